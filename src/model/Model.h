@@ -1,0 +1,28 @@
+#pragma once
+// Loading and saving the settings records through the parameter table.
+#include <cstdint>
+#include <string>
+
+#include "Records.h"
+
+namespace vellicor {
+
+void ResetModel();
+void LoadGlobals(const std::string& FileName);
+void LoadService(const std::string& FileName, const std::string& SectionName);
+void SaveGlobals(const std::string& FileName);
+void SaveService(const std::string& FileName, const std::string& SectionName);
+
+bool TextToBool(const std::string& Text);
+std::string BoolToText(bool Value);
+
+// The integer reading of the file's values: optional blanks, then [+|-]decimal or $hex, to the end;
+// 0 for anything else and for a decimal number outside 32 bits.
+int32_t ReadInteger(const std::string& Text);
+// The same reading, telling whether the text was a number at all.
+bool TryReadInteger(const std::string& Text, int32_t& Value);
+
+// The global section's reserved name, compared on the ASCII-upper-cased name.
+bool IsGlobalSection(const std::string& SectionName);
+
+} // namespace vellicor

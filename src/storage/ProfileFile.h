@@ -1,0 +1,69 @@
+#pragma once
+// The profile engine: INI-style access to a configuration file that keeps every byte the caller
+// did not change. A ProfileFile holds only the file name; the parsed file lives in a process-wide
+// cache keyed by path, parsed once and re-read when the file changes on disk. Writes change the
+// cache; UpdateFile() (the flush) writes the file out through a temporary file and a rename.
+#include <string>
+#include <vector>
+
+namespace vellicor {
+
+class ProfileFile {
+public:
+    explicit ProfileFile(std::string fileName);
+    virtual ~ProfileFile() = default;
+
+    const std::string& FileName() const { return fileName_; }
+
+    // Value of Key in Section (names match without regard to case; keys also without regard to
+    // blanks inside them), trimmed of surrounding blanks; Default when the key is absent.
+    // A key given twice reads as its last occurrence. No length limit.
+    std::string ReadString(const std::string& Section, const std::string& Key,
+                           const std::string& Default) const;
+
+    // Replaces the key's value (every other occurrence of the key is removed), else adds the key
+    // after the section's last key line, else adds the section at the end of the file.
+    // Throws Error("Unable to write to <file>") when the file cannot be read for the change.
+    void WriteString(const std::string& Section, const std::string& Key, const std::string& Value);
+
+    // Removes every line of the key (a continued key whole); nothing when absent.
+    void DeleteKey(const std::string& Section, const std::string& Key);
+
+    // Removes the header and every line of the section (all of its headers when given twice).
+    void EraseSection(const std::string& Section);
+
+    // Clears List, then adds every section name as spelt in the file, in file order, each once.
+    void ReadSections(std::vector<std::string>& List) const;
+
+    // Clears List, then adds the section's key names as spelt in the file, in file order.
+    void ReadSection(const std::string& Section, std::vector<std::string>& List) const;
+
+    // Appends "key=value" for each key of the section whose value is not empty (List not cleared).
+    void ReadSectionValues(const std::string& Section, std::vector<std::string>& List) const;
+
+    // Lines are "key=value" texts; replaces the section's whole content, or adds the section at the
+    // end; with no lines the section stays as an empty header.
+    void WritePrivateProfileSection(const std::string& Section, const std::vector<std::string>& Lines);
+
+    // Every body line of the section exactly as it stands (comments, blank lines, continuations and
+    // lines that are not keys included), without line ends; empty when the section is absent.
+    std::vector<std::string> ReadSectionLines(const std::string& Section) const;
+
+    // Replaces the section's body with Lines (raw, as ReadSectionLines gives them); adds the section
+    // at the end when absent. Keeps the header line.
+    void WriteSectionLines(const std::string& Section, const std::vector<std::string>& Lines);
+
+    // Changes only the header text of OldName to NewName, where it stands; false when OldName is absent.
+    bool RenameSection(const std::string& OldName, const std::string& NewName);
+
+    // The flush: every earlier write of this file is on disk afterwards (nothing when unchanged).
+    void UpdateFile();
+
+    // Drops the cached copy of a file (used after the file was deleted), unflushed writes included.
+    static void ForgetFile(const std::string& fileName);
+
+private:
+    std::string fileName_;
+};
+
+} // namespace vellicor

@@ -1,0 +1,43 @@
+#pragma once
+// The working copy: the opened file copied in with DOS line ends, edited there, copied out with Unix
+// line ends; and the local paths of the server files the configuration names.
+#include <string>
+
+namespace vellicor {
+
+// Document-wide paths. SourceFile: the file the document came from and is saved to ("New.cnf" for a
+// new document). WorkFile: the DOS-format working copy. The three server paths are set by Open.
+extern std::string SourceFile;
+extern std::string WorkFile;
+extern std::string ServerPrintcapFile;
+extern std::string ServerUserMapFile;
+extern std::string ServerLogFile;
+
+// Where working copies go: programFolder when it is writable, else fallbackFolder (created when
+// missing). Both are given by the caller, so the core needs no GUI library to find them.
+void SetWorkFolders(const std::string& programFolder, const std::string& fallbackFolder);
+// The folder chosen, ending in "/".
+std::string WorkFolder();
+
+// Sets SourceFile to FileName and WorkFile to the first free name <folder><file name>.N, N = 0..999.
+// Creates no file. Throws Error when all 1000 names are taken.
+void MakeWorkFileName(const std::string& FileName);
+
+// Copy in: every line feed becomes carriage return + line feed; ends at the end or at a Ctrl-Z.
+// The destination is created exclusively and readable by its owner only.
+// Throws Error with "File not found", "Invalid filename", "Too many open files",
+// "File access denied", "Disk full" or "I/O error %d".
+void CopyUnixToDos(const std::string& Source, const std::string& Destination);
+
+// Copy out: carriage returns before line feeds are dropped; same end rule. Writes a temporary file in
+// the destination's folder and renames it over the destination (through a symbolic link to its
+// target), keeping the destination's permission bits; the old file is intact on any failure.
+void CopyDosToUnix(const std::string& Source, const std::string& Destination);
+
+// The server's Unix path as seen from here: on the drive, share or network mount of SourceFile.
+std::string ServerFilePath(const std::string& UnixPath);
+
+// Deletes a working copy and forgets its cached contents; a missing file is no error.
+void DeleteWorkFile(const std::string& fileName);
+
+} // namespace vellicor
