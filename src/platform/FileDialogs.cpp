@@ -1,0 +1,65 @@
+#include "FileDialogs.h"
+
+#include <QFileDialog>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace vellicor {
+namespace {
+
+DialogHandlers& Handlers() {
+    static DialogHandlers handlers;
+    return handlers;
+}
+
+// One printer for the run, so the printer setup carries over to the print dialog.
+QPrinter& SharedPrinter() {
+    static QPrinter printer;
+    return printer;
+}
+
+// "All Files(*.*)|*.*": on this platform every file, with or without a dot.
+const QString kAllFiles = QStringLiteral("All Files(*.*) (*)");
+
+} // namespace
+
+std::optional<QString> RunFileDialog(QWidget* parent, FileDialogKind kind, const QString& title) {
+    if (Handlers().file) return Handlers().file(kind, title);
+    QFileDialog dialog(parent, title);
+    dialog.setNameFilter(kAllFiles);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    switch (kind) {
+    case FileDialogKind::Open:
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        break;
+    case FileDialogKind::OpenAny:
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        break;
+    case FileDialogKind::Save:
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);  // asks before overwriting
+        break;
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().first();
+}
+
+bool RunPrintDialog(QWidget* parent) {
+    if (Handlers().print) return Handlers().print();
+    QPrintDialog dialog(&SharedPrinter(), parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool RunPrinterSetupDialog(QWidget* parent) {
+    if (Handlers().printerSetup) return Handlers().printerSetup();
+    QPageSetupDialog dialog(&SharedPrinter(), parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void SetDialogHandlers(DialogHandlers handlers) { Handlers() = std::move(handlers); }
+
+} // namespace vellicor

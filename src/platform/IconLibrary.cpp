@@ -1,0 +1,33 @@
+#include "IconLibrary.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPixmap>
+#include <QResource>
+
+namespace vellicor {
+
+QIcon ExtractIcon(const QString& libraryFile, int index) {
+    const QString path = libraryFile.contains('/')
+                             ? libraryFile
+                             : QDir(QCoreApplication::applicationDirPath()).filePath(libraryFile);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return QIcon();
+    // Read whole and registered only for this call, so nothing stays mapped or cached.
+    const QByteArray data = file.readAll();
+    const QString root = QStringLiteral("/vellicor-icon-library");
+    const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
+    if (data.isEmpty() || !QResource::registerResource(bytes, root)) return QIcon();
+    QIcon icon;
+    const QDir sizes(QStringLiteral(":%1/icons/%2").arg(root).arg(index));
+    for (const QFileInfo& entry : sizes.entryInfoList({QStringLiteral("*.png")}, QDir::Files)) {
+        QPixmap pixmap(entry.filePath());
+        if (!pixmap.isNull()) icon.addPixmap(pixmap);
+    }
+    QResource::unregisterResource(bytes, root);
+    return icon;
+}
+
+} // namespace vellicor

@@ -1,0 +1,15 @@
+#pragma once
+// The icon library: a file beside the executable holding the service icons, indices 0 to 4, each
+// at several sizes (a Qt binary resource file built from resources/).
+#include <QIcon>
+#include <QString>
+
+namespace vellicor {
+
+inline const char* const kIconLibraryName = "Icon32.rcc";
+
+// The icon of that index from the library file; a name without a folder is looked up beside the
+// executable. A null icon when the file is missing or unreadable or has no icon of that index.
+QIcon ExtractIcon(const QString& libraryFile, int index);
+
+} // namespace vellicor

@@ -1,0 +1,42 @@
+#pragma once
+// The command composer: a modal dialog that builds a command line from the server's
+// %-substitution variables. One instance, created at start-up and reused by every caller.
+#include <QDialog>
+
+class QGroupBox;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+
+class TCommandForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TCommandForm(QWidget* parent = nullptr);
+
+    // The protocol every caller uses: the field's text goes into the command line, the dialog runs
+    // modally, and only on OK the command line comes back into the field (returns true). On Abort or
+    // the close box the field is left as it was and the result is false.
+    bool ComposeCommandInto(QLineEdit* field);
+
+    // Handlers, public so the protocol can be driven without a pointer.
+    void FormCreate();
+    void ListBox1Click();
+    void ListBox1DblClick();
+    void SpeedButton1Click();
+
+    QGroupBox* GroupBox1 = nullptr;  // "Parameters"
+    QListWidget* ListBox1 = nullptr;
+    QGroupBox* GroupBox2 = nullptr;  // "Description"
+    QPlainTextEdit* Memo1 = nullptr;
+    QGroupBox* GroupBox3 = nullptr;  // "Command line"
+    QLineEdit* Edit1 = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+    QGroupBox* GroupBox4 = nullptr;
+    QPushButton* BitBtn1 = nullptr;  // OK
+    QPushButton* BitBtn2 = nullptr;  // Abort
+};
+
+// Created at start-up, lives for the whole run.
+extern TCommandForm* CommandForm;

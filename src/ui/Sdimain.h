@@ -1,0 +1,249 @@
+#pragma once
+// The main window: toolbar, menus, the visual pages and the raw pages over the same area, the
+// status bar; the document lifecycle, the global settings page and the raw and log views.
+// Controls are public members named as in the window's layout, so tests can reach them.
+#include <QIcon>
+#include <QList>
+#include <QMainWindow>
+#include <optional>
+#include <string>
+
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QMenu;
+class QModelIndex;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+class QStandardItem;
+class QStandardItemModel;
+class QStatusBar;
+class QTabWidget;
+class QToolButton;
+class QTreeView;
+class TSpeedPanel;
+class TUpDown;
+
+class TSDIAppForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TSDIAppForm(QWidget* parent = nullptr);
+    ~TSDIAppForm() override;
+
+    // ---- start-up and window commands ----
+    void FormCreate();
+    void ShowHint(const QString& hint);
+    void ExitItemClick();
+    void About1Click();
+    void Print1Click();
+    void SetupPageClick();
+    void Button1Click();  // "More to come": the advanced form
+
+    // ---- document lifecycle ----
+    void NewItemClick();
+    void OpenItemClick();
+    void SaveItemClick();
+    void SaveasClick();
+    bool FormCloseQuery();  // always agrees; deletes the working copy
+
+    // ---- global settings page ----
+    void FillGlobalPage();
+    void WriteGlobalPage();
+    void FileBtnClick(QObject* Sender);
+    void CommandBtnClick(QObject* Sender);
+
+    // ---- raw and log views ----
+    void ChangeWindow();
+    void PageControl1Change();
+    void LoadLogView();  // shows the "Log-File" tab with the server's log, or hides it
+
+    // The view-style button's picture: the size-by-size cell of Image1's strip starting at offset.
+    void LoadViewButtonGlyph(QToolButton* button, int size, int offset);
+
+    // Document state; the file names live in the working copy (WorkingCopy.h).
+    bool DocumentPresent = false;   // set by New and Open, never cleared
+    bool DocumentUntitled = false;  // from New until Open or Save as: Save acts as Save as
+
+    // Service icons from the icon library: 16 x 16 (small) and 32 x 32 (large), the same icons.
+    QList<QIcon> ImageList1;
+    QList<QIcon> ImageList2;
+
+    // ---- toolbar ----
+    TSpeedPanel* SpeedPanel = nullptr;
+    QToolButton* SpeedButton8 = nullptr;  // New
+    QToolButton* OpenBtn = nullptr;
+    QToolButton* SaveBtn = nullptr;
+    QToolButton* ExitBtn = nullptr;
+    QToolButton* PrintBtn = nullptr;
+
+    // ---- menus ----
+    QMenu* FileMenu = nullptr;
+    QAction* NewItem = nullptr;
+    QAction* OpenItem = nullptr;
+    QAction* SaveItem = nullptr;
+    QAction* Saveas = nullptr;
+    QAction* N1 = nullptr;
+    QAction* Print1 = nullptr;
+    QAction* SetupPage = nullptr;
+    QAction* N2 = nullptr;
+    QAction* ExitItem = nullptr;
+    QMenu* EditMenu = nullptr;  // enabled and shown through EditMenu->menuAction()
+    QAction* NewMItem = nullptr;
+    QAction* ModifyMItem = nullptr;
+    QAction* Delete = nullptr;
+    QAction* DupMItem = nullptr;
+    QMenu* ViewMenu = nullptr;
+    QAction* VisuelleConfiguration = nullptr;
+    QAction* RohKonfiguration = nullptr;
+    QMenu* Help1 = nullptr;
+    QAction* About1 = nullptr;
+
+    // ---- visual pages ----
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheet1 = nullptr;  // "Global-Config"
+    QWidget* TabSheet2 = nullptr;  // "Services-Config"
+    QWidget* TabSheet3 = nullptr;  // "User-Config", under construction
+    QWidget* TabSheet4 = nullptr;  // "Printer-Cap", under construction
+    QWidget* TabSheet5 = nullptr;  // "Log-File"
+    QPlainTextEdit* Memo4 = nullptr;
+    QLabel* Image1 = nullptr;  // hidden 192 x 16 strip of view-button pictures, on TabSheet2
+
+    // ---- global settings page ----
+    QGroupBox* GroupBoxServer = nullptr;  // "Server-Configuration"
+    QLineEdit* MaskEdit1 = nullptr;       // IP-Address
+    QLineEdit* MaskEdit2 = nullptr;       // Subnet-Mask
+    QLineEdit* Edit1 = nullptr;           // Workgroup
+    QLineEdit* Edit2 = nullptr;           // Guest Account
+    QLineEdit* Edit3 = nullptr;           // Debug-Level
+    TUpDown* UpDown1 = nullptr;
+    QCheckBox* CheckBox1 = nullptr;       // Load Printers
+    QPushButton* Button1 = nullptr;       // More to come
+    QGroupBox* GroupBoxFiles = nullptr;   // "Configuration Files"
+    QLineEdit* Edit4 = nullptr;           // Config-File, tag 200
+    QLineEdit* Edit5 = nullptr;           // Log-File, tag 201
+    QLineEdit* Edit6 = nullptr;           // Username Map, tag 202
+    QLineEdit* Edit7 = nullptr;           // Printcap Name, tag 203
+    QToolButton* SpeedButton1 = nullptr;
+    QToolButton* SpeedButton2 = nullptr;
+    QToolButton* SpeedButton3 = nullptr;
+    QToolButton* SpeedButton4 = nullptr;
+    QGroupBox* GroupBoxCommands = nullptr;  // "Commands"
+    QLineEdit* Edit8 = nullptr;             // DiskFree Command, tag 1
+    QLineEdit* Edit9 = nullptr;             // Execute by logon, tag 2
+    QLineEdit* Edit10 = nullptr;            // Execute by logout, tag 3
+    QToolButton* SpeedButton5 = nullptr;
+    QToolButton* SpeedButton6 = nullptr;
+    QToolButton* SpeedButton7 = nullptr;
+
+    // ---- raw pages ----
+    QTabWidget* PageControl2 = nullptr;
+    QWidget* TabSheetRaw1 = nullptr;
+    QWidget* TabSheetRaw2 = nullptr;
+    QWidget* TabSheetRaw3 = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QPlainTextEdit* Memo2 = nullptr;
+    QPlainTextEdit* Memo3 = nullptr;
+
+    QStatusBar* StatusBar = nullptr;
+
+protected:
+    bool event(QEvent* event) override;  // status tips go to ShowHint
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildMenus();
+    void BuildToolbar();
+    void BuildPages();
+    void BuildGlobalPage(QWidget* page);
+    void BuildRawPages();
+    void WireCommands();
+    void SetPrintControlsVisible(bool visible);
+    void ClearGlobalPage();
+    void EnableSaveControls();
+    void ShowPage(QWidget* page);  // a page change made by the program, not by the user
+
+    // What the page showed when it was filled, so an untouched field keeps its original bytes.
+    struct FilledText {
+        QString shown;
+        std::string bytes;
+        bool present = false;
+    };
+    void ShowText(QLineEdit* field, const std::optional<std::string>& value);
+    std::optional<std::string> TakeText(QLineEdit* field) const;
+    void RememberInterfaces(const std::optional<std::string>& value);
+
+    QList<QPair<QLineEdit*, FilledText>> filled_;
+    std::optional<std::string> loadedInterfaces_;
+    QString shownAddress_, shownMask_;
+    QString shownDebugLevel_;
+    int loadedDebugLevel_ = 0;
+    bool programChangesPage_ = false;
+
+public:
+    // ---- services page: SdimainServices.cpp ----
+    // Builds the "Pathlist" group box, ListView1 and the four view buttons into TabSheet2.
+    void BuildServicesPage(QWidget* page);
+    void FillServiceList();
+    void ClearServiceList();
+    void AddServiceItem(const std::string& Name, const std::string& Path, const std::string& Comment);
+    void SetServiceImage(const std::string& Name, QStandardItem* Item);
+    void ArrangeViewListClick(QObject* Sender);
+    void New1Click();
+    void Delete1Click();
+    void Duplicate1Click();
+    void ListView1DblClick();
+    // The keys of the list (Enter, Insert, Delete, F2, F5); true when Key is one of them. Nothing
+    // happens while a caption is being edited in place.
+    bool ListView1KeyUp(int Key);
+    // The end of an in-place caption edit; S is the typed name and becomes the caption on return.
+    void ListView1Edited(QStandardItem* Item, std::string& S);
+    bool RenameService(QStandardItem* Item, bool& Existed, std::string& NewName);
+    void CopyService(const std::string& Source, const std::string& Proposed);
+
+    // The caption cell of the selected item, or null.
+    QStandardItem* SelectedServiceItem() const;
+    // The section name behind an item, as bytes (the caption shows it decoded).
+    static std::string ServiceName(const QStandardItem* Item);
+    void SetServiceCaption(QStandardItem* Item, const std::string& Name);
+    // F2: starts the in-place edit of the selected item's caption.
+    void EditSelectedCaption();
+    // Data roles of the caption cell: the section name's bytes and the image index.
+    static constexpr int ServiceNameRole = 0x0100 + 1;
+    static constexpr int ImageIndexRole = 0x0100 + 2;
+    bool EditingCaption = false;  // an in-place edit is open
+    int ViewStyle = 0;            // 0 big icons, 1 small icons, 2 list, 3 details
+
+    QGroupBox* GroupBox4 = nullptr;  // "Pathlist"
+    QFrame* Panel1 = nullptr;
+    QFrame* Panel2 = nullptr;
+    QToolButton* BtnBigIcon = nullptr;    // tag 100
+    QToolButton* BtnSmallIcon = nullptr;  // tag 101
+    QToolButton* BtnList = nullptr;       // tag 102
+    QToolButton* BtnDetail = nullptr;     // tag 103
+    QButtonGroup* ViewButtons = nullptr;
+    QStackedWidget* ListView1 = nullptr;  // the icon view and the details view over one model
+    QStandardItemModel* ListItems = nullptr;
+    QListView* ListView1Icons = nullptr;
+    QTreeView* ListView1Details = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* New1 = nullptr;
+    QAction* Modify1 = nullptr;
+    QAction* Delete1 = nullptr;
+    QAction* Duplicate1 = nullptr;
+    // ---- end services page ----
+};
+
+// The main window, for the whole run.
+extern TSDIAppForm* SDIAppForm;
+
+// The start-up sequence: splash screen shown and painted, the wait (2000 ms in the program; tests
+// pass 0), then SDIAppForm, CommandForm and SectionForm created, the splash freed and the main
+// window shown. The caller then runs the message loop.
+void StartProgram(int splashWaitMilliseconds);

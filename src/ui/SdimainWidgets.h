@@ -1,0 +1,34 @@
+#pragma once
+// Two small controls of the main window that Qt has no exact match for.
+#include <QFrame>
+
+class QLineEdit;
+class QToolButton;
+
+// The toolbar panel: a click on the bare panel (not on a button) is reported as clicked().
+class TSpeedPanel : public QFrame {
+    Q_OBJECT
+public:
+    explicit TSpeedPanel(QWidget* parent = nullptr);
+signals:
+    void clicked();
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+// An up-down control attached to an edit: its arrows step the edit's number within Min..Max
+// without wrapping around. The edit may hold a longer number set by code ("12"); the first step
+// brings it into the range.
+class TUpDown : public QWidget {
+    Q_OBJECT
+public:
+    TUpDown(QLineEdit* associate, int min, int max, QWidget* parent = nullptr);
+    void StepUp() { Step(+1); }
+    void StepDown() { Step(-1); }
+    QToolButton* UpButton = nullptr;
+    QToolButton* DownButton = nullptr;
+private:
+    void Step(int delta);
+    QLineEdit* associate_;
+    int min_, max_;
+};
