@@ -1,0 +1,306 @@
+// The services page of the main window: the list of sections and the commands on them.
+#include <QAction>
+#include <QButtonGroup>
+#include <QEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "ErrorBox.h"
+#include "IniFiles.h"
+#include "MessageBox.h"
+#include "Model.h"
+#include "ModalResult.h"
+#include "ProfileFile.h"
+#include "Sdimain.h"
+#include "SdimainServicesNames.h"
+#include "Section.h"
+#include "TextHelpers.h"
+#include "WorkingCopy.h"
+
+using namespace vellicor;
+
+namespace {
+
+QString Shown(const std::string& bytes) { return QString::fromLocal8Bit(bytes); }
+
+// The in-place caption edit: Qt writes the typed text back through setModelData, which hands it to
+// ListView1Edited; Escape closes the editor without calling it.
+class CaptionDelegate : public QStyledItemDelegate {
+public:
+    explicit CaptionDelegate(TSDIAppForm* form) : QStyledItemDelegate(form), form_(form) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        form_->EditingCaption = true;
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    }
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
+        form_->EditingCaption = false;
+        QStyledItemDelegate::destroyEditor(editor, index);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
+        // A question asked below takes the focus from the editor, which commits once more.
+        if (committing_) return;
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        QStandardItem* item = form_->ListItems->itemFromIndex(index.siblingAtColumn(0));
+        if (!line || !item) return;
+        const QString typed = line->text();
+        if (typed == item->text()) return;  // unchanged: the name keeps its bytes
+        committing_ = true;
+        const QPersistentModelIndex where(item->index());
+        std::string name = typed.toLocal8Bit().toStdString();
+        RunCommand([&] { form_->ListView1Edited(item, name); });
+        if (where.isValid()) form_->SetServiceCaption(form_->ListItems->itemFromIndex(where), name);
+        committing_ = false;
+    }
+
+private:
+    TSDIAppForm* form_;
+    mutable bool committing_ = false;
+};
+
+// The keys of the list reach the window while no caption editor is open.
+class ListKeys : public QObject {
+public:
+    explicit ListKeys(TSDIAppForm* form) : QObject(form), form_(form) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && !form_->EditingCaption)
+            if (form_->ListView1KeyUp(static_cast<QKeyEvent*>(event)->key())) return true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TSDIAppForm* form_;
+};
+
+QToolButton* MakeViewButton(QWidget* parent, const char* name, int tag, const QString& hint) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setProperty("Tag", tag);
+    button->setCheckable(true);
+    button->setAutoRaise(true);
+    button->setToolTip(hint);
+    button->setStatusTip(hint);
+    button->setFixedSize(25, 25);
+    button->setIconSize(QSize(16, 16));
+    return button;
+}
+
+QAction* MakeMenuAction(QMenu* menu, const char* name, const QString& caption, const QString& hint) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setStatusTip(hint);
+    return action;
+}
+
+} // namespace
+
+void TSDIAppForm::BuildServicesPage(QWidget* page) {
+    GroupBox4 = new QGroupBox(QStringLiteral("Pathlist"), page);
+    GroupBox4->setObjectName(QStringLiteral("GroupBox4"));
+    auto* pageLayout = qobject_cast<QVBoxLayout*>(page->layout());
+    if (!pageLayout) pageLayout = new QVBoxLayout(page);
+    pageLayout->addWidget(GroupBox4, 1);
+
+    Panel1 = new QFrame(GroupBox4);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel2 = new QFrame(Panel1);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    BtnBigIcon = MakeViewButton(Panel2, "BtnBigIcon", 100, QStringLiteral("Big Symbols"));
+    BtnSmallIcon = MakeViewButton(Panel2, "BtnSmallIcon", 101, QStringLiteral("Small Symbols"));
+    BtnList = MakeViewButton(Panel2, "BtnList", 102, QStringLiteral("List"));
+    BtnDetail = MakeViewButton(Panel2, "BtnDetail", 103, QStringLiteral("Details"));
+    ViewButtons = new QButtonGroup(this);
+    ViewButtons->setExclusive(true);
+    auto* buttons = new QHBoxLayout(Panel2);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(1);
+    for (QToolButton* button : {BtnBigIcon, BtnSmallIcon, BtnList, BtnDetail}) {
+        ViewButtons->addButton(button);
+        buttons->addWidget(button);
+        connect(button, &QToolButton::clicked, this, [this, button] { ArrangeViewListClick(button); });
+    }
+    BtnBigIcon->setChecked(true);
+    auto* strip = new QHBoxLayout(Panel1);
+    strip->setContentsMargins(0, 0, 0, 0);
+    strip->addStretch();
+    strip->addWidget(Panel2);
+
+    ListItems = new QStandardItemModel(0, 3, this);
+    ListItems->setObjectName(QStringLiteral("ListItems"));
+    ListItems->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Path"), QStringLiteral("Comment")});
+
+    ListView1 = new QStackedWidget(GroupBox4);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1Icons = new QListView(ListView1);
+    ListView1Icons->setObjectName(QStringLiteral("ListView1Icons"));
+    ListView1Icons->setModel(ListItems);
+    ListView1Details = new QTreeView(ListView1);
+    ListView1Details->setObjectName(QStringLiteral("ListView1Details"));
+    ListView1Details->setModel(ListItems);
+    ListView1Details->setSelectionModel(ListView1Icons->selectionModel());
+    ListView1Details->setRootIsDecorated(false);
+    ListView1Details->setItemsExpandable(false);
+    ListView1Details->setUniformRowHeights(true);
+    ListView1Details->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView1Details->setIconSize(QSize(16, 16));
+    ListView1Details->header()->setStretchLastSection(false);
+    ListView1Details->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    ListView1Details->header()->setSectionsClickable(false);
+    ListView1->addWidget(ListView1Icons);
+    ListView1->addWidget(ListView1Details);
+
+    auto* delegate = new CaptionDelegate(this);
+    auto* keys = new ListKeys(this);
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(ListView1Icons),
+                                    static_cast<QAbstractItemView*>(ListView1Details)}) {
+        view->setItemDelegate(delegate);
+        view->setSelectionMode(QAbstractItemView::SingleSelection);
+        view->setEditTriggers(QAbstractItemView::SelectedClicked);
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        view->installEventFilter(keys);
+        connect(view, &QAbstractItemView::doubleClicked, this, [this] { ListView1DblClick(); });
+        connect(view, &QWidget::customContextMenuRequested, this,
+                [this, view](const QPoint& at) { PopupMenu1->popup(view->viewport()->mapToGlobal(at)); });
+    }
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    New1 = MakeMenuAction(PopupMenu1, "New1", QStringLiteral("&New"), QStringLiteral("Adds a new entry to the list"));
+    Modify1 = MakeMenuAction(PopupMenu1, "Modify1", QStringLiteral("&Modify"),
+                             QStringLiteral("Modifies the current selected entry"));
+    Delete1 = MakeMenuAction(PopupMenu1, "Delete1", QStringLiteral("&Delete"),
+                             QStringLiteral("Removes the current selected entry"));
+    Duplicate1 = MakeMenuAction(PopupMenu1, "Duplicate1", QStringLiteral("D&uplicate"),
+                                QStringLiteral("Duplicates the current selected service"));
+    connect(New1, &QAction::triggered, this, [this] { New1Click(); });
+    connect(Modify1, &QAction::triggered, this, [this] { ListView1DblClick(); });
+    connect(Delete1, &QAction::triggered, this, [this] { Delete1Click(); });
+    connect(Duplicate1, &QAction::triggered, this, [this] { Duplicate1Click(); });
+
+    auto* layout = new QVBoxLayout(GroupBox4);
+    layout->setContentsMargins(6, 4, 6, 6);
+    layout->setSpacing(2);
+    layout->addWidget(Panel1);
+    layout->addWidget(ListView1, 1);
+    ArrangeViewListClick(BtnBigIcon);
+}
+
+// ---- the list ----
+
+void TSDIAppForm::FillServiceList() {
+    if (!DocumentPresent) return;
+    RunCommand([this] {
+        ProfileFile profile(WorkFile);
+        profile.UpdateFile();
+        std::vector<std::string> sections;
+        profile.ReadSections(sections);
+        ClearServiceList();
+        for (const std::string& name : sections) {
+            std::string path = profile.ReadString(name, "path", "");
+            if (path.empty()) path = profile.ReadString(name, "directory", "");
+            AddServiceItem(name, path, profile.ReadString(name, "comment", ""));
+        }
+    });
+}
+
+void TSDIAppForm::ClearServiceList() {
+    if (ListItems) ListItems->removeRows(0, ListItems->rowCount());
+}
+
+void TSDIAppForm::AddServiceItem(const std::string& Name, const std::string& Path, const std::string& Comment) {
+    auto* caption = new QStandardItem;
+    caption->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
+    SetServiceCaption(caption, Name);
+    auto* path = new QStandardItem(Shown(Path));
+    auto* comment = new QStandardItem(Shown(Comment));
+    path->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    comment->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    ListItems->appendRow({caption, path, comment});
+    SetServiceImage(Name, caption);
+}
+
+void TSDIAppForm::SetServiceImage(const std::string& Name, QStandardItem* Item) {
+    const int index = ImageIndexOf(Name);
+    Item->setData(index, ImageIndexRole);
+    QIcon icon;
+    if (index < ImageList1.size()) icon.addPixmap(ImageList1[index].pixmap(16, 16));
+    if (index < ImageList2.size()) icon.addPixmap(ImageList2[index].pixmap(32, 32));
+    Item->setIcon(icon);
+}
+
+void TSDIAppForm::SetServiceCaption(QStandardItem* Item, const std::string& Name) {
+    if (!Item) return;
+    Item->setText(Shown(Name));
+    Item->setData(QByteArray::fromStdString(Name), ServiceNameRole);
+}
+
+std::string TSDIAppForm::ServiceName(const QStandardItem* Item) {
+    return Item ? Item->data(ServiceNameRole).toByteArray().toStdString() : std::string();
+}
+
+QStandardItem* TSDIAppForm::SelectedServiceItem() const {
+    if (!ListView1Icons) return nullptr;
+    const QModelIndexList selected = ListView1Icons->selectionModel()->selectedIndexes();
+    if (selected.isEmpty()) return nullptr;
+    return ListItems->item(selected.first().row(), 0);
+}
+
+void TSDIAppForm::ArrangeViewListClick(QObject* Sender) {
+    const int style = Sender ? Sender->property("Tag").toInt() - 100 : -1;
+    if (style < 0 || style > 3) return;
+    ViewStyle = style;
+    if (auto* button = qobject_cast<QToolButton*>(Sender)) button->setChecked(true);
+    if (style == 3) {
+        ListView1->setCurrentWidget(ListView1Details);
+        return;
+    }
+    // Large icons wrap left to right under their captions; small icons run left to right in rows;
+    // the list runs top to bottom in columns.
+    ListView1Icons->setViewMode(style == 0 ? QListView::IconMode : QListView::ListMode);
+    ListView1Icons->setIconSize(style == 0 ? QSize(32, 32) : QSize(16, 16));
+    ListView1Icons->setFlow(style == 2 ? QListView::TopToBottom : QListView::LeftToRight);
+    ListView1Icons->setWrapping(true);
+    ListView1Icons->setResizeMode(QListView::Adjust);
+    ListView1Icons->setMovement(QListView::Static);
+    ListView1Icons->setWordWrap(style == 0);
+    ListView1Icons->setGridSize(style == 0 ? QSize(96, 64) : QSize());
+    ListView1Icons->setSpacing(style == 0 ? 0 : 2);
+    ListView1Icons->setUniformItemSizes(style == 2);
+    ListView1->setCurrentWidget(ListView1Icons);
+}
+
+bool TSDIAppForm::ListView1KeyUp(int Key) {
+    if (EditingCaption) return false;
+    switch (Key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: ListView1DblClick(); return true;
+    case Qt::Key_Insert: New1Click(); return true;
+    case Qt::Key_Delete: Delete1Click(); return true;
+    case Qt::Key_F2: EditSelectedCaption(); return true;
+    case Qt::Key_F5: FillServiceList(); return true;
+    default: return false;
+    }
+}
+
+void TSDIAppForm::EditSelectedCaption() {
+    QStandardItem* item = SelectedServiceItem();
+    if (!item) return;
+    auto* view = static_cast<QAbstractItemView*>(ListView1->currentWidget());
+    view->setCurrentIndex(item->index());
+    view->edit(item->index());
+}

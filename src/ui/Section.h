@@ -1,0 +1,149 @@
+#pragma once
+// The section editor: one service of the working copy, with every per-service parameter the model
+// knows, in five tabs. One instance lives for the whole run; the services list fills it from
+// CurrentService, shows it modally and, on OK, takes the values back.
+#include <QDialog>
+#include <QList>
+#include <QString>
+#include <string>
+#include <vector>
+
+#include "Records.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class QToolButton;
+class QWidget;
+
+class TSectionForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TSectionForm(QWidget* parent = nullptr);
+
+    // Fills every control from the record and empties "Copy from" down to "(none)".
+    void ShowService(const vellicor::TServiceRecord& service);
+    // Appends one entry to "Copy from"; selects it when it names the loaded "copy" value.
+    void AddCopySource(const std::string& name);
+    // Writes every control back into its field. A control the user left alone gives back exactly
+    // the value it was filled with (absent texts stay absent, bytes that are no valid text stay).
+    void StoreService(vellicor::TServiceRecord& service) const;
+
+    void FormCreate();
+    void Edit1Change(const QString& text);
+    void CommandBtnClick(QObject* sender);
+    void PathBtnClick();
+    void UsersBtnClick();
+    void HostsBtnClick();
+    void MangledMapClick();
+    void MagicCharClick();
+
+    // The mangling character as the button shows it (one 8-bit code).
+    unsigned char ManglingCode() const { return manglingCode_; }
+    void SetManglingCode(unsigned char code);
+
+    QTabWidget* PageControl1 = nullptr;
+    QPushButton* BitBtn1 = nullptr;  // OK
+    QPushButton* BitBtn2 = nullptr;  // Abort
+
+    // "Basics"
+    QLineEdit *Edit1 = nullptr, *Edit2 = nullptr, *Edit3 = nullptr, *Edit4 = nullptr;
+    QComboBox *ComboBox1 = nullptr, *ComboBox2 = nullptr, *ComboBox3 = nullptr;
+    QCheckBox *CheckBox1 = nullptr, *CheckBox2 = nullptr, *CheckBox3 = nullptr, *CheckBox4 = nullptr,
+              *CheckBox5 = nullptr, *CheckBox6 = nullptr;
+    QToolButton *SpeedButton1 = nullptr, *SpeedButton2 = nullptr;
+
+    // "Printers"
+    QLineEdit *Edit101 = nullptr, *Edit102 = nullptr, *Edit103 = nullptr, *Edit104 = nullptr,
+              *Edit105 = nullptr, *Edit106 = nullptr, *Edit107 = nullptr;
+    QSpinBox* SpinEdit101 = nullptr;
+    QCheckBox *CheckBox101 = nullptr, *CheckBox102 = nullptr;
+    QToolButton *SpeedButton101 = nullptr, *SpeedButton102 = nullptr, *SpeedButton103 = nullptr,
+                *SpeedButton104 = nullptr, *SpeedButton105 = nullptr;
+
+    // "Users / Restrictions"
+    QLineEdit *Edit201 = nullptr, *Edit202 = nullptr, *Edit203 = nullptr, *Edit204 = nullptr,
+              *Edit205 = nullptr, *Edit206 = nullptr, *Edit207 = nullptr, *Edit208 = nullptr,
+              *Edit209 = nullptr, *Edit210 = nullptr, *Edit211 = nullptr;
+    QSpinBox* SpinEdit201 = nullptr;
+    QToolButton *SpeedButton201 = nullptr, *SpeedButton202 = nullptr, *SpeedButton203 = nullptr,
+                *SpeedButton204 = nullptr, *SpeedButton205 = nullptr, *SpeedButton206 = nullptr,
+                *SpeedButton207 = nullptr, *SpeedButton208 = nullptr, *SpeedButton209 = nullptr,
+                *SpeedButton210 = nullptr, *SpeedButton211 = nullptr;
+
+    // "Commands / Misc"
+    QLineEdit *Edit301 = nullptr, *Edit302 = nullptr, *Edit303 = nullptr, *Edit304 = nullptr,
+              *Edit305 = nullptr, *Edit306 = nullptr, *Edit307 = nullptr, *Edit308 = nullptr,
+              *Edit309 = nullptr;
+    QComboBox* ComboBox301 = nullptr;
+    QToolButton *SpeedButton301 = nullptr, *SpeedButton302 = nullptr, *SpeedButton303 = nullptr,
+                *SpeedButton304 = nullptr, *SpeedButton305 = nullptr, *SpeedButton306 = nullptr,
+                *SpeedButton307 = nullptr, *SpeedButton308 = nullptr, *SpeedButton309 = nullptr;
+    QCheckBox* CheckBox301 = nullptr;
+
+    // "Toggles"
+    QCheckBox *CheckBox401 = nullptr, *CheckBox402 = nullptr, *CheckBox403 = nullptr,
+              *CheckBox404 = nullptr, *CheckBox405 = nullptr, *CheckBox406 = nullptr,
+              *CheckBox407 = nullptr, *CheckBox408 = nullptr, *CheckBox409 = nullptr,
+              *CheckBox410 = nullptr, *CheckBox411 = nullptr, *CheckBox412 = nullptr,
+              *CheckBox413 = nullptr, *CheckBox414 = nullptr, *CheckBox415 = nullptr,
+              *CheckBox416 = nullptr, *CheckBox417 = nullptr, *CheckBox418 = nullptr,
+              *CheckBox419 = nullptr;
+    QComboBox* ComboBox401 = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // One control bound to one field, with what the control held right after it was filled.
+    struct TextBinding {
+        QLineEdit* edit;
+        vellicor::Text vellicor::TServiceRecord::*field;
+        QString filled;
+    };
+    struct BoolBinding {
+        QCheckBox* box;
+        bool vellicor::TServiceRecord::*field;
+        bool inverted;
+    };
+    struct NumberBinding {
+        QSpinBox* spin;
+        int32_t vellicor::TServiceRecord::*field;
+        QString filled;
+    };
+
+    void BuildBasicsTab(QWidget* page);
+    void BuildPrintersTab(QWidget* page);
+    void BuildUsersTab(QWidget* page);
+    void BuildCommandsTab(QWidget* page);
+    void BuildTogglesTab(QWidget* page);
+    QLineEdit* AddText(const QString& name, vellicor::Text vellicor::TServiceRecord::*field);
+    QCheckBox* AddBool(const QString& name, const QString& caption,
+                       bool vellicor::TServiceRecord::*field, bool inverted = false);
+    QSpinBox* AddNumber(const QString& name, int maximum, int32_t vellicor::TServiceRecord::*field);
+    QToolButton* MakeButton(const QString& name);
+    QComboBox* MakeList(const QString& name, const QStringList& items);
+    // Button and edit of one field react alike: the click of one, the double click of the other.
+    void WireButton(QToolButton* button, QLineEdit* edit, void (TSectionForm::*handler)());
+    void WireCommand(QToolButton* button, QLineEdit* edit, int tag);
+    QLineEdit* CommandField(int tag) const;
+
+    std::vector<TextBinding> texts_;
+    std::vector<BoolBinding> bools_;
+    std::vector<NumberBinding> numbers_;
+    std::vector<std::pair<QLineEdit*, void (TSectionForm::*)()>> doubleClickHandlers_;
+
+    vellicor::TServiceRecord loaded_;  // the record as ShowService got it
+    QString filledName_;
+    int filledMask_[3] = {-1, -1, -1};
+    int filledCase_ = -1;
+    int filledCopy_ = 0;
+    unsigned char manglingCode_ = 0;
+};
+
+// Created at start-up by the application, lives for the whole run.
+extern TSectionForm* SectionForm;
