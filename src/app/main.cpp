@@ -1,0 +1,25 @@
+// The desktop program vellicor.
+#include <QCoreApplication>
+#include <QStandardPaths>
+
+#include "Command.h"
+#include "Sdimain.h"
+#include "Section.h"
+#include "VellicorApplication.h"
+#include "WorkingCopy.h"
+
+int main(int argc, char** argv) {
+    vellicor::VellicorApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Vellicor"));
+    vellicor::SetWorkFolders(QCoreApplication::applicationDirPath().toLocal8Bit().toStdString(),
+                             QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
+                                 .toLocal8Bit()
+                                 .toStdString());
+    StartProgram(2000);
+    const int result = QApplication::exec();
+    // The windows of the whole run go with the program.
+    delete SectionForm;
+    delete CommandForm;
+    delete SDIAppForm;
+    return result;
+}

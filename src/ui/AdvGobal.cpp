@@ -1,0 +1,103 @@
+#include "AdvGobal.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+// One row of a column: a labelled edit field, or a check box (kind 'c').
+struct Row {
+    char kind;
+    const char* caption;
+};
+
+constexpr int kRowHeight = 24;
+
+const Row kColumn1[] = {
+    {'e', "Debug-/Log level"}, {'e', "Syslog"}, {'c', "Syslog only"}, {'e', "Protocol"},
+    {'e', "Security"}, {'e', "Printing"}, {'e', "Max disk size"}, {'e', "Lpq cache time"},
+    {'c', "Encrypt passwords"}, {'c', "Getwd cache"}, {'c', "Read prediction"}, {'c', "Read bmpx"},
+    {'c', "Debug-/Log level"}, {'c', "Read raw"}, {'c', "Write raw"}, {'c', "Use rhosts"},
+    {'c', "Load printers"}, {'c', "Null passwords"}, {'c', "Strip dot"}, {'e', "Interfaces"},
+    {'e', "Password server"}, {'e', "Socket options"}, {'e', "Log file"}, {'e', "Config file"},
+};
+const Row kColumn2[] = {
+    {'e', "Smb passwd file"}, {'e', "Hosts equiv"}, {'e', "Preload / Auto services"},
+    {'e', "Server string"}, {'e', "Printcap name"}, {'e', "Lock directory"}, {'e', "Root directory"},
+    {'e', "Default service"}, {'e', "Message command"}, {'e', "Dfree command"},
+    {'e', "Passwd program"}, {'e', "Passwd chat"}, {'e', "Valid chars"}, {'e', "Workgroup"},
+    {'e', "Domain controller"}, {'e', "Username map"}, {'e', "Character set"},
+    {'e', "Logon script"}, {'e', "Remote announce"}, {'e', "Socket address"},
+    {'e', "Max log size"}, {'e', "Mangled stack"}, {'e', "Max mux"}, {'e', "Max xmit"},
+};
+const Row kColumn3[] = {
+    {'e', "Max packet size"}, {'e', "Hosts equiv"}, {'e', "Password level"}, {'e', "Keep alive"},
+    {'e', "Deadtime"}, {'e', "Time offset"}, {'e', "Read size"}, {'e', "OS level"},
+    {'e', "Max ttl"}, {'c', "Wins support"}, {'c', "Wins proxy"}, {'e', "Wins server"},
+    {'c', "Preferred master"}, {'c', "Domain master"}, {'c', "Domain logons"}, {'c', "Browse list"},
+};
+
+} // namespace
+
+TAdvGlobalForm::TAdvGlobalForm(QWidget* parent) : QDialog(parent) {
+    setObjectName("AdvGlobalForm");
+    setWindowTitle(QStringLiteral("Advanced Global Configuration"));
+    resize(795, 656);
+
+    GroupBox1 = new QGroupBox(QStringLiteral("GroupBox1"), this);
+    GroupBox1->setObjectName("GroupBox1");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(GroupBox1);
+
+    struct Column {
+        const Row* rows;
+        int count;
+        int labelX, fieldX, fieldWidth;
+    };
+    const Column columns[] = {
+        {kColumn1, int(std::size(kColumn1)), 8, 104, 148},
+        {kColumn2, int(std::size(kColumn2)), 264, 384, 112},
+        {kColumn3, int(std::size(kColumn3)), 552, 640, 145},
+    };
+    for (const Column& column : columns) {
+        for (int i = 0; i < column.count; ++i) {
+            const int y = 20 + i * kRowHeight;
+            const Row& row = column.rows[i];
+            if (row.kind == 'e') {
+                auto* label = new QLabel(QString::fromLatin1(row.caption), GroupBox1);
+                label->setGeometry(column.labelX, y, column.fieldX - column.labelX - 4, 21);
+                auto* edit = new QLineEdit(QString::fromLatin1(row.caption), GroupBox1);
+                edit->setObjectName(QStringLiteral("Edit%1").arg(Edits.size() + 1));
+                edit->setGeometry(column.fieldX, y, column.fieldWidth, 21);
+                label->setBuddy(edit);
+                Edits.append(edit);
+            } else {
+                auto* box = new QCheckBox(QString::fromLatin1(row.caption), GroupBox1);
+                box->setObjectName(QStringLiteral("CheckBox%1").arg(CheckBoxes.size() + 1));
+                box->setLayoutDirection(Qt::RightToLeft);  // caption left of the box
+                box->setGeometry(column.labelX, y, column.fieldX - column.labelX + 40, 21);
+                CheckBoxes.append(box);
+            }
+        }
+    }
+
+    Label3 = new QLabel(QStringLiteral("Comming soon in the final release"), GroupBox1);
+    Label3->setObjectName("Label3");
+    QFont font = Label3->font();
+    font.setPixelSize(32);
+    Label3->setFont(font);
+    Label3->setWordWrap(true);
+    Label3->setAlignment(Qt::AlignCenter);
+    Label3->setGeometry(504, 424, 292, 81);
+    GroupBox1->setEnabled(false);
+
+    FormCreate();
+}
+
+void TAdvGlobalForm::FormCreate() {
+    for (QLineEdit* edit : findChildren<QLineEdit*>()) edit->setText(QString());
+}

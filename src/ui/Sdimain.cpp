@@ -1,0 +1,394 @@
+// The main window's construction, start-up handler and window commands.
+#include "Sdimain.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <vector>
+
+#include "About.h"
+#include "AdvGobal.h"
+#include "ErrorBox.h"
+#include "FileDialogs.h"
+#include "IconLibrary.h"
+#include "MessageBox.h"
+#include "Pictures.h"
+#include "Hints.h"
+#include "SdimainWidgets.h"
+#include "VersionInfo.h"
+#include "WorkingCopy.h"
+
+TSDIAppForm* SDIAppForm = nullptr;
+
+using vellicor::RunCommand;
+
+TSDIAppForm::TSDIAppForm(QWidget* parent) : QMainWindow(parent) {
+    setObjectName("SDIAppForm");
+    setWindowTitle(QStringLiteral("Vellicor - Version"));  // the design-time caption
+    resize(482, 439);
+
+    BuildMenus();
+    auto* client = new QWidget(this);
+    auto* clientLayout = new QVBoxLayout(client);
+    clientLayout->setContentsMargins(0, 0, 0, 0);
+    clientLayout->setSpacing(0);
+    setCentralWidget(client);
+    BuildToolbar();
+    clientLayout->addWidget(SpeedPanel);
+    BuildPages();
+    clientLayout->addWidget(PageControl1, 1);
+    clientLayout->addWidget(PageControl2, 1);
+
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName("StatusBar");
+    StatusBar->setSizeGripEnabled(true);
+    setStatusBar(StatusBar);
+
+    WireCommands();
+    FormCreate();
+}
+
+TSDIAppForm::~TSDIAppForm() {
+    if (SDIAppForm == this) SDIAppForm = nullptr;
+}
+
+// ---- construction ----
+
+namespace {
+
+QAction* MenuItem(QMenu* menu, const char* name, const QString& caption, const QString& hint) {
+    auto* action = menu->addAction(caption);
+    action->setObjectName(QString::fromLatin1(name));
+    vellicor::SetHint(action, hint);
+    return action;
+}
+
+QAction* Separator(QMenu* menu, const char* name) {
+    QAction* action = menu->addSeparator();
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
+}
+
+QToolButton* ToolButton(QWidget* parent, const char* name, vellicor::ToolGlyph glyph, const QString& hint) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setIcon(vellicor::ToolbarIcon(glyph));
+    button->setIconSize(QSize(16, 16));
+    button->setFixedSize(25, 25);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    vellicor::SetHint(button, hint);
+    return button;
+}
+
+// One page whose only content is the "under construction" notice.
+QWidget* UnderConstructionPage(const char* name) {
+    auto* page = new QWidget;
+    page->setObjectName(QString::fromLatin1(name));
+    auto* label = new QLabel(QStringLiteral("under construction"), page);
+    QFont font = label->font();
+    font.setPixelSize(32);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignCenter);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(label);
+    return page;
+}
+
+QPlainTextEdit* TextPage(QWidget* page, const char* memoName) {
+    auto* memo = new QPlainTextEdit(page);
+    memo->setObjectName(QString::fromLatin1(memoName));
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(memo);
+    return memo;
+}
+
+} // namespace
+
+void TSDIAppForm::BuildMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName("MainMenu");
+
+    FileMenu = bar->addMenu(QStringLiteral("&File"));
+    FileMenu->setObjectName("FileMenu");
+    NewItem = MenuItem(FileMenu, "NewItem", "&New", "Create");
+    OpenItem = MenuItem(FileMenu, "OpenItem", "&Open...", "Open an existing configuration file.");
+    SaveItem = MenuItem(FileMenu, "SaveItem", "&Save", "Update the last saved version of a config file.");
+    Saveas = MenuItem(FileMenu, "Saveas", "Save &as...",
+                      "Save a config with a specific filename to any directory.");
+    N1 = Separator(FileMenu, "N1");
+    Print1 = MenuItem(FileMenu, "Print1", "&Print...", "Print the config files.");
+    SetupPage = MenuItem(FileMenu, "SetupPage", "P&rinter setup...",
+                         "Choose a printer and adjust the printer settings.");
+    N2 = Separator(FileMenu, "N2");
+    ExitItem = MenuItem(FileMenu, "ExitItem", "E&xit", "Exit the application");
+    ExitItem->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
+    ExitItem->setShortcutContext(Qt::ApplicationShortcut);
+    SaveItem->setEnabled(false);
+    Saveas->setEnabled(false);
+    Print1->setVisible(false);
+    SetupPage->setVisible(false);
+    N2->setVisible(false);
+
+    EditMenu = bar->addMenu(QStringLiteral("&Edit"));
+    EditMenu->setObjectName("EditMenu");
+    NewMItem = MenuItem(EditMenu, "NewMItem", "&New", "Adds a new entry to the list");
+    ModifyMItem = MenuItem(EditMenu, "ModifyMItem", "&Modify", "Modifies the current selected entry");
+    Delete = MenuItem(EditMenu, "Delete", "&Delete", "Removes the current selected entry");
+    DupMItem = MenuItem(EditMenu, "DupMItem", "D&uplicate", "Duplicates the current selected service");
+    EditMenu->menuAction()->setEnabled(false);
+
+    ViewMenu = bar->addMenu(QStringLiteral("&View"));
+    ViewMenu->setObjectName("ViewMenu");
+    VisuelleConfiguration = MenuItem(ViewMenu, "VisuelleConfiguration", "&Visual Configuration",
+                                     "Enables the visual configuration");
+    RohKonfiguration = MenuItem(ViewMenu, "RohKonfiguration", "&Raw Edit",
+                                "Edit the configuration file as a text file");
+    // Each choice swaps both marks, so the items are checkable but not grouped.
+    VisuelleConfiguration->setCheckable(true);
+    VisuelleConfiguration->setChecked(true);
+    RohKonfiguration->setCheckable(true);
+
+    Help1 = bar->addMenu(QStringLiteral("&Help"));
+    Help1->setObjectName("Help1");
+    About1 = MenuItem(Help1, "About1", "Inf&o...",
+                      "Display information about Vellicor release version, and manufacturer.");
+}
+
+void TSDIAppForm::BuildToolbar() {
+    SpeedPanel = new TSpeedPanel(this);
+    SpeedPanel->setObjectName("SpeedPanel");
+    SpeedPanel->setFixedHeight(30);
+    SpeedPanel->setFrameShape(QFrame::StyledPanel);
+    SpeedPanel->setFrameShadow(QFrame::Raised);
+    SpeedButton8 = ToolButton(SpeedPanel, "SpeedButton8", vellicor::ToolGlyph::New, "Create|");
+    OpenBtn = ToolButton(SpeedPanel, "OpenBtn", vellicor::ToolGlyph::Open, "Open|");
+    SaveBtn = ToolButton(SpeedPanel, "SaveBtn", vellicor::ToolGlyph::Save, "Save|");
+    ExitBtn = ToolButton(SpeedPanel, "ExitBtn", vellicor::ToolGlyph::Exit, "Exit|");
+    PrintBtn = ToolButton(SpeedPanel, "PrintBtn", vellicor::ToolGlyph::Print, "Print|");
+    SaveBtn->setEnabled(false);
+    PrintBtn->setVisible(false);
+    auto* layout = new QHBoxLayout(SpeedPanel);
+    layout->setContentsMargins(4, 1, 4, 1);
+    layout->setSpacing(0);
+    layout->addWidget(SpeedButton8);
+    layout->addWidget(OpenBtn);
+    layout->addWidget(SaveBtn);
+    layout->addSpacing(8);
+    layout->addWidget(PrintBtn);
+    layout->addSpacing(8);
+    layout->addWidget(ExitBtn);
+    layout->addStretch(1);
+    // The long part of a toolbar hint is empty: the status bar shows nothing over these buttons.
+    for (QToolButton* button : {SpeedButton8, OpenBtn, SaveBtn, ExitBtn, PrintBtn})
+        button->installEventFilter(this);
+}
+
+void TSDIAppForm::BuildPages() {
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName("PageControl1");
+    PageControl1->setDocumentMode(false);
+
+    TabSheet1 = new QWidget;
+    TabSheet1->setObjectName("TabSheet1");
+    BuildGlobalPage(TabSheet1);
+    PageControl1->addTab(TabSheet1, QStringLiteral("Global-Config"));
+
+    TabSheet2 = new QWidget;
+    TabSheet2->setObjectName("TabSheet2");
+    Image1 = new QLabel(TabSheet2);
+    Image1->setObjectName("Image1");
+    const QPixmap strip = vellicor::DrawViewStrip(devicePixelRatioF());
+    Image1->setPixmap(strip);
+    Image1->setFixedSize(192, 16);
+    Image1->setVisible(false);
+    BuildServicesPage(TabSheet2);
+    PageControl1->addTab(TabSheet2, QStringLiteral("Services-Config"));
+
+    TabSheet3 = UnderConstructionPage("TabSheet3");
+    PageControl1->addTab(TabSheet3, QStringLiteral("User-Config"));
+    PageControl1->setTabEnabled(2, false);
+    TabSheet4 = UnderConstructionPage("TabSheet4");
+    PageControl1->addTab(TabSheet4, QStringLiteral("Printer-Cap"));
+    PageControl1->setTabEnabled(3, false);
+
+    TabSheet5 = new QWidget;
+    TabSheet5->setObjectName("TabSheet5");
+    Memo4 = TextPage(TabSheet5, "Memo4");
+    PageControl1->addTab(TabSheet5, QStringLiteral("Log-File"));
+    PageControl1->setTabVisible(4, false);
+    PageControl1->setCurrentIndex(0);
+
+    BuildRawPages();
+}
+
+void TSDIAppForm::BuildRawPages() {
+    PageControl2 = new QTabWidget(this);
+    PageControl2->setObjectName("PageControl2");
+    TabSheetRaw1 = new QWidget;
+    TabSheetRaw1->setObjectName("TabSheetRaw1");
+    Memo1 = TextPage(TabSheetRaw1, "Memo1");
+    PageControl2->addTab(TabSheetRaw1, QString());
+    TabSheetRaw2 = new QWidget;
+    TabSheetRaw2->setObjectName("TabSheetRaw2");
+    Memo2 = TextPage(TabSheetRaw2, "Memo2");
+    PageControl2->addTab(TabSheetRaw2, QString());
+    TabSheetRaw3 = new QWidget;
+    TabSheetRaw3->setObjectName("TabSheetRaw3");
+    Memo3 = TextPage(TabSheetRaw3, "Memo3");
+    PageControl2->addTab(TabSheetRaw3, QString());
+    PageControl2->setCurrentIndex(0);
+    PageControl2->setVisible(false);
+    PageControl2->setEnabled(false);
+}
+
+void TSDIAppForm::WireCommands() {
+    auto wire = [this](QAction* action, auto handler) {
+        connect(action, &QAction::triggered, this, [this, handler] { RunCommand([&] { (this->*handler)(); }); });
+    };
+    auto wireButton = [this](QToolButton* button, auto handler) {
+        connect(button, &QToolButton::clicked, this, [this, handler] { RunCommand([&] { (this->*handler)(); }); });
+    };
+    wire(NewItem, &TSDIAppForm::NewItemClick);
+    wire(OpenItem, &TSDIAppForm::OpenItemClick);
+    wire(SaveItem, &TSDIAppForm::SaveItemClick);
+    wire(Saveas, &TSDIAppForm::SaveasClick);
+    wire(Print1, &TSDIAppForm::Print1Click);
+    wire(SetupPage, &TSDIAppForm::SetupPageClick);
+    wire(ExitItem, &TSDIAppForm::ExitItemClick);
+    wire(About1, &TSDIAppForm::About1Click);
+    wire(VisuelleConfiguration, &TSDIAppForm::ChangeWindow);
+    wire(RohKonfiguration, &TSDIAppForm::ChangeWindow);
+    wire(NewMItem, &TSDIAppForm::New1Click);
+    wire(ModifyMItem, &TSDIAppForm::ListView1DblClick);
+    wire(Delete, &TSDIAppForm::Delete1Click);
+    wire(DupMItem, &TSDIAppForm::Duplicate1Click);
+    wireButton(SpeedButton8, &TSDIAppForm::NewItemClick);
+    wireButton(OpenBtn, &TSDIAppForm::OpenItemClick);
+    wireButton(SaveBtn, &TSDIAppForm::SaveItemClick);
+    wireButton(ExitBtn, &TSDIAppForm::ExitItemClick);
+    wireButton(PrintBtn, &TSDIAppForm::Print1Click);
+    connect(SpeedPanel, &TSpeedPanel::clicked, this, [this] { RunCommand([this] { NewItemClick(); }); });
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+        if (!programChangesPage_) RunCommand([this] { PageControl1Change(); });
+    });
+}
+
+// ---- start-up handler ----
+
+void TSDIAppForm::FormCreate() {
+    // 1. Hints reach ShowHint through the status-tip events of event().
+    // 2. The caption from the version block.
+    const QString self = QCoreApplication::applicationFilePath();
+    const uint32_t size = vellicor::GetFileVersionInfoSize(self);
+    if (size > 0) {
+        std::vector<char> block(size);
+        if (vellicor::GetFileVersionInfo(self, size, block.data())) {
+            QString caption = vellicor::VersionValue(block.data(), "\\StringFileInfo\\040904E4\\ProductName");
+            caption += " - ";
+            caption += vellicor::VersionValue(block.data(), "\\StringFileInfo\\040904E4\\ProductVersion");
+            setWindowTitle(caption);
+        }
+    }
+    // 3. The service icons; an index without an icon is skipped, so later icons move up.
+    ImageList1.clear();
+    ImageList2.clear();
+    for (int index = 0; index < vellicor::kServiceIconCount; ++index) {
+        const QIcon icon = vellicor::ExtractIcon(QString::fromLatin1(vellicor::kIconLibraryName), index);
+        if (icon.isNull()) continue;
+        ImageList1.append(icon);
+        ImageList2.append(icon);
+    }
+    // 4. The view buttons' pictures from the strip.
+    LoadViewButtonGlyph(BtnBigIcon, 16, 0);
+    LoadViewButtonGlyph(BtnSmallIcon, 16, 16);
+    LoadViewButtonGlyph(BtnList, 16, 32);
+    LoadViewButtonGlyph(BtnDetail, 16, 48);
+    // 5. An empty, untitled document.
+    NewItemClick();
+    // 6. The Edit menu follows the active page.
+    EditMenu->menuAction()->setEnabled(PageControl1->tabText(PageControl1->currentIndex()) == "Services-Config");
+}
+
+void TSDIAppForm::LoadViewButtonGlyph(QToolButton* button, int size, int offset) {
+    if (!button || !Image1) return;
+    const QPixmap strip = Image1->pixmap();
+    const qreal ratio = strip.devicePixelRatio();
+    // The cell that starts at x = offset, clipped to size by size.
+    QPixmap glyph = strip.copy(QRect(QPoint(int(offset * ratio), 0), QSize(int(size * ratio), int(size * ratio))));
+    glyph.setDevicePixelRatio(ratio);
+    button->setIcon(QIcon(glyph));
+    button->setIconSize(QSize(size, size));
+}
+
+// ---- hints ----
+
+bool TSDIAppForm::event(QEvent* event) {
+    if (event->type() == QEvent::StatusTip) {
+        ShowHint(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void TSDIAppForm::ShowHint(const QString& hint) { StatusBar->showMessage(hint); }
+
+bool TSDIAppForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Enter && qobject_cast<QToolButton*>(watched) &&
+        watched->parent() == SpeedPanel) {
+        ShowHint(vellicor::LongHint(watched->property("Hint").toString()));
+    }
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        const int tag = watched->property("Tag").toInt();
+        if (tag >= 200 && tag <= 203) {
+            RunCommand([&] { FileBtnClick(watched); });
+            return true;
+        }
+        if (tag >= 1 && tag <= 3) {
+            RunCommand([&] { CommandBtnClick(watched); });
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- window commands ----
+
+void TSDIAppForm::closeEvent(QCloseEvent* event) {
+    bool canClose = true;
+    RunCommand([&] { canClose = FormCloseQuery(); });
+    if (canClose) event->accept();
+    else event->ignore();
+}
+
+void TSDIAppForm::ExitItemClick() { close(); }
+
+void TSDIAppForm::About1Click() {
+    TAboutBox box(this);
+    box.exec();
+}
+
+void TSDIAppForm::Button1Click() {
+    TAdvGlobalForm form(this);
+    form.exec();
+}
+
+void TSDIAppForm::Print1Click() {
+    if (!vellicor::RunPrintDialog(this)) return;
+    vellicor::MessageBox("Sorry", "This function isn't implemented yet!", vellicor::MsgButtons::Ok,
+                         vellicor::MsgIcon::Information);
+}
+
+void TSDIAppForm::SetupPageClick() { vellicor::RunPrinterSetupDialog(this); }

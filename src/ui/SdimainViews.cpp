@@ -1,0 +1,87 @@
+// The raw view and the log view: switching between the visual pages and the raw pages, and how
+// the Edit menu and the print controls follow the view and the active page.
+#include <QAction>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include "Model.h"
+#include "Sdimain.h"
+#include "TextFileView.h"
+#include "TextHelpers.h"
+#include "WorkingCopy.h"
+
+namespace {
+
+QString ActiveCaption(QTabWidget* pages) { return pages->tabText(pages->currentIndex()); }
+
+QString FileNamePart(const std::string& path) {
+    // The file-name part follows the last separator of either form.
+    const size_t cut = path.find_last_of("/\\:");
+    return QString::fromLocal8Bit(cut == std::string::npos ? path : path.substr(cut + 1));
+}
+
+} // namespace
+
+void TSDIAppForm::SetPrintControlsVisible(bool visible) {
+    PrintBtn->setVisible(visible);
+    Print1->setVisible(visible);
+    SetupPage->setVisible(visible);
+    N2->setVisible(visible);
+}
+
+void TSDIAppForm::ChangeWindow() {
+    VisuelleConfiguration->setChecked(!VisuelleConfiguration->isChecked());
+    RohKonfiguration->setChecked(!RohKonfiguration->isChecked());
+    const bool visual = VisuelleConfiguration->isChecked();
+    const bool raw = RohKonfiguration->isChecked();
+    PageControl1->setVisible(visual);
+    PageControl1->setEnabled(visual);
+    PageControl2->setVisible(raw);
+    PageControl2->setEnabled(raw);
+    SetPrintControlsVisible(raw);
+    if (visual) {
+        SetPrintControlsVisible(ActiveCaption(PageControl1) == "Log-File");
+        EditMenu->menuAction()->setEnabled(ActiveCaption(PageControl1) == "Services-Config");
+    }
+    EditMenu->menuAction()->setVisible(visual);
+
+    if (raw) {
+        if (TextFileExists(vellicor::WorkFile)) LoadTextFile(Memo1, vellicor::WorkFile);
+        PageControl2->setTabText(0, FileNamePart(vellicor::SourceFile));
+        const struct {
+            int index;
+            const std::string& file;
+            QPlainTextEdit* memo;
+            const std::optional<std::string>& name;
+        } pages[] = {{1, vellicor::ServerUserMapFile, Memo2, vellicor::Globals.UsernameMap},
+                     {2, vellicor::ServerPrintcapFile, Memo3, vellicor::Globals.PrintcapName}};
+        for (const auto& page : pages) {
+            if (TextFileExists(page.file)) {
+                PageControl2->setTabVisible(page.index, true);
+                LoadTextFile(page.memo, page.file);
+                PageControl2->setTabText(page.index,
+                                         QString::fromLocal8Bit(vellicor::UnixFileName(page.name.value_or(""))));
+            } else {
+                PageControl2->setTabVisible(page.index, false);
+            }
+        }
+    } else {
+        LoadLogView();
+    }
+}
+
+void TSDIAppForm::LoadLogView() {
+    const int logPage = PageControl1->indexOf(TabSheet5);
+    const bool found = TextFileExists(vellicor::ServerLogFile);
+    programChangesPage_ = true;
+    PageControl1->setTabVisible(logPage, found);
+    programChangesPage_ = false;
+    if (found) LoadTextFile(Memo4, vellicor::ServerLogFile);
+}
+
+void TSDIAppForm::PageControl1Change() {
+    SetPrintControlsVisible(ActiveCaption(PageControl1) == "Log-File");
+    EditMenu->menuAction()->setEnabled(ActiveCaption(PageControl1) == "Services-Config");
+}
