@@ -20,5 +20,10 @@ std::string InsertAt(const std::string& Piece, const std::string& Text, int Posi
 std::string UpperAscii(const std::string& Text);
 // Case-insensitive equality of two names (ASCII letters).
 bool SameText(const std::string& a, const std::string& b);
+// ASCII-only lower-casing, the form names are hashed under.
+std::string LowerAsciiText(const std::string& Text);
+
+// The leading "X:" drive or "\\server\share" of a Windows path; empty when it has neither.
+std::string WindowsDrive(const std::string& FileName);
 
 } // namespace vellicor

@@ -1,0 +1,97 @@
+#include "FileIo.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vellicor {
+
+bool ByteReader::Fill() {
+    if (error_) return false;
+    for (;;) {
+        const ssize_t got = ::read(fd_, buffer_, sizeof buffer_);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) error_ = errno;
+        if (got <= 0) return false;
+        pos_ = 0;
+        len_ = static_cast<size_t>(got);
+        return true;
+    }
+}
+
+void ByteWriter::Write(const std::string& bytes) {
+    for (char c : bytes) Put(c);
+}
+
+bool ByteWriter::Flush() {
+    size_t done = 0;
+    while (!error_ && done < len_) {
+        const ssize_t put = ::write(fd_, buffer_ + done, len_ - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0) error_ = errno;
+        else done += static_cast<size_t>(put);
+    }
+    len_ = 0;
+    return error_ == 0;
+}
+
+std::string FollowLinks(const std::string& path) {
+    namespace fs = std::filesystem;
+    fs::path current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(current, error))) break;
+        const fs::path target = fs::read_symlink(current, error);
+        if (error) break;
+        current = target.is_absolute() ? target : current.parent_path() / target;
+    }
+    return current.string();
+}
+
+namespace {
+
+mode_t DefaultFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+} // namespace
+
+int ReplaceFile(const std::string& path, bool ownerOnly, const std::function<int(ByteWriter&)>& produce) {
+    const std::string target = FollowLinks(path);
+    if (target.empty()) return ENOENT;
+    mode_t mode = ownerOnly ? 0600 : DefaultFileMode();
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) == 0) {
+        if (S_ISDIR(existing.st_mode)) return EISDIR;
+        if (::access(target.c_str(), W_OK) != 0) return errno;
+        mode = existing.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        return errno;
+    }
+
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string temporary = folder + "." + name + ".tmp-XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) return errno;
+
+    int error = 0;
+    if (::fchmod(fd, mode) != 0) error = errno;
+    if (!error) {
+        ByteWriter writer(fd);
+        error = produce(writer);
+        if (!writer.Flush() && !error) error = writer.ErrorNumber();
+    }
+    if (!error && ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && !error) error = errno;
+    if (!error && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
+    if (error) ::unlink(temporary.c_str());
+    return error;
+}
+
+} // namespace vellicor

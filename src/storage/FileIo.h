@@ -1,0 +1,58 @@
+#pragma once
+// Buffered byte streams over file descriptors that report the system's error number, and the
+// replacement of a file through a temporary file and a rename.
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vellicor {
+
+class ByteReader {
+public:
+    explicit ByteReader(int fd) : fd_(fd) {}
+    // The next byte without taking it; -1 at the end of the file or after a failure (see Error()).
+    int Peek() {
+        if (pos_ == len_ && !Fill()) return -1;
+        return static_cast<unsigned char>(buffer_[pos_]);
+    }
+    void Skip() { ++pos_; }
+    int ErrorNumber() const { return error_; }
+
+private:
+    bool Fill();
+    int fd_;
+    int error_ = 0;
+    size_t pos_ = 0, len_ = 0;
+    char buffer_[65536];
+};
+
+class ByteWriter {
+public:
+    explicit ByteWriter(int fd) : fd_(fd) {}
+    void Put(char c) {
+        if (len_ == sizeof buffer_) Flush();
+        buffer_[len_++] = c;
+    }
+    void Write(const std::string& bytes);
+    // Writes what is buffered; false (with ErrorNumber()) once any write failed.
+    bool Flush();
+    int ErrorNumber() const { return error_; }
+
+private:
+    int fd_;
+    int error_ = 0;
+    size_t len_ = 0;
+    char buffer_[65536];
+};
+
+// The file a path names after following symbolic links (the path itself when it is none).
+std::string FollowLinks(const std::string& path);
+
+// Replaces the file at path (through a symbolic link, onto its target) with what produce writes:
+// a temporary file in the same folder, then a rename. An existing file keeps its permission bits and
+// must be writable; a new one gets ownerOnly ? 0600 : 0666 less the umask. produce returns 0 or an
+// error number. Returns 0 or the error number of the first failure; the old file is then untouched.
+int ReplaceFile(const std::string& path, bool ownerOnly, const std::function<int(ByteWriter&)>& produce);
+
+} // namespace vellicor

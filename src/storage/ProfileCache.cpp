@@ -1,0 +1,135 @@
+#include "ProfileCache.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+
+#include "Error.h"
+#include "FileIo.h"
+
+namespace vellicor {
+
+namespace {
+
+// What tells that a file changed on disk.
+struct FileSignature {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    struct timespec modified {};
+    struct timespec changed {};
+
+    bool operator==(const FileSignature& o) const {
+        if (exists != o.exists) return false;
+        if (!exists) return true;
+        return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+               modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec &&
+               changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+FileSignature SignatureOf(const struct stat& info) {
+    FileSignature signature;
+    signature.exists = true;
+    signature.device = info.st_dev;
+    signature.inode = info.st_ino;
+    signature.size = info.st_size;
+    signature.modified = info.st_mtim;
+    signature.changed = info.st_ctim;
+    return signature;
+}
+
+FileSignature SignatureOf(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return FileSignature{};
+    return SignatureOf(info);
+}
+
+struct Entry {
+    CachedProfile profile;
+    FileSignature signature;
+};
+
+std::unordered_map<std::string, std::unique_ptr<Entry>>& Cache() {
+    static std::unordered_map<std::string, std::unique_ptr<Entry>> cache;
+    return cache;
+}
+
+void Load(const std::string& path, Entry& entry) {
+    entry.profile = CachedProfile{};
+    entry.signature = FileSignature{};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        entry.profile.unreadable = errno != ENOENT && errno != ENOTDIR;
+        if (entry.profile.unreadable) entry.signature = SignatureOf(path);
+        return;
+    }
+    struct stat info {};
+    std::string bytes;
+    bool failed = ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode);
+    if (!failed) {
+        entry.signature = SignatureOf(info);
+        bytes.reserve(static_cast<size_t>(info.st_size));
+        char buffer[65536];
+        for (;;) {
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) failed = true;
+            if (got <= 0) break;
+            bytes.append(buffer, static_cast<size_t>(got));
+        }
+    } else {
+        entry.signature = SignatureOf(path);
+    }
+    ::close(fd);
+    if (failed) {
+        entry.profile.unreadable = true;
+        return;
+    }
+    entry.profile.document = ProfileDocument::Parse(bytes);
+}
+
+Entry& Acquire(const std::string& path) {
+    auto& slot = Cache()[path];
+    if (!slot) {
+        slot = std::make_unique<Entry>();
+        Load(path, *slot);
+    } else if (!slot->profile.dirty && !(SignatureOf(path) == slot->signature)) {
+        Load(path, *slot);
+    }
+    return *slot;
+}
+
+[[noreturn]] void ThrowUnableToWrite(const std::string& path) { throw Error(FormatMessage("Unable to write to %s", path)); }
+
+} // namespace
+
+CachedProfile& CachedFileForReading(const std::string& path) { return Acquire(path).profile; }
+
+CachedProfile& CachedFileForWriting(const std::string& path) {
+    CachedProfile& profile = Acquire(path).profile;
+    if (profile.unreadable) ThrowUnableToWrite(path);
+    return profile;
+}
+
+void FlushCachedFile(const std::string& path) {
+    const auto found = Cache().find(path);
+    if (found == Cache().end() || !found->second->profile.dirty) return;
+    Entry& entry = *found->second;
+    const std::string bytes = entry.profile.document.Serialize();
+    const int error = ReplaceFile(path, true, [&](ByteWriter& writer) {
+        writer.Write(bytes);
+        return 0;
+    });
+    if (error) ThrowUnableToWrite(path);
+    entry.profile.dirty = false;
+    entry.signature = SignatureOf(path);
+}
+
+void ForgetCachedFile(const std::string& path) { Cache().erase(path); }
+
+} // namespace vellicor

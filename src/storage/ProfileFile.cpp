@@ -1,0 +1,80 @@
+#include "ProfileFile.h"
+
+#include "ProfileCache.h"
+
+namespace vellicor {
+
+namespace {
+
+ProfileDocument& ForChange(const std::string& path) {
+    CachedProfile& profile = CachedFileForWriting(path);
+    profile.dirty = true;
+    return profile.document;
+}
+
+const ProfileDocument& ForReading(const std::string& path) { return CachedFileForReading(path).document; }
+
+} // namespace
+
+ProfileFile::ProfileFile(std::string fileName) : fileName_(std::move(fileName)) {}
+
+std::string ProfileFile::ReadString(const std::string& Section, const std::string& Key,
+                                    const std::string& Default) const {
+    const std::string* value = ForReading(fileName_).FindValue(Section, Key);
+    return value ? *value : Default;
+}
+
+void ProfileFile::WriteString(const std::string& Section, const std::string& Key, const std::string& Value) {
+    ForChange(fileName_).SetValue(Section, Key, Value);
+}
+
+void ProfileFile::DeleteKey(const std::string& Section, const std::string& Key) {
+    const ProfileDocument& current = ForReading(fileName_);
+    if (!current.FindValue(Section, Key)) return; // nothing to change: the file stays as it is
+    ForChange(fileName_).RemoveKey(Section, Key);
+}
+
+void ProfileFile::EraseSection(const std::string& Section) {
+    CachedProfile& profile = CachedFileForWriting(fileName_);
+    if (!profile.document.HasSection(Section)) return;
+    profile.dirty = true;
+    profile.document.RemoveSection(Section);
+}
+
+void ProfileFile::ReadSections(std::vector<std::string>& List) const {
+    List = ForReading(fileName_).SectionNames();
+}
+
+void ProfileFile::ReadSection(const std::string& Section, std::vector<std::string>& List) const {
+    List = ForReading(fileName_).KeyNames(Section);
+}
+
+void ProfileFile::ReadSectionValues(const std::string& Section, std::vector<std::string>& List) const {
+    for (const auto& [key, value] : ForReading(fileName_).KeyValues(Section))
+        if (!value.empty()) List.push_back(key + "=" + value);
+}
+
+void ProfileFile::WritePrivateProfileSection(const std::string& Section, const std::vector<std::string>& Lines) {
+    ForChange(fileName_).ReplaceKeys(Section, Lines);
+}
+
+std::vector<std::string> ProfileFile::ReadSectionLines(const std::string& Section) const {
+    return ForReading(fileName_).BodyLines(Section);
+}
+
+void ProfileFile::WriteSectionLines(const std::string& Section, const std::vector<std::string>& Lines) {
+    ForChange(fileName_).ReplaceBody(Section, Lines);
+}
+
+bool ProfileFile::RenameSection(const std::string& OldName, const std::string& NewName) {
+    CachedProfile& profile = CachedFileForWriting(fileName_);
+    if (!profile.document.HasSection(OldName)) return false;
+    profile.dirty = true;
+    return profile.document.Rename(OldName, NewName);
+}
+
+void ProfileFile::UpdateFile() { FlushCachedFile(fileName_); }
+
+void ProfileFile::ForgetFile(const std::string& fileName) { ForgetCachedFile(fileName); }
+
+} // namespace vellicor

@@ -1,0 +1,165 @@
+#include "WorkingCopy.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Error.h"
+#include "FileIo.h"
+#include "IoError.h"
+#include "Mounts.h"
+#include "ProfileFile.h"
+#include "TextHelpers.h"
+
+namespace vellicor {
+
+std::string SourceFile;
+std::string WorkFile;
+std::string ServerPrintcapFile;
+std::string ServerUserMapFile;
+std::string ServerLogFile;
+
+namespace {
+
+constexpr int CtrlZ = 26;
+
+std::string& ChosenFolder() {
+    static std::string folder;
+    return folder;
+}
+
+std::string WithSlash(const std::string& folder) {
+    return folder.empty() || folder.back() == '/' ? folder : folder + "/";
+}
+
+std::string ExecutableFolder() {
+    std::error_code error;
+    const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : WithSlash(executable.parent_path().string());
+}
+
+bool Exists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+// Opens a copy's source; a folder cannot be copied.
+int OpenSource(const std::string& Source) {
+    const int fd = ::open(Source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) ThrowIoError(errno);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        ThrowIoError(error);
+    }
+    return fd;
+}
+
+bool AtEnd(int next) { return next < 0 || next == CtrlZ; }
+
+} // namespace
+
+void SetWorkFolders(const std::string& programFolder, const std::string& fallbackFolder) {
+    if (!programFolder.empty() && ::access(programFolder.c_str(), W_OK | X_OK) == 0) {
+        ChosenFolder() = WithSlash(programFolder);
+        return;
+    }
+    if (fallbackFolder.empty()) {
+        ChosenFolder() = WithSlash(programFolder);
+        return;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(fallbackFolder, error);
+    ChosenFolder() = WithSlash(fallbackFolder);
+}
+
+std::string WorkFolder() {
+    if (ChosenFolder().empty()) ChosenFolder() = ExecutableFolder();
+    return ChosenFolder();
+}
+
+void MakeWorkFileName(const std::string& FileName) {
+    const size_t cut = FileName.find_last_of("/:\\");
+    const std::string base = WorkFolder() + (cut == std::string::npos ? FileName : FileName.substr(cut + 1));
+    for (int counter = 0; counter <= 999; ++counter) {
+        const std::string candidate = base + "." + std::to_string(counter);
+        if (!Exists(candidate)) {
+            SourceFile = FileName;
+            WorkFile = candidate;
+            return;
+        }
+    }
+    throw Error("No working copy can be made: " + base + ".0 to " + base + ".999 all exist");
+}
+
+void CopyUnixToDos(const std::string& Source, const std::string& Destination) {
+    const int in = OpenSource(Source);
+    const int out = ::open(Destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        ThrowIoError(error);
+    }
+    auto reader = std::make_unique<ByteReader>(in);
+    auto writer = std::make_unique<ByteWriter>(out);
+    for (int c = reader->Peek(); !AtEnd(c); c = reader->Peek()) {
+        reader->Skip();
+        if (c == '\n') writer->Put('\r');
+        writer->Put(static_cast<char>(c));
+    }
+    int error = reader->ErrorNumber();
+    if (!writer->Flush() && !error) error = writer->ErrorNumber();
+    if (::close(out) != 0 && !error) error = errno;
+    ::close(in);
+    if (error) {
+        ::unlink(Destination.c_str()); // a half copy must not pass for the document
+        ThrowIoError(error);
+    }
+    ProfileFile::ForgetFile(Destination);
+}
+
+void CopyDosToUnix(const std::string& Source, const std::string& Destination) {
+    ProfileFile(Source).UpdateFile(); // what the engine holds is part of the document
+    const int in = OpenSource(Source);
+    const int error = ReplaceFile(Destination, false, [in](ByteWriter& writer) {
+        auto reader = std::make_unique<ByteReader>(in);
+        for (int c = reader->Peek(); !AtEnd(c); c = reader->Peek()) {
+            reader->Skip();
+            if (c != '\r') {
+                writer.Put(static_cast<char>(c));
+                continue;
+            }
+            const int d = reader->Peek();
+            if (AtEnd(d)) {
+                writer.Put('\r');
+                continue;
+            }
+            reader->Skip();
+            if (d != '\n') writer.Put('\r');
+            writer.Put(static_cast<char>(d));
+        }
+        return reader->ErrorNumber();
+    });
+    ::close(in);
+    if (error) ThrowIoError(error);
+}
+
+std::string ServerFilePath(const std::string& UnixPath) {
+    const std::string drive = WindowsDrive(SourceFile);
+    if (!drive.empty()) return drive + SlashToBackslash(UnixPath);
+    const std::string mount = NetworkMountOf(SourceFile);
+    if (mount.empty()) return UnixPath;
+    if (UnixPath.empty()) return mount;
+    return UnixPath.front() == '/' ? mount + UnixPath : mount + "/" + UnixPath;
+}
+
+void DeleteWorkFile(const std::string& fileName) {
+    if (!fileName.empty()) ::unlink(fileName.c_str());
+    ProfileFile::ForgetFile(fileName);
+}
+
+} // namespace vellicor
