@@ -1,0 +1,95 @@
+#include "ValueText.h"
+
+#include <cstdint>
+#include <string>
+
+#include "Model.h"
+#include "TextHelpers.h"
+
+namespace vellicor {
+
+namespace {
+
+bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// "$" and hexadecimal digits to the end: the 32-bit pattern of up to eight significant digits.
+bool ReadHex(const std::string& text, std::size_t at, int32_t& value) {
+    if (at >= text.size()) return false;
+    uint32_t pattern = 0;
+    int significant = 0;
+    for (; at < text.size(); ++at) {
+        const int digit = HexDigitValue(text[at]);
+        if (digit < 0) return false;
+        if (significant > 0 || digit != 0) ++significant;
+        if (significant > 8) return false;
+        pattern = (pattern << 4) | static_cast<uint32_t>(digit);
+    }
+    value = static_cast<int32_t>(pattern);
+    return true;
+}
+
+// Optional sign and decimal digits to the end, inside the 32-bit range.
+bool ReadDecimal(const std::string& text, std::size_t at, int32_t& value) {
+    bool negative = false;
+    if (at < text.size() && (text[at] == '-' || text[at] == '+')) {
+        negative = text[at] == '-';
+        ++at;
+    }
+    if (at >= text.size()) return false;
+    int64_t magnitude = 0;
+    for (; at < text.size(); ++at) {
+        if (!IsDecimalDigit(text[at])) return false;
+        magnitude = magnitude * 10 + (text[at] - '0');
+        if (magnitude > int64_t{2147483648}) return false;
+    }
+    const int64_t signedValue = negative ? -magnitude : magnitude;
+    if (signedValue > INT32_MAX) return false;
+    value = static_cast<int32_t>(signedValue);
+    return true;
+}
+
+} // namespace
+
+bool TryReadInteger(const std::string& Text, int32_t& Value) {
+    std::size_t at = 0;
+    while (at < Text.size() && Text[at] == ' ') ++at;
+    int32_t read = 0;
+    const bool ok = at < Text.size() && Text[at] == '$' ? ReadHex(Text, at + 1, read)
+                                                        : ReadDecimal(Text, at, read);
+    Value = ok ? read : 0;
+    return ok;
+}
+
+int32_t ReadInteger(const std::string& Text) {
+    int32_t value = 0;
+    TryReadInteger(Text, value);
+    return value;
+}
+
+bool TextToBool(const std::string& Text) {
+    const std::string upper = UpperAscii(Text);
+    return upper == "YES" || upper == "TRUE" || upper == "1";
+}
+
+std::string BoolToText(bool Value) { return Value ? "yes" : "no"; }
+
+bool IsGlobalSection(const std::string& SectionName) {
+    return UpperAscii(SectionName) == "GLOBAL";
+}
+
+std::string DecimalText(int32_t Value) { return std::to_string(Value); }
+
+std::string OctalText(int32_t Value) {
+    std::string digits = std::to_string(Value);
+    if (digits.size() > 4) return digits.substr(0, 4);
+    return std::string(4 - digits.size(), '0') + digits;
+}
+
+} // namespace vellicor

@@ -1,0 +1,91 @@
+#pragma once
+// Fixture files for the model tests: written to a private temporary folder, read back as bytes,
+// and opened and saved the way the document does it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Model.h"
+#include "ProfileFile.h"
+
+namespace vellicor::test {
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vellicor-model-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
+        path_ = pattern;
+    }
+    ~TempFolder() {
+        for (const auto& file : written_) ProfileFile::ForgetFile(file);
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    // Writes a file of the folder and returns its path.
+    std::string Write(const std::string& name, const std::string& content) {
+        const std::string file = (path_ / name).string();
+        std::ofstream(file, std::ios::binary) << content;
+        written_.push_back(file);
+        return file;
+    }
+    std::string PathOf(const std::string& name) {
+        const std::string file = (path_ / name).string();
+        written_.push_back(file);
+        return file;
+    }
+
+private:
+    std::filesystem::path path_;
+    std::vector<std::string> written_;
+};
+
+inline std::string ReadBytes(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// What opening a file does to the model: the globals, then the global section as a service.
+inline void OpenModel(const std::string& file) {
+    ResetModel();
+    LoadGlobals(file);
+    LoadService(file, "GLOBAL");
+    DefaultService = CurrentService;
+}
+
+// What saving the document does with the global page untouched, then the flush.
+inline void SaveGlobalSection(const std::string& file) {
+    CurrentService = DefaultService;
+    SaveGlobals(file);
+    SaveService(file, "GLOBAL");
+    ProfileFile(file).UpdateFile();
+}
+
+inline void Flush(const std::string& file) { ProfileFile(file).UpdateFile(); }
+
+// The lines that one text has and the other has not (each line counted as often as it occurs).
+inline std::vector<std::string> ChangedLines(const std::string& before, const std::string& after) {
+    std::map<std::string, int> count;
+    auto tally = [&](const std::string& text, int step) {
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) count[line] += step;
+    };
+    tally(before, 1);
+    tally(after, -1);
+    std::vector<std::string> changed;
+    for (const auto& [line, n] : count)
+        if (n != 0) changed.push_back(line);
+    return changed;
+}
+
+} // namespace vellicor::test
