@@ -8,11 +8,20 @@
 #include <QResource>
 
 namespace vellicor {
+namespace {
+
+QString& LibraryFolder() {
+    static QString folder;
+    return folder;
+}
+
+} // namespace
+
+void SetIconLibraryFolder(const QString& folder) { LibraryFolder() = folder; }
 
 QIcon ExtractIcon(const QString& libraryFile, int index) {
-    const QString path = libraryFile.contains('/')
-                             ? libraryFile
-                             : QDir(QCoreApplication::applicationDirPath()).filePath(libraryFile);
+    const QString folder = LibraryFolder().isEmpty() ? QCoreApplication::applicationDirPath() : LibraryFolder();
+    const QString path = libraryFile.contains('/') ? libraryFile : QDir(folder).filePath(libraryFile);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return QIcon();
     // Read whole and registered only for this call, so nothing stays mapped or cached.

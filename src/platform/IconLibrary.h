@@ -12,4 +12,8 @@ inline const char* const kIconLibraryName = "Icon32.rcc";
 // executable. A null icon when the file is missing or unreadable or has no icon of that index.
 QIcon ExtractIcon(const QString& libraryFile, int index);
 
+// Tests look a bare library name up in a folder of their own; an empty folder restores the
+// executable's folder.
+void SetIconLibraryFolder(const QString& folder);
+
 } // namespace vellicor

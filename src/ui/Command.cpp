@@ -12,7 +12,7 @@
 #include "FileDialogs.h"
 #include "ModalResult.h"
 #include "Pictures.h"
-#include "ServerPaths.h"
+#include "Mounts.h"
 #include "StringTable.h"
 
 TCommandForm* CommandForm = nullptr;
@@ -120,7 +120,7 @@ void TCommandForm::ListBox1DblClick() {
 void TCommandForm::SpeedButton1Click() {
     const auto chosen = vellicor::RunFileDialog(this, vellicor::FileDialogKind::OpenAny, tr("Open"));
     if (!chosen) return;
-    const std::string serverPath = vellicor::ServerFormOfPickedFile(chosen->toLocal8Bit().toStdString());
+    const std::string serverPath = vellicor::PathOnServer(chosen->toLocal8Bit().toStdString());
     Edit1->setText(QString::fromLocal8Bit(serverPath));
 }
 

@@ -19,7 +19,7 @@
 #include "ProfileFile.h"
 #include "Sdimain.h"
 #include "SdimainWidgets.h"
-#include "ServerPaths.h"
+#include "Mounts.h"
 #include "TextHelpers.h"
 #include "WorkingCopy.h"
 
@@ -334,7 +334,7 @@ void TSDIAppForm::WriteGlobalPage() {
 void TSDIAppForm::FileBtnClick(QObject* Sender) {
     const auto chosen = vellicor::RunFileDialog(this, vellicor::FileDialogKind::Open, tr("Open"));
     if (!chosen) return;
-    const std::string serverPath = vellicor::ServerFormOfPickedFile(chosen->toLocal8Bit().toStdString());
+    const std::string serverPath = vellicor::PathOnServer(chosen->toLocal8Bit().toStdString());
     QLineEdit* field = nullptr;
     switch (Sender->property("Tag").toInt()) {
     case 200: field = Edit4; break;
