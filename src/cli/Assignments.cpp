@@ -1,0 +1,105 @@
+#include "Assignments.h"
+
+#include <string>
+
+#include "Error.h"
+#include "FieldValues.h"
+#include "Model.h"
+#include "ParmTable.h"
+#include "Usage.h"
+
+namespace vellicor::cli {
+
+namespace {
+
+std::string Trim(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    const auto last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+std::string WithoutBlanks(const std::string& text) {
+    std::string result;
+    for (char c : text)
+        if (c != ' ' && c != '\t') result += c;
+    return result;
+}
+
+// A name of the table in any case; failing that, the name the server would take it for
+// ("readonly" for "read only").
+bool FindRow(const std::string& key, std::size_t& row) {
+    const std::string wanted = Lower(key);
+    for (row = 0; row < ParmCount; ++row)
+        if (ParmTable[row].Name == wanted) return true;
+    for (row = 0; row < ParmCount; ++row)
+        if (WithoutBlanks(ParmTable[row].Name) == WithoutBlanks(wanted)) return true;
+    return false;
+}
+
+bool IsFlagText(const std::string& value) {
+    const std::string v = Lower(value);
+    return v == "yes" || v == "no" || v == "true" || v == "false" || v == "1" || v == "0";
+}
+
+bool IsMaskText(const std::string& value) {
+    if (value.empty() || value.size() > 4) return false;
+    for (char c : value)
+        if (c < '0' || c > '7') return false;
+    return true;
+}
+
+// What the field takes, for the message when a value does not fit; empty when it fits.
+std::string Misfit(TParmType type, const std::string& value) {
+    if (value.find_first_of("\r\n\x1a") != std::string::npos)
+        return "a text on one line, without line breaks or Ctrl-Z";
+    int32_t number = 0;
+    switch (type) {
+    case ptBool:
+    case ptBoolReversed: return IsFlagText(value) ? "" : "yes, no, true, false, 1 or 0";
+    case ptInteger:
+        return TryReadInteger(value, number) ? "" : "a whole number from -2147483648 to 2147483647";
+    case ptOctal: return IsMaskText(value) ? "" : "one to four octal digits, such as 0755";
+    case ptChar: return value.size() == 1 ? "" : "exactly one character";
+    case ptString:
+    case ptVerbatim: return "";
+    }
+    return "";
+}
+
+} // namespace
+
+Assignment ParseAssignment(const std::string& Argument, bool GlobalSection) {
+    const auto equals = Argument.find('=');
+    if (equals == std::string::npos)
+        throw UsageError("\"" + Argument + "\" is not of the form KEY=VALUE");
+    const std::string key = Trim(Argument.substr(0, equals));
+    const std::string value = Trim(Argument.substr(equals + 1));
+    std::size_t row = 0;
+    if (!FindRow(key, row)) throw Error("unknown key \"" + key + "\"");
+    const TParmEntry& entry = ParmTable[row];
+    if (entry.ParmClass == pcGlobal && !GlobalSection)
+        throw Error("\"" + entry.Name + "\" is a global key; it can be set only in the global section");
+    if (entry.ParmType == ptVerbatim)
+        throw Error("\"" + entry.Name + "\" is kept exactly as the file has it and cannot be set");
+    const std::string misfit = Misfit(entry.ParmType, value);
+    if (!misfit.empty())
+        throw Error("value \"" + value + "\" does not fit \"" + entry.Name + "\": expected " + misfit);
+    return {row, value};
+}
+
+void Apply(const Assignment& What) {
+    const TParmEntry& entry = ParmTable[What.Row];
+    if (entry.ParmClass == pcGlobal)
+        AssignFromText(entry, Globals, What.Value);
+    else
+        AssignFromText(entry, CurrentService, What.Value);
+}
+
+} // namespace vellicor::cli

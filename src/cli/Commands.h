@@ -1,0 +1,17 @@
+#pragma once
+// The commands of vellicor-conf. Each works on its own working copy of FILE; errors a user can
+// cause are thrown as vellicor::Error (exit 1) or UsageError (exit 2) before FILE is written.
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace vellicor::cli {
+
+void ListSections(const std::string& File, std::ostream& Out);
+void ShowGlobals(const std::string& File, std::ostream& Out);
+void ShowService(const std::string& File, const std::string& Section, std::ostream& Out);
+void SetParameters(const std::string& File, const std::string& Section,
+                   const std::vector<std::string>& Assignments);
+void Resave(const std::string& File, const std::string& Target);
+
+} // namespace vellicor::cli
