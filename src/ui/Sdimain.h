@@ -217,7 +217,7 @@ public:
     // Data roles of the caption cell: the section name's bytes and the image index.
     static constexpr int ServiceNameRole = 0x0100 + 1;
     static constexpr int ImageIndexRole = 0x0100 + 2;
-    bool EditingCaption = false;  // an in-place edit is open
+    bool EditingCaption() const;  // an in-place caption edit is open
     int ViewStyle = 0;            // 0 big icons, 1 small icons, 2 list, 3 details
 
     QGroupBox* GroupBox4 = nullptr;  // "Pathlist"

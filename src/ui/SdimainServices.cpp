@@ -39,15 +39,18 @@ QString Shown(const std::string& bytes) { return QString::fromLocal8Bit(bytes); 
 // ListView1Edited; Escape closes the editor without calling it.
 class CaptionDelegate : public QStyledItemDelegate {
 public:
-    explicit CaptionDelegate(TSDIAppForm* form) : QStyledItemDelegate(form), form_(form) {}
+    // One delegate per view: the views send an editor's commit to their own delegate only.
+    CaptionDelegate(TSDIAppForm* form, QObject* view) : QStyledItemDelegate(view), form_(form) {}
+
+    bool Editing() const { return editors_ > 0; }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
-        form_->EditingCaption = true;
+        ++editors_;
         return QStyledItemDelegate::createEditor(parent, option, index);
     }
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
-        form_->EditingCaption = false;
+        --editors_;
         QStyledItemDelegate::destroyEditor(editor, index);
     }
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
@@ -68,6 +71,7 @@ public:
 
 private:
     TSDIAppForm* form_;
+    mutable int editors_ = 0;
     mutable bool committing_ = false;
 };
 
@@ -78,7 +82,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress && !form_->EditingCaption)
+        if (event->type() == QEvent::KeyPress && !form_->EditingCaption())
             if (form_->ListView1KeyUp(static_cast<QKeyEvent*>(event)->key())) return true;
         return QObject::eventFilter(watched, event);
     }
@@ -164,11 +168,10 @@ void TSDIAppForm::BuildServicesPage(QWidget* page) {
     ListView1->addWidget(ListView1Icons);
     ListView1->addWidget(ListView1Details);
 
-    auto* delegate = new CaptionDelegate(this);
     auto* keys = new ListKeys(this);
     for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(ListView1Icons),
                                     static_cast<QAbstractItemView*>(ListView1Details)}) {
-        view->setItemDelegate(delegate);
+        view->setItemDelegate(new CaptionDelegate(this, view));
         view->setSelectionMode(QAbstractItemView::SingleSelection);
         view->setEditTriggers(QAbstractItemView::SelectedClicked);
         view->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -285,7 +288,7 @@ void TSDIAppForm::ArrangeViewListClick(QObject* Sender) {
 }
 
 bool TSDIAppForm::ListView1KeyUp(int Key) {
-    if (EditingCaption) return false;
+    if (EditingCaption()) return false;
     switch (Key) {
     case Qt::Key_Return:
     case Qt::Key_Enter: ListView1DblClick(); return true;
@@ -295,6 +298,13 @@ bool TSDIAppForm::ListView1KeyUp(int Key) {
     case Qt::Key_F5: FillServiceList(); return true;
     default: return false;
     }
+}
+
+bool TSDIAppForm::EditingCaption() const {
+    for (const QAbstractItemView* view : {static_cast<const QAbstractItemView*>(ListView1Icons),
+                                          static_cast<const QAbstractItemView*>(ListView1Details)})
+        if (view && static_cast<const CaptionDelegate*>(view->itemDelegate())->Editing()) return true;
+    return false;
 }
 
 void TSDIAppForm::EditSelectedCaption() {

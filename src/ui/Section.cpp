@@ -100,15 +100,17 @@ TSectionForm::TSectionForm(QWidget* parent) : QDialog(parent) {
     const QStringList tabs = {QStringLiteral("Basics"), QStringLiteral("Printers"),
                               QStringLiteral("Users / Restrictions"), QStringLiteral("Commands / Misc"),
                               QStringLiteral("Toggles")};
-    void (TSectionForm::*builders[])(QWidget*) = {
-        &TSectionForm::BuildBasicsTab, &TSectionForm::BuildPrintersTab, &TSectionForm::BuildUsersTab,
-        &TSectionForm::BuildCommandsTab, &TSectionForm::BuildTogglesTab};
-    for (int i = 0; i < tabs.size(); ++i) {
-        auto* page = new QWidget;
-        page->setObjectName(QStringLiteral("TabSheet%1").arg(i + 1));
-        (this->*builders[i])(page);
-        PageControl1->addTab(page, tabs[i]);
+    QWidget* pages[5];
+    for (int i = 0; i < 5; ++i) {
+        pages[i] = new QWidget;
+        pages[i]->setObjectName(QStringLiteral("TabSheet%1").arg(i + 1));
     }
+    BuildBasicsTab(pages[0]);
+    BuildPrintersTab(pages[1]);
+    BuildUsersTab(pages[2]);
+    BuildCommandsTab(pages[3]);
+    BuildTogglesTab(pages[4]);
+    for (int i = 0; i < 5; ++i) PageControl1->addTab(pages[i], tabs[i]);
 
     auto* bottom = new QWidget(this);
     bottom->setObjectName(QStringLiteral("Panel1"));

@@ -1,0 +1,117 @@
+// The mangling-character picker and its use from the section editor.
+#include <QApplication>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <set>
+
+#include "Char.h"
+#include "ModalResult.h"
+#include "Records.h"
+#include "Section.h"
+
+namespace {
+
+// Runs action on the picker once the section editor has opened it.
+void OnPicker(std::function<void(TCharForm*)> action) {
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [action, poll] {
+        if (auto* picker = qobject_cast<TCharForm*>(QApplication::activeModalWidget())) {
+            action(picker);
+            *poll = nullptr;
+            return;
+        }
+        QTimer::singleShot(5, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+}
+
+} // namespace
+
+class SectionCharTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cellRule() {
+        struct Case {
+            int column, row, code;
+        };
+        const Case cases[] = {{0, 0, 32}, {31, 6, 255}, {30, 2, 124}, {0, 6, 38}, {31, 0, 63}, {1, 1, 35}};
+        for (const Case& c : cases) QCOMPARE(int(TCharForm::CellCode(c.column, c.row)), c.code);
+        std::set<int> codes;
+        for (int column = 0; column < 32; ++column) {
+            QCOMPARE(int(TCharForm::CellCode(column, 0)), 32 + column);
+            QCOMPARE(int(TCharForm::CellCode(column, 1)), 33 + 2 * column);
+            for (int row = 0; row < 7; ++row) codes.insert(TCharForm::CellCode(column, row));
+        }
+        QVERIFY(!codes.count(68));  // "D" is no such product plus 31
+        QCOMPARE(*codes.begin(), 32);
+        QCOMPARE(*codes.rbegin(), 255);
+    }
+
+    void gridShowsTheCellsAsWindowsCharacters() {
+        TCharForm picker(nullptr);
+        QCOMPARE(picker.windowTitle(), QStringLiteral("Characters"));
+        QCOMPARE(picker.StringGrid1->columnCount(), 32);
+        QCOMPARE(picker.StringGrid1->rowCount(), 7);
+        for (int row = 0; row < 7; ++row)
+            for (int column = 0; column < 32; ++column)
+                QCOMPARE(picker.StringGrid1->item(row, column)->text(),
+                         AnsiCharText(TCharForm::CellCode(column, row)));
+        QCOMPARE(picker.StringGrid1->item(2, 30)->text(), QStringLiteral("|"));
+        QCOMPARE(picker.StringGrid1->currentColumn(), 0);
+        QCOMPARE(picker.StringGrid1->currentRow(), 0);
+        QCOMPARE(picker.BitBtn1->text(), QStringLiteral("&OK"));
+        QCOMPARE(picker.BitBtn2->text(), QStringLiteral("&Abort"));
+        QVERIFY(!(picker.StringGrid1->item(0, 0)->flags() & Qt::ItemIsEditable));
+
+        const std::pair<int, char16_t> codes[] = {{0x41, u'A'}, {0x80, u'\u20AC'}, {0x9F, u'\u0178'},
+                                                  {0x81, u'\u0081'}, {0xE9, u'\u00E9'}, {0xFF, u'\u00FF'}};
+        for (const auto& [code, unit] : codes) QCOMPARE(AnsiCharText(code), QString(QChar(unit)));
+    }
+
+    void pickingSetsTheButtonCaption() {
+        TSectionForm editor;
+        editor.SetManglingCode('~');
+
+        OnPicker([](TCharForm* picker) { picker->BitBtn1->click(); });  // OK on the untouched grid
+        editor.MagicCharClick();
+        QCOMPARE(int(editor.ManglingCode()), 32);
+        QCOMPARE(editor.SpeedButton309->text(), QStringLiteral(" "));
+
+        OnPicker([](TCharForm* picker) {
+            picker->StringGrid1->setCurrentCell(2, 30);
+            picker->BitBtn2->click();  // Abort keeps the caption
+        });
+        editor.MagicCharClick();
+        QCOMPARE(int(editor.ManglingCode()), 32);
+
+        OnPicker([](TCharForm* picker) {
+            QTableWidget* grid = picker->StringGrid1;
+            const QRect cell = grid->visualItemRect(grid->item(2, 30));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        });
+        editor.MagicCharClick();
+        QCOMPARE(int(editor.ManglingCode()), 124);
+        QCOMPARE(editor.SpeedButton309->text(), QStringLiteral("|"));
+
+        OnPicker([](TCharForm* picker) {
+            picker->StringGrid1->setCurrentCell(6, 0);
+            picker->BitBtn1->click();
+        });
+        editor.MagicCharClick();
+        QCOMPARE(int(editor.ManglingCode()), 38);
+        QCOMPARE(editor.SpeedButton309->text(), QStringLiteral("&&"));  // shown as "&", not an access key
+        vellicor::TServiceRecord service;
+        editor.ShowService(service);
+        editor.SetManglingCode(38);
+        editor.StoreService(service);
+        QCOMPARE(service.ManglingChar, '&');
+        QVERIFY(editor.findChildren<TCharForm*>().isEmpty());  // freed after each use
+    }
+};
+
+QTEST_MAIN(SectionCharTest)
+#include "ui_section_char.moc"

@@ -1,0 +1,327 @@
+// The commands on whole sections: New, Delete, Duplicate and rename, on real working copies.
+#include "SdimainServicesNames.h"
+#include "ui_services_fixture.h"
+
+using namespace services_test;
+using vellicor::MsgIcon;
+using vellicor::MsgResult;
+
+namespace {
+
+const char* const Conf =
+    "# site configuration\n"
+    "[global]\n"
+    "   workgroup = WORK\n"
+    "   read only = no\n"
+    "\n"
+    "[data]\n"
+    "   # the team's files\n"
+    "   path = /srv/data\n"
+    "   comment = Data share\n"
+    "   valid users =\n"
+    "   some line that is no key\n"
+    "   browseable = no\n"
+    "\n"
+    "[Homes]\n"
+    "   comment = Home Directories\n"
+    "\n"
+    "[other]\n"
+    "   path = /srv/other\n"
+    "   guest ok = yes\n"
+    "\n"
+    "[tail]\n"
+    "   path = /srv/tail\n";
+
+std::string Rename(Fixture& f, const std::string& from, const std::string& to) {
+    std::string name = to;
+    f.form->ListView1Edited(f.Item(from), name);
+    f.form->SetServiceCaption(f.Item(from), name);  // as the list does with what comes back
+    return name;
+}
+
+} // namespace
+
+class ServicesCommandsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void newServiceNumbering() {
+        struct Case {
+            std::vector<std::string> captions;
+            const char* next;
+        };
+        const Case cases[] = {
+            {{}, "NewService"},
+            {{"data"}, "NewService"},
+            {{"NewService"}, "NewService1"},
+            {{"NewService", "NewService1"}, "NewService2"},
+            {{"newservice3"}, "NewService4"},
+            {{"NewService7", "NewService2"}, "NewService8"},
+            {{"NewServiceX"}, "NewService1"},
+            {{"xNewService5"}, "NewService"},
+            {{"NEWSERVICE-4"}, "NewService"},
+            {{"NewService2147483647"}, "NewService"},
+        };
+        for (const Case& c : cases) QCOMPARE(NextNewServiceName(c.captions), std::string(c.next));
+    }
+
+    void newCreatesEmptySections() {
+        Fixture f;
+        f.Open(Conf);
+        f.form->New1Click();
+        f.form->New1Click();
+        QCOMPARE(f.Caption(f.Rows() - 2), std::string("NewService"));
+        QCOMPARE(f.Caption(f.Rows() - 1), std::string("NewService1"));
+        QCOMPARE(f.Items()->item(f.Rows() - 1, 0)->data(TSDIAppForm::ImageIndexRole).toInt(), 0);
+        const auto sections = f.Sections();
+        QCOMPARE(sections.back(), std::string("NewService1"));
+        QCOMPARE(sections[sections.size() - 2], std::string("NewService"));
+        // Every line before them stays as it was.
+        QVERIFY(f.Work().rfind(Dos(Conf), 0) == 0);
+        QVERIFY(f.form->SelectedServiceItem() == nullptr);
+    }
+
+    void newOnANameTheFileHasShowsTheError() {
+        Fixture f;
+        f.Open("[NewService]\n   path = /x\n");
+        f.Items()->removeRow(0);  // the list and the file disagree
+        const std::string before = f.Work();
+        f.form->New1Click();
+        QCOMPARE(f.asked.size(), size_t(1));
+        QCOMPARE(f.asked[0].text, QStringLiteral("Section NewService already exists"));
+        QCOMPARE(f.asked[0].icon, MsgIcon::Error);
+        QCOMPARE(f.Captions(), std::vector<std::string>{"NewService"});  // the item stays
+        QCOMPARE(f.Work(), before);
+    }
+
+    void deleteAsksOnceForAService() {
+        Fixture f;
+        f.Open(Conf);
+        f.Select("other");
+        f.answers = {MsgResult::No};
+        f.form->Delete1Click();
+        QCOMPARE(f.Work(), Dos(Conf));
+        QVERIFY(f.Item("other"));
+        QCOMPARE(f.asked.size(), size_t(1));
+        QCOMPARE(f.asked[0].caption, QStringLiteral("Delete"));
+        QCOMPARE(f.asked[0].text, QStringLiteral("Are you sure ?"));
+        QCOMPARE(f.asked[0].icon, MsgIcon::Question);
+        QCOMPARE(f.asked[0].buttons, vellicor::MsgButtons::YesNo);
+
+        f.Select("other");
+        f.answers = {MsgResult::Yes};
+        f.form->Delete1Click();
+        QCOMPARE(f.asked.size(), size_t(2));
+        QVERIFY(!f.Item("other"));
+        QCOMPARE(f.Value("other", "path"), std::string("<absent>"));
+        QCOMPARE(f.Value("tail", "path"), std::string("/srv/tail"));
+        QVERIFY(!f.unexpected);
+    }
+
+    void deleteOfAReservedNameAsksTwice() {
+        struct Case {
+            std::vector<MsgResult> answers;
+            bool erased;
+            size_t questions;
+        };
+        const Case cases[] = {{{MsgResult::No}, false, 1},
+                              {{MsgResult::Yes, MsgResult::No}, false, 2},
+                              {{MsgResult::Yes, MsgResult::Yes}, true, 2}};
+        for (const Case& c : cases) {
+            Fixture f;
+            f.Open(Conf);
+            f.Select("Homes");
+            f.answers.assign(c.answers.begin(), c.answers.end());
+            f.form->Delete1Click();
+            QCOMPARE(f.asked.size(), c.questions);
+            if (c.questions == 2) {
+                QCOMPARE(f.asked[1].caption, QStringLiteral("!!!Caution!!!"));
+                QCOMPARE(f.asked[1].text,
+                         QStringLiteral("You will erase a fundamental part of your Config-File. Are you sure ?"));
+                QCOMPARE(f.asked[1].icon, MsgIcon::Error);
+            }
+            QCOMPARE(f.Item("Homes") == nullptr, c.erased);
+            QCOMPARE(f.Value("Homes", "comment") == "<absent>", c.erased);
+        }
+    }
+
+    void deleteWithoutSelectionAsksNothing() {
+        Fixture f;
+        f.Open(Conf);
+        f.form->Delete1Click();
+        QVERIFY(f.asked.empty());
+        QCOMPARE(f.Rows(), 5);
+    }
+
+    void deletingTheGlobalSectionResetsTheServiceDefaults() {
+        Fixture f;
+        f.Open(Conf);
+        QCOMPARE(vellicor::DefaultService.ReadOnly, false);
+        f.Select("global");
+        f.answers = {MsgResult::Yes, MsgResult::Yes};
+        f.form->Delete1Click();
+        QVERIFY(!f.Item("global"));
+        vellicor::TServiceRecord defaults = vellicor::DefaultService;
+        defaults.Name = vellicor::BuiltinServiceDefaults.Name;
+        QVERIFY(defaults == vellicor::BuiltinServiceDefaults);
+    }
+
+    void copyNames() {
+        const std::vector<std::string> sections = {"data", "Copy of data", "copy 2 OF DATA"};
+        QCOMPARE(FreeCopyName("Copy of tail", sections), std::string("Copy of tail"));
+        QCOMPARE(FreeCopyName("Copy of data", sections), std::string("Copy 3 of data"));
+        QCOMPARE(FreeCopyName("Copy of data", {"Copy of data"}), std::string("Copy 2 of data"));
+    }
+
+    void duplicateCopiesTheKeysUnderTheNextFreeName() {
+        Fixture f;
+        f.Open(Conf);
+        for (const char* expected : {"Copy of data", "Copy 2 of data", "Copy 3 of data"}) {
+            f.Select("data");
+            f.form->Duplicate1Click();
+            QCOMPARE(f.Caption(f.Rows() - 1), std::string(expected));
+            QCOMPARE(f.Cell(f.Rows() - 1, 1), QStringLiteral("/srv/data"));
+            QCOMPARE(f.Cell(f.Rows() - 1, 2), QStringLiteral("Data share"));
+            QCOMPARE(f.Value(expected, "path"), std::string("/srv/data"));
+            QCOMPARE(f.Value(expected, "browseable"), std::string("no"));
+            QCOMPARE(f.Sections().back(), std::string(expected));
+        }
+        QVERIFY(f.Work().rfind(Dos(Conf), 0) == 0);  // the source and the rest stay as they were
+        QVERIFY(f.asked.empty());
+    }
+
+    void duplicateOfTheGlobalSectionIsEmpty() {
+        Fixture f;
+        f.Open(Conf);
+        f.Select("global");
+        f.form->Duplicate1Click();
+        QCOMPARE(f.Caption(f.Rows() - 1), std::string("Copy of global"));
+        QCOMPARE(f.Cell(f.Rows() - 1, 1), QString());
+        QCOMPARE(f.Cell(f.Rows() - 1, 2), QString());
+        std::vector<std::string> keys;
+        vellicor::ProfileFile(vellicor::WorkFile).ReadSection("Copy of global", keys);
+        QVERIFY(keys.empty());
+        QCOMPARE(f.Sections().back(), std::string("Copy of global"));
+    }
+
+    void renameOntoAFreeNameKeepsEveryLineInPlace() {
+        Fixture f;
+        f.Open(Conf);
+        QCOMPARE(Rename(f, "data", "projects"), std::string("projects"));
+        std::string expected = Conf;
+        expected.replace(expected.find("[data]"), 6, "[projects]");
+        QCOMPARE(f.Work(), Dos(expected));
+        QVERIFY(f.Item("projects"));
+        QVERIFY(f.asked.empty());
+    }
+
+    void renameChangingOnlyTheCaseLeavesTheFile() {
+        Fixture f;
+        f.Open(Conf);
+        QCOMPARE(Rename(f, "data", "DATA"), std::string("DATA"));
+        QCOMPARE(f.Work(), Dos(Conf));
+        QVERIFY(f.Item("DATA"));
+    }
+
+    void renameOntoAnExistingName() {
+        {
+            Fixture f;
+            f.Open(Conf);
+            f.answers = {MsgResult::No};
+            QCOMPARE(Rename(f, "data", "OTHER"), std::string("data"));
+            QCOMPARE(f.Work(), Dos(Conf));
+            QCOMPARE(f.asked.size(), size_t(1));
+            QCOMPARE(f.asked[0].caption, QStringLiteral("Warning"));
+            QCOMPARE(f.asked[0].text, QStringLiteral("Section already exists. Do you want to overwrite it?"));
+            QCOMPARE(f.asked[0].icon, MsgIcon::Warning);
+        }
+        {
+            Fixture f;
+            f.Open(Conf);
+            f.answers = {MsgResult::Yes};
+            QCOMPARE(Rename(f, "data", "OTHER"), std::string("OTHER"));
+            const std::vector<std::string> lines = vellicor::ProfileFile(vellicor::WorkFile).ReadSectionLines("other");
+            QVERIFY(std::find(lines.begin(), lines.end(), "   # the team's files") != lines.end());
+            QVERIFY(std::find(lines.begin(), lines.end(), "   valid users =") != lines.end());
+            QCOMPARE(f.Value("other", "path"), std::string("/srv/data"));
+            QCOMPARE(f.Value("other", "guest ok"), std::string("<absent>"));
+            QCOMPARE(f.Value("data", "path"), std::string("<absent>"));
+            QCOMPARE(f.Sections(), (std::vector<std::string>{"global", "Homes", "other", "tail"}));
+            QVERIFY(f.Item("OTHER"));
+        }
+    }
+
+    void renameOntoAReservedNameShowsItsImage() {
+        Fixture f;
+        f.Open(Conf);
+        Rename(f, "tail", "printers");
+        QCOMPARE(f.Item("printers")->data(TSDIAppForm::ImageIndexRole).toInt(), 4);
+        f.answers = {MsgResult::Yes};
+        Rename(f, "other", "HOMES");
+        QCOMPARE(f.Item("HOMES")->data(TSDIAppForm::ImageIndexRole).toInt(), 3);
+        QCOMPARE(f.Value("homes", "guest ok"), std::string("yes"));
+    }
+
+    void renameOntoTheGlobalNameReloadsTheServiceDefaults() {
+        {
+            Fixture f;  // a global section exists: overwritten after Yes
+            f.Open(Conf);
+            f.answers = {MsgResult::Yes};
+            Rename(f, "other", "GLOBAL");
+            QCOMPARE(f.Item("GLOBAL")->data(TSDIAppForm::ImageIndexRole).toInt(), 2);
+            QCOMPARE(vellicor::DefaultService.GuestOk, true);
+            QCOMPARE(vellicor::DefaultService.ReadOnly, true);
+        }
+        {
+            Fixture f;  // no global section yet: the moved service becomes it
+            f.Open("[data]\n   path = /srv/data\n   read only = no\n");
+            Rename(f, "data", "global");
+            QCOMPARE(f.Work(), Dos("[global]\n   path = /srv/data\n   read only = no\n"));
+            QCOMPARE(vellicor::DefaultService.ReadOnly, false);
+        }
+    }
+
+    void renamingTheGlobalSectionOffersACopy() {
+        {
+            Fixture f;
+            f.Open(Conf);
+            f.answers = {MsgResult::No};
+            QCOMPARE(Rename(f, "global", "main"), std::string("global"));
+            QCOMPARE(f.Work(), Dos(Conf));
+            QCOMPARE(f.asked.size(), size_t(1));
+            QCOMPARE(f.asked[0].caption, QStringLiteral("Warning"));
+            QCOMPARE(f.asked[0].text,
+                     QStringLiteral("Global Service could not be renamed. Do  you want to copy the service"));
+            QCOMPARE(f.asked[0].icon, MsgIcon::Warning);
+        }
+        {
+            Fixture f;
+            f.Open(Conf);
+            vellicor::DefaultService = vellicor::BuiltinServiceDefaults;
+            f.Select("global");
+            f.answers = {MsgResult::Yes};
+            QCOMPARE(Rename(f, "global", "main"), std::string("global"));
+            QVERIFY(f.Item("global"));
+            QCOMPARE(f.Caption(f.Rows() - 1), std::string("Copy of global"));
+            QCOMPARE(f.Value("global", "workgroup"), std::string("WORK"));
+            std::vector<std::string> keys;
+            vellicor::ProfileFile(vellicor::WorkFile).ReadSection("Copy of global", keys);
+            QVERIFY(keys.empty());
+            QCOMPARE(vellicor::DefaultService.ReadOnly, false);  // reloaded from the global section
+        }
+    }
+
+    void renameToANameTheFileCannotHoldIsRefused() {
+        Fixture f;
+        f.Open(Conf);
+        for (const char* bad : {"", "   ", "a]b"}) {
+            f.asked.clear();
+            QCOMPARE(Rename(f, "data", bad), std::string("data"));
+            QCOMPARE(f.asked.size(), size_t(1));
+            QCOMPARE(f.asked[0].caption, QStringLiteral("Sorry"));
+        }
+        QCOMPARE(f.Work(), Dos(Conf));
+    }
+};
+
+QTEST_MAIN(ServicesCommandsTest)
+#include "ui_services_commands.moc"

@@ -1,0 +1,306 @@
+// The services list: filling from the working copy, images, view styles, keys, in-place editing
+// and the pop-up menu.
+#include <QAction>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QTreeView>
+
+#include "SdimainServicesNames.h"
+#include "ui_services_fixture.h"
+
+using namespace services_test;
+
+namespace {
+
+const char* const Mixed =
+    "# the administrator's notes\n"
+    "[global]\n"
+    "   workgroup = WORK\n"
+    "[homes]\n"
+    "   comment = Home Directories\n"
+    "[Printers]\n"
+    "   path = /var/spool/samba\n"
+    "[data]\n"
+    "   path = /srv/data\n"
+    "   comment = Data share\n"
+    "[both]\n"
+    "   directory = /srv/dir\n"
+    "   path = /srv/path\n"
+    "[emptypath]\n"
+    "   path =\n"
+    "   directory = /srv/fallback\n"
+    "[bare]\n";
+
+} // namespace
+
+class ServicesListTest : public QObject {
+    Q_OBJECT
+private slots:
+    void fillsEveryColumnAndImage() {
+        Fixture f;
+        f.Open(Mixed);
+        struct Row {
+            const char* caption;
+            const char* path;
+            const char* comment;
+            int image;
+        };
+        const Row rows[] = {
+            {"global", "", "", 2},           {"homes", "", "Home Directories", 3},
+            {"Printers", "/var/spool/samba", "", 4}, {"data", "/srv/data", "Data share", 0},
+            {"both", "/srv/path", "", 0},    {"emptypath", "/srv/fallback", "", 0},
+            {"bare", "", "", 0},
+        };
+        QCOMPARE(f.Rows(), 7);
+        for (int i = 0; i < 7; ++i) {
+            QCOMPARE(f.Caption(i), std::string(rows[i].caption));
+            QCOMPARE(f.Cell(i, 0), QString::fromLatin1(rows[i].caption));
+            QCOMPARE(f.Cell(i, 1), QString::fromLatin1(rows[i].path));
+            QCOMPARE(f.Cell(i, 2), QString::fromLatin1(rows[i].comment));
+            QCOMPARE(f.Items()->item(i, 0)->data(TSDIAppForm::ImageIndexRole).toInt(), rows[i].image);
+        }
+        // The icon library's image stands on the caption when it was found.
+        if (f.form->ImageList1.size() == 5) QVERIFY(!f.Items()->item(2, 0)->icon().isNull());
+    }
+
+    void imageByNameInAnyCase() {
+        const std::pair<const char*, int> cases[] = {
+            {"PRINTERS", 4}, {"printers", 4}, {"PrInTeRs", 4}, {"GLOBAL", 2}, {"Global", 2}, {"HOMES", 3},
+            {"homes", 3},    {"data", 0},     {" homes", 0},   {"printer", 0}, {"", 0},
+        };
+        for (const auto& [name, image] : cases) QCOMPARE(ImageIndexOf(name), image);
+    }
+
+    void emptyWorkingCopyGivesEmptyList() {
+        Fixture f;
+        f.Open("# nothing but a comment\n");
+        QCOMPARE(f.Rows(), 0);
+    }
+
+    void listsManySectionsInFileOrder() {
+        std::string text;
+        for (int i = 0; i < 300; ++i) text += "[share" + std::to_string(i) + "]\n   path = /srv/" + std::to_string(i) + "\n";
+        Fixture f;
+        f.Open(text);
+        QCOMPARE(f.Rows(), 300);
+        for (int i = 0; i < 300; i += 37) {
+            QCOMPARE(f.Caption(i), "share" + std::to_string(i));
+            QCOMPARE(f.Cell(i, 1), QStringLiteral("/srv/%1").arg(i));
+        }
+    }
+
+    void refillShowsTheFileAndDropsTheSelection() {
+        Fixture f;
+        f.Open(Mixed);
+        f.Select("data");
+        vellicor::ProfileFile(vellicor::WorkFile).WriteString("bare", "comment", "now with a comment");
+        QVERIFY(f.form->ListView1KeyUp(Qt::Key_F5));
+        QCOMPARE(f.Rows(), 7);
+        QCOMPARE(f.Cell(f.RowOf("bare"), 2), QStringLiteral("now with a comment"));
+        QVERIFY(f.form->SelectedServiceItem() == nullptr);
+    }
+
+    void withoutDocumentNothingHappens() {
+        Fixture f;
+        f.form->DocumentPresent = false;
+        f.form->AddServiceItem("kept", "", "");
+        f.form->FillServiceList();
+        f.form->New1Click();
+        f.Select("kept");
+        f.form->Delete1Click();
+        f.form->Duplicate1Click();
+        f.form->ListView1DblClick();
+        QCOMPARE(f.Captions(), std::vector<std::string>{"kept"});
+        QVERIFY(f.asked.empty());
+    }
+
+    void viewStyles() {
+        Fixture f;
+        f.Open(Mixed);
+        f.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+        QVERIFY(f.form->BtnBigIcon->isChecked());
+        QCOMPARE(f.form->ListView1->currentWidget(), static_cast<QWidget*>(f.form->ListView1Icons));
+        QCOMPARE(f.form->ListView1Icons->viewMode(), QListView::IconMode);
+        QCOMPARE(f.form->ListView1Icons->iconSize(), QSize(32, 32));
+
+        struct Style {
+            QToolButton* button;
+            int tag;
+            QString hint;
+        };
+        const Style styles[] = {{f.form->BtnSmallIcon, 101, "Small Symbols"},
+                                {f.form->BtnList, 102, "List"},
+                                {f.form->BtnDetail, 103, "Details"},
+                                {f.form->BtnBigIcon, 100, "Big Symbols"}};
+        for (const Style& style : styles) {
+            QCOMPARE(style.button->property("Tag").toInt(), style.tag);
+            QCOMPARE(style.button->toolTip(), style.hint);
+            QTest::mouseClick(style.button, Qt::LeftButton);
+            QVERIFY(style.button->isChecked());
+            QCOMPARE(f.form->ViewStyle, style.tag - 100);
+            int down = 0;
+            for (QToolButton* b : {f.form->BtnBigIcon, f.form->BtnSmallIcon, f.form->BtnList, f.form->BtnDetail})
+                down += b->isChecked();
+            QCOMPARE(down, 1);
+            const bool details = style.tag == 103;
+            QCOMPARE(f.form->ListView1->currentWidget() == f.form->ListView1Details, details);
+            if (!details) {
+                QCOMPARE(f.form->ListView1Icons->modelColumn(), 0);  // the caption and image only
+                QCOMPARE(f.form->ListView1Icons->iconSize(), style.tag == 100 ? QSize(32, 32) : QSize(16, 16));
+                QCOMPARE(f.form->ListView1Icons->flow(),
+                         style.tag == 102 ? QListView::TopToBottom : QListView::LeftToRight);
+            }
+        }
+    }
+
+    void detailsColumnsFitTheirWidestText() {
+        Fixture f;
+        f.Open("[a]\n   path = /a/very/long/path/that/is/wider/than/its/header\n   comment = c\n"
+               "[a much longer service name than the others]\n");
+        f.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+        QTest::mouseClick(f.form->BtnDetail, Qt::LeftButton);
+        QTreeView* details = f.form->ListView1Details;
+        const QStringList headers = {"Name", "Path", "Comment"};
+        for (int column = 0; column < 3; ++column)
+            QCOMPARE(f.Items()->headerData(column, Qt::Horizontal).toString(), headers[column]);
+        QApplication::processEvents();
+        const QFontMetrics metrics(details->font());
+        QVERIFY(details->header()->sectionSize(0) >=
+                metrics.horizontalAdvance("a much longer service name than the others"));
+        QVERIFY(details->header()->sectionSize(1) >=
+                metrics.horizontalAdvance("/a/very/long/path/that/is/wider/than/its/header"));
+        QVERIFY(details->header()->sectionSize(2) >= metrics.horizontalAdvance("Comment"));
+        QVERIFY(details->header()->sectionSize(2) < details->header()->sectionSize(1));
+    }
+
+    void keysRunTheirCommands() {
+        Fixture f;
+        f.Open(Mixed);
+        f.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+        f.form->ListView1Icons->setFocus();
+
+        QTest::keyClick(f.form->ListView1Icons, Qt::Key_Insert);
+        QCOMPARE(f.Caption(f.Rows() - 1), std::string("NewService"));
+
+        f.Select("bare");
+        f.answers = {vellicor::MsgResult::No};
+        QTest::keyClick(f.form->ListView1Icons, Qt::Key_Delete, Qt::ShiftModifier);
+        QCOMPARE(f.asked.size(), size_t(1));
+        QCOMPARE(f.asked[0].text, QStringLiteral("Are you sure ?"));
+
+        bool opened = false;
+        WhenModal([&](QWidget* dialog) {
+            opened = dialog == SectionForm;
+            SectionForm->BitBtn2->click();
+        });
+        QTest::keyClick(f.form->ListView1Icons, Qt::Key_Return);
+        QVERIFY(opened);
+
+        QVERIFY(!f.form->ListView1KeyUp(Qt::Key_A));
+    }
+
+    void f2EditsTheSelectedCaptionOnly() {
+        Fixture f;
+        f.Open(Mixed);
+        f.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+        QVERIFY(f.form->ListView1KeyUp(Qt::Key_F2));
+        QVERIFY(!f.form->EditingCaption());  // nothing selected
+
+        f.Select("data");
+        QVERIFY(f.form->ListView1KeyUp(Qt::Key_F2));
+        QVERIFY(f.form->EditingCaption());
+        // While the caption is edited the list's keys do nothing.
+        const int rows = f.Rows();
+        for (int key : {Qt::Key_Insert, Qt::Key_Delete, Qt::Key_Return, Qt::Key_F5, Qt::Key_F2})
+            QVERIFY(!f.form->ListView1KeyUp(key));
+        QCOMPARE(f.Rows(), rows);
+        QVERIFY(f.asked.empty());
+
+        auto* editor = f.form->ListView1Icons->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_Escape);  // ends without renaming
+        QVERIFY(!f.form->EditingCaption());
+        QVERIFY(f.Item("data"));
+    }
+
+    void inPlaceEditRenames() {
+        Fixture f;
+        f.Open(Mixed);
+        f.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+        QTest::mouseClick(f.form->BtnDetail, Qt::LeftButton);
+        f.Select("data");
+        f.form->ListView1Details->setFocus();
+        QTest::keyClick(f.form->ListView1Details, Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, "archive");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        QVERIFY(!f.form->EditingCaption());
+        QVERIFY(f.Item("archive"));
+        QVERIFY(!f.Item("data"));
+        QCOMPARE(f.Value("archive", "path"), std::string("/srv/data"));
+        QCOMPARE(f.Value("data", "path"), std::string("<absent>"));
+
+        // Onto an existing name: the question, answered No, leaves the caption as it was.
+        f.Select("archive");
+        QTest::keyClick(f.form->ListView1Details, Qt::Key_F2);
+        editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, "both");
+        f.answers = {vellicor::MsgResult::No};
+        const std::string before = f.Work();
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        QCOMPARE(f.asked.size(), size_t(1));  // asked once, although the editor lost the focus
+        QCOMPARE(f.asked[0].text, QStringLiteral("Section already exists. Do you want to overwrite it?"));
+        QVERIFY(f.Item("archive"));
+        QCOMPARE(f.Work(), before);
+    }
+
+    void popupMenu() {
+        Fixture f;
+        f.Open(Mixed);
+        struct Entry {
+            QAction* action;
+            const char* name;
+            QString caption, hint;
+        };
+        const Entry entries[] = {
+            {f.form->New1, "New1", "&New", "Adds a new entry to the list"},
+            {f.form->Modify1, "Modify1", "&Modify", "Modifies the current selected entry"},
+            {f.form->Delete1, "Delete1", "&Delete", "Removes the current selected entry"},
+            {f.form->Duplicate1, "Duplicate1", "D&uplicate", "Duplicates the current selected service"},
+        };
+        QCOMPARE(f.form->PopupMenu1->actions().size(), 4);
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(f.form->PopupMenu1->actions()[i], entries[i].action);
+            QCOMPARE(entries[i].action->objectName(), QString::fromLatin1(entries[i].name));
+            QCOMPARE(entries[i].action->text(), entries[i].caption);
+            QCOMPARE(entries[i].action->statusTip(), entries[i].hint);
+        }
+        f.Select("data");
+        f.form->Duplicate1->trigger();
+        QVERIFY(f.Item("Copy of data"));
+        f.form->New1->trigger();
+        QVERIFY(f.Item("NewService"));
+        f.Select("bare");
+        f.answers = {vellicor::MsgResult::Yes};
+        f.form->Delete1->trigger();
+        QVERIFY(!f.Item("bare"));
+    }
+};
+
+QTEST_MAIN(ServicesListTest)
+#include "ui_services_list.moc"
