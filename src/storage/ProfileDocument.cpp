@@ -148,6 +148,17 @@ void EnsureIndexed(const SectionPart& part) {
 
 } // namespace
 
+// A line ending in "\\" would make the server read the line after it as part of it. Such a line
+// is given an empty line to continue onto, so what follows stays a line of its own (the server
+// drops the "\\" then, as it does for any continued line).
+void ProfileDocument::Seal(LogicalLine& line) const {
+    if (line.kind != LineKind::Key && line.kind != LineKind::Other) return;
+    if (!EndsWithBackslash(line.lines.back().text)) return;
+    if (line.lines.back().eol.empty()) line.lines.back().eol = eol_;
+    line.lines.push_back({"", eol_});
+    line = BuildLogicalLine(std::move(line.lines), LineKind::Other);
+}
+
 std::string NormalSection(std::string_view name) { return LowerAsciiText(std::string(name)); }
 
 std::string NormalKey(std::string_view key) {
@@ -298,12 +309,10 @@ ProfileDocument::KeyStyle ProfileDocument::StyleOf(const std::string& section) c
 
 LogicalLine ProfileDocument::MakeKeyLine(const KeyStyle& style, const std::string& key,
                                          const std::string& value) const {
-    LogicalLine line;
-    line.lines.push_back({style.indent + key + style.beforeEquals + "=" + style.afterEquals + value, eol_});
-    line.kind = LineKind::Key;
-    line.name = std::string(Trim(key));
-    line.normName = NormalKey(key);
-    line.value = std::string(Trim(value));
+    LogicalLine line = BuildLogicalLine(
+        {PhysicalLine{style.indent + key + style.beforeEquals + "=" + style.afterEquals + value, eol_}},
+        LineKind::Other);
+    Seal(line);
     return line;
 }
 
@@ -313,7 +322,8 @@ LogicalLine* ProfileDocument::LastLogicalLine() {
 }
 
 size_t ProfileDocument::AppendSection(const std::string& section) {
-    const LogicalLine* last = LastLogicalLine();
+    LogicalLine* last = LastLogicalLine();
+    if (last) Seal(*last);
     if (last && last->kind != LineKind::Blank) {
         LogicalLine blank;
         blank.kind = LineKind::Blank;
@@ -351,6 +361,7 @@ void ProfileDocument::SetValue(const std::string& section, const std::string& ke
             auto& body = parts_[*p].body;
             for (size_t j = body.size(); j > 0; --j)
                 if (body[j - 1].kind == LineKind::Key) {
+                    Seal(body[j - 1]);
                     body.insert(body.begin() + static_cast<long>(j), added);
                     Invalidate(parts_[*p]);
                     return;
@@ -374,9 +385,8 @@ void ProfileDocument::SetValue(const std::string& section, const std::string& ke
         prefix = text.substr(0, SkipBlanks(text, equals + 1));
         if (prefix.back() == '=' && equals > 0 && IsBlank(text[equals - 1])) prefix += ' ';
     }
-    PhysicalLine replaced{prefix + value, line.lines.back().eol};
-    line.lines.assign(1, std::move(replaced));
-    line.value = std::string(Trim(value));
+    line = BuildLogicalLine({PhysicalLine{prefix + value, line.lines.back().eol}}, LineKind::Other);
+    Seal(line);
     occurrences.pop_back();
     for (auto at = occurrences.rbegin(); at != occurrences.rend(); ++at) {
         auto& body = parts_[at->first].body;

@@ -76,6 +76,7 @@ private:
     KeyStyle StyleOf(const std::string& section) const;
     LogicalLine MakeKeyLine(const KeyStyle& style, const std::string& key, const std::string& value) const;
     LogicalLine* LastLogicalLine();
+    void Seal(LogicalLine& line) const;
 
     std::vector<LogicalLine> preamble_; // lines before the first header
     std::vector<SectionPart> parts_;    // a header given twice makes two parts of one section

@@ -5,7 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <functional>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "ProfileFile.h"
 
@@ -51,7 +55,45 @@ protected:
         return path;
     }
 
+    // Runs scenario as a user without privileges, so permissions hold (root ignores them): in a child
+    // process that owns the test folder when the tests run as root. Gives what scenario returns,
+    // empty for success or a description of what went wrong.
+    std::string Unprivileged(const std::function<std::string()>& scenario) {
+        if (::geteuid() != 0) return scenario();
+        if (::chown(folder_.c_str(), 65534, 65534) != 0) return "chown failed";
+        int channel[2];
+        if (::pipe(channel) != 0) return "pipe failed";
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(channel[0]);
+            std::string result = "could not drop privileges";
+            if (::setgid(65534) == 0 && ::setuid(65534) == 0) result = scenario();
+            if (::write(channel[1], result.data(), result.size()) < 0) ::_exit(2);
+            ::_exit(0);
+        }
+        ::close(channel[1]);
+        std::string result;
+        char buffer[512];
+        for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;) result.append(buffer, size_t(got));
+        ::close(channel[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) result += " (child failed)";
+        return result;
+    }
+
+    static mode_t ModeOf(const std::string& path) {
+        struct stat info {};
+        ::stat(path.c_str(), &info);
+        return info.st_mode & 07777;
+    }
+
     std::string folder_;
 };
+
+// "" when actual equals expected, else a description, for checks inside Unprivileged scenarios.
+inline std::string Expect(const std::string& what, const std::string& actual, const std::string& expected) {
+    return actual == expected ? "" : what + ": got \"" + actual + "\", expected \"" + expected + "\"; ";
+}
 
 } // namespace vellicor::testing

@@ -135,5 +135,19 @@ TEST_F(ProfileWrite, RenameKeepsHeaderSpacing) {
               "  [ HOMES ]  ; trailing\nx=1\n");
 }
 
+TEST_F(ProfileWrite, ValueEndingInBackslashDoesNotSwallowTheNextLine) {
+    const std::string path = FileWith("smb.conf", "[s]\r\n   path = /a\r\n   comment = c\r\n");
+    ProfileFile profile(path);
+    profile.WriteString("s", "path", "\\\\server\\share\\");
+    profile.WriteString("s", "new", "x\\");
+    EXPECT_EQ(profile.ReadString("s", "comment", ""), "c");
+    profile.UpdateFile();
+    EXPECT_EQ(ReadBytes(path),
+              "[s]\r\n   path = \\\\server\\share\\\r\n\r\n   comment = c\r\n   new = x\\\r\n\r\n");
+    ProfileFile::ForgetFile(path);
+    EXPECT_EQ(profile.ReadString("s", "comment", ""), "c");
+    EXPECT_EQ(profile.ReadString("s", "new", ""), "x");
+}
+
 } // namespace
 } // namespace vellicor

@@ -37,11 +37,6 @@ protected:
         }
         return "no error";
     }
-    static mode_t ModeOf(const std::string& path) {
-        struct stat info {};
-        ::stat(path.c_str(), &info);
-        return info.st_mode & 07777;
-    }
 };
 
 TEST_F(WorkingCopy, ByteRulesOfBothCopies) {

@@ -1,0 +1,161 @@
+// The profile engine's cache and flush: a file is parsed once, re-read when it changes on disk, and
+// written out whole or not at all.
+#include "storage_fixture.h"
+
+#include <fcntl.h>
+
+#include "Error.h"
+#include "IniFiles.h"
+
+namespace vellicor {
+namespace {
+
+using testing::Expect;
+using testing::ReadBytes;
+using testing::TempFolderTest;
+using testing::WriteBytes;
+
+class ProfileCache : public TempFolderTest {
+protected:
+    static std::string ErrorOf(const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const Error& e) {
+            return e.what();
+        }
+        return "no error";
+    }
+    static void SetModifiedTime(const std::string& path, time_t seconds) {
+        const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+        ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+    }
+};
+
+TEST_F(ProfileCache, ChangeOnDiskIsSeenByTheNextCall) {
+    const std::string path = FileWith("smb.conf", "[s]\nk = one\n");
+    ProfileFile profile(path);
+    EXPECT_EQ(profile.ReadString("s", "k", ""), "one");
+
+    WriteBytes(path, "[s]\nk = three\n"); // other size
+    EXPECT_EQ(profile.ReadString("s", "k", ""), "three");
+
+    SetModifiedTime(path, 1000);
+    profile.ReadString("s", "k", "");
+    WriteBytes(path, "[s]\nk = fours\n"); // same size, other time
+    SetModifiedTime(path, 2000);
+    EXPECT_EQ(profile.ReadString("s", "k", ""), "fours");
+
+    // Same size and time, but another file renamed into place.
+    WriteBytes(Path("other"), "[s]\nk = fives\n");
+    SetModifiedTime(Path("other"), 2000);
+    ASSERT_EQ(::rename(Path("other").c_str(), path.c_str()), 0);
+    EXPECT_EQ(profile.ReadString("s", "k", ""), "fives");
+}
+
+TEST_F(ProfileCache, UnflushedWritesOutliveAChangeOnDisk) {
+    const std::string path = FileWith("smb.conf", "[s]\nk = disk\n");
+    ProfileFile profile(path);
+    profile.WriteString("s", "k", "mine");
+    WriteBytes(path, "[s]\nk = someone else\n");
+    EXPECT_EQ(ProfileFile(path).ReadString("s", "k", ""), "mine");
+    profile.UpdateFile();
+    EXPECT_EQ(ReadBytes(path), "[s]\nk = mine\n");
+}
+
+TEST_F(ProfileCache, WritesReachTheDiskOnlyWithTheFlush) {
+    const std::string path = FileWith("smb.conf", "[s]\nk = old\n");
+    ProfileFile profile(path);
+    profile.WriteString("s", "k", "new");
+    EXPECT_EQ(ReadBytes(path), "[s]\nk = old\n");
+    profile.UpdateFile();
+    EXPECT_EQ(ReadBytes(path), "[s]\nk = new\n");
+}
+
+TEST_F(ProfileCache, FlushWithoutChangesLeavesTheFileAlone) {
+    const std::string path = FileWith("smb.conf", "[s]\nk = v\n");
+    struct stat before {}, after {};
+    ::stat(path.c_str(), &before);
+    ProfileFile profile(path);
+    profile.ReadString("s", "k", "");
+    profile.DeleteKey("s", "absent");
+    profile.UpdateFile();
+    ProfileFile(Path("never-touched")).UpdateFile();
+    ::stat(path.c_str(), &after);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
+    EXPECT_FALSE(std::filesystem::exists(Path("never-touched")));
+}
+
+TEST_F(ProfileCache, FailedFlushThrowsAndKeepsTheWrites) {
+    std::filesystem::create_directory(Path("sub"));
+    const std::string path = Path("sub/smb.conf");
+    ProfileFile profile(path);
+    profile.WriteString("s", "k", "kept");
+    std::filesystem::remove(Path("sub"));
+    EXPECT_EQ(ErrorOf([&] { profile.UpdateFile(); }), "Unable to write to " + path);
+    EXPECT_EQ(profile.ReadString("s", "k", ""), "kept");
+    std::filesystem::create_directory(Path("sub"));
+    profile.UpdateFile();
+    EXPECT_EQ(ReadBytes(path), "[s]\r\n   k = kept\r\n");
+}
+
+TEST_F(ProfileCache, FlushKeepsPermissionBitsAndMakesNewFilesPrivate) {
+    const std::string existing = FileWith("shared.conf", "[s]\n");
+    ::chmod(existing.c_str(), 0644);
+    ProfileFile(existing).WriteString("s", "k", "v");
+    ProfileFile(existing).UpdateFile();
+    EXPECT_EQ(ModeOf(existing), 0644u);
+
+    const std::string fresh = Path("fresh.conf");
+    ProfileFile(fresh).WriteString("s", "k", "v");
+    ProfileFile(fresh).UpdateFile();
+    EXPECT_EQ(ModeOf(fresh), 0600u);
+    // No temporary file is left behind.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 2);
+}
+
+TEST_F(ProfileCache, ForgetFileDropsUnflushedWrites) {
+    const std::string path = FileWith("smb.conf", "[s]\nk = disk\n");
+    ProfileFile profile(path);
+    profile.WriteString("s", "k", "unsaved");
+    ProfileFile::ForgetFile(path);
+    EXPECT_EQ(profile.ReadString("s", "k", ""), "disk");
+    profile.UpdateFile();
+    EXPECT_EQ(ReadBytes(path), "[s]\nk = disk\n");
+}
+
+TEST_F(ProfileCache, FolderInPlaceOfTheFileReadsEmptyAndRefusesWrites) {
+    const std::string path = Path("smb.conf");
+    std::filesystem::create_directory(path);
+    ProfileFile::ForgetFile(path);
+    TIniFiles store(path);
+    std::vector<std::string> sections{"stale"};
+    store.ReadSections(sections);
+    EXPECT_TRUE(sections.empty());
+    const std::string unable = "Unable to write to " + path;
+    EXPECT_EQ(ErrorOf([&] { store.WriteString("s", "k", "v"); }), unable);
+    EXPECT_EQ(ErrorOf([&] { store.EraseSection("s"); }), unable);
+    EXPECT_EQ(ErrorOf([&] { store.CreateSection("s"); }), unable);
+    EXPECT_EQ(ErrorOf([&] { store.WritePrivateProfileSection("s", {"k=v"}); }), unable);
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+}
+
+TEST_F(ProfileCache, UnreadableFileReadsEmptyAndIsNeverClobbered) {
+    const std::string bytes = "[secret]\nk = v\n";
+    const std::string result = Unprivileged([&] {
+        const std::string path = Path("smb.conf");
+        WriteBytes(path, bytes);
+        ::chmod(path.c_str(), 0200); // writable, not readable
+        ProfileFile profile(path);
+        std::string problems = Expect("read", profile.ReadString("secret", "k", "empty"), "empty");
+        problems += Expect("write", ErrorOf([&] { profile.WriteString("secret", "k", "x"); }),
+                           "Unable to write to " + path);
+        profile.UpdateFile();
+        ::chmod(path.c_str(), 0600);
+        return problems + Expect("file", ReadBytes(path), bytes);
+    });
+    EXPECT_EQ(result, "");
+}
+
+} // namespace
+} // namespace vellicor
