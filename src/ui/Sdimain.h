@@ -185,6 +185,7 @@ private:
     QString shownDebugLevel_;
     int loadedDebugLevel_ = 0;
     bool programChangesPage_ = false;
+    bool rawView_ = false;  // the view the View menu's marks show
 
 public:
     // ---- services page: SdimainServices.cpp ----

@@ -32,10 +32,13 @@ void TSDIAppForm::SetPrintControlsVisible(bool visible) {
 }
 
 void TSDIAppForm::ChangeWindow() {
-    VisuelleConfiguration->setChecked(!VisuelleConfiguration->isChecked());
-    RohKonfiguration->setChecked(!RohKonfiguration->isChecked());
-    const bool visual = VisuelleConfiguration->isChecked();
-    const bool raw = RohKonfiguration->isChecked();
+    // Both marks swap whichever item was chosen (Qt has already toggled the chosen one's mark,
+    // so the marks are set from the view, not inverted).
+    rawView_ = !rawView_;
+    const bool raw = rawView_;
+    const bool visual = !raw;
+    VisuelleConfiguration->setChecked(visual);
+    RohKonfiguration->setChecked(raw);
     PageControl1->setVisible(visual);
     PageControl1->setEnabled(visual);
     PageControl2->setVisible(raw);

@@ -1,0 +1,271 @@
+// The "Global-Config" page: filling from a file, writing back, the address fields, the debug level,
+// and the file and command buttons.
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include "AdvGobal.h"
+#include "Mounts.h"
+#include "SdimainWidgets.h"
+#include "ui_main_fixture.h"
+
+using namespace main_test;
+
+namespace {
+
+std::string Conf(const std::string& globalLines) { return "[global]\n" + globalLines + "\n[data]\n   path = /srv\n"; }
+
+// The file after Open and Save, with the page left as it was filled or edited by change.
+std::string OpenEditSave(Fixture& f, const std::string& text, const std::function<void(TSDIAppForm*)>& change) {
+    const std::string path = f.OpenText("smb.conf", text);
+    if (change) change(f.form.get());
+    f.form->SaveItem->trigger();
+    return ReadBytes(path);
+}
+
+} // namespace
+
+class MainGlobalPageTest : public QObject {
+    Q_OBJECT
+private slots:
+    void addressAndMaskShowInTheTwoFields() {
+        Fixture f;
+        f.OpenText("smb.conf", Conf("   interfaces = 192.168.1.10/255.255.255.0\n"));
+        QCOMPARE(f.form->MaskEdit1->text().remove(' '), QString("192.168.1.10"));
+        QCOMPARE(f.form->MaskEdit2->text().remove(' '), QString("255.255.255.0"));
+    }
+
+    void interfacesOnSave_data() {
+        QTest::addColumn<QString>("line");      // the interfaces line in the file ("" for none)
+        QTest::addColumn<QString>("address");   // typed into MaskEdit1, or "-" to leave it
+        QTest::addColumn<QString>("mask");      // typed into MaskEdit2, or "-" to leave it
+        QTest::addColumn<QString>("expected");  // the line after the save ("" for none)
+        const QString kept = "-";
+        QTest::newRow("address/mask untouched")
+            << "interfaces = 192.168.1.10/255.255.255.0" << kept << kept << "interfaces = 192.168.1.10/255.255.255.0";
+        QTest::newRow("several interfaces untouched")
+            << "interfaces = eth0 192.168.2.0/24" << kept << kept << "interfaces = eth0 192.168.2.0/24";
+        QTest::newRow("no slash untouched") << "interfaces = 10.0.0.1" << kept << kept << "interfaces = 10.0.0.1";
+        QTest::newRow("prefix length untouched")
+            << "interfaces = 10.0.0.1/8" << kept << kept << "interfaces = 10.0.0.1/8";
+        QTest::newRow("new address replaces a form the fields cannot show")
+            << "interfaces = eth0" << "10.1.2.3" << "255.0.0.0" << "interfaces = 10.1.2.3/255.0.0.0";
+        QTest::newRow("edited address") << "interfaces = 192.168.1.10/255.255.255.0" << "192.168.1.20" << kept
+                                        << "interfaces = 192.168.1.20/255.255.255.0";
+        QTest::newRow("both blanked remove the key")
+            << "interfaces = 192.168.1.10/255.255.255.0" << "" << "" << "";
+        QTest::newRow("blank mask writes the address alone")
+            << "interfaces = 192.168.1.10/255.255.255.0" << kept << "" << "interfaces = 192.168.1.10";
+        QTest::newRow("none stays none") << "" << kept << kept << "";
+        QTest::newRow("typed into empty fields") << "" << "10.0.0.2" << "255.255.0.0" << "interfaces = 10.0.0.2/255.255.0.0";
+    }
+    void interfacesOnSave() {
+        QFETCH(QString, line);
+        QFETCH(QString, address);
+        QFETCH(QString, mask);
+        QFETCH(QString, expected);
+        Fixture f;
+        const std::string before = line.isEmpty() ? "" : "   " + line.toStdString() + "\n";
+        const std::string saved = OpenEditSave(f, Conf("   workgroup = W\n" + before), [&](TSDIAppForm* form) {
+            if (address != "-") form->MaskEdit1->setText(address);
+            if (mask != "-") form->MaskEdit2->setText(mask);
+        });
+        QVERIFY(f.Errors().empty());
+        const std::string after = expected.isEmpty() ? "" : "   " + expected.toStdString() + "\n";
+        QCOMPARE(saved, Conf("   workgroup = W\n" + after));
+        QVERIFY(saved.find("...") == std::string::npos);
+    }
+
+    void interfacesTheFieldsCannotShowAreInTheirToolTip() {
+        Fixture f;
+        f.OpenText("smb.conf", Conf("   interfaces = eth0 192.168.2.0/24\n"));
+        QVERIFY(f.form->MaskEdit1->text().remove(' ').remove('.').isEmpty());
+        QVERIFY(f.form->MaskEdit1->toolTip().contains("eth0 192.168.2.0/24"));
+        QVERIFY(f.form->MaskEdit2->toolTip().contains("eth0 192.168.2.0/24"));
+        f.form->NewItem->trigger();
+        QVERIFY(!f.form->MaskEdit1->toolTip().contains("eth0"));
+    }
+
+    void emptyFieldsSaveAsAbsent() {
+        // An untouched file with keys missing gets no "key =" lines; a cleared field removes its key.
+        Fixture f;
+        const std::string text = Conf("   workgroup = W\n   log file = /var/log/x\n");
+        const std::string untouched = OpenEditSave(f, text, {});
+        QCOMPARE(untouched, text);
+        const std::string cleared = OpenEditSave(f, text, [](TSDIAppForm* form) { form->Edit5->clear(); });
+        QCOMPARE(cleared, Conf("   workgroup = W\n"));
+    }
+
+    void untouchedFieldKeepsBytesOutsideTheEncoding() {
+        Fixture f;
+        const std::string text = Conf("   workgroup = CAF\xE9\n   server string = x\n");
+        QCOMPARE(OpenEditSave(f, text, {}), text);
+        // Another field edited: the odd bytes of the untouched one still stand.
+        const std::string saved = OpenEditSave(f, text, [](TSDIAppForm* form) { form->Edit2->setText("guest"); });
+        QVERIFY(saved.find("workgroup = CAF\xE9\n") != std::string::npos);
+        QVERIFY(saved.find("guest account = guest") != std::string::npos);
+    }
+
+    void debugLevel_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("typed");  // "-" leaves the field as filled
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("saved");  // "" when no debug level line is left
+        QTest::newRow("twelve shows and saves in full") << "debug level = 12" << "-" << "12" << "debug level = 12";
+        QTest::newRow("a synonym is kept") << "log level = 3" << "-" << "3" << "log level = 3";
+        QTest::newRow("typed digit") << "debug level = 2" << "5" << "2" << "debug level = 5";
+        // The model writes a changed number out even at its default, as the server's own default differs.
+        QTest::newRow("non-digit saves the default") << "debug level = 2" << "x" << "2" << "debug level = 0";
+        QTest::newRow("empty saves the default") << "debug level = 2" << "" << "2" << "debug level = 0";
+    }
+    void debugLevel() {
+        QFETCH(QString, line);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QString, saved);
+        Fixture f;
+        const std::string path = f.OpenText("smb.conf", Conf("   " + line.toStdString() + "\n"));
+        QCOMPARE(f.form->Edit3->text(), shown);
+        if (typed != "-") f.form->Edit3->setText(typed);
+        f.form->SaveItem->trigger();
+        const std::string expected = saved.isEmpty() ? "" : "   " + saved.toStdString() + "\n";
+        QCOMPARE(QString::fromStdString(ReadBytes(path)), QString::fromStdString(Conf(expected)));
+    }
+
+    void debugLevelTypingAndUpDown() {
+        Fixture f;
+        f.form->show();
+        f.form->Edit3->clear();
+        f.form->Edit3->setFocus();
+        QTest::keyClicks(f.form->Edit3, "47");
+        QCOMPARE(f.form->Edit3->text(), QString("4"));  // one character can be typed
+        f.form->Edit3->setText("8");
+        f.form->UpDown1->StepUp();
+        QCOMPARE(f.form->Edit3->text(), QString("9"));
+        QTest::mouseClick(f.form->UpDown1->UpButton, Qt::LeftButton);
+        QCOMPARE(f.form->Edit3->text(), QString("9"));  // no wrap-around
+        f.form->Edit3->setText("12");
+        f.form->UpDown1->StepDown();
+        QCOMPARE(f.form->Edit3->text(), QString("8"));
+        f.form->Edit3->setText("0");
+        f.form->UpDown1->StepDown();
+        QCOMPARE(f.form->Edit3->text(), QString("0"));
+    }
+
+    void fileButtonsEnterTheServerPath_data() {
+        QTest::addColumn<QString>("picked");
+        QTest::addColumn<QString>("entered");
+        QTest::newRow("local file") << "/etc/samba/users.map" << "/etc/samba/users.map";
+        QTest::newRow("under the server's share") << "/mnt/server/var/log/log.smb" << "/var/log/log.smb";
+        QTest::newRow("windows drive") << "E:\\var\\log\\log.smb" << "/var/log/log.smb";
+        QTest::newRow("windows share") << "\\\\srv\\data\\etc\\printcap" << "/etc/printcap";
+    }
+    void fileButtonsEnterTheServerPath() {
+        QFETCH(QString, picked);
+        QFETCH(QString, entered);
+        Fixture f;
+        const std::string table = f.Path("mounts");
+        WriteBytes(table, "//server/root /mnt/server cifs rw 0 0\n/dev/sda1 / ext4 rw 0 0\n");
+        vellicor::SetMountTable(table);
+        QToolButton* const buttons[] = {f.form->SpeedButton1, f.form->SpeedButton2, f.form->SpeedButton3,
+                                        f.form->SpeedButton4};
+        QLineEdit* const fields[] = {f.form->Edit4, f.form->Edit5, f.form->Edit6, f.form->Edit7};
+        for (int i = 0; i < 4; ++i) {
+            f.fileAnswers.push_back(picked);
+            buttons[i]->click();
+            QCOMPARE(fields[i]->text(), entered);
+        }
+        QCOMPARE(f.fileAsked.size(), size_t(4));
+        QCOMPARE(f.fileAsked[0], vellicor::FileDialogKind::Open);
+        vellicor::SetMountTable("/proc/self/mounts");
+    }
+
+    void fileButtonCancelAndDoubleClick() {
+        Fixture f;
+        f.form->Edit6->setText("/etc/users.map");
+        f.form->SpeedButton3->click();  // cancelled
+        QCOMPARE(f.form->Edit6->text(), QString("/etc/users.map"));
+        f.fileAnswers.push_back("/etc/printcap");
+        QTest::mouseDClick(f.form->Edit7, Qt::LeftButton);
+        QCOMPARE(f.form->Edit7->text(), QString("/etc/printcap"));
+        QCOMPARE(f.form->Edit6->text(), QString("/etc/users.map"));
+    }
+
+    void commandButtonsComposeIntoTheirField() {
+        Fixture f;
+        f.form->Edit9->setText("/bin/logon");
+        WhenModal([](QWidget* dialog) {
+            QCOMPARE(dialog, static_cast<QWidget*>(CommandForm));
+            QCOMPARE(CommandForm->Edit1->text(), QString("/bin/logon"));
+            CommandForm->ListBox1->setCurrentRow(2);
+            CommandForm->ListBox1DblClick();
+            CommandForm->BitBtn1->click();
+        });
+        QTest::mouseDClick(f.form->Edit9, Qt::LeftButton);
+        QCOMPARE(f.form->Edit9->text(), QString("/bin/logon %u"));
+
+        f.form->Edit8->setText("df");
+        WhenModal([](QWidget*) {
+            CommandForm->Edit1->setText("changed");
+            CommandForm->BitBtn2->click();  // Abort
+        });
+        f.form->SpeedButton5->click();
+        QCOMPARE(f.form->Edit8->text(), QString("df"));
+        QVERIFY(f.Errors().empty());
+    }
+
+    void typedTextSurvivesPageChangesAndIsLostByNew() {
+        Fixture f;
+        f.form->Edit1->setText("typed");
+        f.form->PageControl1->setCurrentWidget(f.form->TabSheet2);
+        f.form->PageControl1->setCurrentWidget(f.form->TabSheet1);
+        QCOMPARE(f.form->Edit1->text(), QString("typed"));
+        f.form->SpeedButton8->click();
+        QVERIFY(f.form->Edit1->text().isEmpty());
+    }
+
+    void fieldHintsShowInTheStatusBar() {
+        Fixture f;
+        QStatusTipEvent tip(f.form->Edit1->statusTip());
+        QApplication::sendEvent(f.form->Edit1, &tip);
+        QCOMPARE(f.form->StatusBar->currentMessage(),
+                 QString("This controls what workgroup your server will appear to be in when queried by clients."));
+        f.form->OpenItem->showStatusText(f.form->menuBar());
+        QCOMPARE(f.form->StatusBar->currentMessage(), QString("Open an existing configuration file."));
+        QVERIFY(f.form->MaskEdit2->statusTip().isEmpty());
+        QCOMPARE(f.form->OpenBtn->toolTip(), QString("Open"));
+        QVERIFY(f.form->OpenBtn->statusTip().isEmpty());
+    }
+
+    void moreToComeOpensTheEmptyAdvancedForm() {
+        Fixture f;
+        f.OpenText("smb.conf", Conf("   workgroup = W\n"));
+        bool seen = false;
+        WhenModal([&](QWidget* dialog) {
+            auto* advanced = qobject_cast<TAdvGlobalForm*>(dialog);
+            QVERIFY(advanced);
+            seen = true;
+            QCOMPARE(advanced->windowTitle(), QString("Advanced Global Configuration"));
+            QCOMPARE(advanced->Edits.size(), 46);
+            QCOMPARE(advanced->CheckBoxes.size(), 18);
+            for (QLineEdit* edit : advanced->Edits) QVERIFY(edit->text().isEmpty());
+            for (QCheckBox* box : advanced->CheckBoxes) QVERIFY(!box->isChecked());
+            QVERIFY(!advanced->GroupBox1->isEnabled());
+            QVERIFY(!advanced->Edits[0]->isEnabled());
+            advanced->close();
+        });
+        f.form->Button1->click();
+        QVERIFY(seen);
+        QCOMPARE(f.form->Edit1->text(), QString("W"));
+    }
+};
+
+QTEST_MAIN(MainGlobalPageTest)
+#include "ui_main_globalpage.moc"
