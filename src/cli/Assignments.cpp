@@ -78,11 +78,11 @@ std::string Misfit(TParmType type, const std::string& value) {
 Assignment ParseAssignment(const std::string& Argument, bool GlobalSection) {
     const auto equals = Argument.find('=');
     if (equals == std::string::npos)
-        throw UsageError("\"" + Argument + "\" is not of the form KEY=VALUE");
+        throw UsageError(Quoted(Argument) + " is not of the form KEY=VALUE");
     const std::string key = Trim(Argument.substr(0, equals));
     const std::string value = Trim(Argument.substr(equals + 1));
     std::size_t row = 0;
-    if (!FindRow(key, row)) throw Error("unknown key \"" + key + "\"");
+    if (!FindRow(key, row)) throw Error("unknown key " + Quoted(key));
     const TParmEntry& entry = ParmTable[row];
     if (entry.ParmClass == pcGlobal && !GlobalSection)
         throw Error("\"" + entry.Name + "\" is a global key; it can be set only in the global section");
@@ -90,7 +90,7 @@ Assignment ParseAssignment(const std::string& Argument, bool GlobalSection) {
         throw Error("\"" + entry.Name + "\" is kept exactly as the file has it and cannot be set");
     const std::string misfit = Misfit(entry.ParmType, value);
     if (!misfit.empty())
-        throw Error("value \"" + value + "\" does not fit \"" + entry.Name + "\": expected " + misfit);
+        throw Error("value " + Quoted(value) + " does not fit \"" + entry.Name + "\": expected " + misfit);
     return {row, value};
 }
 

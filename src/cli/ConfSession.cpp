@@ -9,6 +9,7 @@
 #include "Model.h"
 #include "ProfileFile.h"
 #include "TextHelpers.h"
+#include "Usage.h"
 #include "WorkingCopy.h"
 
 namespace vellicor::cli {
@@ -77,7 +78,7 @@ std::vector<std::string> ConfSession::Sections() const {
 std::string ConfSession::SectionAsSpelt(const std::string& Section) const {
     for (const std::string& name : Sections())
         if (SameText(name, Section)) return name;
-    throw Error("section \"" + Section + "\" does not exist in " + file_);
+    throw Error("section " + Quoted(Section) + " does not exist in " + file_);
 }
 
 void ConfSession::CopyOut(const std::string& Target) const {

@@ -1,5 +1,5 @@
 #pragma once
-// The usage text of vellicor-conf and the error that makes it exit with it.
+// The usage text of vellicor-conf, the error that makes it exit with it, and message quoting.
 #include <stdexcept>
 #include <string>
 
@@ -12,5 +12,8 @@ public:
 };
 
 extern const char* const UsageText;
+
+// A text in double quotes for a one-line message: control characters written as \n, \r, \xHH.
+std::string Quoted(const std::string& text);
 
 } // namespace vellicor::cli

@@ -30,7 +30,7 @@ void Run(const std::vector<std::string>& args) {
     } else if (command == "list" || command == "show" || command == "set" || command == "resave") {
         throw UsageError("wrong number of arguments for \"" + command + "\"");
     } else {
-        throw UsageError("unknown command \"" + command + "\"");
+        throw UsageError("unknown command " + vellicor::cli::Quoted(command));
     }
 }
 

@@ -1,0 +1,117 @@
+#pragma once
+// Running vellicor-conf and testparm as a user would, and fixture files in a private folder.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace vellicor::integration {
+
+inline std::string ReadBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "vellicor-integration-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
+        path_ = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::filesystem::path& Path() const { return path_; }
+    std::string Write(const std::string& name, const std::string& content) const {
+        const auto file = path_ / name;
+        std::ofstream(file, std::ios::binary) << content;
+        return file.string();
+    }
+    std::string CopyIn(const std::string& source, const std::string& name) const {
+        return Write(name, ReadBytes(source));
+    }
+
+private:
+    std::filesystem::path path_;
+};
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs a program with its own TMPDIR (where vellicor-conf puts its working copy); captures both
+// output streams.
+inline Result Run(const std::vector<std::string>& args, const std::string& tmpDir) {
+    TempFolder capture;
+    const std::string outFile = (capture.Path() / "out").string();
+    const std::string errFile = (capture.Path() / "err").string();
+    const pid_t child = fork();
+    if (child == 0) {
+        const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(out, 1);
+        dup2(err, 2);
+        if (!tmpDir.empty()) setenv("TMPDIR", tmpDir.c_str(), 1);
+        std::vector<char*> argv;
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    Result result;
+    int status = 0;
+    waitpid(child, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = ReadBytes(outFile);
+    result.err = ReadBytes(errFile);
+    return result;
+}
+
+// vellicor-conf with the arguments, its working folder in tmpDir.
+inline Result Conf(const std::vector<std::string>& args, const std::string& tmpDir) {
+    std::vector<std::string> full = {VELLICOR_CONF};
+    full.insert(full.end(), args.begin(), args.end());
+    return Run(full, tmpDir);
+}
+
+// testparm on the PATH or in the usual places; empty when it is not installed.
+inline std::string FindTestparm() {
+    std::vector<std::string> dirs;
+    if (const char* path = std::getenv("PATH")) {
+        std::istringstream in(path);
+        for (std::string dir; std::getline(in, dir, ':');)
+            if (!dir.empty()) dirs.push_back(dir);
+    }
+    for (const char* dir : {"/usr/bin", "/usr/sbin", "/usr/local/bin", "/bin"}) dirs.push_back(dir);
+    for (const std::string& dir : dirs) {
+        const std::string candidate = dir + "/testparm";
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return {};
+}
+
+} // namespace vellicor::integration

@@ -1,0 +1,196 @@
+// vellicor-conf as a script uses it: its output, its exit status, and the file after each command.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "integration_Process.h"
+
+namespace vellicor::integration {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const std::string Sample =
+    "# sample\n"
+    "[Global]\n"
+    "   workgroup = HOME\n"
+    "   security = user\n"
+    "   log level = 2\n"
+    "   socket options = TCP_NODELAY\n"
+    "   load printers = yes\n"
+    "   comment = global comment\n"
+    "   public = yes\n"
+    "[homes]\n"
+    "   comment = Home Directories\n"
+    "   browseable = no\n"
+    "[data]\n"
+    "   directory = /srv/data\n"
+    "   writable = yes\n"
+    "   create mode = 0664\n"
+    "   vfs objects = acl_xattr\n"
+    "[empty]\n";
+
+class ConfTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directory(work.Path() / "tmp");
+        file = files.Write("smb.conf", Sample);
+    }
+    Result Conf(const std::vector<std::string>& args) {
+        return integration::Conf(args, (work.Path() / "tmp").string());
+    }
+    // No working copy or folder of a run stays behind.
+    void ExpectNoLeftovers() {
+        EXPECT_TRUE(std::filesystem::is_empty(work.Path() / "tmp"));
+    }
+
+    TempFolder files;
+    TempFolder work;
+    std::string file;
+};
+
+TEST_F(ConfTest, ListShowsEverySectionWithPathAndComment) {
+    const Result r = Conf({"list", file});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(SplitLines(r.out), (Lines{"Global\t\tglobal comment", "homes\t\tHome Directories",
+                                        "data\t/srv/data\t", "empty\t\t"}));
+    EXPECT_EQ(r.err, "");
+    ExpectNoLeftovers();
+}
+
+TEST_F(ConfTest, ShowGivesEveryFieldByItsPrimaryKey) {
+    const Result globals = Conf({"show", file});
+    ASSERT_EQ(globals.status, 0) << globals.err;
+    const Lines g = SplitLines(globals.out);
+    EXPECT_EQ(g.size(), 19u + 17u + 2u);  // every number and flag; the two texts present
+    EXPECT_EQ(g.front(), "debuglevel = 2");
+    for (const char* line : {"workgroup = HOME", "security = 0", "load printers = yes",
+                             "socket options = TCP_NODELAY", "wins support = no"})
+        EXPECT_NE(std::find(g.begin(), g.end(), line), g.end()) << line;
+    for (const std::string& line : g) EXPECT_EQ(line.find("comment"), std::string::npos) << line;
+
+    const Result data = Conf({"show", file, "DATA"});
+    ASSERT_EQ(data.status, 0) << data.err;
+    const Lines d = SplitLines(data.out);
+    EXPECT_EQ(d.front(), "comment = global comment");  // inherited from the global section
+    for (const char* line : {"path = /srv/data", "read only = no", "create mask = 0664",
+                             "guest ok = yes", "mangling char = ~", "set directory = no"})
+        EXPECT_NE(std::find(d.begin(), d.end(), line), d.end()) << line;
+    for (const std::string& line : d) {
+        EXPECT_EQ(line.find("writable"), std::string::npos);  // synonyms are not shown
+        EXPECT_EQ(line.find("vfs"), std::string::npos);
+    }
+    ExpectNoLeftovers();
+}
+
+TEST_F(ConfTest, SetChangesOnlyTheNamedSection) {
+    const Result r = Conf({"set", file, "data", " Read Only = yes ", "comment=Team files",
+                           "readonly=no", "guest ok=NO"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out + r.err, "");
+    EXPECT_EQ(ReadBytes(file),
+              "# sample\n[Global]\n   workgroup = HOME\n   security = user\n   log level = 2\n"
+              "   socket options = TCP_NODELAY\n   load printers = yes\n"
+              "   comment = global comment\n   public = yes\n"
+              "[homes]\n   comment = Home Directories\n   browseable = no\n"
+              "[data]\n   directory = /srv/data\n   writable = yes\n   create mode = 0664\n"
+              "   vfs objects = acl_xattr\n   comment = Team files\n   public = no\n"
+              "[empty]\n");
+    ExpectNoLeftovers();
+}
+
+TEST_F(ConfTest, SetInTheGlobalSectionTakesGlobalAndServiceKeys) {
+    const Result r = Conf({"set", file, "global", "debug level=4", "WORKGROUP=office",
+                           "create mask=0770", "load printers=no", "writeable=yes"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Lines lines = SplitLines(ReadBytes(file));
+    const Lines global(lines.begin() + 1, lines.begin() + 12);
+    EXPECT_EQ(global, (Lines{"[Global]", "   workgroup = office", "   security = user",
+                             "   log level = 4", "   socket options = TCP_NODELAY",
+                             "   load printers = no", "   comment = global comment",
+                             "   public = yes", "   read only = no", "   create mask = 0770",
+                             "[homes]"}));
+    const Lines sample = SplitLines(Sample);
+    EXPECT_EQ(Lines(lines.begin() + 11, lines.end()), Lines(sample.begin() + 9, sample.end()));
+}
+
+TEST_F(ConfTest, ResaveWritesTheSameBytes) {
+    const std::string out = (files.Path() / "out.conf").string();
+    for (const std::string& source :
+         {file, std::string(VELLICOR_TEST_DATA) + "/integration-shares.conf",
+          std::string(VELLICOR_TEST_DATA) + "/integration-printers.conf"}) {
+        SCOPED_TRACE(source);
+        const Result r = Conf({"resave", source, out});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(ReadBytes(out), ReadBytes(source));
+    }
+    ExpectNoLeftovers();
+}
+
+TEST_F(ConfTest, ErrorsGiveOneLineAndLeaveTheFile) {
+    const std::string bad = files.Write("bad.conf", "[global]\n   workgroup = X\n\x1a[after]\n");
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;  // a part of the one line on stderr
+    };
+    const std::string missing = (files.Path() / "missing.conf").string();
+    const Case cases[] = {
+        {{"set", file, "data", "no such key=1"}, "unknown key \"no such key\""},
+        {{"set", file, "data", "workgroup=X"}, "\"workgroup\" is a global key"},
+        {{"set", file, "nosuch", "path=/x"}, "section \"nosuch\" does not exist"},
+        {{"show", file, "nosuch"}, "section \"nosuch\" does not exist"},
+        {{"set", file, "data", "browseable=maybe"}, "does not fit \"browseable\""},
+        {{"set", file, "data", "max connections=12x"}, "does not fit \"max connections\""},
+        {{"set", file, "data", "max connections=2147483648"}, "does not fit"},
+        {{"set", file, "data", "create mask=0758"}, "does not fit \"create mask\""},
+        {{"set", file, "data", "create mode=01777"}, "does not fit \"create mode\""},
+        {{"set", file, "data", "mangling char=ab"}, "does not fit \"mangling char\""},
+        {{"set", file, "data", "mangling char="}, "does not fit \"mangling char\""},
+        {{"set", file, "data", "comment=two\nlines"}, "does not fit \"comment\""},
+        {{"set", file, "global", "socket options=X"}, "cannot be set"},
+        {{"set", file, "global", "security=share"}, "does not fit \"security\""},
+        {{"set", missing, "data", "path=/x"}, "cannot read"},
+        {{"list", missing}, "cannot read"},
+        {{"show", files.Path().string()}, "cannot read"},
+        {{"set", bad, "global", "workgroup=Y"}, "Ctrl-Z"},
+        {{"resave", file, (files.Path() / "no" / "out.conf").string()}, "cannot write"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args.back());
+        const std::string before = ReadBytes(file);
+        const std::string badBefore = ReadBytes(bad);
+        const Result r = Conf(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        ASSERT_EQ(SplitLines(r.err).size(), 1u) << r.err;
+        EXPECT_EQ(r.err.rfind("vellicor-conf: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(ReadBytes(file), before);
+        EXPECT_EQ(ReadBytes(bad), badBefore);
+        ExpectNoLeftovers();
+    }
+}
+
+TEST_F(ConfTest, UsageErrorsExitWithTwoAndTheUsage) {
+    const std::vector<std::vector<std::string>> cases = {
+        {}, {"frobnicate", file}, {"list"}, {"list", file, "x"}, {"show", file, "a", "b"},
+        {"set", file, "data"}, {"set", file, "data", "path"}, {"resave", file}};
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.empty() ? "(none)" : args[0]);
+        const std::string before = ReadBytes(file);
+        const Result r = Conf(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("Usage: vellicor-conf"), std::string::npos) << r.err;
+        EXPECT_EQ(ReadBytes(file), before);
+    }
+    const Result help = Conf({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: vellicor-conf", 0), 0u);
+    EXPECT_EQ(help.err, "");
+}
+
+} // namespace
+} // namespace vellicor::integration
