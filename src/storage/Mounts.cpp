@@ -76,7 +76,7 @@ std::string PathOnServer(const std::string& localPath) {
     std::error_code error;
     const std::string absolute = std::filesystem::absolute(localPath, error).lexically_normal().string();
     std::string rest = absolute.substr(mount.size());
-    if (rest.empty()) rest = "/";
+    if (rest.empty()) rest.assign(1, '/');
     return BackslashToSlash(rest);
 }
 

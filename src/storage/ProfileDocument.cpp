@@ -303,7 +303,7 @@ ProfileDocument::KeyStyle ProfileDocument::StyleOf(const std::string& section) c
     if (valueBegin < text.size())
         style.afterEquals = text.substr(equals + 1, valueBegin - equals - 1);
     else
-        style.afterEquals = style.beforeEquals.empty() ? "" : " ";
+        style.afterEquals.assign(style.beforeEquals.empty() ? 0 : 1, ' ');
     return style;
 }
 

@@ -5,11 +5,14 @@
 #include <unistd.h>
 
 #include "Error.h"
+#include "IoError.h"
+#include "Mounts.h"
 #include "WorkingCopy.h"
 
 namespace vellicor {
 namespace {
 
+using testing::Expect;
 using testing::ReadBytes;
 using testing::WriteBytes;
 using testing::TempFolderTest;
@@ -98,6 +101,171 @@ TEST_F(WorkingCopy, MakeWorkFileNameTakesFirstFreeSuffixInWorkFolder) {
     EXPECT_EQ(SourceFile, "New.cnf");
     EXPECT_EQ(WorkFile, program + "/New.cnf.0");
     EXPECT_FALSE(std::filesystem::exists(WorkFile));
+}
+
+TEST_F(WorkingCopy, MakeWorkFileNameGivesUpClearlyWhenAllNamesAreTaken) {
+    SetWorkFolders(folder_, "");
+    for (int i = 0; i <= 999; ++i) WriteBytes(Path("smb.conf." + std::to_string(i)), "");
+    SourceFile = "before";
+    WorkFile = "before";
+    const std::string message = ErrorOf([] { MakeWorkFileName("/etc/samba/smb.conf"); });
+    EXPECT_NE(message.find(Path("smb.conf.999")), std::string::npos) << message;
+    EXPECT_EQ(SourceFile, "before");
+    EXPECT_EQ(WorkFile, "before");
+}
+
+TEST_F(WorkingCopy, WorkFolderFallsBackWhenProgramFolderIsNotWritable) {
+    SetWorkFolders(Path("missing-program-folder"), Path("app/data"));
+    EXPECT_EQ(WorkFolder(), Path("app/data") + "/");
+    EXPECT_TRUE(std::filesystem::is_directory(Path("app/data")));
+    const std::string result = Unprivileged([&] {
+        std::filesystem::create_directory(Path("program"));
+        ::chmod(Path("program").c_str(), 0555);
+        SetWorkFolders(Path("program"), Path("fallback"));
+        std::string problems = Expect("folder", WorkFolder(), Path("fallback") + "/");
+        // Writing into the read-only folder itself is refused with the access text.
+        WriteBytes(Path("in"), "x\n");
+        return problems + Expect("copy in", ErrorOf([&] { CopyUnixToDos(Path("in"), Path("program/w")); }),
+                                 "File access denied");
+    });
+    EXPECT_EQ(result, "");
+}
+
+TEST_F(WorkingCopy, CopyOutReplacesTargetKeepingModeAndLinks) {
+    WriteBytes(Path("work"), "new\r\n");
+    WriteBytes(Path("target"), "old\n");
+    ::chmod(Path("target").c_str(), 0640);
+    std::filesystem::create_symlink("target", Path("link"));
+    CopyDosToUnix(Path("work"), Path("link"));
+    EXPECT_TRUE(std::filesystem::is_symlink(Path("link")));
+    EXPECT_EQ(ReadBytes(Path("target")), "new\n");
+    EXPECT_EQ(ModeOf(Path("target")), 0640u);
+
+    const mode_t mask = ::umask(022);
+    CopyDosToUnix(Path("work"), Path("fresh"));
+    ::umask(mask);
+    EXPECT_EQ(ModeOf(Path("fresh")), 0644u);
+    // Nothing but the files named here: no temporary file is left.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 4);
+}
+
+TEST_F(WorkingCopy, FailedCopyOutLeavesTheOldTargetIntact) {
+    WriteBytes(Path("work"), "new\r\n");
+    std::filesystem::create_directory(Path("folder-target"));
+    EXPECT_EQ(ErrorOf([&] { CopyDosToUnix(Path("work"), Path("folder-target")); }), "File access denied");
+    EXPECT_EQ(ErrorOf([&] { CopyDosToUnix(Path("work"), Path("work/x")); }), "Invalid filename");
+    const std::string result = Unprivileged([&] {
+        WriteBytes(Path("work2"), "new\r\n");
+        std::filesystem::create_directory(Path("locked"));
+        WriteBytes(Path("locked/smb.conf"), "old\n");
+        ::chmod(Path("locked").c_str(), 0555);
+        std::string problems = Expect("read-only folder",
+                                      ErrorOf([&] { CopyDosToUnix(Path("work2"), Path("locked/smb.conf")); }),
+                                      "File access denied");
+        problems += Expect("old file", ReadBytes(Path("locked/smb.conf")), "old\n");
+        ::chmod(Path("locked").c_str(), 0755);
+        ::chmod(Path("locked/smb.conf").c_str(), 0444);
+        problems += Expect("read-only file",
+                           ErrorOf([&] { CopyDosToUnix(Path("work2"), Path("locked/smb.conf")); }),
+                           "File access denied");
+        problems += Expect("old file", ReadBytes(Path("locked/smb.conf")), "old\n");
+        const auto left = std::distance(std::filesystem::directory_iterator(Path("locked")), {});
+        return problems + Expect("files in folder", std::to_string(left), "1");
+    });
+    EXPECT_EQ(result, "");
+}
+
+TEST_F(WorkingCopy, CopyOutWritesWhatTheEngineStillHolds) {
+    const std::string work = Path("work");
+    ProfileFile(work).WriteString("global", "workgroup", "W");
+    CopyDosToUnix(work, Path("out"));
+    EXPECT_EQ(ReadBytes(Path("out")), "[global]\n   workgroup = W\n");
+}
+
+TEST_F(WorkingCopy, DeleteWorkFileRemovesFileAndCachedWrites) {
+    const std::string work = FileWith("work", "[s]\r\nk = disk\r\n");
+    ProfileFile(work).WriteString("s", "k", "unsaved");
+    DeleteWorkFile(work);
+    EXPECT_FALSE(std::filesystem::exists(work));
+    EXPECT_EQ(ProfileFile(work).ReadString("s", "k", "none"), "none");
+    DeleteWorkFile(work); // already gone: no error
+    DeleteWorkFile("");
+}
+
+TEST(IoErrors, TextsNameTheCause) {
+    struct Case {
+        int number;
+        const char* text;
+    };
+    const Case cases[] = {
+        {ENOENT, "File not found"},     {ENAMETOOLONG, "Invalid filename"}, {ENOTDIR, "Invalid filename"},
+        {EINVAL, "Invalid filename"},   {EMFILE, "Too many open files"},    {ENFILE, "Too many open files"},
+        {EACCES, "File access denied"}, {EPERM, "File access denied"},      {EROFS, "File access denied"},
+        {EEXIST, "File access denied"}, {EISDIR, "File access denied"},     {ENOSPC, "Disk full"},
+        {EDQUOT, "Disk full"},          {EIO, "I/O error 5"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IoErrorText(c.number), c.text) << c.number;
+}
+
+class ServerPaths : public TempFolderTest {
+protected:
+    void SetUp() override {
+        TempFolderTest::SetUp();
+        testing::WriteBytes(Path("mounts"),
+                            "/dev/vda1 / ext4 rw 0 0\n"
+                            "//srv/conf /mnt/srv\\040conf cifs rw 0 0\n"
+                            "tmpfs /mnt/srv\\040conf/tmp tmpfs rw 0 0\n"
+                            "nas:/export /net/nas nfs4 rw 0 0\n"
+                            "me@host:/ /home/me/sshfs fuse.sshfs rw 0 0\n"
+                            "server:/ / nfs rw 0 0\n");
+        SetMountTable(Path("mounts"));
+    }
+    void TearDown() override {
+        SetMountTable("/proc/self/mounts");
+        TempFolderTest::TearDown();
+    }
+};
+
+TEST_F(ServerPaths, WindowsDriveOrShareOfTheSource) {
+    struct Case {
+        const char* source;
+        const char* value;
+        const char* local;
+    };
+    const Case cases[] = {
+        {"X:\\etc\\smb.conf", "/var/log/log.smb", "X:\\var\\log\\log.smb"},
+        {"X:\\etc\\smb.conf", "", "X:"},
+        {"\\\\server\\share\\etc\\smb.conf", "/var/log/log.smb", "\\\\server\\share\\var\\log\\log.smb"},
+        {"/mnt/srv conf/etc/samba/smb.conf", "/var/log/samba/log.smbd", "/mnt/srv conf/var/log/samba/log.smbd"},
+        {"/mnt/srv conf/etc/samba/smb.conf", "", "/mnt/srv conf"},
+        {"/mnt/srv conf/etc/samba/smb.conf", "relative/file", "/mnt/srv conf/relative/file"},
+        {"/net/nas/smb.conf", "/etc/printcap", "/net/nas/etc/printcap"},
+        {"/home/me/sshfs/etc/smb.conf", "/etc/printcap", "/home/me/sshfs/etc/printcap"},
+        {"/mnt/srv conf/tmp/smb.conf", "/etc/printcap", "/etc/printcap"}, // local mount inside the share
+        {"/mnt/srv confx/smb.conf", "/etc/printcap", "/etc/printcap"},    // not below the mount point
+        {"/etc/samba/smb.conf", "/var/log/samba/log.smbd", "/var/log/samba/log.smbd"},
+        {"/etc/samba/smb.conf", "", ""},
+    };
+    for (const auto& c : cases) {
+        SourceFile = c.source;
+        EXPECT_EQ(ServerFilePath(c.value), c.local) << c.source << " + " << c.value;
+    }
+}
+
+TEST_F(ServerPaths, PickedPathAsTheServerSeesIt) {
+    EXPECT_EQ(PathOnServer("X:\\etc\\printcap"), "/etc/printcap");
+    EXPECT_EQ(PathOnServer("\\\\server\\share\\var\\log\\log.smb"), "/var/log/log.smb");
+    EXPECT_EQ(PathOnServer("/mnt/srv conf/etc/printcap"), "/etc/printcap");
+    EXPECT_EQ(PathOnServer("/mnt/srv conf"), "/");
+    EXPECT_EQ(PathOnServer("/etc/printcap"), "/etc/printcap");
+    EXPECT_EQ(NetworkMountOf("/net/nas/a/b"), "/net/nas");
+    EXPECT_EQ(NetworkMountOf("/usr/bin"), "");
+}
+
+TEST_F(ServerPaths, UnreadableMountTableMeansLocal) {
+    SetMountTable(Path("no-such-table"));
+    SourceFile = "/mnt/srv conf/etc/smb.conf";
+    EXPECT_EQ(ServerFilePath("/var/log/x"), "/var/log/x");
 }
 
 } // namespace

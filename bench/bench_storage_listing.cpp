@@ -1,0 +1,110 @@
+// What listing every service costs: parse a configuration from disk (cold cache), list its sections,
+// and read "path", "directory" and "comment" of each, as the services list does.
+//
+//   bench_storage_listing                          run the benchmark
+//   bench_storage_listing --write-sample=FILE N    write the generated file of N sections and stop
+//                                                  (to time another reader, such as testparm, on it)
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "ProfileFile.h"
+
+namespace {
+
+// A line of about 100 bytes that Samba accepts: free texts run long, typed values (flags, masks,
+// choices) are aligned with blanks before the "=".
+std::string KeyLine(const std::string& key, const std::string& value, bool freeText = false) {
+    std::string line = "   " + key;
+    if (freeText) {
+        line += " = " + value;
+        for (int word = 0; line.size() < 96; ++word) line += " part" + std::to_string(word);
+    } else {
+        line.append(line.size() < 92 - value.size() ? 92 - value.size() - line.size() : 1, ' ');
+        line += " = " + value;
+    }
+    return line + "\r\n";
+}
+
+// sections sections of 8 keys each, with DOS line ends as in a working copy.
+std::string GeneratedConfiguration(int sections) {
+    std::string text = "[global]\r\n" + KeyLine("workgroup", "BENCH") + KeyLine("log file", "/var/log/samba/log.%m") +
+                       KeyLine("server string", "benchmark server", true) + KeyLine("security", "user") +
+                       KeyLine("map to guest", "bad user") + KeyLine("load printers", "no") +
+                       KeyLine("printcap name", "/dev/null") + KeyLine("log level", "1") + "\r\n";
+    for (int i = 1; i < sections; ++i) {
+        const std::string n = std::to_string(i);
+        text += "[share" + n + "]\r\n";
+        text += KeyLine("comment", "Share number " + n, true);
+        text += KeyLine("path", "/srv/shares/" + n + "/department/projects/archive/current/documents/shared", true);
+        text += KeyLine("browseable", "yes");
+        text += KeyLine("read only", "no");
+        text += KeyLine("valid users", "@staff, user" + n + ", alice, bob, carol, dave, erin, frank, grace", true);
+        text += KeyLine("create mask", "0644");
+        text += KeyLine("directory mask", "0755");
+        text += KeyLine("write list", "admin" + n + ", @admins, root, operator, backup, maintainer", true);
+        text += "\r\n";
+    }
+    return text;
+}
+
+std::string SampleFile(int sections) {
+    static std::map<int, std::string> files;
+    auto& path = files[sections];
+    if (path.empty()) {
+        path = (std::filesystem::temp_directory_path() /
+                ("vellicor-bench-" + std::to_string(::getpid()) + "-" + std::to_string(sections) + ".conf"))
+                   .string();
+        std::ofstream(path, std::ios::binary) << GeneratedConfiguration(sections);
+    }
+    return path;
+}
+
+void ListServices(benchmark::State& state) {
+    const std::string path = SampleFile(static_cast<int>(state.range(0)));
+    size_t bytesRead = 0;
+    for (auto _ : state) {
+        vellicor::ProfileFile::ForgetFile(path);
+        vellicor::ProfileFile profile(path);
+        std::vector<std::string> sections;
+        profile.ReadSections(sections);
+        for (const auto& section : sections) {
+            std::string path_ = profile.ReadString(section, "path", "");
+            std::string directory = profile.ReadString(section, "directory", "");
+            std::string comment = profile.ReadString(section, "comment", "");
+            benchmark::DoNotOptimize(path_);
+            benchmark::DoNotOptimize(directory);
+            benchmark::DoNotOptimize(comment);
+        }
+        bytesRead += std::filesystem::file_size(path);
+        if (sections.size() != static_cast<size_t>(state.range(0))) state.SkipWithError("wrong section count");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(bytesRead));
+    state.counters["sections"] = static_cast<double>(state.range(0));
+}
+
+BENCHMARK(ListServices)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string writeOption = "--write-sample=";
+    if (argc == 3 && std::string(argv[1]).rfind(writeOption, 0) == 0) {
+        std::ofstream(std::string(argv[1]).substr(writeOption.size()), std::ios::binary)
+            << GeneratedConfiguration(std::atoi(argv[2]));
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (int sections : {1000, 10000}) std::remove(SampleFile(sections).c_str());
+    return 0;
+}
