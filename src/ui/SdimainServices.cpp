@@ -64,8 +64,12 @@ public:
         committing_ = true;
         const QPersistentModelIndex where(item->index());
         std::string name = typed.toLocal8Bit().toStdString();
-        RunCommand([&] { form_->ListView1Edited(item, name); });
-        if (where.isValid()) form_->SetServiceCaption(form_->ListItems->itemFromIndex(where), name);
+        bool done = false;  // after an error the caption stays as it was
+        RunCommand([&] {
+            form_->ListView1Edited(item, name);
+            done = true;
+        });
+        if (done && where.isValid()) form_->SetServiceCaption(form_->ListItems->itemFromIndex(where), name);
         committing_ = false;
     }
 
@@ -283,7 +287,6 @@ void TSDIAppForm::ArrangeViewListClick(QObject* Sender) {
     ListView1Icons->setWordWrap(style == 0);
     ListView1Icons->setGridSize(style == 0 ? QSize(96, 64) : QSize());
     ListView1Icons->setSpacing(style == 0 ? 0 : 2);
-    ListView1Icons->setUniformItemSizes(style == 2);
     ListView1->setCurrentWidget(ListView1Icons);
 }
 

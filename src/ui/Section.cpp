@@ -262,8 +262,9 @@ void TSectionForm::BuildBasicsTab(QWidget* page) {
     CheckColumns(policy, {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5, CheckBox6}, 3);
 
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(service, 3);
-    layout->addWidget(policy, 1);
+    layout->addWidget(service);
+    layout->addWidget(policy);
+    layout->addStretch();
 }
 
 void TSectionForm::BuildPrintersTab(QWidget* page) {
@@ -300,15 +301,22 @@ void TSectionForm::BuildPrintersTab(QWidget* page) {
     SpinEdit101 = AddNumber(QStringLiteral("SpinEdit101"), 1000000000, &TServiceRecord::MinPrintSpace);
     CheckBox101 = AddBool(QStringLiteral("CheckBox101"), QStringLiteral("Print ok"), &TServiceRecord::PrintOk);
     CheckBox102 = AddBool(QStringLiteral("CheckBox102"), QStringLiteral("Postscript"), &TServiceRecord::Postscript);
-    optionFields.grid->setColumnStretch(1, 0);
-    optionFields.grid->setColumnStretch(3, 1);
-    optionFields.Add(QStringLiteral("Min print space"), SpinEdit101);
-    optionFields.grid->addWidget(CheckBox101, 0, 2, Qt::AlignRight);
-    optionFields.grid->addWidget(CheckBox102, 0, 3, Qt::AlignLeft);
+    auto* optionRow = new QHBoxLayout;
+    optionRow->addWidget(SpinEdit101);
+    optionRow->addSpacing(32);
+    optionRow->addWidget(CheckBox101);
+    optionRow->addSpacing(32);
+    optionRow->addWidget(CheckBox102);
+    optionRow->addStretch();
+    auto* spaceLabel = new QLabel(QStringLiteral("Min print space"));
+    spaceLabel->setBuddy(SpinEdit101);
+    optionFields.grid->addWidget(spaceLabel, 0, 0);
+    optionFields.grid->addLayout(optionRow, 0, 1);
 
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(specs, 1);
+    layout->addWidget(specs);
     layout->addWidget(options);
+    layout->addStretch();
 }
 
 void TSectionForm::BuildUsersTab(QWidget* page) {
@@ -363,7 +371,8 @@ void TSectionForm::BuildUsersTab(QWidget* page) {
 
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(hosts);
-    layout->addWidget(users, 1);
+    layout->addWidget(users);
+    layout->addStretch();
 }
 
 void TSectionForm::BuildCommandsTab(QWidget* page) {
@@ -465,6 +474,7 @@ void TSectionForm::BuildTogglesTab(QWidget* page) {
     auto* caseLabel = new QLabel(QStringLiteral("Default case"));
     caseLabel->setBuddy(ComboBox401);
     caseRow->addWidget(caseLabel);
+    caseRow->addSpacing(6);
     caseRow->addWidget(ComboBox401);
     caseRow->addStretch();
     caseGrid->addLayout(caseRow, 0, 2, 1, 1);

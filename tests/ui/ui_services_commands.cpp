@@ -80,6 +80,16 @@ private slots:
         QVERIFY(f.form->SelectedServiceItem() == nullptr);
     }
 
+    void newOnAnUntitledDocumentCreatesTheWorkingCopy() {
+        Fixture f;  // the window starts on a new document; its working copy does not exist yet
+        QVERIFY(f.form->DocumentPresent);
+        QVERIFY(!QFileInfo::exists(QString::fromStdString(vellicor::WorkFile)));
+        f.form->New1Click();
+        QCOMPARE(f.Sections(), std::vector<std::string>{"NewService"});
+        QCOMPARE(f.Captions(), std::vector<std::string>{"NewService"});
+        QVERIFY(f.asked.empty());
+    }
+
     void newOnANameTheFileHasShowsTheError() {
         Fixture f;
         f.Open("[NewService]\n   path = /x\n");

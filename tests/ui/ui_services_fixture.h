@@ -2,6 +2,7 @@
 // Shared set-up of the services tests: a main window on a real working copy in a temporary folder,
 // the section editor and the composer, and message boxes answered from a script.
 #include <QApplication>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "Command.h"
+#include "IconLibrary.h"
 #include "MessageBox.h"
 #include "Model.h"
 #include "ProfileFile.h"
@@ -73,6 +75,9 @@ public:
             answers.pop_front();
             return answer;
         });
+#ifdef VELLICOR_ICON_LIBRARY
+        vellicor::SetIconLibraryFolder(QFileInfo(QStringLiteral(VELLICOR_ICON_LIBRARY)).path());
+#endif
         CommandForm = new TCommandForm;
         SectionForm = new TSectionForm;
         form = std::make_unique<TSDIAppForm>();

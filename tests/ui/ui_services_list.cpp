@@ -63,8 +63,9 @@ private slots:
             QCOMPARE(f.Cell(i, 2), QString::fromLatin1(rows[i].comment));
             QCOMPARE(f.Items()->item(i, 0)->data(TSDIAppForm::ImageIndexRole).toInt(), rows[i].image);
         }
-        // The icon library's image stands on the caption when it was found.
-        if (f.form->ImageList1.size() == 5) QVERIFY(!f.Items()->item(2, 0)->icon().isNull());
+        // The icon library's images stand on the captions.
+        QCOMPARE(f.form->ImageList1.size(), 5);
+        for (int i = 0; i < 7; ++i) QVERIFY(!f.Items()->item(i, 0)->icon().isNull());
     }
 
     void imageByNameInAnyCase() {
