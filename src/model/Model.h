@@ -10,6 +10,9 @@ namespace vellicor {
 void ResetModel();
 void LoadGlobals(const std::string& FileName);
 void LoadService(const std::string& FileName, const std::string& SectionName);
+// The saves write only the fields that differ from what their section holds now (read from the
+// file by the load's rules); the keys of every other field stay exactly as they are, so an untouched
+// save changes no byte. Neither flushes: the caller flushes FileName afterwards.
 void SaveGlobals(const std::string& FileName);
 void SaveService(const std::string& FileName, const std::string& SectionName);
 
@@ -19,7 +22,8 @@ std::string BoolToText(bool Value);
 // The integer reading of the file's values: optional blanks, then [+|-]decimal or $hex, to the end;
 // 0 for anything else and for a decimal number outside 32 bits.
 int32_t ReadInteger(const std::string& Text);
-// The same reading, telling whether the text was a number at all.
+// The same reading, telling whether the text was a number at all (false, Value 0, for anything that
+// reads as 0 for not being a 32-bit number, a decimal out of range included).
 bool TryReadInteger(const std::string& Text, int32_t& Value);
 
 // The global section's reserved name, compared on the ASCII-upper-cased name.

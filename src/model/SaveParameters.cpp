@@ -54,6 +54,14 @@ bool GroupHeld(const std::array<Text, N>& held, const TRowGroup& group, std::siz
     return false;
 }
 
+// Found flags with every key the section holds now added.
+template <std::size_t N>
+std::array<uint8_t, N> WithHeldKeys(std::array<uint8_t, N> flags, const std::array<Text, N>& held) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (held[i]) flags[i] = 1;
+    return flags;
+}
+
 // The groups of a class in table order.
 template <class Visit>
 void ForEachGroup(std::size_t firstRow, std::size_t endRow, Visit visit) {
@@ -124,6 +132,9 @@ void SaveGlobals(const std::string& FileName) {
     const auto held = ReadHeldTexts<GlobalRowCount>(profile, GlobalSectionName, 0);
     const TGlobalSettings inFile = ValuesInFile(BuiltinGlobalDefaults, held, 0);
 
+    // The names the file used: at the last LoadGlobals, and those the section holds now.
+    const auto found = WithHeldKeys(GlobalsFound, held);
+
     std::array<Text, GlobalRowCount> staged;
     for (std::size_t row = 0; row < GlobalRowCount; ++row)
         if (GlobalPrimary[row]) staged[row] = FieldText(ParmTable[row], Globals);
@@ -137,9 +148,9 @@ void SaveGlobals(const std::string& FileName) {
 
         // The primary name wins when the file used it; else the first synonym the file used.
         std::size_t carrier = group.First;
-        if (!GlobalsFound[group.First])
+        if (!found[group.First])
             for (std::size_t row = group.First + 1; row < group.End; ++row)
-                if (GlobalsFound[row]) {
+                if (found[row]) {
                     carrier = row;
                     break;
                 }
@@ -157,13 +168,10 @@ void SaveService(const std::string& FileName, const std::string& SectionName) {
     const TServiceRecord& reference = isGlobal ? BuiltinServiceDefaults : DefaultService;
     ProfileFile profile(FileName);
     const auto held = ReadHeldTexts<LocalRowCount>(profile, SectionName, FirstLocalRow);
-    // The names the file used: for a service, those of the global section's last load and of the
-    // section itself, as LoadService sets ServiceFound. Taken from the section being saved, so a
-    // save under another name than the last loaded one (a renamed or new section) keeps its names.
-    auto found = GlobalSectionFound;
-    if (!isGlobal)
-        for (std::size_t i = 0; i < LocalRowCount; ++i)
-            if (held[i]) found[i] = 1;
+    // The names the file used: those of the global section at its last load and those the section
+    // holds, as LoadService sets ServiceFound. Taken from the section being saved, so a save under
+    // another name than the last loaded one (a renamed or a new section) keeps that section's names.
+    const auto found = WithHeldKeys(GlobalSectionFound, held);
     const TServiceRecord inFile = ValuesInFile(reference, held, FirstLocalRow);
     // For an ordinary service: whether the global section states a key of the group.
     auto statedInGlobal = [&](const TRowGroup& group) {
