@@ -214,11 +214,7 @@ private slots:
             f.Open(text);
             Modify(f, "share", [&](TSectionForm* editor) { Change(editor, row); });
             const std::string expected = Dos(WithLine(text, row.key, row.inFile, row.changedTo));
-            if (f.Work() != expected) {
-                WriteBytes("/tmp/svc-actual.txt", f.Work());
-                WriteBytes("/tmp/svc-expected.txt", expected);
-            }
-            QCOMPARE(f.Work(), expected);
+            QVERIFY2(f.Work() == expected, row.control);
 
             Modify(f, "plain", [&](TSectionForm* editor) { Change(editor, row); });
             QCOMPARE(f.Value("plain", row.key), std::string(row.fromEmpty));
