@@ -65,7 +65,8 @@ int ReplaceFile(const std::string& path, bool ownerOnly, const std::function<int
     if (target.empty()) return ENOENT;
     mode_t mode = ownerOnly ? 0600 : DefaultFileMode();
     struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0) {
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    if (exists) {
         if (S_ISDIR(existing.st_mode)) return EISDIR;
         if (::access(target.c_str(), W_OK) != 0) return errno;
         mode = existing.st_mode & 07777;
@@ -81,6 +82,10 @@ int ReplaceFile(const std::string& path, bool ownerOnly, const std::function<int
     if (fd < 0) return errno;
 
     int error = 0;
+    // The replacement keeps the old file's owner and group where the system allows it (as root); else
+    // it belongs to whoever saves it, as with any editor. The mode follows, as a change of owner clears it.
+    if (exists && ::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
+    }
     if (::fchmod(fd, mode) != 0) error = errno;
     if (!error) {
         ByteWriter writer(fd);

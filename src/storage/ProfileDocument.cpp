@@ -309,9 +309,9 @@ ProfileDocument::KeyStyle ProfileDocument::StyleOf(const std::string& section) c
 
 LogicalLine ProfileDocument::MakeKeyLine(const KeyStyle& style, const std::string& key,
                                          const std::string& value) const {
-    LogicalLine line = BuildLogicalLine(
-        {PhysicalLine{style.indent + key + style.beforeEquals + "=" + style.afterEquals + value, eol_}},
-        LineKind::Other);
+    std::string text = style.indent + key + style.beforeEquals + "=";
+    if (!value.empty()) text += style.afterEquals + value;
+    LogicalLine line = BuildLogicalLine({PhysicalLine{std::move(text), eol_}}, LineKind::Other);
     Seal(line);
     return line;
 }
@@ -385,6 +385,8 @@ void ProfileDocument::SetValue(const std::string& section, const std::string& ke
         prefix = text.substr(0, SkipBlanks(text, equals + 1));
         if (prefix.back() == '=' && equals > 0 && IsBlank(text[equals - 1])) prefix += ' ';
     }
+    if (value.empty())
+        while (IsBlank(prefix.back())) prefix.pop_back(); // the "=" is never blank, so this stops there
     line = BuildLogicalLine({PhysicalLine{prefix + value, line.lines.back().eol}}, LineKind::Other);
     Seal(line);
     occurrences.pop_back();
@@ -439,9 +441,11 @@ void ProfileDocument::RemoveSection(const std::string& section) {
 void ProfileDocument::ReplaceKeys(const std::string& section, const std::vector<std::string>& lines) {
     const KeyStyle style = StyleOf(section);
     std::vector<LogicalLine> content;
+    bool rawLines = false;
     for (const std::string& text : lines) {
         const size_t equals = text.find('=');
         if (equals == std::string::npos) {
+            rawLines = true;
             for (auto& line : LogicalLines(text + eol_)) content.push_back(std::move(line));
         } else {
             content.push_back(MakeKeyLine(style, std::string(Trim(std::string_view(text).substr(0, equals))),
@@ -451,17 +455,25 @@ void ProfileDocument::ReplaceKeys(const std::string& section, const std::vector<
     const auto* found = PartsOf(section);
     if (!found) {
         parts_[AppendSection(section)].body = std::move(content);
-        return;
+    } else {
+        const std::vector<size_t> parts = *found;
+        for (size_t i = parts.size(); i > 1; --i) RemovePartKeepingTail(parts[i - 1]);
+        SectionPart& first = parts_[parts.front()];
+        const size_t tail = TailStart(first.body);
+        content.insert(content.end(), std::make_move_iterator(first.body.begin() + static_cast<long>(tail)),
+                       std::make_move_iterator(first.body.end()));
+        first.body = std::move(content);
+        Invalidate(first);
+        RebuildSectionIndex();
     }
-    const std::vector<size_t> parts = *found;
-    for (size_t i = parts.size(); i > 1; --i) RemovePartKeepingTail(parts[i - 1]);
-    SectionPart& first = parts_[parts.front()];
-    const size_t tail = TailStart(first.body);
-    content.insert(content.end(), std::make_move_iterator(first.body.begin() + static_cast<long>(tail)),
-                   std::make_move_iterator(first.body.end()));
-    first.body = std::move(content);
-    Invalidate(first);
-    RebuildSectionIndex();
+    if (rawLines) Reparse();
+}
+
+// Lines given raw may hold anything, a header included: read the result as the server would.
+void ProfileDocument::Reparse() {
+    const std::string eol = eol_;
+    *this = Parse(Serialize());
+    eol_ = eol;
 }
 
 void ProfileDocument::ReplaceBody(const std::string& section, const std::vector<std::string>& lines) {
@@ -476,10 +488,7 @@ void ProfileDocument::ReplaceBody(const std::string& section, const std::vector<
         for (size_t i = parts.size(); i > 1; --i) parts_.erase(parts_.begin() + static_cast<long>(parts[i - 1]));
         parts_[parts.front()].body = std::move(body);
     }
-    // Raw lines may hold anything, a header included: read the result back as the server would.
-    const std::string eol = eol_;
-    *this = Parse(Serialize());
-    eol_ = eol;
+    Reparse();
 }
 
 bool ProfileDocument::Rename(const std::string& oldName, const std::string& newName) {

@@ -77,6 +77,7 @@ private:
     LogicalLine MakeKeyLine(const KeyStyle& style, const std::string& key, const std::string& value) const;
     LogicalLine* LastLogicalLine();
     void Seal(LogicalLine& line) const;
+    void Reparse();
 
     std::vector<LogicalLine> preamble_; // lines before the first header
     std::vector<SectionPart> parts_;    // a header given twice makes two parts of one section

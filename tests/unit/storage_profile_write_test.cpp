@@ -135,6 +135,24 @@ TEST_F(ProfileWrite, RenameKeepsHeaderSpacing) {
               "  [ HOMES ]  ; trailing\nx=1\n");
 }
 
+TEST_F(ProfileWrite, EmptyValueLeavesNoTrailingBlank) {
+    EXPECT_EQ(After("[s]\r\n   path = /a\r\n", [](ProfileFile& p) {
+                  p.WriteString("s", "path", "");
+                  p.WriteString("s", "comment", "");
+              }),
+              "[s]\r\n   path =\r\n   comment =\r\n");
+}
+
+TEST_F(ProfileWrite, RawLinesGivenAsSectionContentAreReadAsTheServerWould) {
+    const std::string path = FileWith("smb.conf", "[s]\r\nx = 1\r\n");
+    ProfileFile profile(path);
+    profile.WritePrivateProfileSection("s", {"y=2", "[t]", "z=3"});
+    std::vector<std::string> sections;
+    profile.ReadSections(sections);
+    EXPECT_EQ(sections, (std::vector<std::string>{"s", "t"}));
+    EXPECT_EQ(profile.ReadString("t", "z", ""), "3");
+}
+
 TEST_F(ProfileWrite, ValueEndingInBackslashDoesNotSwallowTheNextLine) {
     const std::string path = FileWith("smb.conf", "[s]\r\n   path = /a\r\n   comment = c\r\n");
     ProfileFile profile(path);
