@@ -45,7 +45,11 @@ int main(int argc, char** argv) {
     try {
         Run(args);
         std::cout.flush();
-        return std::cout ? 0 : 1;
+        if (!std::cout) {
+            std::cerr << "vellicor-conf: cannot write the output\n";
+            return 1;
+        }
+        return 0;
     } catch (const UsageError& error) {
         std::cerr << "vellicor-conf: " << error.what() << '\n' << vellicor::cli::UsageText;
         return 2;

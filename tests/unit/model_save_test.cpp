@@ -153,6 +153,17 @@ TEST_F(SaveTest, AGlobalNumberOrFlagBackAtItsDefaultIsWrittenWhereTheFileHadIt) 
                                              "wins support=yes"}));
 }
 
+TEST_F(SaveTest, GlobalsResetToTheBuiltinDefaults) {
+    Open("[global]\n   workgroup = W\n   printcap = /p\n   log level = 3\n   wins support = yes\n"
+         "   socket options = S  T\n   unknown key = u\n");
+    Globals = BuiltinGlobalDefaults;
+    SaveGlobalSection(file);
+    // Texts go; numbers and flags the file stated keep a line with the value the model now holds;
+    // "socket options" is never a field, so its line stays as it was.
+    EXPECT_EQ(Values(file, "global"),
+              (Lines{"log level=0", "wins support=no", "socket options=S  T", "unknown key=u"}));
+}
+
 TEST_F(SaveTest, GlobalTextsWriteEmptyAndDeleteAbsent) {
     Open("[global]\n   workgroup = W\n   server string = S\n   comment = c\n");
     Globals.Workgroup = "";
