@@ -1,5 +1,6 @@
 #include "FieldValues.h"
 
+#include <type_traits>
 #include <variant>
 
 #include "Model.h"

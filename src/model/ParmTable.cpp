@@ -1,6 +1,7 @@
 #include "ParmTable.h"
 
 #include <cstdlib>
+#include <string_view>
 #include <variant>
 
 namespace vellicor {
