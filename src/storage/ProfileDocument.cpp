@@ -3,135 +3,11 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "TextHelpers.h"
+#include "ProfileSyntax.h"
 
 namespace vellicor {
 
 namespace {
-
-// The blanks Samba skips around names and values (a line feed never reaches here).
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-
-size_t SkipBlanks(std::string_view text, size_t from) {
-    while (from < text.size() && IsBlank(text[from])) ++from;
-    return from;
-}
-
-std::string_view Trim(std::string_view text) {
-    size_t begin = SkipBlanks(text, 0);
-    size_t end = text.size();
-    while (end > begin && IsBlank(text[end - 1])) --end;
-    return text.substr(begin, end - begin);
-}
-
-bool EndsWithBackslash(std::string_view text) {
-    const auto trimmed = Trim(text);
-    return !trimmed.empty() && trimmed.back() == '\\';
-}
-
-std::vector<PhysicalLine> SplitLines(std::string_view bytes) {
-    std::vector<PhysicalLine> lines;
-    size_t start = 0;
-    while (start < bytes.size()) {
-        const size_t feed = bytes.find('\n', start);
-        if (feed == std::string_view::npos) {
-            lines.push_back({std::string(bytes.substr(start)), std::string()});
-            break;
-        }
-        // Carriage returns before the line feed belong to the line end, however many there are.
-        size_t textEnd = feed;
-        while (textEnd > start && bytes[textEnd - 1] == '\r') --textEnd;
-        lines.push_back({std::string(bytes.substr(start, textEnd - start)),
-                         std::string(bytes.substr(textEnd, feed + 1 - textEnd))});
-        start = feed + 1;
-    }
-    return lines;
-}
-
-// Where the name of a "[name]" header starts and ends; false when the line is no header.
-bool HeaderNameSpan(std::string_view text, size_t& begin, size_t& end) {
-    const size_t open = SkipBlanks(text, 0);
-    if (open >= text.size() || text[open] != '[') return false;
-    const size_t close = text.find(']', open + 1);
-    if (close == std::string_view::npos) return false;
-    begin = SkipBlanks(text, open + 1);
-    end = close;
-    while (end > begin && IsBlank(text[end - 1])) --end;
-    return true;
-}
-
-// Blank lines, comments and headers stand alone; every other line may continue onto the next.
-LineKind KindOfFirstLine(std::string_view text) {
-    const size_t first = SkipBlanks(text, 0);
-    if (first == text.size()) return LineKind::Blank;
-    if (text[first] == '#' || text[first] == ';') return LineKind::Comment;
-    size_t begin = 0, end = 0;
-    if (HeaderNameSpan(text, begin, end)) return LineKind::Header;
-    return LineKind::Other;
-}
-
-// The text of a continued line as one line: each "\" and the line end after it go, and the blanks
-// around the join fold into one blank, as the server reads it.
-std::string JoinedText(const std::vector<PhysicalLine>& lines) {
-    std::string joined = lines.front().text;
-    for (size_t i = 1; i < lines.size(); ++i) {
-        while (!joined.empty() && IsBlank(joined.back())) joined.pop_back();
-        if (!joined.empty() && joined.back() == '\\') joined.pop_back();
-        bool blankAtJoin = false;
-        while (!joined.empty() && IsBlank(joined.back())) {
-            joined.pop_back();
-            blankAtJoin = true;
-        }
-        const std::string& next = lines[i].text;
-        const size_t lead = SkipBlanks(next, 0);
-        if (blankAtJoin || lead > 0) joined += ' ';
-        joined.append(next, lead, std::string::npos);
-    }
-    return joined;
-}
-
-LogicalLine BuildLogicalLine(std::vector<PhysicalLine> lines, LineKind kind) {
-    LogicalLine line;
-    line.lines = std::move(lines);
-    line.kind = kind;
-    if (kind == LineKind::Header) {
-        size_t begin = 0, end = 0;
-        HeaderNameSpan(line.lines.front().text, begin, end);
-        line.name = line.lines.front().text.substr(begin, end - begin);
-        line.normName = NormalSection(line.name);
-    } else if (kind == LineKind::Other) {
-        const std::string text = line.lines.size() == 1 ? line.lines.front().text : JoinedText(line.lines);
-        const size_t equals = text.find('=');
-        if (equals != std::string::npos) {
-            const auto key = Trim(std::string_view(text).substr(0, equals));
-            if (!key.empty()) {
-                line.kind = LineKind::Key;
-                line.name = std::string(key);
-                line.normName = NormalKey(key);
-                line.value = std::string(Trim(std::string_view(text).substr(equals + 1)));
-            }
-        }
-    }
-    return line;
-}
-
-// The logical lines of a text, in order.
-std::vector<LogicalLine> LogicalLines(std::string_view bytes) {
-    std::vector<PhysicalLine> physical = SplitLines(bytes);
-    std::vector<LogicalLine> result;
-    size_t i = 0;
-    while (i < physical.size()) {
-        const LineKind kind = KindOfFirstLine(physical[i].text);
-        size_t end = i + 1;
-        if (kind == LineKind::Other)
-            while (end < physical.size() && EndsWithBackslash(physical[end - 1].text)) ++end;
-        std::vector<PhysicalLine> lines(std::make_move_iterator(physical.begin() + static_cast<long>(i)),
-                                        std::make_move_iterator(physical.begin() + static_cast<long>(end)));
-        result.push_back(BuildLogicalLine(std::move(lines), kind));
-        i = end;
-    }
-    return result;
-}
 
 void Invalidate(const SectionPart& part) {
     part.indexed = false;
@@ -148,25 +24,15 @@ void EnsureIndexed(const SectionPart& part) {
 
 } // namespace
 
-// A line ending in "\\" would make the server read the line after it as part of it. Such a line
+// A line ending in "\" would make the server read the line after it as part of it. Such a line
 // is given an empty line to continue onto, so what follows stays a line of its own (the server
-// drops the "\\" then, as it does for any continued line).
+// drops the "\" then, as it does for any continued line).
 void ProfileDocument::Seal(LogicalLine& line) const {
     if (line.kind != LineKind::Key && line.kind != LineKind::Other) return;
     if (!EndsWithBackslash(line.lines.back().text)) return;
     if (line.lines.back().eol.empty()) line.lines.back().eol = eol_;
     line.lines.push_back({"", eol_});
     line = BuildLogicalLine(std::move(line.lines), LineKind::Other);
-}
-
-std::string NormalSection(std::string_view name) { return LowerAsciiText(std::string(name)); }
-
-std::string NormalKey(std::string_view key) {
-    std::string result;
-    result.reserve(key.size());
-    for (char c : key)
-        if (!IsBlank(c)) result += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    return result;
 }
 
 ProfileDocument ProfileDocument::Parse(std::string_view bytes) {
