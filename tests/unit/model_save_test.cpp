@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Error.h"
 #include "Model.h"
 #include "ParmTable.h"
 #include "ProfileFile.h"
@@ -105,6 +106,23 @@ TEST_F(SaveTest, GlobalSaveAfterAServiceWasLoadedLeavesTheFile) {
     LoadService(file, "s");  // the global save must not compare with this service
     SaveGlobalSection(file);
     EXPECT_EQ(ReadBytes(file), before);
+
+    DefaultService.GuestAccount = "ftp";  // as the global page sets it
+    SaveGlobalSection(file);
+    EXPECT_EQ(Values(file, "global"), (Lines{"public=yes", "browseable=no", "guest account=ftp"}));
+    EXPECT_EQ(Values(file, "s"), (Lines{"public=no", "path=/s"}));
+}
+
+TEST_F(SaveTest, AWriteThatFailsIsReported) {
+    const std::string folderPath = folder.PathOf("");  // a folder is no file to write
+    ResetModel();
+    Globals.Workgroup = "W";
+    try {
+        SaveGlobals(folderPath);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& error) {
+        EXPECT_EQ(std::string(error.what()), "Unable to write to " + folderPath);
+    }
 }
 
 // ---- Global section ------------------------------------------------------------------------
