@@ -175,7 +175,7 @@ ProfileDocument::KeyStyle ProfileDocument::StyleOf(const std::string& section) c
 
 LogicalLine ProfileDocument::MakeKeyLine(const KeyStyle& style, const std::string& key,
                                          const std::string& value) const {
-    std::string text = style.indent + key + style.beforeEquals + "=";
+    std::string text = style.indent + std::string(Trim(key)) + style.beforeEquals + "=";
     if (!value.empty()) text += style.afterEquals + value;
     LogicalLine line = BuildLogicalLine({PhysicalLine{std::move(text), eol_}}, LineKind::Other);
     Seal(line);

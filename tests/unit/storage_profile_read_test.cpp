@@ -41,7 +41,7 @@ TEST_F(ProfileRead, CommentsAndNonKeysAreNoKeys) {
                                  "just some words\n"
                                  "= no key\n"
                                  "comment = real\n"));
-    std::vector<std::string> keys;
+    std::vector<std::string> keys{"stale"};
     profile.ReadSection("s", keys);
     EXPECT_EQ(keys, std::vector<std::string>{"comment"});
     EXPECT_EQ(profile.ReadString("s", "path", "none"), "none");

@@ -32,6 +32,14 @@ TEST_F(ProfileWrite, NewKeyFollowsLastKeyLineInItsStyle) {
               "[a]\r\n\tpath\t= /a\r\n\tcomment\t= Share A\r\n# closing comment\r\n\r\n[b]\r\n");
 }
 
+TEST_F(ProfileWrite, NewKeyIsWrittenTrimmedAndFoundWithoutRegardToCase) {
+    EXPECT_EQ(After("[Homes]\r\n", [](ProfileFile& p) {
+                  p.WriteString("HOMES", "  browseable ", "no");
+                  p.WriteString("homes", "Browse Able", "yes");
+              }),
+              "[Homes]\r\n   browseable = yes\r\n");
+}
+
 TEST_F(ProfileWrite, NewKeyInSectionWithoutKeysGoesBelowHeaderInDefaultStyle) {
     EXPECT_EQ(After("[a]\r\n\r\n[b]\r\n", [](ProfileFile& p) { p.WriteString("a", "path", "/a"); }),
               "[a]\r\n   path = /a\r\n\r\n[b]\r\n");
