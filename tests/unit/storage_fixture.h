@@ -61,13 +61,20 @@ protected:
     std::string Unprivileged(const std::function<std::string()>& scenario) {
         if (::geteuid() != 0) return scenario();
         if (::chown(folder_.c_str(), 65534, 65534) != 0) return "chown failed";
+        return InChildProcess([&] {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) return std::string("could not drop privileges");
+            return scenario();
+        });
+    }
+
+    // Runs scenario in a child process (for limits that must not touch the other tests).
+    static std::string InChildProcess(const std::function<std::string()>& scenario) {
         int channel[2];
         if (::pipe(channel) != 0) return "pipe failed";
         const pid_t child = ::fork();
         if (child == 0) {
             ::close(channel[0]);
-            std::string result = "could not drop privileges";
-            if (::setgid(65534) == 0 && ::setuid(65534) == 0) result = scenario();
+            const std::string result = scenario();
             if (::write(channel[1], result.data(), result.size()) < 0) ::_exit(2);
             ::_exit(0);
         }

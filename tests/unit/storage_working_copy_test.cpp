@@ -1,6 +1,8 @@
 // The working copy: its name, the byte rules of both copies, their errors, and server paths.
 #include "storage_fixture.h"
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -173,6 +175,29 @@ TEST_F(WorkingCopy, FailedCopyOutLeavesTheOldTargetIntact) {
         return problems + Expect("files in folder", std::to_string(left), "1");
     });
     EXPECT_EQ(result, "");
+}
+
+TEST_F(WorkingCopy, DiskFullInTheMiddleStopsBothCopiesAndLosesNothing) {
+    const std::string big(1 << 20, 'x');
+    WriteBytes(Path("big"), big + "\n");
+    WriteBytes(Path("target"), "old\n");
+    const std::string result = InChildProcess([&] {
+        // A file size limit makes writes fail part way, as a full disk does.
+        std::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit = {64 * 1024, 64 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::string problems = Expect("copy in", ErrorOf([&] { CopyUnixToDos(Path("big"), Path("work")); }), "Disk full");
+        problems += Expect("half copy kept", std::filesystem::exists(Path("work")) ? "yes" : "no", "no");
+        problems += Expect("copy out", ErrorOf([&] { CopyDosToUnix(Path("big"), Path("target")); }), "Disk full");
+        problems += Expect("old target", ReadBytes(Path("target")), "old\n");
+        ProfileFile profile(Path("big"));
+        profile.WriteString("s", "k", "v");
+        problems += Expect("flush", ErrorOf([&] { profile.UpdateFile(); }), "Unable to write to " + Path("big"));
+        const auto files = std::distance(std::filesystem::directory_iterator(folder_), {});
+        return problems + Expect("files", std::to_string(files), "2");
+    });
+    EXPECT_EQ(result, "");
+    EXPECT_EQ(ReadBytes(Path("big")).size(), big.size() + 1);
 }
 
 TEST_F(WorkingCopy, CopyOutWritesWhatTheEngineStillHolds) {
