@@ -23,13 +23,16 @@ public:
 
     // Replaces the key's value (every other occurrence of the key is removed), else adds the key
     // after the section's last key line, else adds the section at the end of the file.
-    // Throws Error("Unable to write to <file>") when the file cannot be read for the change.
+    // Throws Error("Unable to write to <file>") when the file cannot be read for the change (as do
+    // all the other writes). A value ending in "\" is followed by an empty line, so the server does
+    // not read the next line as part of it.
     void WriteString(const std::string& Section, const std::string& Key, const std::string& Value);
 
     // Removes every line of the key (a continued key whole); nothing when absent.
     void DeleteKey(const std::string& Section, const std::string& Key);
 
-    // Removes the header and every line of the section (all of its headers when given twice).
+    // Removes the header and every line of the section (all of its headers when given twice). The
+    // comments and blank lines that close it stay: they usually introduce what follows.
     void EraseSection(const std::string& Section);
 
     // Clears List, then adds every section name as spelt in the file, in file order, each once.
@@ -41,8 +44,9 @@ public:
     // Appends "key=value" for each key of the section whose value is not empty (List not cleared).
     void ReadSectionValues(const std::string& Section, std::vector<std::string>& List) const;
 
-    // Lines are "key=value" texts; replaces the section's whole content, or adds the section at the
-    // end; with no lines the section stays as an empty header.
+    // Lines are "key=value" texts; replaces the section's whole content (up to the comments and blank
+    // lines that close it), or adds the section at the end; with no lines the section stays as an empty
+    // header. New lines take the indentation and spacing of the section's last key line.
     void WritePrivateProfileSection(const std::string& Section, const std::vector<std::string>& Lines);
 
     // Every body line of the section exactly as it stands (comments, blank lines, continuations and
@@ -54,9 +58,11 @@ public:
     void WriteSectionLines(const std::string& Section, const std::vector<std::string>& Lines);
 
     // Changes only the header text of OldName to NewName, where it stands; false when OldName is absent.
+    // A section already named NewName becomes one section with it: erase that first to replace it.
     bool RenameSection(const std::string& OldName, const std::string& NewName);
 
     // The flush: every earlier write of this file is on disk afterwards (nothing when unchanged).
+    // Throws Error("Unable to write to <file>") when it cannot be written; the writes stay pending.
     void UpdateFile();
 
     // Drops the cached copy of a file (used after the file was deleted), unflushed writes included.
