@@ -37,7 +37,7 @@ void ProfileDocument::Seal(LogicalLine& line) const {
 
 ProfileDocument ProfileDocument::Parse(std::string_view bytes) {
     ProfileDocument doc;
-    for (LogicalLine& line : LogicalLines(bytes)) {
+    ForEachLogicalLine(bytes, [&doc](LogicalLine&& line) {
         if (line.kind == LineKind::Header) {
             doc.parts_.push_back(SectionPart{std::move(line), {}, {}, false});
         } else if (doc.parts_.empty()) {
@@ -45,7 +45,7 @@ ProfileDocument ProfileDocument::Parse(std::string_view bytes) {
         } else {
             doc.parts_.back().body.push_back(std::move(line));
         }
-    }
+    });
     const size_t feed = bytes.find('\n');
     if (feed != std::string_view::npos) {
         size_t begin = feed;

@@ -25,24 +25,33 @@ bool EndsWithBackslash(std::string_view text) {
 
 namespace {
 
-std::vector<PhysicalLine> SplitLines(std::string_view bytes) {
-    std::vector<PhysicalLine> lines;
-    size_t start = 0;
-    while (start < bytes.size()) {
-        const size_t feed = bytes.find('\n', start);
+// The physical lines of a text, one after the other.
+class PhysicalLineReader {
+public:
+    explicit PhysicalLineReader(std::string_view bytes) : bytes_(bytes) {}
+
+    bool Next(PhysicalLine& line) {
+        if (start_ >= bytes_.size()) return false;
+        const size_t feed = bytes_.find('\n', start_);
         if (feed == std::string_view::npos) {
-            lines.push_back({std::string(bytes.substr(start)), std::string()});
-            break;
+            line.text.assign(bytes_.substr(start_));
+            line.eol.clear();
+            start_ = bytes_.size();
+            return true;
         }
         // Carriage returns before the line feed belong to the line end, however many there are.
         size_t textEnd = feed;
-        while (textEnd > start && bytes[textEnd - 1] == '\r') --textEnd;
-        lines.push_back({std::string(bytes.substr(start, textEnd - start)),
-                         std::string(bytes.substr(textEnd, feed + 1 - textEnd))});
-        start = feed + 1;
+        while (textEnd > start_ && bytes_[textEnd - 1] == '\r') --textEnd;
+        line.text.assign(bytes_.substr(start_, textEnd - start_));
+        line.eol.assign(bytes_.substr(textEnd, feed + 1 - textEnd));
+        start_ = feed + 1;
+        return true;
     }
-    return lines;
-}
+
+private:
+    std::string_view bytes_;
+    size_t start_ = 0;
+};
 
 } // namespace
 
@@ -101,35 +110,38 @@ LogicalLine BuildLogicalLine(std::vector<PhysicalLine> lines, LineKind kind) {
         line.name = line.lines.front().text.substr(begin, end - begin);
         line.normName = NormalSection(line.name);
     } else if (kind == LineKind::Other) {
-        const std::string text = line.lines.size() == 1 ? line.lines.front().text : JoinedText(line.lines);
+        std::string joined;
+        std::string_view text = line.lines.front().text;
+        if (line.lines.size() > 1) text = joined = JoinedText(line.lines);
         const size_t equals = text.find('=');
         if (equals != std::string::npos) {
-            const auto key = Trim(std::string_view(text).substr(0, equals));
+            const auto key = Trim(text.substr(0, equals));
             if (!key.empty()) {
                 line.kind = LineKind::Key;
                 line.name = std::string(key);
                 line.normName = NormalKey(key);
-                line.value = std::string(Trim(std::string_view(text).substr(equals + 1)));
+                line.value = std::string(Trim(text.substr(equals + 1)));
             }
         }
     }
     return line;
 }
 
-std::vector<LogicalLine> LogicalLines(std::string_view bytes) {
-    std::vector<PhysicalLine> physical = SplitLines(bytes);
-    std::vector<LogicalLine> result;
-    size_t i = 0;
-    while (i < physical.size()) {
-        const LineKind kind = KindOfFirstLine(physical[i].text);
-        size_t end = i + 1;
+void ForEachLogicalLine(std::string_view bytes, const std::function<void(LogicalLine&&)>& take) {
+    PhysicalLineReader reader(bytes);
+    PhysicalLine physical;
+    while (reader.Next(physical)) {
+        const LineKind kind = KindOfFirstLine(physical.text);
+        std::vector<PhysicalLine> lines(1, std::move(physical));
         if (kind == LineKind::Other)
-            while (end < physical.size() && EndsWithBackslash(physical[end - 1].text)) ++end;
-        std::vector<PhysicalLine> lines(std::make_move_iterator(physical.begin() + static_cast<long>(i)),
-                                        std::make_move_iterator(physical.begin() + static_cast<long>(end)));
-        result.push_back(BuildLogicalLine(std::move(lines), kind));
-        i = end;
+            while (EndsWithBackslash(lines.back().text) && reader.Next(physical)) lines.push_back(std::move(physical));
+        take(BuildLogicalLine(std::move(lines), kind));
     }
+}
+
+std::vector<LogicalLine> LogicalLines(std::string_view bytes) {
+    std::vector<LogicalLine> result;
+    ForEachLogicalLine(bytes, [&](LogicalLine&& line) { result.push_back(std::move(line)); });
     return result;
 }
 
