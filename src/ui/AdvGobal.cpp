@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -46,6 +47,9 @@ TAdvGlobalForm::TAdvGlobalForm(QWidget* parent) : QDialog(parent) {
     setObjectName("AdvGlobalForm");
     setWindowTitle(QStringLiteral("Advanced Global Configuration"));
     resize(795, 656);
+    QFont small = font();
+    small.setPixelSize(11);
+    setFont(small);
 
     GroupBox1 = new QGroupBox(QStringLiteral("GroupBox1"), this);
     GroupBox1->setObjectName("GroupBox1");
@@ -60,26 +64,32 @@ TAdvGlobalForm::TAdvGlobalForm(QWidget* parent) : QDialog(parent) {
     };
     const Column columns[] = {
         {kColumn1, int(std::size(kColumn1)), 8, 104, 148},
-        {kColumn2, int(std::size(kColumn2)), 264, 384, 112},
+        {kColumn2, int(std::size(kColumn2)), 264, 384, 104},
         {kColumn3, int(std::size(kColumn3)), 552, 640, 145},
     };
     for (const Column& column : columns) {
+        // The design's field column, moved right where a label of this font needs more room.
+        int fieldX = column.fieldX;
+        for (int i = 0; i < column.count; ++i)
+            if (column.rows[i].kind == 'e')
+                fieldX = std::max(fieldX, column.labelX + 6 +
+                                              fontMetrics().horizontalAdvance(QString::fromLatin1(column.rows[i].caption)));
         for (int i = 0; i < column.count; ++i) {
             const int y = 20 + i * kRowHeight;
             const Row& row = column.rows[i];
             if (row.kind == 'e') {
                 auto* label = new QLabel(QString::fromLatin1(row.caption), GroupBox1);
-                label->setGeometry(column.labelX, y, column.fieldX - column.labelX - 4, 21);
+                label->setGeometry(column.labelX, y, fieldX - column.labelX - 4, 21);
                 auto* edit = new QLineEdit(QString::fromLatin1(row.caption), GroupBox1);
                 edit->setObjectName(QStringLiteral("Edit%1").arg(Edits.size() + 1));
-                edit->setGeometry(column.fieldX, y, column.fieldWidth, 21);
+                edit->setGeometry(fieldX, y, column.fieldWidth, 21);
                 label->setBuddy(edit);
                 Edits.append(edit);
             } else {
                 auto* box = new QCheckBox(QString::fromLatin1(row.caption), GroupBox1);
                 box->setObjectName(QStringLiteral("CheckBox%1").arg(CheckBoxes.size() + 1));
                 box->setLayoutDirection(Qt::RightToLeft);  // caption left of the box
-                box->setGeometry(column.labelX, y, column.fieldX - column.labelX + 40, 21);
+                box->setGeometry(column.labelX, y, fieldX - column.labelX + 40, 21);
                 CheckBoxes.append(box);
             }
         }
@@ -93,6 +103,10 @@ TAdvGlobalForm::TAdvGlobalForm(QWidget* parent) : QDialog(parent) {
     Label3->setWordWrap(true);
     Label3->setAlignment(Qt::AlignCenter);
     Label3->setGeometry(504, 424, 292, 81);
+    // The notice stays black inside the disabled box.
+    QPalette black = Label3->palette();
+    black.setColor(QPalette::Disabled, QPalette::WindowText, Qt::black);
+    Label3->setPalette(black);
     GroupBox1->setEnabled(false);
 
     FormCreate();

@@ -118,7 +118,10 @@ void TSDIAppForm::BuildGlobalPage(QWidget* page) {
     server->addWidget(Edit2, 0, 4);
     server->addWidget(FieldLabel("LabelDebug", "Debug-Level", Edit3), 1, 3);
     server->addLayout(debugRow, 1, 4);
-    server->addWidget(CheckBox1, 2, 3, 1, 2, Qt::AlignLeft);
+    auto* printersRow = new QHBoxLayout;
+    printersRow->addWidget(CheckBox1);
+    printersRow->addStretch(1);
+    server->addLayout(printersRow, 2, 3, 1, 2);
     server->addWidget(Button1, 3, 4, Qt::AlignRight);
     server->setColumnMinimumWidth(2, 12);
     server->setColumnStretch(1, 1);

@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Takes the screenshots of the main window's pages and dialogs under a virtual X server:
+#   bash scripts/screenshots.sh [BUILD_DIR] [OUTPUT_DIR]
+# Needs Xvfb, xdotool and ImageMagick's import. The demo configuration goes into a temporary folder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+out=${2:-docs/screenshots}
+program=$build/src/app/vellicor
+[ -x "$program" ] || { echo "no $program: build first" >&2; exit 1; }
+mkdir -p "$out"
+
+demo=$(mktemp -d)
+display=:${SCREENSHOT_DISPLAY:-97}
+cleanup() {
+  [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$demo"
+}
+trap cleanup EXIT
+
+cat > "$demo/smb.conf" <<EOF
+# Samba configuration of the office server
+[global]
+   workgroup = OFFICE
+   server string = %h server
+   interfaces = 192.168.1.10/255.255.255.0
+   guest account = nobody
+   debug level = 2
+   load printers = yes
+   log file = $demo/log.smbd
+   username map = $demo/users.map
+   printcap name = $demo/printcap
+   dfree command = /usr/local/bin/dfree
+   preexec = /usr/local/bin/logon %u %m
+
+[homes]
+   comment = Home Directories
+   browseable = no
+   read only = no
+
+[printers]
+   comment = All Printers
+   path = /var/spool/samba
+   printable = yes
+
+[data]
+   path = /srv/data
+   comment = Shared data
+   read only = no
+
+[projects]
+   path = /srv/projects
+   comment = Project files
+EOF
+printf 'root = administrator admin\nnobody = guest pcguest smbguest\n' > "$demo/users.map"
+printf 'lp|Office laser printer:\\\n  :lp=/dev/usb/lp0:\n' > "$demo/printcap"
+for i in $(seq 10 50); do
+  echo "[2026/12/22 09:$i:00,  2] ../source3/smbd/server.c:1741(main)  smbd version 4.17.12 started."
+  echo "  Copyright Andrew Tridgell and the Samba Team 1992-2022"
+done > "$demo/log.smbd"
+
+Xvfb "$display" -screen 0 1280x1024x24 >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=$display
+sleep 1
+
+window_of() {  # the id of the first window whose title matches, waiting for it
+  local id=""
+  for _ in $(seq 1 50); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) && [ -n "$id" ] && break
+    sleep 0.1
+  done
+  echo "$id"
+}
+shot() { import -window "$1" "$out/$2.png"; echo "$out/$2.png"; }
+key() { xdotool key --clearmodifiers "$@"; sleep 0.4; }
+scale=${SCREENSHOT_SCALE:-1}   # QT_SCALE_FACTOR of the program; positions below are at scale 1
+click() { xdotool mousemove $(($1 * scale)) $(($2 * scale)) click 1; sleep 0.4; }
+
+ASAN_OPTIONS=detect_leaks=0 QT_SCALE_FACTOR=${SCREENSHOT_SCALE:-1} "$program" >/dev/null 2>&1 &
+app_pid=$!
+sleep 0.6
+import -window root -crop $((433 * scale))x$((235 * scale))+$((640 - 433 * scale / 2))+$((512 - 235 * scale / 2)) +repage "$out/main-splash.png"; echo "$out/main-splash.png"
+
+main=$(window_of "Vellicor - ")
+sleep 0.5
+focus_main() { xdotool windowfocus "$main"; sleep 0.3; }
+
+# Open the demo file through the File menu and the open dialog.
+focus_main; key alt+f; key o
+window_of "Open" >/dev/null
+xdotool type --delay 5 "$demo/smb.conf"; sleep 0.2
+key Return
+sleep 0.8
+shot "$main" main-global
+focus_main; click 160 62          # the Services-Config tab
+shot "$main" main-services
+focus_main; click 443 62          # the Log-File tab
+shot "$main" main-log
+focus_main; click 60 62
+focus_main; key alt+v; key r      # the raw view
+shot "$main" main-raw
+focus_main; key alt+v; key v
+
+# The composer from "Execute by logon", the advanced form, the about box.
+focus_main; click 447 463
+shot "$(window_of "Command Composer")" main-composer
+key Escape
+focus_main; click 413 207
+shot "$(window_of "Advanced Global Configuration")" main-advanced
+key Escape
+focus_main; key alt+h; key o
+shot "$(window_of "^Info$")" main-about
+key Return
+
+# Small files: 128 colours without dithering keep text sharp.
+for f in "$out"/main-*.png; do convert "$f" +dither -colors 128 -strip PNG8:"$f"; done
