@@ -1,6 +1,7 @@
 #include "FileDialogs.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -17,6 +18,13 @@ DialogHandlers& Handlers() {
 QPrinter& SharedPrinter() {
     static QPrinter printer;
     return printer;
+}
+
+// Each kind of dialog opens where its last choice was made, as one dialog object kept for the run
+// would.
+QString& LastFolder(FileDialogKind kind) {
+    static QString folders[3];
+    return folders[static_cast<int>(kind)];
 }
 
 // "All Files(*.*)|*.*": on this platform every file, with or without a dot.
@@ -44,8 +52,11 @@ std::optional<QString> RunFileDialog(QWidget* parent, FileDialogKind kind, const
         dialog.setAcceptMode(QFileDialog::AcceptSave);  // asks before overwriting
         break;
     }
+    if (!LastFolder(kind).isEmpty()) dialog.setDirectory(LastFolder(kind));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().first();
+    const QString chosen = dialog.selectedFiles().first();
+    LastFolder(kind) = QFileInfo(chosen).absolutePath();
+    return chosen;
 }
 
 bool RunPrintDialog(QWidget* parent) {

@@ -55,7 +55,7 @@ TSDIAppForm::TSDIAppForm(QWidget* parent) : QMainWindow(parent) {
     setStatusBar(StatusBar);
 
     WireCommands();
-    FormCreate();
+    RunCommand([this] { FormCreate(); });
 }
 
 TSDIAppForm::~TSDIAppForm() {

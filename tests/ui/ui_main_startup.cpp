@@ -2,6 +2,7 @@
 // Exit, Print and Printer setup, the about box and the splash screen.
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -54,7 +55,10 @@ private slots:
         delete SectionForm;
         CommandForm = nullptr;
         SectionForm = nullptr;
-        StartProgram(0);
+        QElapsedTimer clock;
+        clock.start();
+        StartProgram(150);  // the program waits 2000 ms; the wait is the caller's to choose
+        QVERIFY(clock.elapsed() >= 150);
         QVERIFY(SDIAppForm);
         QVERIFY(CommandForm);
         QVERIFY(SectionForm);
