@@ -56,10 +56,6 @@ void DrawPrinter(QPainter& p) {
 }
 
 void DrawHouse(QPainter& p) {
-    QPainterPath roof;
-    roof.moveTo(0.8, 8.0);
-    roof.lineTo(8.0, 1.5);
-    roof.lineTo(15.2, 8.0);
     p.setPen(Outline(QColor(120, 30, 20), 1.0));
     p.setBrush(QColor(200, 60, 40));
     QPainterPath roofShape;

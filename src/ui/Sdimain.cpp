@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -20,13 +19,12 @@
 #include "AdvGobal.h"
 #include "ErrorBox.h"
 #include "FileDialogs.h"
+#include "Hints.h"
 #include "IconLibrary.h"
 #include "MessageBox.h"
 #include "Pictures.h"
-#include "Hints.h"
 #include "SdimainWidgets.h"
 #include "VersionInfo.h"
-#include "WorkingCopy.h"
 
 TSDIAppForm* SDIAppForm = nullptr;
 
@@ -199,7 +197,6 @@ void TSDIAppForm::BuildToolbar() {
 void TSDIAppForm::BuildPages() {
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName("PageControl1");
-    PageControl1->setDocumentMode(false);
 
     TabSheet1 = new QWidget;
     TabSheet1->setObjectName("TabSheet1");
