@@ -75,9 +75,10 @@ public:
         handlers.file = [this](vellicor::FileDialogKind kind, const QString&) -> std::optional<QString> {
             fileAsked.push_back(kind);
             if (fileAnswers.empty()) return std::nullopt;
-            auto answer = fileAnswers.front();
+            const QString answer = fileAnswers.front();
             fileAnswers.pop_front();
-            return answer;
+            if (answer.isNull()) return std::nullopt;
+            return std::optional<QString>(std::in_place, answer);
         };
         handlers.print = [this] {
             ++printAsked;
@@ -130,7 +131,7 @@ public:
 
     std::unique_ptr<TSDIAppForm> form;
     std::vector<AskedBox> asked;
-    std::deque<std::optional<QString>> fileAnswers;
+    std::deque<QString> fileAnswers;  // one per dialog; a null text (or none left) cancels it
     std::vector<vellicor::FileDialogKind> fileAsked;
     bool printAnswer = true;
     int printAsked = 0;
