@@ -14,10 +14,11 @@ DialogHandlers& Handlers() {
     return handlers;
 }
 
-// One printer for the run, so the printer setup carries over to the print dialog.
+// One printer for the run, so the printer setup carries over to the print dialog. Never deleted:
+// it must not outlive the application object in a static destructor.
 QPrinter& SharedPrinter() {
-    static QPrinter printer;
-    return printer;
+    static QPrinter* printer = new QPrinter;
+    return *printer;
 }
 
 // Each kind of dialog opens where its last choice was made, as one dialog object kept for the run

@@ -13,7 +13,6 @@
 #include "Command.h"
 #include "ErrorBox.h"
 #include "FileDialogs.h"
-#include "Hints.h"
 #include "Model.h"
 #include "Pictures.h"
 #include "ProfileFile.h"
@@ -43,20 +42,25 @@ QLabel* FieldLabel(const char* name, const QString& caption, QWidget* buddy) {
     return label;
 }
 
+// The page's hints go to the status bar only; tool tips are the toolbar's.
+void SetStatusHint(QWidget* widget, const QString& hint) {
+    widget->setProperty("Hint", hint);
+    widget->setStatusTip(hint);
+}
+
 QLineEdit* Field(const char* name, const QString& hint) {
     auto* edit = new QLineEdit;
     edit->setObjectName(QString::fromLatin1(name));
-    if (!hint.isEmpty()) vellicor::SetHint(edit, hint);
+    if (!hint.isEmpty()) SetStatusHint(edit, hint);
     return edit;
 }
 
-QToolButton* FieldButton(const char* name, const QIcon& icon, int tag, const QString& toolTip) {
+QToolButton* FieldButton(const char* name, const QIcon& icon, int tag) {
     auto* button = new QToolButton;
     button->setObjectName(QString::fromLatin1(name));
     button->setIcon(icon);
     button->setIconSize(QSize(16, 16));
     button->setProperty("Tag", tag);
-    button->setToolTip(toolTip);
     return button;
 }
 
@@ -81,10 +85,7 @@ void TSDIAppForm::BuildGlobalPage(QWidget* page) {
     MaskEdit1 = Field("MaskEdit1", "This option allows you to setup multiple network interfaces, so that Samba can "
                                    "properly handle browsing on all interfaces.");
     MaskEdit2 = Field("MaskEdit2", QString());
-    for (QLineEdit* address : {MaskEdit1, MaskEdit2}) {
-        address->setInputMask(QString::fromLatin1(kAddressMask));
-        address->setProperty("PlainToolTip", address->toolTip());
-    }
+    for (QLineEdit* address : {MaskEdit1, MaskEdit2}) address->setInputMask(QString::fromLatin1(kAddressMask));
     Edit1 = Field("Edit1", "This controls what workgroup your server will appear to be in when queried by clients.");
     Edit2 = Field("Edit2", "This is a username which will be used for access to services which are specified as "
                            "`guest ok' (see below).");
@@ -97,7 +98,7 @@ void TSDIAppForm::BuildGlobalPage(QWidget* page) {
     CheckBox1 = new QCheckBox(QStringLiteral("Load Printers"));
     CheckBox1->setObjectName("CheckBox1");
     CheckBox1->setLayoutDirection(Qt::RightToLeft);  // caption left of the box
-    vellicor::SetHint(CheckBox1, "A boolean variable that controls whether all printers in the printcap will be "
+    SetStatusHint(CheckBox1, "A boolean variable that controls whether all printers in the printcap will be "
                                  "l oaded for browsing by default.");
     Button1 = new QPushButton(QStringLiteral("More to come"));
     Button1->setObjectName("Button1");
@@ -139,10 +140,10 @@ void TSDIAppForm::BuildGlobalPage(QWidget* page) {
     Edit7 = Field("Edit7", "This parameter may be used to override the compiled-in default printcap name used by the "
                            "server (usually /etc/printcap).");
     const QIcon folder = vellicor::FileButtonIcon();
-    SpeedButton1 = FieldButton("SpeedButton1", folder, 200, "Choose a file");
-    SpeedButton2 = FieldButton("SpeedButton2", folder, 201, "Choose a file");
-    SpeedButton3 = FieldButton("SpeedButton3", folder, 202, "Choose a file");
-    SpeedButton4 = FieldButton("SpeedButton4", folder, 203, "Choose a file");
+    SpeedButton1 = FieldButton("SpeedButton1", folder, 200);
+    SpeedButton2 = FieldButton("SpeedButton2", folder, 201);
+    SpeedButton3 = FieldButton("SpeedButton3", folder, 202);
+    SpeedButton4 = FieldButton("SpeedButton4", folder, 203);
     auto* files = new QGridLayout(GroupBoxFiles);
     const struct {
         const char* label;
@@ -171,9 +172,9 @@ void TSDIAppForm::BuildGlobalPage(QWidget* page) {
     Edit9 = Field("Edit9", "This option specifies a command to be run whenever the service is connected to.");
     Edit10 = Field("Edit10", "This option specifies a command to be run whenever the service is disconnected.");
     const QIcon wand = vellicor::CommandButtonIcon();
-    SpeedButton5 = FieldButton("SpeedButton5", wand, 1, "Compose the command");
-    SpeedButton6 = FieldButton("SpeedButton6", wand, 2, "Compose the command");
-    SpeedButton7 = FieldButton("SpeedButton7", wand, 3, "Compose the command");
+    SpeedButton5 = FieldButton("SpeedButton5", wand, 1);
+    SpeedButton6 = FieldButton("SpeedButton6", wand, 2);
+    SpeedButton7 = FieldButton("SpeedButton7", wand, 3);
     auto* commands = new QGridLayout(GroupBoxCommands);
     const struct {
         const char* label;
@@ -249,13 +250,10 @@ void TSDIAppForm::RememberInterfaces(const std::optional<std::string>& value) {
     MaskEdit2->setText(showable ? mask : QString());
     // A value the fields cannot show is kept while they stay as filled; the tool tip shows it whole.
     const QString keptNote = (value && !showable)
-                                 ? QStringLiteral("Kept as it is while both fields stay empty: interfaces = %1")
+                                 ? QStringLiteral("interfaces = %1\nKept as it is while both fields stay empty.")
                                        .arg(QString::fromLocal8Bit(*value))
                                  : QString();
-    for (QLineEdit* field : {MaskEdit1, MaskEdit2}) {
-        const QString plain = field->property("PlainToolTip").toString();
-        field->setToolTip(keptNote.isEmpty() ? plain : (plain.isEmpty() ? keptNote : plain + "\n\n" + keptNote));
-    }
+    for (QLineEdit* field : {MaskEdit1, MaskEdit2}) field->setToolTip(keptNote);
     shownAddress_ = MaskEdit1->text();
     shownMask_ = MaskEdit2->text();
 }
