@@ -172,8 +172,7 @@ private:
     // What the page showed when it was filled, so an untouched field keeps its original bytes.
     struct FilledText {
         QString shown;
-        std::string bytes;
-        bool present = false;
+        std::optional<std::string> original;
     };
     void ShowText(QLineEdit* field, const std::optional<std::string>& value);
     std::optional<std::string> TakeText(QLineEdit* field) const;
@@ -182,8 +181,6 @@ private:
     QList<QPair<QLineEdit*, FilledText>> filled_;
     std::optional<std::string> loadedInterfaces_;
     QString shownAddress_, shownMask_;
-    QString shownDebugLevel_;
-    int loadedDebugLevel_ = 0;
     bool programChangesPage_ = false;
     bool rawView_ = false;  // the view the View menu's marks show
 

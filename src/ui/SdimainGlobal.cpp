@@ -220,19 +220,16 @@ void TSDIAppForm::ShowText(QLineEdit* field, const std::optional<std::string>& v
     field->setText(value ? QString::fromLocal8Bit(*value) : QString());
     for (auto& entry : filled_) {
         if (entry.first == field) {
-            entry.second = {field->text(), value.value_or(std::string()), value.has_value()};
+            entry.second = {field->text(), value};
             return;
         }
     }
-    filled_.append({field, {field->text(), value.value_or(std::string()), value.has_value()}});
+    filled_.append({field, {field->text(), value}});
 }
 
 std::optional<std::string> TSDIAppForm::TakeText(QLineEdit* field) const {
     for (const auto& entry : filled_) {
-        if (entry.first == field && entry.second.shown == field->text()) {
-            if (!entry.second.present) return std::nullopt;
-            return entry.second.bytes;
-        }
+        if (entry.first == field && entry.second.shown == field->text()) return entry.second.original;
     }
     // An empty field is an absent value: saving it must not add "key =" lines.
     if (field->text().isEmpty()) return std::nullopt;
