@@ -113,6 +113,9 @@ key Escape
 focus_main; key alt+h; key o
 shot "$(window_of "^Info$")" main-about
 key Return
+# Alt+X ends the program the ordinary way, which deletes its working copy.
+focus_main; key alt+x
+for _ in $(seq 1 30); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
 
 # Small files: 128 colours without dithering keep text sharp.
 for f in "$out"/main-*.png; do convert "$f" +dither -colors 128 -strip PNG8:"$f"; done
