@@ -52,7 +52,14 @@ void TSDIAppForm::OpenItemClick() {
     vellicor::MakeWorkFileName(chosen->toLocal8Bit().toStdString());
     ShowHint(QStringLiteral("Loading Config...please wait..."));
     QCoreApplication::processEvents();
-    vellicor::CopyUnixToDos(vellicor::SourceFile, vellicor::WorkFile);
+    try {
+        vellicor::CopyUnixToDos(vellicor::SourceFile, vellicor::WorkFile);
+    } catch (...) {
+        // The page and the list still show the previous document: a plain Save must not write
+        // them over the file that could not be read, so the next Save asks for a name.
+        DocumentUntitled = true;
+        throw;
+    }
     vellicor::LoadGlobals(vellicor::WorkFile);
     vellicor::ServerPrintcapFile = vellicor::ServerFilePath(vellicor::Globals.PrintcapName.value_or(""));
     vellicor::ServerUserMapFile = vellicor::ServerFilePath(vellicor::Globals.UsernameMap.value_or(""));

@@ -196,7 +196,10 @@ private slots:
         QCOMPARE(f.form->Edit1->text(), QString("OFFICE"));
         QCOMPARE(f.form->StatusBar->currentMessage(), QString("Loading Config...please wait..."));
         QCOMPARE(vellicor::SourceFile, f.Path("missing.conf"));
-        QVERIFY(!f.form->DocumentUntitled);
+        // A plain Save now asks for a name rather than writing the old page as the missing file.
+        f.form->SaveItem->trigger();
+        QCOMPARE(f.fileAsked.back(), vellicor::FileDialogKind::Save);
+        QVERIFY(!Exists(f.Path("missing.conf")));
     }
 
     void failingSaveAsKeepsTheSourceFile() {
