@@ -231,11 +231,11 @@ std::array<TParmEntry, ParmCount> BuildParmTable() {
     };
     std::array<TParmEntry, ParmCount> table{};
     for (std::size_t i = 0; i < ParmCount; ++i) {
-        const RowSpec& spec = rows[i];
-        const int target = spec.parmClass == pcGlobal
-                               ? PositionOf(GlobalFields, std::get<0>(spec.field))
-                               : PositionOf(ServiceFields, std::get<1>(spec.field));
-        table[i] = TParmEntry{std::string(spec.name), spec.type, spec.parmClass, std::nullopt, target};
+        const RowSpec& row = rows[i];
+        const int target = row.parmClass == pcGlobal
+                               ? PositionOf(GlobalFields, std::get<0>(row.field))
+                               : PositionOf(ServiceFields, std::get<1>(row.field));
+        table[i] = TParmEntry{std::string(row.name), row.type, row.parmClass, std::nullopt, target};
     }
     return table;
 }
