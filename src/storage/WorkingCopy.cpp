@@ -133,8 +133,11 @@ void CopyDosToUnix(const std::string& Source, const std::string& Destination) {
                 writer.Put(static_cast<char>(c));
                 continue;
             }
+            // A carriage return after this one is looked at again, as the possible start of a line
+            // end: so each carriage return the copy in added goes again, and a file that came with
+            // DOS line ends leaves with them, not with doubled carriage returns.
             const int d = reader->Peek();
-            if (AtEnd(d)) {
+            if (AtEnd(d) || d == '\r') {
                 writer.Put('\r');
                 continue;
             }

@@ -119,8 +119,10 @@ TEST_F(ConfTest, SetInTheGlobalSectionTakesGlobalAndServiceKeys) {
 
 TEST_F(ConfTest, ResaveWritesTheSameBytes) {
     const std::string out = (files.Path() / "out.conf").string();
+    // A file edited on Windows keeps its DOS line ends through the working copy and back.
+    const std::string dos = files.Write("dos.conf", "[global]\r\n   workgroup = W\r\n[data]\r\n   path = /srv\r\n");
     for (const std::string& source :
-         {file, std::string(VELLICOR_TEST_DATA) + "/integration-shares.conf",
+         {file, dos, std::string(VELLICOR_TEST_DATA) + "/integration-shares.conf",
           std::string(VELLICOR_TEST_DATA) + "/integration-printers.conf"}) {
         SCOPED_TRACE(source);
         const Result r = Conf({"resave", source, out});

@@ -54,6 +54,8 @@ TEST_F(WorkingCopy, ByteRulesOfBothCopies) {
         {"a\n\nb\n", "a\r\n\r\nb\r\n"},
         {std::string("a\0b\n", 4), std::string("a\0b\r\n", 5)},
         {"\xff\xfe\x80\n", "\xff\xfe\x80\r\n"},
+        {"a\r\nb\r\n", "a\r\r\nb\r\r\n"},       // a DOS file leaves as it came
+        {"a\nb\r\nc\rd\r", "a\r\nb\r\r\nc\rd\r"}, // mixed line ends and lone carriage returns
     };
     for (const auto& c : roundTrips) {
         EXPECT_EQ(CopyIn(c.unix), c.dos);
@@ -64,7 +66,7 @@ TEST_F(WorkingCopy, ByteRulesOfBothCopies) {
     EXPECT_EQ(CopyOut("a\r\nb\x1a" "c\r\n"), "a\nb");
     EXPECT_EQ(CopyOut("a\rb"), "a\rb");
     EXPECT_EQ(CopyOut("a\r"), "a\r");
-    EXPECT_EQ(CopyOut("a\r\r\n"), "a\r\r\n");
+    EXPECT_EQ(CopyOut("a\r\r\n"), "a\r\n");
     EXPECT_EQ(CopyOut("a\r\x1a"), "a\r");
 }
 
