@@ -29,7 +29,7 @@ void MakeWorkFileName(const std::string& FileName);
 // "File access denied", "Disk full" or "I/O error %d".
 void CopyUnixToDos(const std::string& Source, const std::string& Destination);
 
-// Copy out: carriage returns before line feeds are dropped; same end rule. Writes a temporary file in
+// Copy out: the carriage return before each line feed is dropped (one per line end); same end rule. Writes a temporary file in
 // the destination's folder and renames it over the destination (through a symbolic link to its
 // target), keeping the destination's permission bits; the old file is intact on any failure.
 void CopyDosToUnix(const std::string& Source, const std::string& Destination);
