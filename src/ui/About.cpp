@@ -42,11 +42,11 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
 
     ProductName = Label(Panel1, "ProductName", "Product Name", 148, 16);
     Version = Label(Panel1, "Version", "Version", 148, 40);
-    Copyright = Label(Panel1, "Copyright", "Written by Jochen Brandt, 1998", 8, 80);
+    Copyright = Label(Panel1, "Copyright", "Written by the Vellicor team, 2026", 8, 80);
     Comments = Label(Panel1, "Comments", "Comments", 8, 104);
-    Label1 = Label(Panel1, "Label1", "Hafenstrasse 12", 8, 120);
-    Label2 = Label(Panel1, "Label2", "D-20457 Hamburg", 8, 136);
-    Label3 = Label(Panel1, "Label3", "E-Mail: info@brandt-kessler.example", 8, 160);
+    Label1 = Label(Panel1, "Label1", "Musterstrasse 1", 8, 120);
+    Label2 = Label(Panel1, "Label2", "D-12345 Musterstadt", 8, 136);
+    Label3 = Label(Panel1, "Label3", "E-Mail: info@vellicor.example", 8, 160);
     for (QLabel* label : {ProductName, Version, Copyright, Comments, Label1, Label2, Label3})
         label->setMinimumWidth(265 - label->x());
 

@@ -57,15 +57,15 @@ TSplashScreen::TSplashScreen(QWidget* parent)
     Panel1->setPalette(white);
 
     const Qt::Alignment centre = Qt::AlignHCenter;
-    Label1 = Label(this, "Label1", "Brandt & Kessler", QRect(16, 69, 232, 26), 19, true, true);
+    Label1 = Label(this, "Label1", "Vellicor Software", QRect(16, 69, 232, 26), 19, true, true);
     Label1->setAutoFillBackground(true);
     Label1->setPalette(white);
     Label5 = Label(this, "Label5", "Company", QRect(16, 100, 232, 20));
-    Label2 = Label(this, "Label2", "Hafenstrasse 12", QRect(16, 126, 232, 16));
-    Label3 = Label(this, "Label3", "D-20457 Hamburg", QRect(16, 144, 232, 16));
+    Label2 = Label(this, "Label2", "Musterstrasse 1", QRect(16, 126, 232, 16));
+    Label3 = Label(this, "Label3", "D-12345 Musterstadt", QRect(16, 144, 232, 16));
     Label4 = Label(this, "Label4", "Phone: +49 40 555 0123", QRect(16, 164, 232, 16));
     Label6 = Label(this, "Label6", "Fax: +49 40 555 0124", QRect(16, 182, 232, 16));
-    Label7 = Label(this, "Label7", "E-Mail: info@brandt-kessler.example", QRect(16, 200, 232, 16));
+    Label7 = Label(this, "Label7", "E-Mail: info@vellicor.example", QRect(16, 200, 232, 16));
 
     Bevel2 = new QFrame(this);
     Bevel2->setObjectName("Bevel2");
@@ -76,7 +76,7 @@ TSplashScreen::TSplashScreen(QWidget* parent)
     Label9 = Label(this, "Label9", "Samba", QRect(264, 44, 153, 24), 19, true, true, centre);
     Label10 = Label(this, "Label10", "Configurator", QRect(264, 68, 153, 24), 19, true, true, centre);
     Label11 = Label(this, "Label11", "Version", QRect(264, 108, 153, 22), 13, true, false, centre);
-    Label12 = Label(this, "Label12", "by Jochen Brandt", QRect(264, 158, 153, 18), 11, true, false, centre);
+    Label12 = Label(this, "Label12", "by the Vellicor team", QRect(264, 158, 153, 18), 11, true, false, centre);
     Label13 = Label(this, "Label13", "for test purpose only", QRect(264, 190, 153, 20), 13, true, false, centre);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())

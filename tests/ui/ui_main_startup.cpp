@@ -235,7 +235,7 @@ private slots:
             QCOMPARE(about->windowTitle(), QString("Info"));
             QCOMPARE(about->ProductName->text(), QString("Vellicor"));
             QCOMPARE(about->Version->text(), QString("Beta-Version 0.16"));
-            QCOMPARE(about->Comments->text(), QString("Brandt & Kessler Software"));
+            QCOMPARE(about->Comments->text(), QString("Vellicor Software & Services"));
             QVERIFY(about->OKButton->isDefault());
             QTest::keyClick(about, Qt::Key_Return);  // the default button closes it
         });
@@ -252,7 +252,7 @@ private slots:
         Fixture f(false);
         TSplashScreen splash;
         QCOMPARE(splash.Label11->text(), QString("Beta-Version 0.16"));
-        QCOMPARE(splash.Label5->text(), QString("Brandt & Kessler Software"));
+        QCOMPARE(splash.Label5->text(), QString("Vellicor Software & Services"));
         QCOMPARE(splash.Label13->text(), QString("for test purpose only"));
         QVERIFY(splash.windowFlags() & Qt::WindowStaysOnTopHint);
         QCOMPARE(splash.size(), QSize(433, 235));
