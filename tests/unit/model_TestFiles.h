@@ -3,10 +3,6 @@
 // and opened and saved the way the document does it.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -14,46 +10,34 @@
 
 #include "Model.h"
 #include "ProfileFile.h"
+#include "TestFiles.h"
 
 namespace vellicor::test {
 
+using testfiles::ReadBytes;
+
+// A private temporary folder whose files the profile engine forgets when it goes, so that no cached
+// file outlives it.
 class TempFolder {
 public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vellicor-model-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
-        path_ = pattern;
-    }
     ~TempFolder() {
         for (const auto& file : written_) ProfileFile::ForgetFile(file);
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
     }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
 
     // Writes a file of the folder and returns its path.
     std::string Write(const std::string& name, const std::string& content) {
-        const std::string file = (path_ / name).string();
-        std::ofstream(file, std::ios::binary) << content;
-        written_.push_back(file);
-        return file;
+        written_.push_back(folder_.Write(name, content));
+        return written_.back();
     }
     std::string PathOf(const std::string& name) {
-        const std::string file = (path_ / name).string();
-        written_.push_back(file);
-        return file;
+        written_.push_back((folder_.Path() / name).string());
+        return written_.back();
     }
 
 private:
-    std::filesystem::path path_;
+    testfiles::TempFolder folder_{"vellicor-model"};
     std::vector<std::string> written_;
 };
-
-inline std::string ReadBytes(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // What opening a file does to the model: the globals, then the global section as a service.
 inline void OpenModel(const std::string& file) {

@@ -17,14 +17,6 @@ using testing::WriteBytes;
 
 class ProfileCache : public TempFolderTest {
 protected:
-    static std::string ErrorOf(const std::function<void()>& action) {
-        try {
-            action();
-        } catch (const Error& e) {
-            return e.what();
-        }
-        return "no error";
-    }
     static void SetModifiedTime(const std::string& path, time_t seconds) {
         const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
         ::utimensat(AT_FDCWD, path.c_str(), times, 0);

@@ -34,14 +34,6 @@ protected:
         ::unlink(Path("work").c_str());
         return ReadBytes(Path("out"));
     }
-    static std::string ErrorOf(const std::function<void()>& action) {
-        try {
-            action();
-        } catch (const Error& e) {
-            return e.what();
-        }
-        return "no error";
-    }
 };
 
 TEST_F(WorkingCopy, ByteRulesOfBothCopies) {
