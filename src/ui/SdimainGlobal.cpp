@@ -64,6 +64,29 @@ QToolButton* FieldButton(const char* name, const QIcon& icon, int tag) {
     return button;
 }
 
+// A labelled field with its button to the right; the field carries the button's tag, so a double
+// click on it acts like the button.
+struct ButtonedRow {
+    const char* labelName;
+    const char* caption;
+    QLineEdit* edit;
+    QToolButton* button;
+};
+
+QGridLayout* ButtonedRows(QGroupBox* box, std::initializer_list<ButtonedRow> rows) {
+    auto* grid = new QGridLayout(box);
+    int row = 0;
+    for (const ButtonedRow& field : rows) {
+        field.edit->setProperty("Tag", field.button->property("Tag"));
+        grid->addWidget(FieldLabel(field.labelName, field.caption, field.edit), row, 0);
+        grid->addWidget(field.edit, row, 1);
+        grid->addWidget(field.button, row, 2);
+        ++row;
+    }
+    grid->setColumnStretch(1, 1);
+    return grid;
+}
+
 // Four groups of one to three digits, the form the address fields can show.
 bool IsDottedQuad(const QString& text) {
     static const QRegularExpression quad(QStringLiteral("^\\d{1,3}(\\.\\d{1,3}){3}$"));
@@ -144,25 +167,10 @@ void TSDIAppForm::BuildGlobalPage(QWidget* page) {
     SpeedButton2 = FieldButton("SpeedButton2", folder, 201);
     SpeedButton3 = FieldButton("SpeedButton3", folder, 202);
     SpeedButton4 = FieldButton("SpeedButton4", folder, 203);
-    auto* files = new QGridLayout(GroupBoxFiles);
-    const struct {
-        const char* label;
-        const char* caption;
-        QLineEdit* edit;
-        QToolButton* button;
-    } fileRows[] = {{"LabelConfigFile", "Config-File", Edit4, SpeedButton1},
-                    {"LabelLogFile", "Log-File", Edit5, SpeedButton2},
-                    {"LabelUsernameMap", "Username Map", Edit6, SpeedButton3},
-                    {"LabelPrintcap", "Printcap Name", Edit7, SpeedButton4}};
-    int row = 0;
-    for (const auto& fileRow : fileRows) {
-        fileRow.edit->setProperty("Tag", fileRow.button->property("Tag"));
-        files->addWidget(FieldLabel(fileRow.label, fileRow.caption, fileRow.edit), row, 0);
-        files->addWidget(fileRow.edit, row, 1);
-        files->addWidget(fileRow.button, row, 2);
-        ++row;
-    }
-    files->setColumnStretch(1, 1);
+    QGridLayout* files = ButtonedRows(GroupBoxFiles, {{"LabelConfigFile", "Config-File", Edit4, SpeedButton1},
+                                                      {"LabelLogFile", "Log-File", Edit5, SpeedButton2},
+                                                      {"LabelUsernameMap", "Username Map", Edit6, SpeedButton3},
+                                                      {"LabelPrintcap", "Printcap Name", Edit7, SpeedButton4}});
 
     // Commands
     GroupBoxCommands = new QGroupBox(QStringLiteral("Commands"), page);
@@ -175,24 +183,9 @@ void TSDIAppForm::BuildGlobalPage(QWidget* page) {
     SpeedButton5 = FieldButton("SpeedButton5", wand, 1);
     SpeedButton6 = FieldButton("SpeedButton6", wand, 2);
     SpeedButton7 = FieldButton("SpeedButton7", wand, 3);
-    auto* commands = new QGridLayout(GroupBoxCommands);
-    const struct {
-        const char* label;
-        const char* caption;
-        QLineEdit* edit;
-        QToolButton* button;
-    } commandRows[] = {{"LabelDfree", "DiskFree Command", Edit8, SpeedButton5},
-                       {"LabelLogon", "Execute by logon", Edit9, SpeedButton6},
-                       {"LabelLogout", "Execute by logout", Edit10, SpeedButton7}};
-    row = 0;
-    for (const auto& commandRow : commandRows) {
-        commandRow.edit->setProperty("Tag", commandRow.button->property("Tag"));
-        commands->addWidget(FieldLabel(commandRow.label, commandRow.caption, commandRow.edit), row, 0);
-        commands->addWidget(commandRow.edit, row, 1);
-        commands->addWidget(commandRow.button, row, 2);
-        ++row;
-    }
-    commands->setColumnStretch(1, 1);
+    QGridLayout* commands = ButtonedRows(GroupBoxCommands, {{"LabelDfree", "DiskFree Command", Edit8, SpeedButton5},
+                                                            {"LabelLogon", "Execute by logon", Edit9, SpeedButton6},
+                                                            {"LabelLogout", "Execute by logout", Edit10, SpeedButton7}});
 
     // The labels of the two lower boxes share one width, so their fields line up.
     const int labelWidth = std::max(files->itemAtPosition(2, 0)->widget()->sizeHint().width(),

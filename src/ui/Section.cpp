@@ -175,6 +175,16 @@ QToolButton* TSectionForm::MakeButton(const QString& name) {
     return button;
 }
 
+void TSectionForm::AddButtonedFields(std::span<const ButtonedField> rows, int firstEdit, int firstButton,
+                                     const std::function<void(int, const ButtonedField&)>& place) {
+    for (int i = 0; i < int(rows.size()); ++i) {
+        const ButtonedField& row = rows[i];
+        *row.edit = AddText(QStringLiteral("Edit%1").arg(firstEdit + i), row.field);
+        *row.button = MakeButton(QStringLiteral("SpeedButton%1").arg(firstButton + i));
+        place(i, row);
+    }
+}
+
 QComboBox* TSectionForm::MakeList(const QString& name, const QStringList& items) {
     auto* list = new QComboBox;
     list->setObjectName(name);
@@ -274,26 +284,17 @@ void TSectionForm::BuildPrintersTab(QWidget* page) {
     Edit102 = AddText(QStringLiteral("Edit102"), &TServiceRecord::PrinterDriver);
     fields.Add(QStringLiteral("Printer name"), Edit101);
     fields.Add(QStringLiteral("Printer driver"), Edit102);
-    struct Command {
-        QLineEdit** edit;
-        QToolButton** button;
-        const char* caption;
-        Text TServiceRecord::*field;
-    };
-    const Command commands[] = {
+    const ButtonedField commands[] = {
         {&Edit103, &SpeedButton101, "Print command", &TServiceRecord::PrintCommand},
         {&Edit104, &SpeedButton102, "Lppause command", &TServiceRecord::LppauseCommand},
         {&Edit105, &SpeedButton103, "Lpq command", &TServiceRecord::LpqCommand},
         {&Edit106, &SpeedButton104, "Lpresume command", &TServiceRecord::LpresumeCommand},
         {&Edit107, &SpeedButton105, "Lprm command", &TServiceRecord::LprmCommand},
     };
-    for (int i = 0; i < 5; ++i) {
-        const Command& c = commands[i];
-        *c.edit = AddText(QStringLiteral("Edit%1").arg(103 + i), c.field);
-        *c.button = MakeButton(QStringLiteral("SpeedButton%1").arg(101 + i));
-        WireCommand(*c.button, *c.edit, 101 + i);
-        fields.Add(QString::fromLatin1(c.caption), *c.edit, *c.button);
-    }
+    AddButtonedFields(commands, 103, 101, [&](int i, const ButtonedField& row) {
+        WireCommand(*row.button, *row.edit, 101 + i);
+        fields.Add(QString::fromLatin1(row.caption), *row.edit, *row.button);
+    });
     fields.Finish();
 
     auto* options = MakeGroup(QStringLiteral("Print Options"), page);
@@ -333,13 +334,7 @@ void TSectionForm::BuildUsersTab(QWidget* page) {
 
     auto* users = MakeGroup(QStringLiteral("Users Access Rights"), page);
     FieldGrid userFields(users);
-    struct UserList {
-        QLineEdit** edit;
-        QToolButton** button;
-        const char* caption;
-        Text TServiceRecord::*field;
-    };
-    const UserList lists[] = {
+    const ButtonedField lists[] = {
         {&Edit203, &SpeedButton203, "Read list", &TServiceRecord::ReadList},
         {&Edit204, &SpeedButton204, "Write list", &TServiceRecord::WriteList},
         {&Edit205, &SpeedButton205, "Invalid user", &TServiceRecord::InvalidUsers},
@@ -350,14 +345,12 @@ void TSectionForm::BuildUsersTab(QWidget* page) {
         {&Edit210, &SpeedButton210, "Force group", &TServiceRecord::ForceGroup},
         {&Edit211, &SpeedButton211, "Don't descend", &TServiceRecord::DontDescend},
     };
-    for (int i = 0; i < 9; ++i) {
-        const UserList& u = lists[i];
-        *u.edit = AddText(QStringLiteral("Edit%1").arg(203 + i), u.field);
-        *u.button = MakeButton(QStringLiteral("SpeedButton%1").arg(203 + i));
-        WireButton(*u.button, *u.edit,
+    // The last row, "Don't descend", names paths rather than users.
+    AddButtonedFields(lists, 203, 203, [&](int i, const ButtonedField& row) {
+        WireButton(*row.button, *row.edit,
                    i == 8 ? &TSectionForm::PathBtnClick : &TSectionForm::UsersBtnClick);
-        userFields.Add(QString::fromLatin1(u.caption), *u.edit, *u.button);
-    }
+        userFields.Add(QString::fromLatin1(row.caption), *row.edit, *row.button);
+    });
     SpinEdit201 = AddNumber(QStringLiteral("SpinEdit201"), 32000, &TServiceRecord::MaxConnections);
     if (auto* line = SpinEdit201->findChild<QLineEdit*>()) line->setMaxLength(5);
     auto* spinRow = new QHBoxLayout;
@@ -378,13 +371,7 @@ void TSectionForm::BuildUsersTab(QWidget* page) {
 void TSectionForm::BuildCommandsTab(QWidget* page) {
     auto* login = MakeGroup(QStringLiteral("Login / Logout Commands"), page);
     FieldGrid loginFields(login);
-    struct Command {
-        QLineEdit** edit;
-        QToolButton** button;
-        const char* caption;
-        Text TServiceRecord::*field;
-    };
-    const Command commands[] = {
+    const ButtonedField commands[] = {
         {&Edit301, &SpeedButton301, "Preexec", &TServiceRecord::Exec},
         {&Edit302, &SpeedButton302, "Postexec", &TServiceRecord::Postexec},
         {&Edit303, &SpeedButton303, "Root preexec", &TServiceRecord::RootPreexec},
@@ -393,14 +380,11 @@ void TSectionForm::BuildCommandsTab(QWidget* page) {
         {&Edit306, &SpeedButton306, "Magic script", &TServiceRecord::MagicScript},
         {&Edit307, &SpeedButton307, "Magic output", &TServiceRecord::MagicOutput},
     };
-    for (int i = 0; i < 7; ++i) {
-        const Command& c = commands[i];
-        *c.edit = AddText(QStringLiteral("Edit%1").arg(301 + i), c.field);
-        *c.button = MakeButton(QStringLiteral("SpeedButton%1").arg(301 + i));
-        WireCommand(*c.button, *c.edit, 301 + i);
-    }
-    for (int i = 0; i < 4; ++i)
-        loginFields.Add(QString::fromLatin1(commands[i].caption), *commands[i].edit, *commands[i].button);
+    // The first four are the login and logout commands; the rest stand in the boxes below.
+    AddButtonedFields(commands, 301, 301, [&](int i, const ButtonedField& row) {
+        WireCommand(*row.button, *row.edit, 301 + i);
+        if (i < 4) loginFields.Add(QString::fromLatin1(row.caption), *row.edit, *row.button);
+    });
 
     auto* includes = MakeGroup(QStringLiteral("Includes"), page);
     FieldGrid includeFields(includes);

@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QList>
 #include <QString>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -127,6 +129,17 @@ private:
     QSpinBox* AddNumber(const QString& name, int maximum, int32_t vellicor::TServiceRecord::*field);
     QToolButton* MakeButton(const QString& name);
     QComboBox* MakeList(const QString& name, const QStringList& items);
+    // An edit field with its button beside it, bound to one text field of the record.
+    struct ButtonedField {
+        QLineEdit** edit;
+        QToolButton** button;
+        const char* caption;
+        vellicor::Text vellicor::TServiceRecord::*field;
+    };
+    // Makes each row's edit and button, named Edit<firstEdit + i> and SpeedButton<firstButton + i>;
+    // place then wires row i and puts it into its group box.
+    void AddButtonedFields(std::span<const ButtonedField> rows, int firstEdit, int firstButton,
+                           const std::function<void(int, const ButtonedField&)>& place);
     // Button and edit of one field react alike: the click of one, the double click of the other.
     void WireButton(QToolButton* button, QLineEdit* edit, void (TSectionForm::*handler)());
     void WireCommand(QToolButton* button, QLineEdit* edit, int tag);
