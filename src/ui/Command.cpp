@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <limits>
 
 #include "FileDialogs.h"
 #include "ModalResult.h"
@@ -55,6 +56,7 @@ TCommandForm::TCommandForm(QWidget* parent) : QDialog(parent) {
     GroupBox3->setObjectName("GroupBox3");
     Edit1 = new QLineEdit(GroupBox3);
     Edit1->setObjectName("Edit1");
+    Edit1->setMaxLength(std::numeric_limits<int>::max());  // a command line has no length limit
     SpeedButton1 = new QToolButton(GroupBox3);
     SpeedButton1->setObjectName("SpeedButton1");
     SpeedButton1->setIcon(vellicor::FileButtonIcon());

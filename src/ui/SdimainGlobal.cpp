@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QValidator>
 #include <QVBoxLayout>
+#include <limits>
 
 #include "Command.h"
 #include "ErrorBox.h"
@@ -51,6 +52,7 @@ void SetStatusHint(QWidget* widget, const QString& hint) {
 QLineEdit* Field(const char* name, const QString& hint) {
     auto* edit = new QLineEdit;
     edit->setObjectName(QString::fromLatin1(name));
+    edit->setMaxLength(std::numeric_limits<int>::max());  // values have no length limit
     if (!hint.isEmpty()) SetStatusHint(edit, hint);
     return edit;
 }

@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <limits>
 
 #include "Mounts.h"
 #include "StringTable.h"
@@ -135,6 +136,19 @@ private slots:
         WhenModal([&](QWidget*) { QTest::keyClick(composer.Edit1, Qt::Key_Return); });  // OK is the default
         QVERIFY(composer.ComposeCommandInto(&field));
         QCOMPARE(field.text(), QString("lpr %s"));
+    }
+
+    void longLineComesBackWhole() {
+        // A command line has no length limit: OK on an untouched long line gives it back unchanged.
+        Fixture f(false);
+        TCommandForm composer;
+        QLineEdit field;
+        field.setMaxLength(std::numeric_limits<int>::max());
+        const QString line = "/usr/bin/run " + QString(40000, 'x');
+        field.setText(line);
+        WhenModal([&](QWidget*) { composer.BitBtn1->click(); });
+        QVERIFY(composer.ComposeCommandInto(&field));
+        QCOMPARE(field.text(), line);
     }
 
     void selectionCarriesOverBetweenUses() {

@@ -113,6 +113,17 @@ private slots:
         QVERIFY(saved.find("guest account = guest") != std::string::npos);
     }
 
+    void longValuesShowWhole() {
+        // The page's text fields take values of any length, as the file holds them.
+        Fixture f;
+        const std::string command = "/usr/bin/df-check " + std::string(40000, 'x');
+        f.OpenText("smb.conf", Conf("   dfree command = " + command + "\n   workgroup = W\n"));
+        QCOMPARE(f.form->Edit8->text().toStdString(), command);
+        f.form->Edit8->setText(f.form->Edit8->text() + " %s");
+        f.form->SaveItem->trigger();
+        QCOMPARE(vellicor::Globals.DfreeCommand.value_or(""), command + " %s");
+    }
+
     void debugLevel_data() {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("typed");  // "-" leaves the field as filled
