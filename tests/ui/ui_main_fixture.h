@@ -5,13 +5,9 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <deque>
-#include <fstream>
-#include <functional>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,54 +19,22 @@
 #include "Sdimain.h"
 #include "Section.h"
 #include "WorkingCopy.h"
+#include "ui_fixture_common.h"
 
 namespace main_test {
 
-struct AskedBox {
-    QString caption, text;
-    vellicor::MsgButtons buttons;
-    vellicor::MsgIcon icon;
-};
+using ui_test::AskedBox;
+using ui_test::Exists;
+using ui_test::ReadBytes;
+using ui_test::WhenModal;
+using ui_test::WriteBytes;
 
-inline std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
-
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-inline bool Exists(const std::string& path) { return std::ifstream(path).good(); }
-
-// Runs act on the next modal dialog as soon as it is shown (a dialog's exec() blocks the test).
-inline void WhenModal(std::function<void(QWidget*)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (QWidget* dialog = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            act(dialog);
-        }
-    });
-    timer->start();
-}
-
-class Fixture {
+class Fixture : public ui_test::ScriptedMessageBoxes {
 public:
     explicit Fixture(bool makeForm = true) {
         QVERIFY(dir_.isValid());
         const std::string folder = Folder();
         vellicor::SetWorkFolders(folder, folder + "fallback");
-        vellicor::SetMessageBoxHandler([this](const QString& caption, const QString& text,
-                                              vellicor::MsgButtons buttons, vellicor::MsgIcon icon) {
-            asked.push_back({caption, text, buttons, icon});
-            return buttons == vellicor::MsgButtons::Ok ? vellicor::MsgResult::Ok : vellicor::MsgResult::No;
-        });
         vellicor::DialogHandlers handlers;
         handlers.file = [this](vellicor::FileDialogKind kind, const QString&) -> std::optional<QString> {
             fileAsked.push_back(kind);
@@ -98,7 +62,6 @@ public:
     }
     ~Fixture() {
         form.reset();
-        vellicor::SetMessageBoxHandler({});
         vellicor::SetDialogHandlers({});
     }
 
@@ -130,7 +93,6 @@ public:
     }
 
     std::unique_ptr<TSDIAppForm> form;
-    std::vector<AskedBox> asked;
     std::deque<QString> fileAnswers;  // one per dialog; a null text (or none left) cancels it
     std::vector<vellicor::FileDialogKind> fileAsked;
     bool printAnswer = true;

@@ -3,7 +3,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <set>
 
@@ -11,21 +10,14 @@
 #include "ModalResult.h"
 #include "Records.h"
 #include "Section.h"
+#include "ui_fixture_common.h"
 
 namespace {
 
 // Runs action on the picker once the section editor has opened it.
 void OnPicker(std::function<void(TCharForm*)> action) {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [action, poll] {
-        if (auto* picker = qobject_cast<TCharForm*>(QApplication::activeModalWidget())) {
-            action(picker);
-            *poll = nullptr;
-            return;
-        }
-        QTimer::singleShot(5, *poll);
-    };
-    QTimer::singleShot(0, *poll);
+    ui_test::WhenModalIs([](QWidget* modal) { return qobject_cast<TCharForm*>(modal) != nullptr; },
+                         [action](QWidget* modal) { action(static_cast<TCharForm*>(modal)); });
 }
 
 } // namespace

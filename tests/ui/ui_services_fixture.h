@@ -9,12 +9,7 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
-#include <deque>
-#include <fstream>
-#include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,26 +21,13 @@
 #include "Sdimain.h"
 #include "Section.h"
 #include "WorkingCopy.h"
+#include "ui_fixture_common.h"
 
 namespace services_test {
 
-struct AskedBox {
-    QString caption, text;
-    vellicor::MsgButtons buttons;
-    vellicor::MsgIcon icon;
-};
-
-inline std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
-
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
+using ui_test::ReadBytes;
+using ui_test::WhenModal;
+using ui_test::WriteBytes;
 
 // The working copy holds DOS line ends.
 inline std::string Dos(const std::string& text) {
@@ -57,24 +39,12 @@ inline std::string Dos(const std::string& text) {
     return out;
 }
 
-class Fixture {
+class Fixture : public ui_test::ScriptedMessageBoxes {
 public:
     Fixture() {
         QVERIFY(dir_.isValid());
         const std::string folder = dir_.path().toStdString() + "/";
         vellicor::SetWorkFolders(folder, folder + "fallback");
-        vellicor::SetMessageBoxHandler([this](const QString& caption, const QString& text,
-                                              vellicor::MsgButtons buttons, vellicor::MsgIcon icon) {
-            asked.push_back({caption, text, buttons, icon});
-            if (buttons == vellicor::MsgButtons::Ok) return vellicor::MsgResult::Ok;
-            if (answers.empty()) {
-                unexpected = true;
-                return vellicor::MsgResult::No;
-            }
-            const vellicor::MsgResult answer = answers.front();
-            answers.pop_front();
-            return answer;
-        });
 #ifdef VELLICOR_ICON_LIBRARY
         vellicor::SetIconLibraryFolder(QFileInfo(QStringLiteral(VELLICOR_ICON_LIBRARY)).path());
 #endif
@@ -89,7 +59,6 @@ public:
         SectionForm = nullptr;
         delete CommandForm;
         CommandForm = nullptr;
-        vellicor::SetMessageBoxHandler({});
     }
 
     std::string Folder() const { return dir_.path().toStdString() + "/"; }
@@ -144,27 +113,9 @@ public:
     }
 
     std::unique_ptr<TSDIAppForm> form;
-    std::deque<vellicor::MsgResult> answers;
-    std::vector<AskedBox> asked;
-    bool unexpected = false;
 
 private:
     QTemporaryDir dir_;
 };
-
-// Runs action on the next modal dialog as soon as it is shown (the caller then opens that dialog).
-inline void WhenModal(std::function<void(QWidget*)> action, QWidget* besides = nullptr) {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [action, besides, poll] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal != besides && modal->isVisible()) {
-            action(modal);
-            *poll = nullptr;  // break the cycle
-            return;
-        }
-        QTimer::singleShot(5, *poll);
-    };
-    QTimer::singleShot(0, *poll);
-}
 
 } // namespace services_test
