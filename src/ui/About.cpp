@@ -40,8 +40,8 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     ProgramIcon->setPixmap(vellicor::DrawLogo(devicePixelRatioF()));
     ProgramIcon->setGeometry(4, 4, 124, 53);
 
-    ProductName = Label(Panel1, "ProductName", "Product Name", 148, 16);
-    Version = Label(Panel1, "Version", "Version", 148, 40);
+    ProductName = Label(Panel1, "ProductName", "Product Name", 144, 16);
+    Version = Label(Panel1, "Version", "Version", 144, 40);
     Copyright = Label(Panel1, "Copyright", "Written by the Vellicor team, 2026", 8, 80);
     Comments = Label(Panel1, "Comments", "Comments", 8, 104);
     Label1 = Label(Panel1, "Label1", "Musterstrasse 1", 8, 120);
@@ -52,7 +52,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
 
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setObjectName("OKButton");
-    OKButton->setGeometry(116, 200, 65, 23);
+    OKButton->setGeometry(120, 202, 65, 23);
     OKButton->setDefault(true);
     OKButton->setFocus();
     connect(OKButton, &QPushButton::clicked, this, [this] { done(vellicor::mrOk); });
