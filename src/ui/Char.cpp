@@ -21,9 +21,12 @@ constexpr char16_t Cp1252High[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
+// A cell's inside is 15 by 20; Qt counts the grid line into the cell, so the pitch is one more.
 constexpr int CellWidth = 15;
 constexpr int CellHeight = 20;
+constexpr int GridLine = 1;
 constexpr int PanelHeight = 36;
+constexpr QSize ClientSize(516, 187);
 
 } // namespace
 
@@ -44,10 +47,10 @@ TCharForm::TCharForm(QWidget* owner) : QDialog(owner) {
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid1->horizontalHeader()->hide();
     StringGrid1->verticalHeader()->hide();
-    StringGrid1->horizontalHeader()->setMinimumSectionSize(CellWidth);
-    StringGrid1->horizontalHeader()->setDefaultSectionSize(CellWidth);
-    StringGrid1->verticalHeader()->setMinimumSectionSize(CellHeight);
-    StringGrid1->verticalHeader()->setDefaultSectionSize(CellHeight);
+    StringGrid1->horizontalHeader()->setMinimumSectionSize(CellWidth + GridLine);
+    StringGrid1->horizontalHeader()->setDefaultSectionSize(CellWidth + GridLine);
+    StringGrid1->verticalHeader()->setMinimumSectionSize(CellHeight + GridLine);
+    StringGrid1->verticalHeader()->setDefaultSectionSize(CellHeight + GridLine);
     StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     StringGrid1->setShowGrid(true);
@@ -60,8 +63,8 @@ TCharForm::TCharForm(QWidget* owner) : QDialog(owner) {
     QPalette palette = StringGrid1->palette();
     palette.setColor(QPalette::Base, palette.color(QPalette::Button));
     StringGrid1->setPalette(palette);
-    const int frame = 2 * StringGrid1->frameWidth();
-    StringGrid1->setFixedSize(ColumnCount * CellWidth + frame, RowCount * CellHeight + frame);
+    // The grid fills the form above the button panel.
+    StringGrid1->setFixedSize(ClientSize.width(), ClientSize.height() - PanelHeight);
     connect(StringGrid1, &QTableWidget::cellDoubleClicked, this, [this] { StringGrid1DblClick(); });
 
     Panel2 = new QWidget(this);
@@ -82,8 +85,9 @@ TCharForm::TCharForm(QWidget* owner) : QDialog(owner) {
     buttons->addStretch();
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 8, 8, 4);
-    layout->addWidget(StringGrid1, 0, Qt::AlignHCenter);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(StringGrid1);
     layout->addWidget(Panel2);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 

@@ -63,6 +63,18 @@ private slots:
         for (const auto& [code, unit] : codes) QCOMPARE(AnsiCharText(code), QString(QChar(unit)));
     }
 
+    void gridFillsTheFormWithEveryCellInSight() {
+        // 32 x 7 cells of 15 x 20 inside their lines, above the 36-pixel button panel, no scrolling.
+        TCharForm picker(nullptr);
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        QCOMPARE(picker.size(), QSize(516, 187));
+        QCOMPARE(picker.Panel2->height(), 36);
+        const QRect last = picker.StringGrid1->visualRect(picker.StringGrid1->model()->index(6, 31));
+        QCOMPARE(last.size(), QSize(15, 20));
+        QVERIFY(picker.StringGrid1->viewport()->rect().contains(last));
+    }
+
     void pickingSetsTheButtonCaption() {
         TSectionForm editor;
         editor.SetManglingCode('~');
