@@ -79,10 +79,14 @@ LineKind KindOfFirstLine(std::string_view text) {
 }
 
 // The text of a continued line as one line: each "\" and the line end after it go, and the blanks
-// around the join fold into one blank, as the server reads it.
+// around the join fold into one blank, as the server reads it. A last line ending in "\" and a line
+// end continues onto nothing: the server drops that "\" too (the file ends there, or what follows
+// could not be continued onto). Without a line end the server keeps it.
 std::string JoinedText(const std::vector<PhysicalLine>& lines) {
     std::string joined = lines.front().text;
-    for (size_t i = 1; i < lines.size(); ++i) {
+    const bool openEnd = !lines.back().eol.empty() && EndsWithBackslash(lines.back().text);
+    for (size_t i = 1; i <= lines.size(); ++i) {
+        if (i == lines.size() && !openEnd) break;
         while (!joined.empty() && IsBlank(joined.back())) joined.pop_back();
         if (!joined.empty() && joined.back() == '\\') joined.pop_back();
         bool blankAtJoin = false;
@@ -90,10 +94,10 @@ std::string JoinedText(const std::vector<PhysicalLine>& lines) {
             joined.pop_back();
             blankAtJoin = true;
         }
-        const std::string& next = lines[i].text;
+        const std::string_view next = i < lines.size() ? std::string_view(lines[i].text) : std::string_view();
         const size_t lead = SkipBlanks(next, 0);
         if (blankAtJoin || lead > 0) joined += ' ';
-        joined.append(next, lead, std::string::npos);
+        joined.append(next.substr(lead));
     }
     return joined;
 }
@@ -112,7 +116,7 @@ LogicalLine BuildLogicalLine(std::vector<PhysicalLine> lines, LineKind kind) {
     } else if (kind == LineKind::Other) {
         std::string joined;
         std::string_view text = line.lines.front().text;
-        if (line.lines.size() > 1) text = joined = JoinedText(line.lines);
+        if (line.lines.size() > 1 || EndsWithBackslash(text)) text = joined = JoinedText(line.lines);
         const size_t equals = text.find('=');
         if (equals != std::string::npos) {
             const auto key = Trim(text.substr(0, equals));

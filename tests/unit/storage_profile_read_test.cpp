@@ -58,6 +58,9 @@ TEST_F(ProfileRead, ContinuationLinesFormOneValue) {
                                  "path = /x\r\n"));
     EXPECT_EQ(profile.ReadString("s", "valid users", ""), "alice, bob, carol");
     EXPECT_EQ(profile.ReadString("s", "path", ""), "/x");
+    // A "\" on the last line continues onto nothing: the server drops it when a line end follows.
+    EXPECT_EQ(ProfileFile(FileWith("end.conf", "[s]\r\npath = /x \\ \r\n")).ReadString("s", "path", ""), "/x");
+    EXPECT_EQ(ProfileFile(FileWith("open.conf", "[s]\r\npath = /x \\ ")).ReadString("s", "path", ""), "/x \\");
 }
 
 TEST_F(ProfileRead, KeyGivenTwiceReadsAsLastAndHeaderTwiceIsOneSection) {

@@ -75,7 +75,9 @@ TEST_F(SambaAgreement, EveryConstructReadsAsTestparmReadsIt) {
                                       "   comment = this one\n"
                                       "[after-comment]\n"
                                       "# a comment ending in a backslash \\\n"
-                                      "   comment = own line\n");
+                                      "   comment = own line\n"
+                                      "[open-end]\n"
+                                      "   comment = last line ending in a backslash \\\n");
     const auto samba = SambaView(path);
     ASSERT_FALSE(samba.empty()) << "testparm did not read the file";
     ProfileFile profile(path);
