@@ -312,7 +312,10 @@ void ProfileDocument::ReplaceKeys(const std::string& section, const std::vector<
         const size_t equals = text.find('=');
         if (equals == std::string::npos) {
             rawLines = true;
-            for (auto& line : LogicalLines(text + eol_)) content.push_back(std::move(line));
+            for (auto& line : LogicalLines(text + eol_)) {
+                Seal(line); // each given line stands alone
+                content.push_back(std::move(line));
+            }
         } else {
             content.push_back(MakeKeyLine(style, std::string(Trim(std::string_view(text).substr(0, equals))),
                                           std::string(Trim(std::string_view(text).substr(equals + 1)))));
@@ -346,6 +349,7 @@ void ProfileDocument::ReplaceBody(const std::string& section, const std::vector<
     std::string text;
     for (const std::string& line : lines) text += line + eol_;
     std::vector<LogicalLine> body = LogicalLines(text);
+    if (!body.empty()) Seal(body.back()); // else it would continue onto the next section's header
     const auto* found = PartsOf(section);
     if (!found) {
         parts_[AppendSection(section)].body = std::move(body);

@@ -46,7 +46,8 @@ public:
 
     // Lines are "key=value" texts; replaces the section's whole content (up to the comments and blank
     // lines that close it), or adds the section at the end; with no lines the section stays as an empty
-    // header. New lines take the indentation and spacing of the section's last key line.
+    // header. New lines take the indentation and spacing of the section's last key line. A line ending
+    // in "\" is followed by an empty line, as for WriteString.
     void WritePrivateProfileSection(const std::string& Section, const std::vector<std::string>& Lines);
 
     // Every body line of the section exactly as it stands (comments, blank lines, continuations and
@@ -54,7 +55,8 @@ public:
     std::vector<std::string> ReadSectionLines(const std::string& Section) const;
 
     // Replaces the section's body with Lines (raw, as ReadSectionLines gives them); adds the section
-    // at the end when absent. Keeps the header line.
+    // at the end when absent. Keeps the header line. A last line ending in "\" is followed by an empty
+    // line, so it does not continue onto the header after it.
     void WriteSectionLines(const std::string& Section, const std::vector<std::string>& Lines);
 
     // Changes only the header text of OldName to NewName, where it stands; false when OldName is absent.

@@ -173,6 +173,11 @@ TEST_F(ProfileWrite, ValueEndingInBackslashDoesNotSwallowTheNextLine) {
     ProfileFile::ForgetFile(path);
     EXPECT_EQ(profile.ReadString("s", "comment", ""), "c");
     EXPECT_EQ(profile.ReadString("s", "new", ""), "x");
+    // Nor does a raw last line given to a section ahead of another: that header stays a header.
+    EXPECT_EQ(After("[s]\n[t]\nx = 1\n", [](ProfileFile& p) { p.WriteSectionLines("s", {"path = /a \\"}); }),
+              "[s]\npath = /a \\\n\n[t]\nx = 1\n");
+    EXPECT_EQ(After("[s]\n[t]\nx = 1\n", [](ProfileFile& p) { p.WritePrivateProfileSection("s", {"words \\"}); }),
+              "[s]\nwords \\\n\n[t]\nx = 1\n");
 }
 
 } // namespace
