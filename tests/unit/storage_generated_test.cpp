@@ -1,0 +1,444 @@
+// Generated files: random files of realistic and awkward lines (odd headers, keys with blanks, values
+// holding "#", ";", "=" and "\", continuations, comments, every kind of line end, NUL and high bytes)
+// keep the profile engine's promises: an unchanged file is written back byte for byte, and each write
+// changes only the lines it must while every other key reads as before. Seeds are fixed, so a failure
+// names the case that shows it.
+#include "storage_fixture.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <random>
+
+#include "ProfileDocument.h"
+
+namespace vellicor {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempFolderTest;
+using namespace std::string_literals;
+
+constexpr unsigned CaseCount = 120;
+
+// ---- the generator --------------------------------------------------------------------------------
+
+class FileGenerator {
+public:
+    explicit FileGenerator(unsigned seed) : rng_(seed) {}
+
+    size_t Below(size_t n) { return rng_() % n; }
+    bool OneIn(size_t n) { return Below(n) == 0; }
+    template <size_t N>
+    const std::string& Pick(const std::string (&pool)[N]) {
+        return pool[Below(N)];
+    }
+
+    std::string Blanks() {
+        static const std::string pool[] = {"", "", " ", "   ", "\t", " \t ", "\t\t", "\f"};
+        return Pick(pool);
+    }
+    std::string SectionName() {
+        static const std::string pool[] = {"global", "GLOBAL", "homes", "Homes", "printers", "print$",
+                                           "data", "Data Share", "data  share", "x", "caf\xc3\xa9"};
+        return Pick(pool);
+    }
+    std::string KeyName() {
+        static const std::string pool[] = {"path",  "Path",      "read only", "readonly", "READ  ONLY",
+                                           "comment", "valid users", "validusers", "x",   "log\tlevel",
+                                           "k\0y"s,   "w\xffz"};
+        return Pick(pool);
+    }
+    std::string Value() {
+        static const std::string pool[] = {"/srv/data", "yes", "a # not a comment", "; nor this", "a=b=c",
+                                           "\\\\server\\share", "%S", "\xff\xfe\x80", "nul\0inside"s,
+                                           "two  blanks", "x\ry", "[not a header]", ""};
+        std::string value = Pick(pool);
+        if (OneIn(3)) value += " " + Pick(pool);
+        return value;
+    }
+    std::string Header() {
+        static const std::string trailers[] = {"", "", " # why", " ; note", "junk", " \\"};
+        return Blanks() + "[" + Blanks() + SectionName() + Blanks() + "]" + Pick(trailers);
+    }
+    // The physical lines of one key, continued onto further lines now and then.
+    std::vector<std::string> KeyLines() {
+        std::vector<std::string> lines{Blanks() + KeyName() + Blanks() + "=" + Blanks() + Value() + Blanks()};
+        while (OneIn(5)) {
+            static const std::string joins[] = {" \\", "\\", "\\  ", " \\\t"};
+            lines.back() += Pick(joins);
+            lines.push_back(Blanks() + Value() + Blanks());
+        }
+        return lines;
+    }
+    std::string Comment() {
+        static const std::string pool[] = {"# comment", "; path = /commented", "   # x = 1", "#", ";",
+                                           "# ends in a backslash \\", "\t; [not a header]"};
+        return Pick(pool);
+    }
+    std::string OtherLine() {
+        static const std::string pool[] = {"just words", "= no key", "[unclosed", "  ]", "\xc3\xa9\xff",
+                                           "dangling \\", "\\", "\tpath = /open \\ "};
+        return Pick(pool);
+    }
+    std::string LineEnd(const std::string& usual) {
+        static const std::string pool[] = {"\n", "\r\n", "\r\r\n"};
+        return OneIn(12) ? Pick(pool) : usual;
+    }
+
+    // Lines of any kind, headers included; the first header comes after a few lines now and then.
+    std::string File() {
+        static const std::string ends[] = {"\n", "\r\n", "\r\r\n"};
+        const std::string usual = Pick(ends);
+        std::vector<std::string> lines;
+        const size_t count = Below(30);
+        for (size_t i = 0; i < count; ++i) {
+            const size_t kind = Below(i == 0 ? 12 : 10);
+            if (kind < 4) {
+                for (auto& line : KeyLines()) lines.push_back(std::move(line));
+            } else if (kind < 6 || kind >= 10) {
+                lines.push_back(Header());
+            } else if (kind == 6) {
+                lines.push_back(Comment());
+            } else if (kind == 7) {
+                lines.push_back(Blanks());
+            } else if (kind == 8) {
+                lines.push_back(OtherLine());
+            } else {
+                lines.push_back(Blanks() + Comment());
+            }
+        }
+        std::string bytes;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            bytes += lines[i];
+            if (i + 1 < lines.size() || !OneIn(4)) bytes += LineEnd(usual);
+        }
+        return bytes;
+    }
+
+private:
+    std::mt19937 rng_;
+};
+
+// ---- a plain reading of a file, to tell which lines belong to which key ---------------------------
+
+bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::string Trimmed(const std::string& text) {
+    size_t begin = 0, end = text.size();
+    while (begin < end && Blank(text[begin])) ++begin;
+    while (end > begin && Blank(text[end - 1])) --end;
+    return text.substr(begin, end - begin);
+}
+
+std::string Folded(const std::string& name) {
+    std::string folded;
+    for (char c : name)
+        if (!Blank(c)) folded += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return folded;
+}
+
+std::string Lower(const std::string& name) {
+    std::string lower;
+    for (char c : name) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return lower;
+}
+
+struct Line {
+    std::string text, eol;
+    std::string section; // as compared: lower case, trimmed
+    std::string key;     // as compared, for every physical line of a key; empty otherwise
+    bool header = false;
+    bool continues = false; // a key or other line, which continues when it ends in "\"
+};
+
+std::vector<Line> LinesOf(const std::string& bytes) {
+    std::vector<Line> lines;
+    for (size_t start = 0; start < bytes.size();) {
+        const size_t feed = bytes.find('\n', start);
+        const size_t stop = feed == std::string::npos ? bytes.size() : feed + 1;
+        size_t textEnd = feed == std::string::npos ? bytes.size() : feed;
+        while (feed != std::string::npos && textEnd > start && bytes[textEnd - 1] == '\r') --textEnd;
+        lines.push_back({bytes.substr(start, textEnd - start), bytes.substr(textEnd, stop - textEnd), "", "", false, false});
+        start = stop;
+    }
+    std::string section;
+    for (size_t i = 0; i < lines.size();) {
+        const std::string first = Trimmed(lines[i].text);
+        lines[i].section = section;
+        if (first.empty() || first[0] == '#' || first[0] == ';') {
+            ++i;
+            continue;
+        }
+        if (first[0] == '[' && first.find(']') != std::string::npos) {
+            section = Lower(Trimmed(first.substr(1, first.find(']') - 1)));
+            lines[i].section = section;
+            lines[i].header = true;
+            ++i;
+            continue;
+        }
+        size_t last = i; // a line ending in "\" takes the next one with it
+        while (last + 1 < lines.size() && !Trimmed(lines[last].text).empty() &&
+               Trimmed(lines[last].text).back() == '\\')
+            ++last;
+        std::string joined; // a key may begin on one line and have its "=" on the next
+        for (size_t j = i; j <= last; ++j) {
+            std::string text = Trimmed(lines[j].text);
+            if (j < last) text.pop_back();
+            joined += text + " ";
+        }
+        const size_t equals = joined.find('=');
+        const std::string key = equals == std::string::npos ? "" : Folded(joined.substr(0, equals));
+        for (size_t j = i; j <= last; ++j) {
+            lines[j].section = section;
+            lines[j].key = key;
+            lines[j].continues = true;
+        }
+        i = last + 1;
+    }
+    return lines;
+}
+
+// The lines outside one key's lines (every line when key is empty), with their line ends.
+std::vector<std::string> LinesOutside(const std::string& bytes, const std::string& section, const std::string& key) {
+    std::vector<std::string> kept;
+    for (const Line& line : LinesOf(bytes))
+        if (key.empty() || line.section != Lower(Trimmed(section)) || line.key != Folded(key))
+            kept.push_back(line.text + line.eol);
+    return kept;
+}
+
+// ---- the engine's view of a file ------------------------------------------------------------------
+
+// Every section's name, keys and values as the engine reads them, with the named section and key and
+// a few absent names among them.
+std::map<std::string, std::string> ReadsOf(ProfileFile& profile, const std::string& section, const std::string& key) {
+    std::map<std::string, std::string> reads;
+    std::vector<std::string> sections;
+    profile.ReadSections(sections);
+    sections.insert(sections.end(), {section, "absent"});
+    for (const auto& name : sections) {
+        std::vector<std::string> keys;
+        profile.ReadSection(name, keys);
+        reads["[" + Lower(name) + "]"] = "(" + std::to_string(keys.size()) + ")";
+        keys.insert(keys.end(), {key, "absent"});
+        for (const auto& k : keys) reads["[" + Lower(name) + "] " + Folded(k)] = profile.ReadString(name, k, "<absent>");
+    }
+    return reads;
+}
+
+std::map<std::string, std::string> Without(std::map<std::string, std::string> reads, const std::string& section,
+                                           const std::string& key = "") {
+    const std::string prefix = "[" + Lower(section) + "]";
+    for (auto at = reads.begin(); at != reads.end();)
+        if (at->first == prefix || at->first == prefix + " " + Folded(key) ||
+            (key.empty() && at->first.rfind(prefix + " ", 0) == 0))
+            at = reads.erase(at);
+        else
+            ++at;
+    return reads;
+}
+
+// What the server reads for a written value: trimmed, one closing "\" dropped.
+std::string AsRead(const std::string& value) {
+    std::string read = Trimmed(value);
+    if (!read.empty() && read.back() == '\\') read = Trimmed(read.substr(0, read.size() - 1));
+    return read;
+}
+
+class GeneratedProfile : public TempFolderTest {
+protected:
+    // Each case: a fresh file of these bytes, one change, the flush; then the file on disk must read
+    // as the cache did before it was forgotten.
+    using Reads = std::map<std::string, std::string>;
+    struct Outcome {
+        std::string before, after;
+        Reads readsBefore, readsAfter;
+        Reads readsClosed; // of a file ending in an open "\" line: its reads once the line is closed
+    };
+
+    // The reads of the keys a change must not touch are as before; a key on a last line that ends in "\"
+    // and no line end may instead read as the server reads it once a line follows (without the "\").
+    static ::testing::AssertionResult ReadsKept(const Outcome& outcome, const std::function<Reads(Reads)>& untouched) {
+        const Reads after = untouched(outcome.readsAfter);
+        if (after == untouched(outcome.readsBefore) ||
+            (!outcome.readsClosed.empty() && after == untouched(outcome.readsClosed)))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "reads after: " << ::testing::PrintToString(after)
+                                             << "\nreads before: " << ::testing::PrintToString(untouched(outcome.readsBefore));
+    }
+
+    template <typename Change>
+    Outcome Apply(const std::string& bytes, Change change, const std::string& section = "",
+                  const std::string& key = "") {
+        Outcome outcome{bytes, "", {}, {}, {}};
+        const auto lines = LinesOf(bytes);
+        if (!lines.empty() && lines.back().eol.empty() && !Trimmed(lines.back().text).empty() &&
+            Trimmed(lines.back().text).back() == '\\') {
+            ProfileFile closed(FileWith("closed.conf", bytes + "\n"));
+            outcome.readsClosed = ReadsOf(closed, section, key);
+        }
+        const std::string path = FileWith("gen.conf", bytes);
+        ProfileFile profile(path);
+        outcome.readsBefore = ReadsOf(profile, section, key);
+        change(profile);
+        outcome.readsAfter = ReadsOf(profile, section, key);
+        profile.UpdateFile();
+        outcome.after = ReadBytes(path);
+        ProfileFile::ForgetFile(path);
+        EXPECT_EQ(ReadsOf(profile, section, key), outcome.readsAfter) << "the file on disk reads otherwise than the cache";
+        ProfileFile::ForgetFile(path);
+        return outcome;
+    }
+
+    static std::string Shown(const std::string& bytes) { return ::testing::PrintToString(bytes); }
+};
+
+// The header names of a section as they stand in the file, once each.
+std::vector<std::string> SpellingsOf(const std::string& bytes, const std::string& section) {
+    std::vector<std::string> spellings;
+    for (const Line& line : LinesOf(bytes))
+        if (line.header && line.section == Lower(Trimmed(section))) {
+            const std::string text = Trimmed(line.text);
+            const std::string name = Trimmed(text.substr(1, text.find(']') - 1));
+            if (std::find(spellings.begin(), spellings.end(), name) == spellings.end()) spellings.push_back(name);
+        }
+    return spellings;
+}
+
+TEST_F(GeneratedProfile, UnchangedFileIsWrittenBackByteForByte) {
+    for (unsigned seed = 1; seed <= CaseCount; ++seed) {
+        FileGenerator gen(seed);
+        const std::string bytes = gen.File();
+        ASSERT_EQ(ProfileDocument::Parse(bytes).Serialize(), bytes) << "seed " << seed;
+        // Renaming a section to its own name makes the engine write the whole file out.
+        std::string name;
+        const auto outcome = Apply(bytes, [&](ProfileFile& p) {
+            std::vector<std::string> sections;
+            p.ReadSections(sections);
+            if (sections.empty()) return;
+            name = sections.front();
+            EXPECT_TRUE(p.RenameSection(name, name));
+        });
+        EXPECT_EQ(outcome.readsAfter, outcome.readsBefore) << "seed " << seed << " " << Shown(bytes);
+        if (SpellingsOf(bytes, name).size() <= 1) {
+            EXPECT_EQ(outcome.after, bytes) << "seed " << seed;
+        }
+    }
+}
+
+TEST_F(GeneratedProfile, WriteStringChangesOnlyThatKeysLines) {
+    for (unsigned seed = 1; seed <= CaseCount; ++seed) {
+        FileGenerator gen(seed);
+        const std::string bytes = gen.File();
+        const std::string section = gen.SectionName(), key = gen.KeyName(), value = gen.Blanks() + gen.Value() +
+                                                                                 (gen.OneIn(6) ? "\\" : "") +
+                                                                                 gen.Blanks();
+        const auto outcome = Apply(bytes, [&](ProfileFile& p) { p.WriteString(section, key, value); }, section, key);
+        const std::string where = "seed " + std::to_string(seed) + " " + Shown(bytes) + " [" + section + "] " +
+                                  Shown(key) + " = " + Shown(value);
+        EXPECT_EQ(outcome.readsAfter.at("[" + Lower(section) + "] " + Folded(key)), AsRead(value)) << where;
+        EXPECT_TRUE(ReadsKept(outcome, [&](Reads r) { return Without(r, section, key); })) << where;
+
+        std::vector<std::string> before = LinesOutside(bytes, section, key);
+        std::vector<std::string> after = LinesOutside(outcome.after, section, key);
+        // Allowed besides the key's own lines: a line end for a last line that had none, and for a new
+        // section its header after one blank line.
+        if (!before.empty() && !after.empty() && before.size() <= after.size() &&
+            after[before.size() - 1].rfind(before.back(), 0) == 0)
+            before.back() = after[before.size() - 1];
+        if (outcome.readsBefore.at("[" + Lower(section) + "]") == "(0)" && SpellingsOf(bytes, section).empty()) {
+            ASSERT_FALSE(after.empty()) << where;
+            EXPECT_EQ(after.back().substr(0, section.size() + 2), "[" + section + "]") << where;
+            after.pop_back();
+            if (after.size() > before.size()) after.pop_back(); // the blank line before the header
+        }
+        const bool sealed = !LinesOf(bytes).empty() && !Trimmed(LinesOf(bytes).back().text).empty() &&
+                            Trimmed(LinesOf(bytes).back().text).back() == '\\';
+        if (!sealed) {
+            EXPECT_EQ(after, before) << where << "\nafter: " << Shown(outcome.after);
+        }
+    }
+}
+
+TEST_F(GeneratedProfile, DeleteKeyRemovesOnlyThatKeysLines) {
+    for (unsigned seed = 1; seed <= CaseCount; ++seed) {
+        FileGenerator gen(seed);
+        const std::string bytes = gen.File();
+        const std::string section = gen.SectionName(), key = gen.KeyName();
+        const auto outcome = Apply(bytes, [&](ProfileFile& p) { p.DeleteKey(section, key); }, section, key);
+        const std::string where = "seed " + std::to_string(seed) + " " + Shown(bytes) + " [" + section + "] " +
+                                  Shown(key);
+        EXPECT_EQ(outcome.readsAfter.at("[" + Lower(section) + "] " + Folded(key)), "<absent>") << where;
+        EXPECT_TRUE(ReadsKept(outcome, [&](Reads r) { return Without(r, section, key); })) << where;
+        EXPECT_EQ(LinesOutside(outcome.after, section, key), LinesOutside(bytes, section, key)) << where;
+    }
+}
+
+TEST_F(GeneratedProfile, RenameAndSectionLinesKeepBodiesExactly) {
+    for (unsigned seed = 1; seed <= CaseCount; ++seed) {
+        FileGenerator gen(seed);
+        const std::string bytes = gen.File();
+        const std::string where = "seed " + std::to_string(seed) + " " + Shown(bytes);
+        std::vector<std::string> sections;
+        ProfileFile(FileWith("gen.conf", bytes)).ReadSections(sections);
+        if (sections.empty()) continue;
+        const std::string from = sections[gen.Below(sections.size())];
+        const std::string to = sections[gen.Below(sections.size())];
+        std::vector<std::string> body;
+
+        // Renamed to a name no section has: the same lines under another header.
+        auto outcome = Apply(bytes, [&](ProfileFile& p) {
+            body = p.ReadSectionLines(from);
+            EXPECT_TRUE(p.RenameSection(from, "Renamed"));
+            EXPECT_EQ(p.ReadSectionLines("renamed"), body) << where;
+            EXPECT_TRUE(p.ReadSectionLines(from).empty()) << where;
+        });
+        EXPECT_EQ(LinesOf(outcome.after).size(), LinesOf(bytes).size()) << where;
+        // Written elsewhere, a last line ending in "\" is followed by an empty line.
+        std::vector<std::string> closedBody = body;
+        std::string bodyText;
+        for (const auto& line : body) bodyText += line + "\n";
+        if (!body.empty() && LinesOf(bodyText).back().continues && !Trimmed(body.back()).empty() &&
+            Trimmed(body.back()).back() == '\\')
+            closedBody.push_back("");
+
+        // Written back onto itself: nothing read changes.
+        outcome = Apply(bytes, [&](ProfileFile& p) {
+            p.WriteSectionLines(from, p.ReadSectionLines(from));
+            EXPECT_EQ(p.ReadSectionLines(from), closedBody) << where;
+        });
+        EXPECT_TRUE(ReadsKept(outcome, [](Reads r) { return r; })) << where;
+
+        // Copied over another section and erased, as renaming onto a taken name does.
+        outcome = Apply(bytes, [&](ProfileFile& p) {
+            p.WriteSectionLines(to, body);
+            EXPECT_EQ(p.ReadSectionLines(to), closedBody) << where << " onto [" << to << "]";
+            if (Lower(to) != Lower(from)) p.EraseSection(from);
+        }, to);
+        EXPECT_TRUE(ReadsKept(outcome, [&](Reads r) { return Without(Without(r, to), from); }))
+            << where << " onto [" << to << "]";
+        for (const auto& [name, read] : outcome.readsBefore)
+            if (name.rfind("[" + Lower(from) + "] ", 0) == 0 && outcome.readsClosed.empty()) {
+                EXPECT_EQ(outcome.readsAfter.at("[" + Lower(to) + name.substr(from.size() + 1)), read) << where;
+            }
+    }
+}
+
+TEST_F(GeneratedProfile, EraseSectionLeavesOtherSectionsAsTheyRead) {
+    for (unsigned seed = 1; seed <= CaseCount; ++seed) {
+        FileGenerator gen(seed);
+        const std::string bytes = gen.File();
+        const std::string section = gen.SectionName();
+        const auto outcome = Apply(bytes, [&](ProfileFile& p) { p.EraseSection(section); }, section);
+        const std::string where = "seed " + std::to_string(seed) + " " + Shown(bytes) + " [" + section + "]";
+        EXPECT_TRUE(ReadsKept(outcome, [&](Reads r) { return Without(r, section); })) << where;
+        EXPECT_EQ(outcome.readsAfter.at("[" + Lower(section) + "]"), "(0)") << where;
+        std::vector<std::string> sections;
+        ProfileFile(FileWith("gen.conf", outcome.after)).ReadSections(sections);
+        for (const auto& name : sections) EXPECT_NE(Lower(name), Lower(section)) << where;
+    }
+}
+
+} // namespace
+} // namespace vellicor
