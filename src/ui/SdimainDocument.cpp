@@ -45,21 +45,27 @@ void TSDIAppForm::NewItemClick() {
 void TSDIAppForm::OpenItemClick() {
     const auto chosen = vellicor::RunFileDialog(this, vellicor::FileDialogKind::Open, tr("Open"));
     if (!chosen) return;
-    if (DocumentPresent || DocumentUntitled) vellicor::DeleteWorkFile(vellicor::WorkFile);
+    // The previous document stays whole until the chosen file is in its working copy: the page and
+    // the list still show it after a file that cannot be read, so its working copy, its name and
+    // Save must still be its own, or the next Save would write the page without the services.
+    const std::string previousSource = vellicor::SourceFile;
+    const std::string previousWork = vellicor::WorkFile;
+    const bool hadDocument = DocumentPresent || DocumentUntitled;
     EnableSaveControls();
-    DocumentPresent = true;
-    DocumentUntitled = false;
-    vellicor::MakeWorkFileName(chosen->toLocal8Bit().toStdString());
-    ShowHint(QStringLiteral("Loading Config...please wait..."));
-    QCoreApplication::processEvents();
     try {
+        vellicor::MakeWorkFileName(chosen->toLocal8Bit().toStdString());
+        ShowHint(QStringLiteral("Loading Config...please wait..."));
+        QCoreApplication::processEvents();
         vellicor::CopyUnixToDos(vellicor::SourceFile, vellicor::WorkFile);
     } catch (...) {
-        // The page and the list still show the previous document: a plain Save must not write
-        // them over the file that could not be read, so the next Save asks for a name.
-        DocumentUntitled = true;
+        vellicor::SourceFile = previousSource;
+        vellicor::WorkFile = previousWork;
         throw;
     }
+    // A new document's copy that was never written may carry the name just chosen.
+    if (hadDocument && previousWork != vellicor::WorkFile) vellicor::DeleteWorkFile(previousWork);
+    DocumentPresent = true;
+    DocumentUntitled = false;
     vellicor::LoadGlobals(vellicor::WorkFile);
     vellicor::ServerPrintcapFile = vellicor::ServerFilePath(vellicor::Globals.PrintcapName.value_or(""));
     vellicor::ServerUserMapFile = vellicor::ServerFilePath(vellicor::Globals.UsernameMap.value_or(""));

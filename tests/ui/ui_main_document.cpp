@@ -195,11 +195,35 @@ private slots:
         // The rest of Open did not run: the page keeps the first file, the status its loading text.
         QCOMPARE(f.form->Edit1->text(), QString("OFFICE"));
         QCOMPARE(f.form->StatusBar->currentMessage(), QString("Loading Config...please wait..."));
-        QCOMPARE(vellicor::SourceFile, f.Path("missing.conf"));
-        // A plain Save now asks for a name rather than writing the old page as the missing file.
-        f.form->SaveItem->trigger();
-        QCOMPARE(f.fileAsked.back(), vellicor::FileDialogKind::Save);
         QVERIFY(!Exists(f.Path("missing.conf")));
+    }
+
+    void failingOpenKeepsThePreviousDocumentWhole() {
+        // The page and the list still show the first file: its working copy, its name and a plain
+        // Save stay its own, so nothing of it is lost to the file that could not be opened.
+        Fixture f;
+        const std::string good = f.OpenText("good.conf", kConf);
+        f.form->New1Click();  // a service added only to the working copy
+        const std::string work = vellicor::WorkFile;
+        f.OpenFile(f.Path("missing.conf"));
+        QCOMPARE(f.Errors().size(), size_t(1));
+        QCOMPARE(vellicor::SourceFile, good);
+        QCOMPARE(vellicor::WorkFile, work);
+        QVERIFY(Exists(work));
+        QVERIFY(!f.form->DocumentUntitled);
+        f.form->Edit1->setText("STAFF");
+        const size_t dialogs = f.fileAsked.size();
+        f.form->SaveItem->trigger();
+        QCOMPARE(f.fileAsked.size(), dialogs);  // saved in place, no name asked
+        QCOMPARE(f.Errors().size(), size_t(1));
+        const std::string saved = ReadBytes(good);
+        QVERIFY(saved.find("workgroup = STAFF") != std::string::npos);
+        QVERIFY(saved.find("[data]\n   path = /srv/data\n") != std::string::npos);
+        QVERIFY(saved.find("[NewService]") != std::string::npos);
+        // Opening a file after that uses a fresh working copy and removes the old one.
+        f.OpenText("next.conf", kConf);
+        QVERIFY(!Exists(work));
+        QCOMPARE(vellicor::SourceFile, f.Path("next.conf"));
     }
 
     void failingSaveAsKeepsTheSourceFile() {
