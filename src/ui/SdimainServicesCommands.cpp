@@ -124,6 +124,11 @@ bool TSDIAppForm::RenameService(QStandardItem* Item, bool& Existed, std::string&
     if (Existed) {
         store.WriteSectionLines(NewName, store.ReadSectionLines(caption));
         store.EraseSection(caption);
+        // The overwritten section's own item would show it twice, with its old path and comment.
+        for (int row = ListItems->rowCount() - 1; row >= 0; --row) {
+            QStandardItem* other = ListItems->item(row, 0);
+            if (other != Item && SameText(ServiceName(other), NewName)) ListItems->removeRow(row);
+        }
     } else if (!store.RenameSection(caption, NewName)) {
         store.WriteSectionLines(NewName, {});
     }

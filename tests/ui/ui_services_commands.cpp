@@ -257,6 +257,9 @@ private slots:
             QCOMPARE(f.Value("data", "path"), std::string("<absent>"));
             QCOMPARE(f.Sections(), (std::vector<std::string>{"global", "Homes", "other", "tail"}));
             QVERIFY(f.Item("OTHER"));
+            // The overwritten section is listed once, by the renamed item, in step with the file.
+            QCOMPARE(f.Captions(), (std::vector<std::string>{"global", "OTHER", "Homes", "tail"}));
+            QCOMPARE(f.Cell(f.RowOf("OTHER"), 1), QString("/srv/data"));
         }
     }
 
