@@ -39,10 +39,14 @@ void TSDIAppForm::ChangeWindow() {
     const bool visual = !raw;
     VisuelleConfiguration->setChecked(visual);
     RohKonfiguration->setChecked(raw);
-    PageControl1->setVisible(visual);
-    PageControl1->setEnabled(visual);
-    PageControl2->setVisible(raw);
-    PageControl2->setEnabled(raw);
+    // The outgoing view goes first: were both shown for a moment, the window would grow to hold
+    // both and stay that tall.
+    QTabWidget* const incoming = visual ? PageControl1 : PageControl2;
+    QTabWidget* const outgoing = visual ? PageControl2 : PageControl1;
+    outgoing->setVisible(false);
+    outgoing->setEnabled(false);
+    incoming->setVisible(true);
+    incoming->setEnabled(true);
     SetPrintControlsVisible(raw);
     if (visual) {
         SetPrintControlsVisible(ActiveCaption(PageControl1) == "Log-File");

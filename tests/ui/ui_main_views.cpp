@@ -71,6 +71,24 @@ private slots:
         }
     }
 
+    void switchingViewsKeepsTheWindowSize() {
+        // The two page controls share one place: never both shown, so the window never grows to
+        // hold both of them.
+        Fixture f;
+        f.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+        QCoreApplication::processEvents();
+        const QSize before = f.form->size();
+        for (int round = 0; round < 2; ++round) {
+            f.form->RohKonfiguration->trigger();
+            QCoreApplication::processEvents();
+            QCOMPARE(f.form->size(), before);
+            f.form->VisuelleConfiguration->trigger();
+            QCoreApplication::processEvents();
+            QCOMPARE(f.form->size(), before);
+        }
+    }
+
     void rawViewRightAfterStartUp() {
         Fixture f;
         f.form->RohKonfiguration->trigger();
