@@ -309,10 +309,13 @@ void ProfileDocument::ReplaceKeys(const std::string& section, const std::vector<
     std::vector<LogicalLine> content;
     bool rawLines = false;
     for (const std::string& text : lines) {
+        // A comment or header holding "=" is no key: it goes in as given, as do lines without "=".
+        std::vector<LogicalLine> parsed = LogicalLines(text + eol_);
+        const bool keyLine = parsed.size() == 1 && parsed.front().lines.size() == 1 && parsed.front().kind == LineKind::Key;
         const size_t equals = text.find('=');
-        if (equals == std::string::npos) {
+        if (!keyLine) {
             rawLines = true;
-            for (auto& line : LogicalLines(text + eol_)) {
+            for (auto& line : parsed) {
                 Seal(line); // each given line stands alone
                 content.push_back(std::move(line));
             }

@@ -154,11 +154,14 @@ TEST_F(ProfileWrite, EmptyValueLeavesNoTrailingBlank) {
 TEST_F(ProfileWrite, RawLinesGivenAsSectionContentAreReadAsTheServerWould) {
     const std::string path = FileWith("smb.conf", "[s]\r\nx = 1\r\n");
     ProfileFile profile(path);
-    profile.WritePrivateProfileSection("s", {"y=2", "[t]", "z=3"});
+    profile.WritePrivateProfileSection("s", {"y=2", "# y = 3", "[t] = 4", "z=3"});
     std::vector<std::string> sections;
     profile.ReadSections(sections);
     EXPECT_EQ(sections, (std::vector<std::string>{"s", "t"}));
     EXPECT_EQ(profile.ReadString("t", "z", ""), "3");
+    EXPECT_EQ(profile.ReadString("s", "y", ""), "2");
+    profile.UpdateFile();
+    EXPECT_EQ(ReadBytes(path), "[s]\r\ny = 2\r\n# y = 3\r\n[t] = 4\r\nz = 3\r\n");
 }
 
 TEST_F(ProfileWrite, ValueEndingInBackslashDoesNotSwallowTheNextLine) {
