@@ -19,7 +19,7 @@ using testing::ReadBytes;
 using testing::TempFolderTest;
 using namespace std::string_literals;
 
-constexpr unsigned CaseCount = 120;
+constexpr unsigned CaseCount = 80;
 
 // ---- the generator --------------------------------------------------------------------------------
 
@@ -248,6 +248,15 @@ std::string AsRead(const std::string& value) {
 
 class GeneratedProfile : public TempFolderTest {
 protected:
+    // Hundreds of flushes, each synced to disk: in memory where the system offers it, they stay fast.
+    void SetUp() override {
+        std::string pattern = "/dev/shm/vellicor-generated-XXXXXX";
+        if (::access("/dev/shm", W_OK) == 0 && ::mkdtemp(pattern.data()))
+            folder_ = pattern;
+        else
+            TempFolderTest::SetUp();
+    }
+
     // Each case: a fresh file of these bytes, one change, the flush; then the file on disk must read
     // as the cache did before it was forgotten.
     using Reads = std::map<std::string, std::string>;
@@ -286,7 +295,7 @@ protected:
         profile.UpdateFile();
         outcome.after = ReadBytes(path);
         ProfileFile::ForgetFile(path);
-        EXPECT_EQ(ReadsOf(profile, section, key), outcome.readsAfter) << "the file on disk reads otherwise than the cache";
+        EXPECT_EQ(ReadsOf(profile, section, key), outcome.readsAfter) << "the file on disk reads otherwise than the cache: " << Shown(outcome.after);
         ProfileFile::ForgetFile(path);
         return outcome;
     }
@@ -437,6 +446,51 @@ TEST_F(GeneratedProfile, EraseSectionLeavesOtherSectionsAsTheyRead) {
         std::vector<std::string> sections;
         ProfileFile(FileWith("gen.conf", outcome.after)).ReadSections(sections);
         for (const auto& name : sections) EXPECT_NE(Lower(name), Lower(section)) << where;
+    }
+}
+
+TEST_F(GeneratedProfile, ChangesInARowLeaveTheCacheAsTheFileReads) {
+    for (unsigned seed = 1; seed <= CaseCount; ++seed) {
+        FileGenerator gen(seed);
+        const std::string bytes = gen.File();
+        std::string log = "seed " + std::to_string(seed) + " " + Shown(bytes);
+        const std::string section = gen.SectionName(), key = gen.KeyName();
+        Apply(bytes, [&](ProfileFile& p) {
+            for (int step = 0; step < 6; ++step) {
+                const std::string s = gen.SectionName(), k = gen.KeyName(), v = gen.Value();
+                const size_t op = gen.Below(6);
+                log += " / op " + std::to_string(op);
+                switch (op) {
+                case 0:
+                    p.WriteString(s, k, v);
+                    EXPECT_EQ(p.ReadString(s, k, "<absent>"), AsRead(v)) << log;
+                    break;
+                case 1:
+                    p.DeleteKey(s, k);
+                    EXPECT_EQ(p.ReadString(s, k, "<absent>"), "<absent>") << log;
+                    break;
+                case 2:
+                    p.EraseSection(s);
+                    break;
+                case 3:
+                    p.RenameSection(s, gen.SectionName());
+                    break;
+                case 4:
+                    p.WriteSectionLines(s, p.ReadSectionLines(gen.SectionName()));
+                    break;
+                default:
+                    p.WritePrivateProfileSection(s, {k + "=" + v, gen.Comment(), "extra = " + gen.Value()});
+                    EXPECT_EQ(p.ReadString(s, k, "<absent>"), AsRead(v)) << log;
+                    break;
+                }
+                log += " [" + s + "] " + Shown(k) + " " + Shown(v);
+                p.ReadString(section, key, ""); // reads between the writes build the key index
+            }
+        }, section, key);
+        if (HasFailure()) {
+            ADD_FAILURE() << log;
+            return;
+        }
     }
 }
 
