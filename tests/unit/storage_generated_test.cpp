@@ -40,13 +40,14 @@ public:
     }
     std::string SectionName() {
         static const std::string pool[] = {"global", "GLOBAL", "homes", "Homes", "printers", "print$",
-                                           "data", "Data Share", "data  share", "x", "caf\xc3\xa9"};
+                                           "data", "Data Share", "data  share", "x", "caf\xc3\xa9",
+                                           "a\0b"s, "A\rB"};
         return Pick(pool);
     }
     std::string KeyName() {
         static const std::string pool[] = {"path",  "Path",      "read only", "readonly", "READ  ONLY",
                                            "comment", "valid users", "validusers", "x",   "log\tlevel",
-                                           "k\0y"s,   "w\xffz"};
+                                           "k\0y"s,   "w\xffz", "\rpath\r", "p\ra\tth"};
         return Pick(pool);
     }
     std::string Value() {
