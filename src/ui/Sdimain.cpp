@@ -57,6 +57,7 @@ TSDIAppForm::TSDIAppForm(QWidget* parent) : QMainWindow(parent) {
 }
 
 TSDIAppForm::~TSDIAppForm() {
+    DetachCaptionEditors();
     if (SDIAppForm == this) SDIAppForm = nullptr;
 }
 

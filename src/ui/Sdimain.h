@@ -216,6 +216,7 @@ public:
     static constexpr int ServiceNameRole = 0x0100 + 1;
     static constexpr int ImageIndexRole = 0x0100 + 2;
     bool EditingCaption() const;  // an in-place caption edit is open
+    void DetachCaptionEditors();  // on close: an open caption edit commits nothing
     int ViewStyle = 0;            // 0 big icons, 1 small icons, 2 list, 3 details
 
     QGroupBox* GroupBox4 = nullptr;  // "Pathlist"

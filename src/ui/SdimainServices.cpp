@@ -1,5 +1,6 @@
 // The services page of the main window: the list of sections and the commands on them.
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QEvent>
 #include <QFrame>
@@ -13,6 +14,7 @@
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -43,6 +45,8 @@ public:
     CaptionDelegate(TSDIAppForm* form, QObject* view) : QStyledItemDelegate(view), form_(form) {}
 
     bool Editing() const { return editors_ > 0; }
+    // The window is going away: an editor still open then commits nothing.
+    void Detach() { form_ = nullptr; }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
@@ -55,7 +59,7 @@ public:
     }
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
         // A question asked below takes the focus from the editor, which commits once more.
-        if (committing_) return;
+        if (committing_ || !form_) return;
         auto* line = qobject_cast<QLineEdit*>(editor);
         QStandardItem* item = form_->ListItems->itemFromIndex(index.siblingAtColumn(0));
         if (!line || !item) return;
@@ -71,6 +75,14 @@ public:
         });
         if (done && where.isValid()) form_->SetServiceCaption(form_->ListItems->itemFromIndex(where), name);
         committing_ = false;
+        // A question box took the focus from the editor, which has closed meanwhile: the list takes
+        // it back, so its keys work again without a click.
+        if (auto* view = qobject_cast<QWidget*>(parent()))
+            QTimer::singleShot(0, view, [this, view] {
+                if (Editing()) return;  // the user opened the next editor meanwhile
+                QWidget* focus = QApplication::focusWidget();
+                if (!focus || view->isAncestorOf(focus)) view->setFocus();
+            });
     }
 
 private:
@@ -308,6 +320,12 @@ bool TSDIAppForm::EditingCaption() const {
                                           static_cast<const QAbstractItemView*>(ListView1Details)})
         if (view && static_cast<const CaptionDelegate*>(view->itemDelegate())->Editing()) return true;
     return false;
+}
+
+void TSDIAppForm::DetachCaptionEditors() {
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(ListView1Icons),
+                                    static_cast<QAbstractItemView*>(ListView1Details)})
+        if (view) static_cast<CaptionDelegate*>(view->itemDelegate())->Detach();
 }
 
 void TSDIAppForm::EditSelectedCaption() {

@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QTreeView>
@@ -268,6 +270,39 @@ private slots:
         QCOMPARE(f.asked[0].text, QStringLiteral("Section already exists. Do you want to overwrite it?"));
         QVERIFY(f.Item("archive"));
         QCOMPARE(f.Work(), before);
+    }
+
+    void listKeepsTheKeyboardAfterARenameQuestion() {
+        // A real question box takes the focus from the caption editor; once answered, the keys of
+        // the list must work again without a click.
+        Fixture f;
+        f.Open(Mixed);
+        f.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+        f.form->PageControl1->setCurrentWidget(f.form->TabSheet2);
+        QTest::mouseClick(f.form->BtnDetail, Qt::LeftButton);
+        vellicor::SetMessageBoxHandler({});  // the real box, answered No below
+        f.Select("data");
+        f.form->ListView1Details->setFocus();
+        QTest::keyClick(f.form->ListView1Details, Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, "both");
+        bool answered = false;
+        WhenModal([&](QWidget* box) {
+            auto* question = qobject_cast<QMessageBox*>(box);
+            if (question) question->button(QMessageBox::No)->click();
+            answered = question != nullptr;
+        });
+        QTest::keyClick(editor, Qt::Key_Return);  // the editor commits on the next pass of the loop
+        QTRY_VERIFY(answered);
+        QTRY_VERIFY(!f.form->EditingCaption());
+        f.form->activateWindow();  // as the window system does once the box is gone
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.form->ListView1Details));
+        QVERIFY(f.Item("data"));
+        QTest::keyClick(f.form->ListView1Details, Qt::Key_F2);
+        QVERIFY(f.form->EditingCaption());
     }
 
     void popupMenu() {
