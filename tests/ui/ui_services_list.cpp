@@ -37,6 +37,23 @@ const char* const Mixed =
     "   directory = /srv/fallback\n"
     "[bare]\n";
 
+// Shows the details view, opens the caption editor of the named item with F2 and types text over
+// the caption; null when no editor took the keyboard.
+QLineEdit* TypeCaption(Fixture& f, const char* name, const char* text) {
+    f.form->show();
+    if (!QTest::qWaitForWindowExposed(f.form.get())) return nullptr;
+    f.form->PageControl1->setCurrentWidget(f.form->TabSheet2);
+    QTest::mouseClick(f.form->BtnDetail, Qt::LeftButton);
+    f.Select(name);
+    f.form->ListView1Details->setFocus();
+    QTest::keyClick(f.form->ListView1Details, Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (!editor) return nullptr;
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    return editor;
+}
+
 } // namespace
 
 class ServicesListTest : public QObject {
@@ -237,16 +254,8 @@ private slots:
     void inPlaceEditRenames() {
         Fixture f;
         f.Open(Mixed);
-        f.form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
-        QTest::mouseClick(f.form->BtnDetail, Qt::LeftButton);
-        f.Select("data");
-        f.form->ListView1Details->setFocus();
-        QTest::keyClick(f.form->ListView1Details, Qt::Key_F2);
-        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        auto* editor = TypeCaption(f, "data", "archive");
         QVERIFY(editor);
-        editor->selectAll();
-        QTest::keyClicks(editor, "archive");
         QTest::keyClick(editor, Qt::Key_Return);
         QApplication::processEvents();
         QVERIFY(!f.form->EditingCaption());
@@ -277,18 +286,9 @@ private slots:
         // the list must work again without a click.
         Fixture f;
         f.Open(Mixed);
-        f.form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
-        f.form->PageControl1->setCurrentWidget(f.form->TabSheet2);
-        QTest::mouseClick(f.form->BtnDetail, Qt::LeftButton);
         vellicor::SetMessageBoxHandler({});  // the real box, answered No below
-        f.Select("data");
-        f.form->ListView1Details->setFocus();
-        QTest::keyClick(f.form->ListView1Details, Qt::Key_F2);
-        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        auto* editor = TypeCaption(f, "data", "both");
         QVERIFY(editor);
-        editor->selectAll();
-        QTest::keyClicks(editor, "both");
         bool answered = false;
         WhenModal([&](QWidget* box) {
             auto* question = qobject_cast<QMessageBox*>(box);

@@ -5,7 +5,6 @@
 // of its group's keys in its section. Seeds are fixed, so a failure names the case that shows it.
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 #include <variant>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "ParmTable.h"
 #include "ProfileFile.h"
 #include "ProfileSyntax.h"
+#include "RandomPicks.h"
 #include "model_TestFiles.h"
 
 namespace vellicor {
@@ -28,16 +28,9 @@ using test::TempFolder;
 
 constexpr unsigned CaseCount = 60;
 
-class SectionGenerator {
+class SectionGenerator : public testfiles::RandomPicks {
 public:
-    explicit SectionGenerator(unsigned seed) : rng_(seed) {}
-
-    size_t Below(size_t n) { return rng_() % n; }
-    bool OneIn(size_t n) { return Below(n) == 0; }
-    template <size_t N>
-    const std::string& Pick(const std::string (&pool)[N]) {
-        return pool[Below(N)];
-    }
+    using RandomPicks::RandomPicks;
 
     // The row's name as a file may spell it.
     std::string Spelling(const std::string& name) {
@@ -112,7 +105,6 @@ public:
     }
 
 private:
-    std::mt19937 rng_;
     std::string eol_ = "\n";
 };
 

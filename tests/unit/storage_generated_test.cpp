@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <functional>
 #include <map>
-#include <random>
 
 #include "ProfileDocument.h"
+#include "RandomPicks.h"
 
 namespace vellicor {
 namespace {
@@ -23,16 +23,9 @@ constexpr unsigned CaseCount = 80;
 
 // ---- the generator --------------------------------------------------------------------------------
 
-class FileGenerator {
+class FileGenerator : public testfiles::RandomPicks {
 public:
-    explicit FileGenerator(unsigned seed) : rng_(seed) {}
-
-    size_t Below(size_t n) { return rng_() % n; }
-    bool OneIn(size_t n) { return Below(n) == 0; }
-    template <size_t N>
-    const std::string& Pick(const std::string (&pool)[N]) {
-        return pool[Below(N)];
-    }
+    using RandomPicks::RandomPicks;
 
     std::string Blanks() {
         static const std::string pool[] = {"", "", " ", "   ", "\t", " \t ", "\t\t", "\f"};
@@ -116,9 +109,6 @@ public:
         }
         return bytes;
     }
-
-private:
-    std::mt19937 rng_;
 };
 
 // ---- a plain reading of a file, to tell which lines belong to which key ---------------------------
