@@ -135,6 +135,14 @@ std::string Lower(const std::string& name) {
     return lower;
 }
 
+// "[" and the lower-case name: the start of the keys the reads are filed under. Built by appending,
+// since GCC 12 warns falsely (-Wrestrict) on "[" + a temporary string when optimising.
+std::string Opening(const std::string& name) {
+    std::string opening = "[";
+    opening += Lower(name);
+    return opening;
+}
+
 struct Line {
     std::string text, eol;
     std::string section; // as compared: lower case, trimmed
@@ -211,16 +219,18 @@ std::map<std::string, std::string> ReadsOf(ProfileFile& profile, const std::stri
     for (const auto& name : sections) {
         std::vector<std::string> keys;
         profile.ReadSection(name, keys);
-        reads["[" + Lower(name) + "]"] = "(" + std::to_string(keys.size()) + ")";
+        std::string count = "(";  // appended, for the same false warning as Opening's
+        count += std::to_string(keys.size());
+        reads[Opening(name) + "]"] = count + ")";
         keys.insert(keys.end(), {key, "absent"});
-        for (const auto& k : keys) reads["[" + Lower(name) + "] " + Folded(k)] = profile.ReadString(name, k, "<absent>");
+        for (const auto& k : keys) reads[Opening(name) + "] " + Folded(k)] = profile.ReadString(name, k, "<absent>");
     }
     return reads;
 }
 
 std::map<std::string, std::string> Without(std::map<std::string, std::string> reads, const std::string& section,
                                            const std::string& key = "") {
-    const std::string prefix = "[" + Lower(section) + "]";
+    const std::string prefix = Opening(section) + "]";
     for (auto at = reads.begin(); at != reads.end();)
         if (at->first == prefix || at->first == prefix + " " + Folded(key) ||
             (key.empty() && at->first.rfind(prefix + " ", 0) == 0))
@@ -337,7 +347,7 @@ TEST_F(GeneratedProfile, WriteStringChangesOnlyThatKeysLines) {
         const auto outcome = Apply(bytes, [&](ProfileFile& p) { p.WriteString(section, key, value); }, section, key);
         const std::string where = "seed " + std::to_string(seed) + " " + Shown(bytes) + " [" + section + "] " +
                                   Shown(key) + " = " + Shown(value);
-        EXPECT_EQ(outcome.readsAfter.at("[" + Lower(section) + "] " + Folded(key)), AsRead(value)) << where;
+        EXPECT_EQ(outcome.readsAfter.at(Opening(section) + "] " + Folded(key)), AsRead(value)) << where;
         EXPECT_TRUE(ReadsKept(outcome, [&](Reads r) { return Without(r, section, key); })) << where;
 
         std::vector<std::string> before = LinesOutside(bytes, section, key);
@@ -347,7 +357,7 @@ TEST_F(GeneratedProfile, WriteStringChangesOnlyThatKeysLines) {
         if (!before.empty() && !after.empty() && before.size() <= after.size() &&
             after[before.size() - 1].rfind(before.back(), 0) == 0)
             before.back() = after[before.size() - 1];
-        if (outcome.readsBefore.at("[" + Lower(section) + "]") == "(0)" && SpellingsOf(bytes, section).empty()) {
+        if (outcome.readsBefore.at(Opening(section) + "]") == "(0)" && SpellingsOf(bytes, section).empty()) {
             ASSERT_FALSE(after.empty()) << where;
             EXPECT_EQ(after.back().substr(0, section.size() + 2), "[" + section + "]") << where;
             after.pop_back();
@@ -369,7 +379,7 @@ TEST_F(GeneratedProfile, DeleteKeyRemovesOnlyThatKeysLines) {
         const auto outcome = Apply(bytes, [&](ProfileFile& p) { p.DeleteKey(section, key); }, section, key);
         const std::string where = "seed " + std::to_string(seed) + " " + Shown(bytes) + " [" + section + "] " +
                                   Shown(key);
-        EXPECT_EQ(outcome.readsAfter.at("[" + Lower(section) + "] " + Folded(key)), "<absent>") << where;
+        EXPECT_EQ(outcome.readsAfter.at(Opening(section) + "] " + Folded(key)), "<absent>") << where;
         EXPECT_TRUE(ReadsKept(outcome, [&](Reads r) { return Without(r, section, key); })) << where;
         EXPECT_EQ(LinesOutside(outcome.after, section, key), LinesOutside(bytes, section, key)) << where;
     }
@@ -419,8 +429,8 @@ TEST_F(GeneratedProfile, RenameAndSectionLinesKeepBodiesExactly) {
         EXPECT_TRUE(ReadsKept(outcome, [&](Reads r) { return Without(Without(r, to), from); }))
             << where << " onto [" << to << "]";
         for (const auto& [name, read] : outcome.readsBefore)
-            if (name.rfind("[" + Lower(from) + "] ", 0) == 0 && outcome.readsClosed.empty()) {
-                EXPECT_EQ(outcome.readsAfter.at("[" + Lower(to) + name.substr(from.size() + 1)), read) << where;
+            if (name.rfind(Opening(from) + "] ", 0) == 0 && outcome.readsClosed.empty()) {
+                EXPECT_EQ(outcome.readsAfter.at(Opening(to) + name.substr(from.size() + 1)), read) << where;
             }
     }
 }
@@ -433,7 +443,7 @@ TEST_F(GeneratedProfile, EraseSectionLeavesOtherSectionsAsTheyRead) {
         const auto outcome = Apply(bytes, [&](ProfileFile& p) { p.EraseSection(section); }, section);
         const std::string where = "seed " + std::to_string(seed) + " " + Shown(bytes) + " [" + section + "]";
         EXPECT_TRUE(ReadsKept(outcome, [&](Reads r) { return Without(r, section); })) << where;
-        EXPECT_EQ(outcome.readsAfter.at("[" + Lower(section) + "]"), "(0)") << where;
+        EXPECT_EQ(outcome.readsAfter.at(Opening(section) + "]"), "(0)") << where;
         std::vector<std::string> sections;
         ProfileFile(FileWith("gen.conf", outcome.after)).ReadSections(sections);
         for (const auto& name : sections) EXPECT_NE(Lower(name), Lower(section)) << where;
