@@ -71,7 +71,10 @@ void ListServices(benchmark::State& state) {
     const std::string path = SampleFile(static_cast<int>(state.range(0)));
     size_t bytesRead = 0;
     for (auto _ : state) {
+        // Freeing the previous round's parse is not part of a listing.
+        state.PauseTiming();
         vellicor::ProfileFile::ForgetFile(path);
+        state.ResumeTiming();
         vellicor::ProfileFile profile(path);
         std::vector<std::string> sections;
         profile.ReadSections(sections);
