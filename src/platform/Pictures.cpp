@@ -277,52 +277,57 @@ QIcon CommandButtonIcon() {
         true);
 }
 
-QPixmap DrawViewStrip(qreal devicePixelRatio) {
+namespace {
+
+// A picture of width by height logical pixels, painted at the whole-number scale that covers the
+// screen's pixel ratio, so it stays sharp on high-density screens.
+template <class Paint>
+QPixmap PaintScaled(int width, int height, const QColor& background, qreal devicePixelRatio, Paint paint) {
     const int scale = std::max(1, int(std::ceil(devicePixelRatio)));
-    QImage strip(192 * scale, 16 * scale, QImage::Format_ARGB32_Premultiplied);
-    strip.fill(Qt::transparent);
-    QPainter p(&strip);
+    QImage image(width * scale, height * scale, QImage::Format_ARGB32_Premultiplied);
+    image.fill(background);
+    QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(scale, scale);
-    for (int cell = 0; cell < 12; ++cell) {
-        p.save();
-        p.translate(cell * 16, 0);
-        DrawViewCell(p, cell);
-        p.restore();
-    }
+    paint(p);
     p.end();
-    QPixmap pixmap = QPixmap::fromImage(strip);
+    QPixmap pixmap = QPixmap::fromImage(image);
     pixmap.setDevicePixelRatio(scale);
     return pixmap;
 }
 
+} // namespace
+
+QPixmap DrawViewStrip(qreal devicePixelRatio) {
+    return PaintScaled(192, 16, Qt::transparent, devicePixelRatio, [](QPainter& p) {
+        for (int cell = 0; cell < 12; ++cell) {
+            p.save();
+            p.translate(cell * 16, 0);
+            DrawViewCell(p, cell);
+            p.restore();
+        }
+    });
+}
+
 QPixmap DrawLogo(qreal devicePixelRatio) {
-    const int scale = std::max(1, int(std::ceil(devicePixelRatio)));
-    QImage logo(124 * scale, 53 * scale, QImage::Format_ARGB32_Premultiplied);
-    logo.fill(Qt::white);
-    QPainter p(&logo);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(scale, scale);
-    // three overlapping folders fanned out: the maker's mark
-    const QColor colours[] = {QColor(60, 100, 190), QColor(240, 180, 40), QColor(200, 60, 40)};
-    for (int i = 0; i < 3; ++i) {
-        p.save();
-        p.translate(8 + i * 12, 10 + i * 4);
-        p.scale(2.0, 2.0);
-        DrawFolder(p, colours[i]);
-        p.restore();
-    }
-    QFont font(QStringLiteral("Sans Serif"));
-    font.setPixelSize(18);
-    font.setBold(true);
-    font.setItalic(true);
-    p.setFont(font);
-    p.setPen(QColor(30, 50, 110));
-    p.drawText(QRectF(66, 4, 58, 45), Qt::AlignCenter, QStringLiteral("VC"));
-    p.end();
-    QPixmap pixmap = QPixmap::fromImage(logo);
-    pixmap.setDevicePixelRatio(scale);
-    return pixmap;
+    return PaintScaled(124, 53, Qt::white, devicePixelRatio, [](QPainter& p) {
+        // three overlapping folders fanned out: the maker's mark
+        const QColor colours[] = {QColor(60, 100, 190), QColor(240, 180, 40), QColor(200, 60, 40)};
+        for (int i = 0; i < 3; ++i) {
+            p.save();
+            p.translate(8 + i * 12, 10 + i * 4);
+            p.scale(2.0, 2.0);
+            DrawFolder(p, colours[i]);
+            p.restore();
+        }
+        QFont font(QStringLiteral("Sans Serif"));
+        font.setPixelSize(18);
+        font.setBold(true);
+        font.setItalic(true);
+        p.setFont(font);
+        p.setPen(QColor(30, 50, 110));
+        p.drawText(QRectF(66, 4, 58, 45), Qt::AlignCenter, QStringLiteral("VC"));
+    });
 }
 
 } // namespace vellicor
