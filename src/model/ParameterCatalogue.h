@@ -1,0 +1,57 @@
+#pragma once
+// What the installed Samba knows of its parameters: every name (synonyms included) with its type,
+// class, enumeration words, flags and default. Pure data: src/server fills it by asking testparm;
+// the model reads it to show and write values as that Samba reads them. An empty catalogue means
+// no Samba was found, and the model falls back to its own table and built-in defaults.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace vellicor {
+
+// Samba's value types, as testparm names them (P_BOOL ... P_CHAR).
+enum class SambaType { Bool, BoolRev, Integer, Octal, Bytes, Enum, String, UString, List, CmdList, Char };
+
+struct SambaParameter {
+    std::string Name;                  // as Samba spells it, e.g. "read only"
+    SambaType Type = SambaType::String;
+    bool Global = false;               // false: per-share (may also stand in the global section)
+    std::vector<std::string> EnumWords; // Enum only: the accepted words, in testparm's order
+    bool Deprecated = false;
+    bool Synonym = false;              // another name of SynonymOf
+    bool Inverse = false;              // a synonym holding the negation (writeable of read only)
+    std::string SynonymOf;             // the primary's name, for a synonym
+    std::optional<std::string> Default; // testparm's text of the default (the primary's, for a synonym)
+};
+
+class ParameterCatalogue {
+public:
+    ParameterCatalogue() = default;
+    ParameterCatalogue(std::string version, std::vector<SambaParameter> parameters);
+
+    bool Empty() const { return parameters_.empty(); }
+    const std::string& Version() const { return version_; }
+    const std::vector<SambaParameter>& All() const { return parameters_; }
+
+    // The parameter of this name, matched as Samba matches names (case and blanks do not count);
+    // null when this Samba does not know it.
+    const SambaParameter* Find(std::string_view name) const;
+    // The parameter itself, or the one it is a synonym of.
+    const SambaParameter& PrimaryOf(const SambaParameter& parameter) const;
+    // The primary and all of its synonyms, primary first.
+    std::vector<const SambaParameter*> GroupOf(const SambaParameter& parameter) const;
+
+private:
+    std::string version_;
+    std::vector<SambaParameter> parameters_;
+    std::unordered_map<std::string, std::size_t> byKey_;
+};
+
+// The catalogue of the installed Samba for this process (empty until a front end installs one).
+const ParameterCatalogue& InstalledParameters();
+void InstallParameters(ParameterCatalogue catalogue);
+
+} // namespace vellicor
