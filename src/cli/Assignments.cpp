@@ -5,7 +5,9 @@
 #include "Error.h"
 #include "FieldValues.h"
 #include "Model.h"
+#include "ParameterValues.h"
 #include "ParmTable.h"
+#include "SambaReading.h"
 #include "Usage.h"
 
 namespace vellicor::cli {
@@ -43,10 +45,6 @@ bool FindRow(const std::string& key, std::size_t& row) {
     return false;
 }
 
-bool IsFlagText(const std::string& value) {
-    const std::string v = Lower(value);
-    return v == "yes" || v == "no" || v == "true" || v == "false" || v == "1" || v == "0";
-}
 
 bool IsMaskText(const std::string& value) {
     if (value.empty() || value.size() > 4) return false;
@@ -55,14 +53,18 @@ bool IsMaskText(const std::string& value) {
     return true;
 }
 
-// What the field takes, for the message when a value does not fit; empty when it fits.
-std::string Misfit(TParmType type, const std::string& value) {
-    if (value.find_first_of("\r\n\x1a") != std::string::npos)
-        return "a text on one line, without line breaks or Ctrl-Z";
+// What the field takes, for the message when a value does not fit; empty when it fits. A parameter the
+// installed Samba knows is checked by its type there; the table's own type serves for the others.
+std::string Misfit(TParmType type, const SambaParameter* parameter, const std::string& value) {
+    if (value.find_first_of(std::string("\r\n\x1a\0", 4)) != std::string::npos)
+        return "a text on one line, without line breaks, NUL or Ctrl-Z";
+    if (!value.empty() && value.back() == '\\')
+        return "a text that does not end in \"\\\" (Samba would join the next line to it)";
+    if (parameter) return WhatItAccepts(*parameter, value);
     int32_t number = 0;
     switch (type) {
     case ptBool:
-    case ptBoolReversed: return IsFlagText(value) ? "" : "yes, no, true, false, 1 or 0";
+    case ptBoolReversed: return SambaBool(value) ? "" : "yes, no, true, false, on, off, 1 or 0";
     case ptInteger:
         return TryReadInteger(value, number) ? "" : "a whole number from -2147483648 to 2147483647";
     case ptOctal: return IsMaskText(value) ? "" : "one to four octal digits, such as 0755";
@@ -82,16 +84,29 @@ Assignment ParseAssignment(const std::string& Argument, bool GlobalSection) {
     const std::string key = Trim(Argument.substr(0, equals));
     const std::string value = Trim(Argument.substr(equals + 1));
     std::size_t row = 0;
-    if (!FindRow(key, row)) throw Error("unknown key " + Quoted(key));
+    const ParameterCatalogue& catalogue = InstalledParameters();
+    if (!FindRow(key, row)) {
+        const SambaParameter* parameter = catalogue.Find(key);
+        if (!parameter)
+            throw Error("unknown parameter " + Quoted(key) +
+                        (catalogue.Empty() ? "" : ": the installed Samba does not know it"));
+        if (parameter->Global && !GlobalSection)
+            throw Error("\"" + parameter->Name + "\" is a global parameter; it can be set only in the global section");
+        const std::string misfit = Misfit(ptString, parameter, value);
+        if (!misfit.empty())
+            throw Error("value " + Quoted(value) + " does not fit \"" + parameter->Name + "\": expected " + misfit);
+        return {NotARow, parameter, value};
+    }
     const TParmEntry& entry = ParmTable[row];
     if (entry.ParmClass == pcGlobal && !GlobalSection)
         throw Error("\"" + entry.Name + "\" is a global key; it can be set only in the global section");
     if (entry.ParmType == ptVerbatim)
         throw Error("\"" + entry.Name + "\" is kept exactly as the file has it and cannot be set");
-    const std::string misfit = Misfit(entry.ParmType, value);
+    const SambaParameter* parameter = SambaParameterOf(entry);
+    const std::string misfit = Misfit(entry.ParmType, parameter, value);
     if (!misfit.empty())
         throw Error("value " + Quoted(value) + " does not fit \"" + entry.Name + "\": expected " + misfit);
-    return {row, value};
+    return {row, parameter, value};
 }
 
 void Apply(const Assignment& What) {

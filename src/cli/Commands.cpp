@@ -4,7 +4,9 @@
 #include "ConfSession.h"
 #include "FieldValues.h"
 #include "Model.h"
+#include "ParameterValues.h"
 #include "ParmTable.h"
+#include "ProfileDocument.h"
 #include "ProfileFile.h"
 
 namespace vellicor::cli {
@@ -19,6 +21,32 @@ void PrintFields(const Record& record, std::size_t firstRow, std::size_t endRow,
         const Text text = FieldText(ParmTable[row], record);
         if (text && !text->empty()) out << ParmTable[row].Name << " = " << *text << '\n';
     }
+}
+
+// The keys the section sets that the table has no row for, as the file has them: parameters of the
+// installed Samba beyond the table, and keys it does not know.
+void PrintOtherKeys(const std::string& workFile, const std::string& section, std::ostream& out) {
+    const ProfileFile profile(workFile);
+    std::vector<std::string> keys;
+    profile.ReadSection(section, keys);
+    for (const std::string& key : keys) {
+        bool inTable = false;
+        for (const TParmEntry& row : ParmTable) inTable = inTable || NormalKey(row.Name) == NormalKey(key);
+        if (!inTable) out << key << " = " << profile.ReadValue(section, key).value_or("") << '\n';
+    }
+}
+
+// A value of a table row that its field cannot hold (an enumeration's "auto" in a flag) is written as
+// given, by the rules for any parameter.
+bool FieldHolds(const Assignment& assignment) {
+    if (!assignment.Parameter) return true;
+    const TParmEntry& row = ParmTable[assignment.Row];
+    TGlobalSettings globals = Globals;
+    TServiceRecord service = CurrentService;
+    const bool read = row.ParmClass == pcGlobal ? AssignFromText(row, globals, assignment.Value)
+                                                : AssignFromText(row, service, assignment.Value);
+    const Text text = row.ParmClass == pcGlobal ? FieldText(row, globals) : FieldText(row, service);
+    return read && text && ServerMeaning(row, *text) == ServerMeaning(row, assignment.Value);
 }
 
 // What the document's Save writes for the global section: the global page's values as they are.
@@ -43,12 +71,14 @@ void ListSections(const std::string& File, std::ostream& Out) {
 void ShowGlobals(const std::string& File, std::ostream& Out) {
     const ConfSession session(File);
     PrintFields(Globals, 0, GlobalRowCount, Out);
+    PrintOtherKeys(session.WorkFile(), "GLOBAL", Out);
 }
 
 void ShowService(const std::string& File, const std::string& Section, std::ostream& Out) {
     const ConfSession session(File);
     LoadService(session.WorkFile(), session.SectionAsSpelt(Section));
     PrintFields(CurrentService, FirstLocalRow, ParmCount, Out);
+    PrintOtherKeys(session.WorkFile(), session.SectionAsSpelt(Section), Out);
 }
 
 void SetParameters(const std::string& File, const std::string& Section,
@@ -58,17 +88,28 @@ void SetParameters(const std::string& File, const std::string& Section,
     for (const std::string& argument : Arguments) assignments.push_back(ParseAssignment(argument, global));
 
     const ConfSession session(File);
-    const std::string section = session.SectionAsSpelt(Section);
+    // The global section is written even where the file has none yet: the engine adds it.
+    const std::string section = global ? "GLOBAL" : session.SectionAsSpelt(Section);
+    std::vector<Assignment> others;
+    auto applyRows = [&] {
+        for (const Assignment& assignment : assignments)
+            if (assignment.Row != NotARow && FieldHolds(assignment))
+                Apply(assignment);
+            else
+                others.push_back(assignment);
+    };
     if (global) {
         CurrentService = DefaultService;  // the global section's per-service values, as opened
-        for (const Assignment& assignment : assignments) Apply(assignment);
+        applyRows();
         DefaultService = CurrentService;
         SaveGlobalSection(session.WorkFile());
     } else {
         LoadService(session.WorkFile(), section);
-        for (const Assignment& assignment : assignments) Apply(assignment);
+        applyRows();
         SaveService(session.WorkFile(), section);
     }
+    for (const Assignment& assignment : others)
+        WriteParameter(session.WorkFile(), section, InstalledParameters(), *assignment.Parameter, assignment.Value);
     session.CopyOut(File);
 }
 

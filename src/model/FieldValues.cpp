@@ -1,9 +1,12 @@
 #include "FieldValues.h"
 
+#include <array>
 #include <type_traits>
 #include <variant>
 
 #include "Model.h"
+#include "ProfileDocument.h"
+#include "SambaReading.h"
 #include "ValueText.h"
 
 namespace vellicor {
@@ -16,20 +19,76 @@ const TFieldRef<TServiceRecord>& TargetField(const TParmEntry& Row, const TServi
     return ServiceFields[static_cast<std::size_t>(Row.Target)];
 }
 
+const SambaParameter* SambaParameterOf(const TParmEntry& Row) {
+    static std::array<const SambaParameter*, ParmCount> known{};
+    static std::uint64_t generation = ~std::uint64_t{0};
+    if (generation != InstalledParametersGeneration()) {
+        for (std::size_t row = 0; row < ParmCount; ++row) known[row] = InstalledParameters().Find(ParmTable[row].Name);
+        generation = InstalledParametersGeneration();
+    }
+    return known[static_cast<std::size_t>(&Row - ParmTable.data())];
+}
+
 namespace {
 
-template <class Record>
-void AssignFrom(const TParmEntry& row, Record& record, const std::string& text) {
-    const auto& field = TargetField(row, &record);
-    switch (row.ParmType) {
-    case ptBool: record.*std::get<bool Record::*>(field) = TextToBool(text); break;
-    case ptBoolReversed: record.*std::get<bool Record::*>(field) = !TextToBool(text); break;
-    case ptChar: record.*std::get<char Record::*>(field) = text.empty() ? '\0' : text[0]; break;
-    case ptInteger:
-    case ptOctal: record.*std::get<int32_t Record::*>(field) = ReadInteger(text); break;
-    case ptString: record.*std::get<Text Record::*>(field) = text; break;
-    case ptVerbatim: break;
+bool IsEnum(const SambaParameter* parameter) { return parameter && parameter->Type == SambaType::Enum; }
+
+// A flag's value as Samba reads it. An enumeration that stands for a flag also has words of its own:
+// "auto" reads as off, "illegal" (mangled names: only the names that need it) as on.
+std::optional<bool> FlagValue(const SambaParameter* parameter, const std::string& text) {
+    if (!IsEnum(parameter)) return SambaBool(text);
+    const auto index = SambaEnumIndex(text, parameter->EnumWords);
+    if (!index) return std::nullopt;
+    const std::string& word = parameter->EnumWords[*index];
+    if (const auto flag = SambaBool(word)) return flag;
+    return NormalKey(word) == "illegal";
+}
+
+std::optional<int32_t> NumberValue(const SambaParameter* parameter, const std::string& text) {
+    if (IsEnum(parameter)) {
+        const auto index = SambaEnumIndex(text, parameter->EnumWords);
+        if (!index) return std::nullopt;
+        return static_cast<int32_t>(*index);
     }
+    if (parameter && parameter->Type == SambaType::Bytes) return SambaBytes(text);
+    return SambaInteger(text);
+}
+
+template <class Record>
+bool AssignFrom(const TParmEntry& row, Record& record, const std::string& text) {
+    const auto& field = TargetField(row, &record);
+    const SambaParameter* parameter = SambaParameterOf(row);
+    switch (row.ParmType) {
+    case ptBool:
+    case ptBoolReversed: {
+        const auto flag = FlagValue(parameter, text);
+        if (!flag) return false;
+        record.*std::get<bool Record::*>(field) = row.ParmType == ptBool ? *flag : !*flag;
+        return true;
+    }
+    case ptChar: record.*std::get<char Record::*>(field) = text.empty() ? '\0' : text[0]; return true;
+    case ptInteger: {
+        const auto number = NumberValue(parameter, text);
+        if (!number) return false;
+        record.*std::get<int32_t Record::*>(field) = *number;
+        return true;
+    }
+    case ptOctal: {
+        const auto mask = SambaOctal(text);
+        if (!mask) return false;
+        record.*std::get<int32_t Record::*>(field) = OctalDigitsOf(*mask);
+        return true;
+    }
+    case ptString: record.*std::get<Text Record::*>(field) = text; return true;
+    case ptVerbatim: return true;
+    }
+    return true;
+}
+
+std::string NumberText(const SambaParameter* parameter, int32_t value) {
+    if (IsEnum(parameter) && value >= 0 && static_cast<std::size_t>(value) < parameter->EnumWords.size())
+        return parameter->EnumWords[static_cast<std::size_t>(value)];
+    return DecimalText(value);
 }
 
 template <class Record>
@@ -39,7 +98,7 @@ Text TextOf(const TParmEntry& row, const Record& record) {
     case ptBool: return BoolToText(record.*std::get<bool Record::*>(field));
     case ptBoolReversed: return BoolToText(!(record.*std::get<bool Record::*>(field)));
     case ptChar: return std::string(1, record.*std::get<char Record::*>(field));
-    case ptInteger: return DecimalText(record.*std::get<int32_t Record::*>(field));
+    case ptInteger: return NumberText(SambaParameterOf(row), record.*std::get<int32_t Record::*>(field));
     case ptOctal: return OctalText(record.*std::get<int32_t Record::*>(field));
     case ptString: return record.*std::get<Text Record::*>(field);
     case ptVerbatim: return row.ValueText;
@@ -68,15 +127,56 @@ bool Same(const TParmEntry& row, const Record& a, const Record& b) {
 
 } // namespace
 
-void AssignFromText(const TParmEntry& Row, TGlobalSettings& Record, const std::string& Text) {
-    AssignFrom(Row, Record, Text);
+bool AssignFromText(const TParmEntry& Row, TGlobalSettings& Record, const std::string& Text) {
+    return AssignFrom(Row, Record, Text);
 }
-void AssignFromText(const TParmEntry& Row, TServiceRecord& Record, const std::string& Text) {
-    AssignFrom(Row, Record, Text);
+bool AssignFromText(const TParmEntry& Row, TServiceRecord& Record, const std::string& Text) {
+    return AssignFrom(Row, Record, Text);
 }
 
 Text FieldText(const TParmEntry& Row, const TGlobalSettings& Record) { return TextOf(Row, Record); }
 Text FieldText(const TParmEntry& Row, const TServiceRecord& Record) { return TextOf(Row, Record); }
+
+static bool IsTextType(const SambaParameter* parameter) {
+    return parameter && (parameter->Type == SambaType::String || parameter->Type == SambaType::UString ||
+                         parameter->Type == SambaType::List || parameter->Type == SambaType::CmdList);
+}
+
+std::optional<std::string> ServerMeaning(const TParmEntry& Row, const std::string& Text) {
+    const SambaParameter* parameter = SambaParameterOf(Row);
+    if (IsTextType(parameter)) return Text;  // a number field over a text the server keeps whole ("log level")
+    switch (Row.ParmType) {
+    case ptBool:
+    case ptBoolReversed: {
+        if (IsEnum(parameter)) {
+            const auto index = SambaEnumIndex(Text, parameter->EnumWords);
+            if (!index) return std::nullopt;
+            const std::string word = NormalKey(parameter->EnumWords[*index]);
+            const auto flag = SambaBool(word);
+            if (!flag) return word;
+            return BoolToText(Row.ParmType == ptBool ? *flag : !*flag);
+        }
+        const auto flag = SambaBool(Text);
+        if (!flag) return std::nullopt;
+        return BoolToText(Row.ParmType == ptBool ? *flag : !*flag);
+    }
+    case ptChar: return Text.substr(0, 1);
+    case ptInteger: {
+        const auto number = NumberValue(parameter, Text);
+        if (!number) return std::nullopt;
+        return IsEnum(parameter) ? NormalKey(parameter->EnumWords[static_cast<std::size_t>(*number)])
+                                 : DecimalText(*number);
+    }
+    case ptOctal: {
+        const auto mask = SambaOctal(Text);
+        if (!mask) return std::nullopt;
+        return DecimalText(*mask);
+    }
+    case ptString:
+    case ptVerbatim: return Text;
+    }
+    return Text;
+}
 
 bool SameFieldValue(const TParmEntry& Row, const TGlobalSettings& a, const TGlobalSettings& b) {
     return Same(Row, a, b);

@@ -1,8 +1,13 @@
 #pragma once
-// Reading and forming the value of one row's field in a record, by the row's type: the conversions
-// the load and the save apply, and the comparison of two records' values of one field.
+// Reading and forming the value of one row's field in a record, as the installed Samba reads the
+// row's key (by the catalogue's type for it; by the row's own type when this Samba does not know it),
+// and comparing two values of one field.
+#include <optional>
+#include <type_traits>
+#include <variant>
 #include <string>
 
+#include "ParameterCatalogue.h"
 #include "ParmTable.h"
 #include "Records.h"
 
@@ -12,15 +17,22 @@ namespace vellicor {
 const TFieldRef<TGlobalSettings>& TargetField(const TParmEntry& Row, const TGlobalSettings*);
 const TFieldRef<TServiceRecord>& TargetField(const TParmEntry& Row, const TServiceRecord*);
 
-// The load's conversion: assigns the row's field from a (non-empty) value text.
-// A verbatim row assigns nothing.
-void AssignFromText(const TParmEntry& Row, TGlobalSettings& Record, const std::string& Text);
-void AssignFromText(const TParmEntry& Row, TServiceRecord& Record, const std::string& Text);
+// What the installed Samba knows of the row's key; null without a catalogue or for a key it dropped.
+const SambaParameter* SambaParameterOf(const TParmEntry& Row);
+
+// The load's conversion: assigns the row's field from a value text as Samba reads it. False, with the
+// field unchanged, when Samba refuses the text (and so ignores the line). A verbatim row assigns nothing.
+bool AssignFromText(const TParmEntry& Row, TGlobalSettings& Record, const std::string& Text);
+bool AssignFromText(const TParmEntry& Row, TServiceRecord& Record, const std::string& Text);
 
 // The save's text form of the row's field; absent for an absent text. A verbatim row gives its
 // ValueText (the text of its last load).
 Text FieldText(const TParmEntry& Row, const TGlobalSettings& Record);
 Text FieldText(const TParmEntry& Row, const TServiceRecord& Record);
+
+// The value a text gives the server, in one form per meaning ("On" and "yes" are both "yes"), in the
+// sense of the field (a reversed key's text is negated); nullopt when Samba refuses the text.
+std::optional<std::string> ServerMeaning(const TParmEntry& Row, const std::string& Text);
 
 // Whether two records hold the same value in the row's field. Texts: absent equals empty, otherwise
 // exact, case significant; other kinds by value.
@@ -29,5 +41,23 @@ bool SameFieldValue(const TParmEntry& Row, const TServiceRecord& a, const TServi
 
 // Whether the row's field is a text (a number, flag or character otherwise).
 bool IsTextRow(const TParmEntry& Row);
+
+} // namespace vellicor
+
+namespace vellicor {
+
+// The text of the field's key that the installed Samba refused at the last load (the field then shows
+// what the server uses instead); nullopt when the field's line, if any, was read.
+template <class Member, class Record>
+std::optional<std::string> RefusedTextOf(Member Record::*field) {
+    const bool global = std::is_same_v<Record, TGlobalSettings>;
+    const std::size_t first = global ? 0 : FirstLocalRow, end = global ? GlobalRowCount : ParmCount;
+    for (std::size_t row = first; row < end; ++row) {
+        const auto& target = TargetField(ParmTable[row], static_cast<const Record*>(nullptr));
+        const auto* member = std::get_if<Member Record::*>(&target);
+        if (member && *member == field && ParmTable[row].ValueInvalid) return ParmTable[row].ValueText;
+    }
+    return std::nullopt;
+}
 
 } // namespace vellicor

@@ -1,64 +1,74 @@
-// Filling the records from the working copy, key by key through the parameter table.
+// Filling the records from the working copy through the parameter table, as the installed Samba
+// reads the file: of a group's keys the last line counts, a text Samba refuses leaves the value it
+// would have without it, and a share starts from what it inherits.
 #include <string>
 
 #include "FieldValues.h"
 #include "Model.h"
 #include "ParmTable.h"
 #include "ProfileFile.h"
+#include "SectionLines.h"
+#include "ServerDefaults.h"
 
 namespace vellicor {
 
+namespace {
+
+// Reads every row of the class into its ValueText and found flag, and the applied line of each group
+// into the record.
+template <class Record, std::size_t N>
+void LoadRows(const ProfileFile& profile, const std::string& section, Record& record,
+              std::array<uint8_t, N>& found, std::size_t firstRow, std::size_t endRow) {
+    for (std::size_t row = firstRow; row < endRow;) {
+        const TRowGroup group = GroupOf(row);
+        for (std::size_t r = group.First; r < group.End; ++r) {
+            TParmEntry& entry = ParmTable[r];
+            entry.ValueText = profile.ReadValue(section, entry.Name);
+            entry.ValueInvalid = false;
+            if (entry.ValueText) found[r - firstRow] = 1;
+        }
+        if (const auto applied = AppliedLineOf(profile, section, group))
+            ParmTable[applied->Row].ValueInvalid = !AssignFromText(ParmTable[applied->Row], record, applied->Text);
+        row = group.End;
+    }
+}
+
+} // namespace
+
 void ResetModel() {
-    Globals = BuiltinGlobalDefaults;
-    DefaultService = BuiltinServiceDefaults;
+    Globals = ServerGlobalDefaults();
+    DefaultService = ServerServiceDefaults();
     // A new document keeps nothing of the old one: every found flag and the service being edited too.
-    CurrentService = BuiltinServiceDefaults;
+    CurrentService = ServerServiceDefaults();
     GlobalsFound.fill(0);
     GlobalSectionFound.fill(0);
     ServiceFound.fill(0);
-    for (TParmEntry& row : ParmTable) row.ValueText.reset();
+    for (TParmEntry& row : ParmTable) {
+        row.ValueText.reset();
+        row.ValueInvalid = false;
+    }
 }
 
 void LoadGlobals(const std::string& FileName) {
-    Globals = BuiltinGlobalDefaults;
+    Globals = ServerGlobalDefaults();
     GlobalsFound.fill(0);
     const ProfileFile profile(FileName);
-    for (std::size_t row = 0; row < GlobalRowCount; ++row) {
-        TParmEntry& entry = ParmTable[row];
-        const std::string text = profile.ReadString("GLOBAL", entry.Name, "");
-        if (text.empty()) {
-            entry.ValueText.reset();
-            continue;
-        }
-        GlobalsFound[row] = 1;
-        entry.ValueText = text;
-        AssignFromText(entry, Globals, text);
-    }
+    LoadRows(profile, "GLOBAL", Globals, GlobalsFound, 0, GlobalRowCount);
 }
 
 void LoadService(const std::string& FileName, const std::string& SectionName) {
     const bool isGlobal = IsGlobalSection(SectionName);
+    const ProfileFile profile(FileName);
     if (isGlobal) {
-        CurrentService = BuiltinServiceDefaults;
+        CurrentService = ServerServiceDefaults();
         GlobalSectionFound.fill(0);
     } else {
-        CurrentService = DefaultService;
+        CurrentService = InheritedBy(profile, SectionName).Values;
         ServiceFound = GlobalSectionFound;
     }
     CurrentService.Name = SectionName;
-    auto& found = isGlobal ? GlobalSectionFound : ServiceFound;
-    const ProfileFile profile(FileName);
-    for (std::size_t row = FirstLocalRow; row < ParmCount; ++row) {
-        TParmEntry& entry = ParmTable[row];
-        const std::string text = profile.ReadString(SectionName, entry.Name, "");
-        if (text.empty()) {
-            entry.ValueText.reset();
-            continue;
-        }
-        found[row - FirstLocalRow] = 1;
-        entry.ValueText = text;
-        AssignFromText(entry, CurrentService, text);
-    }
+    LoadRows(profile, SectionName, CurrentService, isGlobal ? GlobalSectionFound : ServiceFound, FirstLocalRow,
+             ParmCount);
 }
 
 } // namespace vellicor

@@ -33,6 +33,8 @@ std::vector<const SambaParameter*> ParameterCatalogue::GroupOf(const SambaParame
 
 namespace {
 
+std::uint64_t generation = 0;
+
 ParameterCatalogue& Installed() {
     static ParameterCatalogue catalogue;
     return catalogue;
@@ -42,6 +44,11 @@ ParameterCatalogue& Installed() {
 
 const ParameterCatalogue& InstalledParameters() { return Installed(); }
 
-void InstallParameters(ParameterCatalogue catalogue) { Installed() = std::move(catalogue); }
+void InstallParameters(ParameterCatalogue catalogue) {
+    Installed() = std::move(catalogue);
+    ++generation;
+}
+
+std::uint64_t InstalledParametersGeneration() { return generation; }
 
 } // namespace vellicor

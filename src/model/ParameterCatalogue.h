@@ -4,6 +4,7 @@
 // the model reads it to show and write values as that Samba reads them. An empty catalogue means
 // no Samba was found, and the model falls back to its own table and built-in defaults.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,5 +54,7 @@ private:
 // The catalogue of the installed Samba for this process (empty until a front end installs one).
 const ParameterCatalogue& InstalledParameters();
 void InstallParameters(ParameterCatalogue catalogue);
+// Changes with every InstallParameters, so what is derived from the catalogue knows when to renew.
+std::uint64_t InstalledParametersGeneration();
 
 } // namespace vellicor

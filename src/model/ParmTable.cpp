@@ -235,7 +235,7 @@ std::array<TParmEntry, ParmCount> BuildParmTable() {
         const int target = row.parmClass == pcGlobal
                                ? PositionOf(GlobalFields, std::get<0>(row.field))
                                : PositionOf(ServiceFields, std::get<1>(row.field));
-        table[i] = TParmEntry{std::string(row.name), row.type, row.parmClass, std::nullopt, target};
+        table[i] = TParmEntry{std::string(row.name), row.type, row.parmClass, std::nullopt, false, target};
     }
     return table;
 }

@@ -40,6 +40,9 @@ struct TParmEntry {
     // Run-time state: after a load the text read for this key; after a save what the section holds
     // for it. Absent means the key is not set.
     Text ValueText;
+    // Run-time state: the installed Samba refuses the text the last load read for this key (and so
+    // ignores the line); the field shows what the server uses instead.
+    bool ValueInvalid = false;
     // Position of the target field: in GlobalFields for global rows, in ServiceFields for local rows.
     int Target;
 };

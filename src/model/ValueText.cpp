@@ -4,6 +4,8 @@
 #include <string>
 
 #include "Model.h"
+#include "ProfileDocument.h"
+#include "SambaReading.h"
 #include "TextHelpers.h"
 
 namespace vellicor {
@@ -73,15 +75,13 @@ int32_t ReadInteger(const std::string& Text) {
     return value;
 }
 
-bool TextToBool(const std::string& Text) {
-    const std::string upper = UpperAscii(Text);
-    return upper == "YES" || upper == "TRUE" || upper == "1";
-}
+bool TextToBool(const std::string& Text) { return SambaBool(Text).value_or(false); }
 
 std::string BoolToText(bool Value) { return Value ? "yes" : "no"; }
 
 bool IsGlobalSection(const std::string& SectionName) {
-    return UpperAscii(SectionName) == "GLOBAL";
+    const std::string name = NormalKey(SectionName);  // as Samba compares: case and blanks do not count
+    return name == "global" || name == "globals";
 }
 
 std::string DecimalText(int32_t Value) { return std::to_string(Value); }

@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 #include <limits>
 
+#include "FieldValues.h"
+#include "RefusedValueMark.h"
 #include "Command.h"
 #include "ErrorBox.h"
 #include "FileDialogs.h"
@@ -263,7 +265,9 @@ void TSDIAppForm::FillGlobalPage() {
     ShowText(Edit1, Globals.Workgroup);
     ShowText(Edit6, Globals.UsernameMap);
     Edit3->setText(QString::number(Globals.DebugLevel));
+    MarkRefusedValue(Edit3, vellicor::RefusedTextOf(&vellicor::TGlobalSettings::DebugLevel));
     CheckBox1->setChecked(Globals.LoadPrinters);
+    MarkRefusedValue(CheckBox1, vellicor::RefusedTextOf(&vellicor::TGlobalSettings::LoadPrinters));
     ShowText(Edit2, DefaultService.GuestAccount);
     ShowText(Edit9, DefaultService.Exec);
     ShowText(Edit10, DefaultService.Postexec);

@@ -17,6 +17,8 @@
 #include <limits>
 
 #include "Char.h"
+#include "FieldValues.h"
+#include "RefusedValueMark.h"
 #include "Command.h"
 #include "MessageBox.h"
 #include "ModalResult.h"
@@ -513,11 +515,14 @@ void TSectionForm::ShowService(const TServiceRecord& service) {
         binding.edit->setCursorPosition(0);
         binding.filled = binding.edit->text();
     }
-    for (const auto& binding : bools_)
+    for (const auto& binding : bools_) {
         binding.box->setChecked(binding.inverted ? !(service.*binding.field) : service.*binding.field);
+        MarkRefusedValue(binding.box, vellicor::RefusedTextOf(binding.field));
+    }
     for (auto& binding : numbers_) {
         binding.spin->setValue(service.*binding.field);
         binding.filled = binding.spin->text();
+        MarkRefusedValue(binding.spin, vellicor::RefusedTextOf(binding.field));
     }
 
     const int mask = service.CreateMask;

@@ -1,0 +1,96 @@
+#include "SectionLines.h"
+
+#include <vector>
+
+#include "FieldValues.h"
+#include "Model.h"
+#include "ParameterCatalogue.h"
+#include "ServerDefaults.h"
+
+namespace vellicor {
+
+namespace {
+
+const std::string GlobalSectionName = "GLOBAL";
+
+// The group's rows whose keys the server reads: those this Samba knows, or all without a catalogue.
+std::vector<std::size_t> ReadRows(const TRowGroup& group) {
+    std::vector<std::size_t> rows;
+    if (!InstalledParameters().Empty())
+        for (std::size_t row = group.First; row < group.End; ++row)
+            if (SambaParameterOf(ParmTable[row])) rows.push_back(row);
+    if (rows.empty())
+        for (std::size_t row = group.First; row < group.End; ++row) rows.push_back(row);
+    return rows;
+}
+
+std::vector<std::string> NamesOf(const std::vector<std::size_t>& rows) {
+    std::vector<std::string> names;
+    for (std::size_t row : rows) names.push_back(ParmTable[row].Name);
+    return names;
+}
+
+// The global line of the group that a share sees: of the keys set before its header, the one the
+// global section applies last.
+std::optional<AppliedLine> GlobalLineSeenBy(const ProfileFile& profile, const std::string& section,
+                                            const TRowGroup& group) {
+    const std::vector<std::size_t> rows = ReadRows(group);
+    std::vector<std::size_t> seenRows;
+    std::vector<std::string> seenTexts;
+    for (std::size_t row : rows)
+        if (auto text = profile.ReadGlobalValueSeenBy(section, ParmTable[row].Name)) {
+            seenRows.push_back(row);
+            seenTexts.push_back(std::move(*text));
+        }
+    if (seenRows.empty()) return std::nullopt;
+    const int last = profile.LastKeyOf(GlobalSectionName, NamesOf(seenRows));
+    const std::size_t pick = last < 0 ? seenRows.size() - 1 : static_cast<std::size_t>(last);
+    return AppliedLine{seenRows[pick], seenTexts[pick]};
+}
+
+bool SameLine(const std::optional<AppliedLine>& a, const std::optional<AppliedLine>& b) {
+    if (!a || !b) return !a && !b;
+    return a->Row == b->Row && a->Text == b->Text;
+}
+
+} // namespace
+
+std::optional<AppliedLine> AppliedLineOf(const ProfileFile& Profile, const std::string& Section,
+                                         const TRowGroup& Group) {
+    const std::vector<std::size_t> rows = ReadRows(Group);
+    const int last = Profile.LastKeyOf(Section, NamesOf(rows));
+    if (last < 0) return std::nullopt;
+    const std::size_t row = rows[static_cast<std::size_t>(last)];
+    auto text = Profile.ReadValue(Section, ParmTable[row].Name);
+    if (!text) return std::nullopt;
+    return AppliedLine{row, std::move(*text)};
+}
+
+InheritedValues InheritedBy(const ProfileFile& Profile, const std::string& Section) {
+    InheritedValues inherited;
+    const bool isGlobal = IsGlobalSection(Section);
+    inherited.Values = isGlobal ? ServerServiceDefaults() : DefaultService;
+    for (std::size_t row = FirstLocalRow; row < ParmCount;) {
+        const TRowGroup group = GroupOf(row);
+        auto& meaning = inherited.Meaning[group.First - FirstLocalRow];
+        meaning = DefaultMeaningOfGroup(group.First);
+        if (!isGlobal) {
+            const auto seen = GlobalLineSeenBy(Profile, Section, group);
+            const auto applied = AppliedLineOf(Profile, GlobalSectionName, group);
+            if (seen) {
+                if (const auto seenMeaning = ServerMeaning(ParmTable[seen->Row], seen->Text)) meaning = seenMeaning;
+            }
+            if (!SameLine(seen, applied)) {
+                // The global section changes this value only after the share's header.
+                TServiceRecord values = ServerServiceDefaults();
+                if (seen) AssignFromText(ParmTable[seen->Row], values, seen->Text);
+                std::visit([&](auto member) { inherited.Values.*member = values.*member; },
+                           TargetField(ParmTable[group.First], &values));
+            }
+        }
+        row = group.End;
+    }
+    return inherited;
+}
+
+} // namespace vellicor

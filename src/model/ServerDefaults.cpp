@@ -1,0 +1,77 @@
+#include "ServerDefaults.h"
+
+#include <array>
+#include <cstdint>
+
+#include "FieldValues.h"
+#include "ParameterCatalogue.h"
+#include "ParmTable.h"
+#include "ProfileDocument.h"
+
+namespace vellicor {
+
+namespace {
+
+// testparm reports its own log level as the default of this one; the server's default is 0.
+bool DefaultReportedByTestparmItself(const SambaParameter& parameter) {
+    return NormalKey(parameter.Name) == "loglevel" || NormalKey(parameter.SynonymOf) == "loglevel";
+}
+
+// The default text of a row's key. An inverse synonym's default is its primary's text, in the other
+// sense: such a row is skipped, its group has the primary's row too.
+std::optional<std::string> DefaultTextOf(const TParmEntry& row) {
+    const SambaParameter* parameter = SambaParameterOf(row);
+    if (!parameter || !parameter->Default || parameter->Inverse || DefaultReportedByTestparmItself(*parameter))
+        return std::nullopt;
+    return parameter->Default;
+}
+
+struct Defaults {
+    std::uint64_t generation = ~std::uint64_t{0};
+    TGlobalSettings globals;
+    TServiceRecord service;
+    std::array<std::optional<std::string>, ParmCount> meaning;  // by the group's first row
+};
+
+// Every group takes the default of the first of its keys this Samba knows with a default.
+template <class Record>
+void Overlay(Record& record, Defaults& defaults, std::size_t firstRow, std::size_t endRow) {
+    for (std::size_t row = firstRow; row < endRow;) {
+        const TRowGroup group = GroupOf(row);
+        bool found = false;
+        for (std::size_t r = group.First; r < group.End && !found; ++r) {
+            const auto text = DefaultTextOf(ParmTable[r]);
+            if (!text || !AssignFromText(ParmTable[r], record, *text)) continue;
+            defaults.meaning[group.First] = ServerMeaning(ParmTable[r], *text);
+            found = true;
+        }
+        if (!found) {
+            const Text builtin = FieldText(ParmTable[group.First], record);
+            if (builtin && ParmTable[group.First].ParmType != ptVerbatim)
+                defaults.meaning[group.First] = ServerMeaning(ParmTable[group.First], *builtin);
+        }
+        row = group.End;
+    }
+}
+
+const Defaults& Current() {
+    static Defaults defaults;
+    if (defaults.generation != InstalledParametersGeneration()) {
+        defaults.globals = BuiltinGlobalDefaults;
+        defaults.service = BuiltinServiceDefaults;
+        defaults.meaning.fill(std::nullopt);
+        Overlay(defaults.globals, defaults, 0, GlobalRowCount);
+        Overlay(defaults.service, defaults, FirstLocalRow, ParmCount);
+        defaults.generation = InstalledParametersGeneration();
+    }
+    return defaults;
+}
+
+} // namespace
+
+const TGlobalSettings& ServerGlobalDefaults() { return Current().globals; }
+const TServiceRecord& ServerServiceDefaults() { return Current().service; }
+
+std::optional<std::string> DefaultMeaningOfGroup(std::size_t Row) { return Current().meaning[GroupOf(Row).First]; }
+
+} // namespace vellicor
