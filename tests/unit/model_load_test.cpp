@@ -36,7 +36,7 @@ TEST_F(LoadTest, GlobalsTakeEveryKnownKeyOfTheGlobalSectionInAnyCase) {
                                           "   workgroup = HOME\n"
                                           "   debuglevel = 1\n"
                                           "   log level = 4\n"
-                                          "   os level = $21\n"
+                                          "   os level = 033\n"
                                           "   load printers = Yes\n"
                                           "   wins support = on\n"
                                           "   security = user\n"
@@ -46,9 +46,9 @@ TEST_F(LoadTest, GlobalsTakeEveryKnownKeyOfTheGlobalSectionInAnyCase) {
     LoadGlobals(file);
     EXPECT_EQ(Globals.Workgroup, "HOME");
     EXPECT_EQ(Globals.DebugLevel, 4);  // "log level" is the later row of the group
-    EXPECT_EQ(Globals.OsLevel, 33);
+    EXPECT_EQ(Globals.OsLevel, 27);  // a leading 0 makes it octal, as for the server
     EXPECT_TRUE(Globals.LoadPrinters);
-    EXPECT_FALSE(Globals.WinsSupport);
+    EXPECT_TRUE(Globals.WinsSupport);  // "on"
     EXPECT_EQ(Globals.Security, 0);  // a word in a number field
     EXPECT_FALSE(Globals.SocketOptions.has_value());
     EXPECT_EQ(ParmTable[RowOf("socket options")].ValueText, "TCP_NODELAY  SO_RCVBUF=8192");
@@ -95,15 +95,15 @@ TEST_F(LoadTest, ServicesStartFromTheGlobalSectionAndOverrideIt) {
 
     LoadService(file, "data");
     EXPECT_EQ(CurrentService.Name, "data");
-    EXPECT_EQ(CurrentService.Comment, "from global");  // an empty value counts as absent
-    EXPECT_EQ(LocalFlag(ServiceFound, "comment"), 1);  // as the global section left it
+    EXPECT_EQ(CurrentService.Comment, "");  // an empty value is a value: it overrides the global one
+    EXPECT_EQ(LocalFlag(ServiceFound, "comment"), 1);
     EXPECT_EQ(CurrentService.Path, "/srv/data");
     EXPECT_TRUE(CurrentService.ReadOnly);  // "writable" comes later than "read only"
     EXPECT_EQ(CurrentService.ManglingChar, 'a');
     EXPECT_TRUE(CurrentService.GuestOk);
     EXPECT_EQ(LocalFlag(ServiceFound, "public"), 1);
     EXPECT_EQ(LocalFlag(ServiceFound, "path"), 1);
-    EXPECT_FALSE(ParmTable[RowOf("comment")].ValueText.has_value());
+    EXPECT_EQ(ParmTable[RowOf("comment")].ValueText, "");
 
     LoadService(file, "PUB");
     EXPECT_EQ(CurrentService.Name, "PUB");  // as the caller named it
@@ -131,11 +131,11 @@ TEST_F(LoadTest, AMissingSectionGivesTheGlobalValuesAndFlags) {
     EXPECT_EQ(CurrentService, expected);
 }
 
-TEST_F(LoadTest, ANameWithABlankIsAnOrdinaryService) {
+TEST_F(LoadTest, ANameWithBlanksAroundGlobalIsTheGlobalSection) {
     const std::string file = folder.Write("smb.conf", "[global]\n   browseable = no\n");
     OpenModel(file);
-    LoadService(file, " global");
-    EXPECT_FALSE(CurrentService.Browseable);  // started from the global section's values
+    LoadService(file, " global");  // as the server compares it: blanks do not count
+    EXPECT_FALSE(CurrentService.Browseable);
     EXPECT_EQ(LocalFlag(GlobalSectionFound, "browseable"), 1);
 }
 

@@ -1,5 +1,5 @@
-// Saving the records: only fields that changed are written, each by its text form, under the name
-// the file used; a field back at a built-in default the server may not share is written out.
+// Saving the records: only fields that changed are written, each by its text form, to the line the
+// server applies; a field back at what the section would have anyway loses every line of its group.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +11,7 @@
 #include "ParmTable.h"
 #include "ProfileFile.h"
 #include "WorkingCopy.h"
+#include "model_SambaCatalogue.h"
 #include "model_TestFiles.h"
 
 namespace vellicor {
@@ -141,12 +142,13 @@ TEST_F(SaveTest, AChangedGlobalRewritesOnlyItsGroupUnderTheFilesName) {
     EXPECT_EQ(Value(file, "global", "socket options"), "A  B");
 }
 
-TEST_F(SaveTest, GlobalPrimaryNameWinsOverASynonym) {
+TEST_F(SaveTest, AChangeGoesToTheGroupsLastLineAndLeavesTheOthers) {
+    // The server applies the last line of a group; the earlier ones stay as the user wrote them.
     Open("[global]\n   debuglevel = 1\n   log level = 2\n   preload = a\n   auto services = b\n");
     Globals.DebugLevel = 5;
     Globals.Preload = "c";
     SaveGlobalSection(file);
-    EXPECT_EQ(Values(file, "global"), (Lines{"debuglevel=5", "preload=c"}));
+    EXPECT_EQ(Values(file, "global"), (Lines{"debuglevel=1", "log level=5", "preload=a", "auto services=c"}));
 
     // "debug level" is the same key as "debuglevel": written in place, not deleted after.
     Open("[global]\n   debug level = 2\n");
@@ -160,15 +162,25 @@ TEST_F(SaveTest, GlobalPrimaryNameWinsOverASynonym) {
     EXPECT_EQ(Values(file, "global"), (Lines{"auto services=d"}));
 }
 
-TEST_F(SaveTest, AGlobalNumberOrFlagBackAtItsDefaultIsWrittenWhereTheFileHadIt) {
+TEST_F(SaveTest, AGlobalValueIsComparedWithTheInstalledSambasDefault) {
+    const test::InstalledSambaExcerpt samba;
+    Open("[global]\n   load printers = yes\n   max log size = 1000\n   log level = 2\n");
+    Globals.LoadPrinters = false;  // the server's default is yes
+    Globals.MaxLogSize = 0;        // the server's default is 5000
+    Globals.DebugLevel = 0;        // the server's default: gone
+    Globals.WinsSupport = true;    // not in the file: written as yes
+    SaveGlobalSection(file);
+    EXPECT_EQ(Values(file, "global"), (Lines{"load printers=no", "max log size=0", "wins support=yes"}));
+}
+
+TEST_F(SaveTest, WithoutSambaTheBuiltinDefaultsDecide) {
     Open("[global]\n   load printers = yes\n   max log size = 1000\n   log level = 2\n");
     Globals.LoadPrinters = false;
     Globals.MaxLogSize = 0;
     Globals.DebugLevel = 0;
-    Globals.WinsSupport = true;  // not in the file: written as yes
+    Globals.WinsSupport = true;
     SaveGlobalSection(file);
-    EXPECT_EQ(Values(file, "global"), (Lines{"load printers=no", "max log size=0", "log level=0",
-                                             "wins support=yes"}));
+    EXPECT_EQ(Values(file, "global"), (Lines{"wins support=yes"}));
 }
 
 TEST_F(SaveTest, GlobalsResetToTheBuiltinDefaults) {
@@ -176,10 +188,8 @@ TEST_F(SaveTest, GlobalsResetToTheBuiltinDefaults) {
          "   socket options = S  T\n   unknown key = u\n");
     Globals = BuiltinGlobalDefaults;
     SaveGlobalSection(file);
-    // Texts go; numbers and flags the file stated keep a line with the value the model now holds;
-    // "socket options" is never a field, so its line stays as it was.
-    EXPECT_EQ(Values(file, "global"),
-              (Lines{"log level=0", "wins support=no", "socket options=S  T", "unknown key=u"}));
+    // Every key of the table goes; "socket options" is never a field, so its line stays as it was.
+    EXPECT_EQ(Values(file, "global"), (Lines{"socket options=S  T", "unknown key=u"}));
 }
 
 TEST_F(SaveTest, GlobalTextsWriteEmptyAndDeleteAbsent) {
@@ -221,9 +231,9 @@ TEST_F(SaveTest, ASecondSaveComparesWithWhatTheFileHolds) {
 TEST_F(SaveTest, MangleCharacterInTheGlobalSection) {
     Open("[global]\n   mangling char = ^\n");
     CurrentService = DefaultService;
-    CurrentService.ManglingChar = '~';  // the built-in default, but the server's is its own
+    CurrentService.ManglingChar = '~';  // the default: the key goes
     SaveService(file, "GLOBAL");
-    EXPECT_EQ(Values(file, "global"), (Lines{"mangling char=~"}));
+    EXPECT_EQ(Values(file, "global"), Lines{});
 
     Open("[global]\n   workgroup = W\n");
     CurrentService = DefaultService;
@@ -240,7 +250,7 @@ TEST_F(SaveTest, AServiceSynonymTheFileUsedWins) {
     LoadService(file, "a");
     CurrentService.GuestOk = true;
     SaveService(file, "a");
-    EXPECT_EQ(Values(file, "a"), (Lines{"public=yes"}));
+    EXPECT_EQ(Values(file, "a"), (Lines{"guest ok=no", "public=yes"}));  // the last line carries it
 
     // The global section's name of the group is used for a service that had none.
     Open("[global]\n   public = no\n[b]\n   path = /b\n");
@@ -255,13 +265,13 @@ TEST_F(SaveTest, ReversedSynonymsCarryTheNegatedText) {
     LoadService(file, "a");
     CurrentService.ReadOnly = false;
     SaveService(file, "a");
-    EXPECT_EQ(Values(file, "a"), (Lines{"writeable=yes"}));
+    EXPECT_EQ(Values(file, "a"), (Lines{"read only=yes", "writeable=yes"}));
 
-    // Back to true: equal to the built-in default the global section does not state, so written.
+    // Back to true, the default: every name of the group goes, or an earlier one would take effect.
     LoadService(file, "a");
     CurrentService.ReadOnly = true;
     SaveService(file, "a");
-    EXPECT_EQ(Values(file, "a"), (Lines{"writeable=no"}));
+    EXPECT_EQ(Values(file, "a"), Lines{});
 
     // Where the global section states the value, a service equal to it loses every name.
     Open("[global]\n   read only = yes\n[b]\n   writeable = yes\n   write ok = yes\n");
@@ -277,10 +287,17 @@ TEST_F(SaveTest, CreateMaskIsWrittenAsFourOctalDigits) {
     CurrentService.CreateMask = 775;
     SaveService(file, "a");
     EXPECT_EQ(Values(file, "a"), (Lines{"create mode=0775"}));
-    LoadService(file, "a");
-    CurrentService.CreateMask = 755;  // built-in default the global section does not state
-    SaveService(file, "a");
-    EXPECT_EQ(Values(file, "a"), (Lines{"create mode=0755"}));
+    {
+        const test::InstalledSambaExcerpt samba;  // the server's default is 0744
+        LoadService(file, "a");
+        CurrentService.CreateMask = 755;
+        SaveService(file, "a");
+        EXPECT_EQ(Values(file, "a"), (Lines{"create mode=0755"}));
+        LoadService(file, "a");
+        CurrentService.CreateMask = 744;
+        SaveService(file, "a");
+        EXPECT_EQ(Values(file, "a"), Lines{});
+    }
 
     LoadService(file, "b");
     CurrentService.CreateMask = 22;
@@ -307,8 +324,7 @@ TEST_F(SaveTest, AServiceEqualToTheGlobalSectionKeepsOnlyUnknownKeys) {
     CurrentService = DefaultService;
     CurrentService.Name = name;
     SaveService(file, "a");
-    // "public" back at the built-in default the global section does not state: written out.
-    EXPECT_EQ(Values(file, "a"), (Lines{"vfs objects=v", "public=no"}));
+    EXPECT_EQ(Values(file, "a"), (Lines{"vfs objects=v"}));
 }
 
 TEST_F(SaveTest, ShortPreserveCaseHasItsOwnKey) {
@@ -340,8 +356,8 @@ TEST_F(SaveTest, SavingUnderAnotherNameComparesWithThatSection) {
     LoadService(file, "data");
     CurrentService.Comment = "renamed";
     SaveService(file, "moved");
-    EXPECT_EQ(Values(file, "moved"),
-              (Lines{"path=/d", "default case=upper", "writable=no", "comment=renamed"}));
+    // Read only is back at what [moved] inherits, so its "writable" goes.
+    EXPECT_EQ(Values(file, "moved"), (Lines{"path=/d", "default case=upper", "comment=renamed"}));
     EXPECT_EQ(Values(file, "data"), (Lines{"path=/d", "default case=upper"}));
 }
 

@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <optional>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "Model.h"
+#include "SambaReading.h"
 #include "ValueText.h"
 
 namespace vellicor {
@@ -39,13 +43,51 @@ TEST(IntegerReadingTest, AcceptsDecimalAndDollarHexOnly) {
     }
 }
 
-TEST(TextToBoolTest, OnlyYesTrueAndOneInAnyCaseAreTrue) {
-    for (const char* text : {"yes", "YES", "Yes", "TRUE", "true", "tRuE", "1"})
-        EXPECT_TRUE(TextToBool(text)) << text;
-    for (const char* text : {"no", "false", "0", "on", "y", "2", "", " yes", "yes ", "01"})
-        EXPECT_FALSE(TextToBool(text)) << text;
+// The expected values are what testparm (Samba 4.17) reports for each text.
+TEST(SambaReadingTest, FlagsAreTheEightWordsInAnyCaseAndSpacing) {
+    for (const char* text : {"yes", "YES", "Yes", "TRUE", "true", "on", "ON", "1", "o n", " yes", "tr ue"})
+        EXPECT_EQ(SambaBool(text), true) << text;
+    for (const char* text : {"no", "False", "off", "OFF", "0"}) EXPECT_EQ(SambaBool(text), false) << text;
+    for (const char* text : {"y", "2", "", "auto", "01", "yess"}) EXPECT_FALSE(SambaBool(text).has_value()) << text;
+    EXPECT_TRUE(TextToBool("on"));
+    EXPECT_FALSE(TextToBool("bogus"));
     EXPECT_EQ(BoolToText(true), "yes");
     EXPECT_EQ(BoolToText(false), "no");
+}
+
+TEST(SambaReadingTest, NumbersReadAsStrtolWithBaseZeroWrappedTo32Bits) {
+    const std::pair<const char*, int32_t> cases[] = {
+        {"12abc", 12}, {"1e3", 1},   {"0x40", 64},          {"017", 15},         {"$21", 0},
+        {"-5", -5},    {" 42", 42},  {"4294967297", 1},     {"99999999999", 1215752191},
+        {"+7", 7},     {"-0x10", -16}, {"abc", 0},          {"", -1},            {"0755", 493},
+    };
+    for (const auto& [text, value] : cases) EXPECT_EQ(SambaInteger(text), value) << text;
+}
+
+TEST(SambaReadingTest, MasksReadAsOctalUpToTheFirstOtherCharacter) {
+    const std::pair<const char*, std::optional<int32_t>> cases[] = {
+        {"0755", 0755}, {"12abc", 012}, {"1e3", 1},  {"0x40", 0},   {"017", 017}, {"-5", -5},
+        {"4294967297", 042}, {"$21", std::nullopt}, {"8", std::nullopt}, {"", std::nullopt}, {"abc", std::nullopt},
+    };
+    for (const auto& [text, value] : cases) EXPECT_EQ(SambaOctal(text), value) << text;
+    EXPECT_EQ(OctalDigitsOf(0755), 755);
+    EXPECT_EQ(OctalDigitsOf(0), 0);
+}
+
+TEST(SambaReadingTest, SizesTakeDecimalDigitsAndKMOrG) {
+    const std::pair<const char*, std::optional<int32_t>> cases[] = {
+        {"1000", 1000}, {"1k", 1024}, {"1K", 1024}, {"2M", 2097152}, {"017", 17}, {"+5", 5},
+        {"0x10", std::nullopt}, {"12abc", std::nullopt}, {"", std::nullopt}, {"-5", std::nullopt},
+        {"1kb", std::nullopt}, {"1T", std::nullopt}, {"4294967296", std::nullopt},
+    };
+    for (const auto& [text, value] : cases) EXPECT_EQ(SambaBytes(text), value) << text;
+}
+
+TEST(SambaReadingTest, EnumerationWordsMatchWithoutCaseOrBlanks) {
+    const std::vector<std::string> words{"lower", "upper"};
+    EXPECT_EQ(SambaEnumIndex("UPPER", words), 1u);
+    EXPECT_EQ(SambaEnumIndex("Up per", words), 1u);
+    EXPECT_FALSE(SambaEnumIndex("middle", words).has_value());
 }
 
 TEST(TextFormsTest, OctalIsFourCharacters) {
@@ -59,9 +101,11 @@ TEST(TextFormsTest, OctalIsFourCharacters) {
     EXPECT_EQ(DecimalText(7), "7");
 }
 
-TEST(GlobalSectionNameTest, AnyCaseButNoBlanks) {
-    for (const char* name : {"GLOBAL", "global", "GlObAl"}) EXPECT_TRUE(IsGlobalSection(name)) << name;
-    for (const char* name : {" global", "global ", "globals", "glob", "", "gl\xc3\xb6" "bal"})
+// Samba compares the name with "global" and "globals" without regard to case or blanks.
+TEST(GlobalSectionNameTest, GlobalOrGlobalsInAnyCaseAndSpacing) {
+    for (const char* name : {"GLOBAL", "global", "GlObAl", " global", "global ", "globals", "glo bal", "GLOBALS"})
+        EXPECT_TRUE(IsGlobalSection(name)) << name;
+    for (const char* name : {"glob", "", "gl\xc3\xb6" "bal", "global1", "globalss"})
         EXPECT_FALSE(IsGlobalSection(name)) << name;
 }
 

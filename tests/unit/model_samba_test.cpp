@@ -1,0 +1,143 @@
+// The model against the installed Samba's knowledge: its defaults decide what a change writes, a text
+// it refuses shows what the server uses instead, and a share inherits only the global lines above it.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "FieldValues.h"
+#include "Model.h"
+#include "ParmTable.h"
+#include "ProfileFile.h"
+#include "model_SambaCatalogue.h"
+#include "model_TestFiles.h"
+
+namespace vellicor {
+namespace {
+
+using test::Flush;
+using test::OpenModel;
+using test::ReadBytes;
+using test::SaveGlobalSection;
+using test::TempFolder;
+
+class SambaModelTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetModel(); }
+
+    std::string Open(const std::string& text) {
+        file = folder.Write("smb" + std::to_string(++opened) + ".conf", text);
+        OpenModel(file);
+        return file;
+    }
+    // The lines one change of the share's record rewrites, after the save and a flush.
+    template <class Change>
+    std::vector<std::string> ChangeShare(const std::string& share, Change change) {
+        const std::string before = ReadBytes(file);
+        LoadService(file, share);
+        change(CurrentService);
+        SaveService(file, share);
+        Flush(file);
+        return Diff(before, ReadBytes(file));
+    }
+    // "-line" for each line the change removed, then "+line" for each it added (counted with repeats).
+    static std::vector<std::string> Diff(const std::string& before, const std::string& after) {
+        std::map<std::string, int> count;
+        auto tally = [&](const std::string& text, int step) {
+            std::istringstream in(text);
+            for (std::string line; std::getline(in, line);) count[line] += step;
+        };
+        tally(before, 1);
+        tally(after, -1);
+        std::vector<std::string> removed, added;
+        for (const auto& [line, n] : count) {
+            for (int i = 0; i < n; ++i) removed.push_back("-" + line);
+            for (int i = 0; i < -n; ++i) added.push_back("+" + line);
+        }
+        removed.insert(removed.end(), added.begin(), added.end());
+        return removed;
+    }
+
+    const test::InstalledSambaExcerpt samba;
+    TempFolder folder;
+    std::string file;
+    int opened = 0;
+};
+
+TEST_F(SambaModelTest, AnAbsentKeyIsComparedWithTheServersDefault) {
+    Open("[global]\n   workgroup = W\n[a]\n   path = /a\n");
+    EXPECT_TRUE(DefaultService.PreserveCase);  // the server's defaults, not the built-in ones
+    EXPECT_FALSE(DefaultService.WideLinks);
+    EXPECT_EQ(DefaultService.CreateMask, 744);
+    EXPECT_TRUE(Globals.LoadPrinters);
+
+    struct Case {
+        void (*change)(TServiceRecord&);
+        const char* added;
+    };
+    const Case cases[] = {
+        {[](TServiceRecord& s) { s.PreserveCase = false; }, "   preserve case = no"},
+        {[](TServiceRecord& s) { s.WideLinks = true; }, "   wide links = yes"},
+        {[](TServiceRecord& s) { s.CreateMask = 755; }, "   create mask = 0755"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.added);
+        Open("[global]\n   workgroup = W\n[a]\n   path = /a\n");
+        EXPECT_EQ(ChangeShare("a", c.change), (std::vector<std::string>{std::string("+") + c.added}));
+    }
+
+    Globals.LoadPrinters = false;
+    SaveGlobalSection(file);
+    EXPECT_EQ(ProfileFile(file).ReadValue("global", "load printers"), "no");
+}
+
+TEST_F(SambaModelTest, ARefusedTextShowsTheServersValueAndStaysUntilChanged) {
+    Open("[global]\n[a]\n   browseable = maybe\n   max connections = 12abc\n");
+    LoadService(file, "a");
+    EXPECT_TRUE(CurrentService.Browseable);  // the default, as the server ignores the line
+    EXPECT_EQ(RefusedTextOf(&TServiceRecord::Browseable), "maybe");
+    EXPECT_EQ(CurrentService.MaxConnections, 12);  // the server reads the digits it can
+    EXPECT_FALSE(RefusedTextOf(&TServiceRecord::MaxConnections).has_value());
+
+    EXPECT_TRUE(ChangeShare("a", [](TServiceRecord&) {}).empty());
+    EXPECT_EQ(ChangeShare("a", [](TServiceRecord& s) { s.Browseable = false; }),
+              (std::vector<std::string>{"-   browseable = maybe", "+   browseable = no"}));
+}
+
+TEST_F(SambaModelTest, AnEmptyValueOverridesTheGlobalOne) {
+    Open("[global]\n   comment = shared\n[a]\n   comment =\n");
+    LoadService(file, "a");
+    EXPECT_EQ(CurrentService.Comment, "");
+    EXPECT_TRUE(ChangeShare("a", [](TServiceRecord&) {}).empty());
+    EXPECT_EQ(ChangeShare("a", [](TServiceRecord& s) { s.Comment = "shared"; }),
+              (std::vector<std::string>{"-   comment ="}));
+}
+
+TEST_F(SambaModelTest, AnEnumerationsOwnWordIsKeptAndNoIsWrittenOverIt) {
+    Open("[global]\n[a]\n   case sensitive = auto\n[b]\n   path = /b\n");
+    LoadService(file, "a");
+    EXPECT_FALSE(CurrentService.CaseSensitive);
+    EXPECT_TRUE(ChangeShare("a", [](TServiceRecord&) {}).empty());
+    EXPECT_EQ(ChangeShare("a", [](TServiceRecord& s) { s.CaseSensitive = true; }),
+              (std::vector<std::string>{"-   case sensitive = auto", "+   case sensitive = yes"}));
+    // The server's default is "auto", so an explicit no differs from it and is written.
+    EXPECT_EQ(ChangeShare("a", [](TServiceRecord& s) { s.CaseSensitive = false; }),
+              (std::vector<std::string>{"-   case sensitive = yes", "+   case sensitive = no"}));
+}
+
+TEST_F(SambaModelTest, AShareInheritsOnlyTheGlobalLinesAboveItsHeader) {
+    Open("[early]\n   path = /e\n[global]\n   read only = no\n[late]\n   path = /l\n");
+    LoadService(file, "early");
+    EXPECT_TRUE(CurrentService.ReadOnly);
+    LoadService(file, "late");
+    EXPECT_FALSE(CurrentService.ReadOnly);
+    // "read only = no" is what [early] does not have yet: writing it is a change.
+    EXPECT_EQ(ChangeShare("early", [](TServiceRecord& s) { s.ReadOnly = false; }),
+              (std::vector<std::string>{"+   read only = no"}));
+    EXPECT_TRUE(ChangeShare("late", [](TServiceRecord& s) { s.ReadOnly = false; }).empty());
+}
+
+} // namespace
+} // namespace vellicor
