@@ -24,9 +24,9 @@ ParameterCatalogue Fail(std::string& note, std::string reason) {
 
 // The fixed name on PATH, else where Debian installs it; never a name from a configuration file.
 std::string LocateTestparm(const std::string& given) {
-    if (!given.empty()) return given;
-    std::string found = FindOnPath("testparm");
-    return found.empty() ? "/usr/bin/testparm" : found;
+    if (given.find('/') != std::string::npos) return given;
+    std::string found = FindOnPath(given.empty() ? "testparm" : given);
+    return found.empty() && given.empty() ? "/usr/bin/testparm" : found;
 }
 
 // An empty configuration file in a folder of its own that only this user can enter; both go at the end.

@@ -15,8 +15,8 @@ using ProgramRunnerFunction =
     std::function<RunResult(const std::vector<std::string>& argv, std::chrono::milliseconds limit)>;
 
 struct CatalogueOptions {
-    // The testparm program. Empty: "testparm" on PATH, else /usr/bin/testparm. Never a name read from a
-    // configuration file.
+    // The testparm program: a path, or a name looked up on PATH. Empty: "testparm" on PATH, else
+    // /usr/bin/testparm. Never a name read from a configuration file.
     std::string Testparm;
     // Empty: DefaultCacheFolder(); no cache at all when that is empty too.
     std::string CacheFolder;

@@ -98,7 +98,7 @@ TEST_F(CatalogueCacheTest, ADamagedFileIsNotBelievedAndIsRewritten) {
         {"cut by one byte", [](std::string s) { return s.substr(0, s.size() - 1); }},
         {"cut in half", [](std::string s) { return s.substr(0, s.size() / 2); }},
         {"a byte more", [](std::string s) { return s + "x"; }},
-        {"another format", [](std::string s) { return "vellicor parameter catalogue 2" + s.substr(s.find('\n')); }},
+        {"another format", [](std::string s) { return s.replace(0, s.find('\n'), "vellicor parameter catalogue 2"); }},
         {"foreign", [](std::string) { return std::string("[global]\n\tworkgroup = X\n"); }},
         {"a length too long", [](std::string s) { return s.replace(s.find("parameters 32"), 13, "parameters 33"); }},
         {"a length not a number", [](std::string s) { return s.replace(s.find("parameters 32"), 13, "parameters -1"); }},

@@ -215,7 +215,8 @@ TEST(NoTestparmTest, ABogusProgramGivesAnEmptyCatalogueAndTheNote) {
     const testfiles::TempFolder temp("vellicor-server-bogus");
     const std::string plainFile = temp.Write("testparm", "not a program");
     ::chmod(plainFile.c_str(), 0644);
-    for (const std::string& bogus : {std::string("/nonexistent/bin/testparm"), plainFile, temp.Path().string()}) {
+    for (const std::string& bogus :
+         {std::string("/nonexistent/bin/testparm"), plainFile, temp.Path().string(), std::string("vellicor-no-testparm")}) {
         SCOPED_TRACE(bogus);
         CatalogueOptions options;
         options.Testparm = bogus;
