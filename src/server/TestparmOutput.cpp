@@ -162,6 +162,8 @@ void ResolveSynonyms(std::vector<SambaParameter>& parameters, const SynonymNotes
         if (primary == index.end() || parameters[primary->second].Synonym || &parameters[primary->second] == &parameter) {
             parameter.Synonym = parameter.Inverse = false;
             parameter.SynonymOf.clear();
+        } else {
+            parameter.SynonymOf = parameters[primary->second].Name; // the primary's own spelling
         }
     }
 }

@@ -277,12 +277,14 @@ TEST(ParameterListTest, SynonymsWhosePrimaryIsMissingStandAlone) {
 }
 
 TEST(ParameterListTest, ASynonymWithoutItsOwnNoteIsFoundInItsPrimarysList) {
-    // The note on the synonym's line was cut off; the primary's list still names it.
+    // The note on a synonym's line was cut off or left out; the primary's list still names it. A note
+    // that spells the primary otherwise is given the primary's spelling.
     const ParameterCatalogue catalogue("", ParseParameterList("[local]\n"
                                                               "read only=P_BOOL, (synonyms: writeable[i], writable[i])\n"
                                                               "writeable=P_BOOLREV,FLAG_SYNONYM (inverse synon\n"
-                                                              "writable=P_BOOLREV,FLAG_SYNONYM\n"));
-    for (const char* name : {"writeable", "writable"}) {
+                                                              "writable=P_BOOLREV,FLAG_SYNONYM\n"
+                                                              "write ok=P_BOOLREV,FLAG_SYNONYM (inverse synonym of READONLY)\n"));
+    for (const char* name : {"writeable", "writable", "write ok"}) {
         SCOPED_TRACE(name);
         const SambaParameter* synonym = catalogue.Find(name);
         ASSERT_NE(synonym, nullptr);
