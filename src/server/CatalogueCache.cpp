@@ -1,0 +1,156 @@
+#include "CatalogueCache.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "CacheRecords.h"
+#include "FileIo.h"
+
+namespace vellicor {
+namespace {
+
+constexpr std::string_view CatalogueFormat = "vellicor parameter catalogue 1";
+constexpr std::string_view IndexFormat = "vellicor testparm index 1";
+constexpr std::string_view IndexName = "testparm-index";
+// The index stays small: a few testparm programs at most are ever asked on one machine.
+constexpr size_t IndexEntries = 8;
+
+// The whole file; nothing when it cannot be read. Cache files are small, so one read of the size suffices.
+std::optional<std::string> ReadWhole(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string bytes;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) bytes.reserve(static_cast<size_t>(info.st_size) + 1);
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got > 0) {
+            bytes.append(buffer, static_cast<size_t>(got));
+        } else if (got == 0) {
+            break;
+        } else if (errno != EINTR) {
+            ::close(fd);
+            return std::nullopt;
+        }
+    }
+    ::close(fd);
+    return bytes;
+}
+
+// Makes the folder and any missing parents, each 0700 (the cache holds nothing for other users' eyes).
+int MakeFolder(const std::string& folder) {
+    if (folder.empty()) return ENOENT;
+    for (size_t at = 1; at <= folder.size(); ++at) {
+        if (at != folder.size() && folder[at] != '/') continue;
+        const std::string part = folder.substr(0, at);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+    }
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) return errno;
+    return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+}
+
+int WriteFile(const std::string& folder, const std::string& path, const std::string& bytes) {
+    if (const int error = MakeFolder(folder)) return error;
+    const auto produce = [&](ByteWriter& writer) {
+        writer.Write(bytes);
+        return 0;
+    };
+    int error = ReplaceFile(path, true, produce);
+    // A cache file made read-only or odd by someone is ours to throw away.
+    if (error == EACCES || error == EPERM || error == EISDIR) {
+        if (::unlink(path.c_str()) == 0 || ::rmdir(path.c_str()) == 0) error = ReplaceFile(path, true, produce);
+    }
+    return error;
+}
+
+struct IndexEntry {
+    std::string Path, Fingerprint, Version;
+};
+
+std::vector<IndexEntry> ReadIndex(const std::string& path) {
+    std::vector<IndexEntry> entries;
+    const std::optional<std::string> bytes = ReadWhole(path);
+    if (!bytes) return entries;
+    RecordReader reader(*bytes, IndexFormat);
+    while (reader.NextIs("program")) {
+        const auto program = reader.Next("program");
+        const auto fingerprint = reader.Next("identity");
+        const auto version = reader.Next("version");
+        if (!program || !fingerprint || !version) return {};
+        entries.push_back({std::string(*program), std::string(*fingerprint), std::string(*version)});
+    }
+    if (!reader.AtEnd()) return {};
+    return entries;
+}
+
+} // namespace
+
+std::string DefaultCacheFolder() {
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    if (cache && cache[0] == '/') return std::string(cache) + "/vellicor";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return std::string(home) + "/.cache/vellicor";
+    return {};
+}
+
+std::string CatalogueCache::FileOf(std::string_view version) const {
+    std::string name;
+    for (char c : version.substr(0, 100)) {
+        const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                          c == '-' || c == '_' || c == '+';
+        name += safe ? c : '_';
+    }
+    if (name.empty()) name = "unknown";
+    // Versions that differ only in unsafe characters share a file; the version inside tells them apart.
+    return folder_ + "/catalogue-" + name + ".cache";
+}
+
+std::optional<TestparmOutputs> CatalogueCache::Load(std::string_view version) const {
+    const std::optional<std::string> bytes = ReadWhole(FileOf(version));
+    if (!bytes) return std::nullopt;
+    RecordReader reader(*bytes, CatalogueFormat);
+    const auto storedVersion = reader.Next("version");
+    const auto parameterList = reader.Next("parameters");
+    const auto defaults = reader.Next("defaults");
+    if (!storedVersion || !parameterList || !defaults || !reader.AtEnd() || *storedVersion != version)
+        return std::nullopt;
+    return TestparmOutputs{std::string(*storedVersion), std::string(*parameterList), std::string(*defaults)};
+}
+
+int CatalogueCache::Store(const TestparmOutputs& outputs) const {
+    RecordWriter writer(CatalogueFormat);
+    writer.Field("version", outputs.Version);
+    writer.Field("parameters", outputs.ParameterList);
+    writer.Field("defaults", outputs.Defaults);
+    return WriteFile(folder_, FileOf(outputs.Version), writer.Finish());
+}
+
+std::optional<std::string> CatalogueCache::VersionOf(const ProgramIdentity& program) const {
+    const std::string fingerprint = program.Fingerprint();
+    for (const IndexEntry& entry : ReadIndex(folder_ + "/" + std::string(IndexName)))
+        if (entry.Path == program.Path && entry.Fingerprint == fingerprint) return entry.Version;
+    return std::nullopt;
+}
+
+int CatalogueCache::Remember(const ProgramIdentity& program, std::string_view version) const {
+    const std::string path = folder_ + "/" + std::string(IndexName);
+    std::vector<IndexEntry> entries{{program.Path, program.Fingerprint(), std::string(version)}};
+    for (IndexEntry& entry : ReadIndex(path))
+        if (entry.Path != program.Path && entries.size() < IndexEntries) entries.push_back(std::move(entry));
+    RecordWriter writer(IndexFormat);
+    for (const IndexEntry& entry : entries) {
+        writer.Field("program", entry.Path);
+        writer.Field("identity", entry.Fingerprint);
+        writer.Field("version", entry.Version);
+    }
+    return WriteFile(folder_, path, writer.Finish());
+}
+
+} // namespace vellicor

@@ -1,0 +1,161 @@
+#include "InstalledSamba.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <unistd.h>
+#include <utility>
+
+#include "CatalogueCache.h"
+#include "ProgramIdentity.h"
+#include "TestparmOutput.h"
+
+namespace vellicor {
+namespace {
+
+constexpr std::string_view Fallback = "; using Vellicor's own parameter table and defaults.";
+
+ParameterCatalogue Fail(std::string& note, std::string reason) {
+    note = std::move(reason).append(Fallback);
+    return {};
+}
+
+// The fixed name on PATH, else where Debian installs it; never a name from a configuration file.
+std::string LocateTestparm(const std::string& given) {
+    if (given.find('/') != std::string::npos) return given;
+    std::string found = FindOnPath(given.empty() ? "testparm" : given);
+    return found.empty() && given.empty() ? "/usr/bin/testparm" : found;
+}
+
+// An empty configuration file in a folder of its own that only this user can enter; both go at the end.
+class EmptyConfiguration {
+public:
+    EmptyConfiguration() {
+        const char* tmp = std::getenv("TMPDIR");
+        folder_ = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/vellicor-testparm-XXXXXX";
+        if (!::mkdtemp(folder_.data())) {
+            error_ = errno;
+            folder_.clear();
+            return;
+        }
+        file_ = folder_ + "/empty.conf";
+        const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) error_ = errno;
+        else ::close(fd);
+    }
+    ~EmptyConfiguration() {
+        if (!file_.empty()) ::unlink(file_.c_str());
+        if (!folder_.empty()) ::rmdir(folder_.c_str());
+    }
+    EmptyConfiguration(const EmptyConfiguration&) = delete;
+    EmptyConfiguration& operator=(const EmptyConfiguration&) = delete;
+
+    int Error() const { return error_; }
+    const std::string& File() const { return file_; }
+
+private:
+    std::string folder_, file_;
+    int error_ = 0;
+};
+
+class Testparm {
+public:
+    Testparm(std::string path, const CatalogueOptions& options)
+        : path_(std::move(path)), options_(options),
+          runner_(options.Runner ? options.Runner : ProgramRunnerFunction(RunProgram)) {}
+
+    // The output of testparm with these arguments; nothing, and failure set, when it did not succeed.
+    std::optional<std::string> Run(std::vector<std::string> arguments, std::chrono::milliseconds limit,
+                                   std::string& failure) const {
+        arguments.insert(arguments.begin(), path_);
+        RunResult result = runner_(arguments, limit);
+        if (result.Succeeded()) return std::move(result.out);
+        failure = "Samba's testparm (" + path_ + ") failed: " + DescribeFailure(result, limit);
+        return std::nullopt;
+    }
+
+    // Asks testparm for everything the cache keeps of a version.
+    std::optional<TestparmOutputs> AskAll(std::string version, std::string& failure) const {
+        TestparmOutputs outputs{std::move(version), {}, {}};
+        std::optional<std::string> list = Run({"--show-all-parameters"}, options_.ListLimit, failure);
+        if (!list) return std::nullopt;
+        const EmptyConfiguration empty;
+        if (empty.Error()) {
+            failure = std::string("No temporary file for testparm could be made (") + std::strerror(empty.Error()) + ")";
+            return std::nullopt;
+        }
+        std::optional<std::string> defaults = Run({"-s", "-v", empty.File()}, options_.ListLimit, failure);
+        if (!defaults) return std::nullopt;
+        outputs.ParameterList = std::move(*list);
+        outputs.Defaults = std::move(*defaults);
+        return outputs;
+    }
+
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+    const CatalogueOptions& options_;
+    ProgramRunnerFunction runner_;
+};
+
+ParameterCatalogue CatalogueOf(const TestparmOutputs& outputs) {
+    return MakeCatalogue(outputs.Version, outputs.ParameterList, outputs.Defaults);
+}
+
+} // namespace
+
+ParameterCatalogue LoadParameterCatalogue(const CatalogueOptions& options, std::string& note) {
+    note.clear();
+    const std::optional<ProgramIdentity> identity = IdentifyProgram(LocateTestparm(options.Testparm));
+    if (!identity) return Fail(note, "Samba's testparm was not found");
+
+    const std::string folder = options.CacheFolder.empty() ? DefaultCacheFolder() : options.CacheFolder;
+    std::optional<CatalogueCache> cache;
+    if (!folder.empty()) cache.emplace(folder);
+
+    // The same program as last time: its version and outputs are known without starting it.
+    if (cache)
+        if (const std::optional<std::string> version = cache->VersionOf(*identity))
+            if (const std::optional<TestparmOutputs> outputs = cache->Load(*version)) {
+                ParameterCatalogue catalogue = CatalogueOf(*outputs);
+                if (!catalogue.Empty()) return catalogue;
+            }
+
+    const Testparm testparm(identity->Path, options);
+    std::string failure;
+    const std::optional<std::string> versionOutput = testparm.Run({"-V"}, options.VersionLimit, failure);
+    if (!versionOutput) return Fail(note, failure);
+    std::string version = ParseVersion(*versionOutput);
+    if (version.empty()) return Fail(note, "Samba's testparm (" + testparm.Path() + ") did not tell its version");
+
+    // A new program of a version seen before (a reinstall, a second copy) finds that version's file.
+    std::optional<TestparmOutputs> outputs = cache ? cache->Load(version) : std::nullopt;
+    ParameterCatalogue catalogue = outputs ? CatalogueOf(*outputs) : ParameterCatalogue();
+    bool fresh = false;
+    if (catalogue.Empty()) {
+        outputs = testparm.AskAll(version, failure);
+        if (!outputs) return Fail(note, failure);
+        catalogue = CatalogueOf(*outputs);
+        if (catalogue.Empty())
+            return Fail(note, "Samba's testparm (" + testparm.Path() + ") listed no parameters");
+        fresh = true;
+    }
+
+    if (cache) {
+        int error = fresh ? cache->Store(*outputs) : 0;
+        if (!error) error = cache->Remember(*identity, version);
+        if (error)
+            note = "The parameter cache in " + cache->Folder() + " could not be written (" + std::strerror(error) +
+                   "); testparm is asked again at the next start.";
+    }
+    return catalogue;
+}
+
+void InstallCatalogueOfInstalledSamba(std::string& note) {
+    InstallParameters(LoadParameterCatalogue(CatalogueOptions{}, note));
+}
+
+} // namespace vellicor

@@ -1,0 +1,36 @@
+#pragma once
+// The parameter catalogue of the installed Samba: from the cache when the testparm program is the one
+// seen before (no process is started then), else by asking testparm and filling the cache.
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ParameterCatalogue.h"
+#include "ProgramRunner.h"
+
+namespace vellicor {
+
+using ProgramRunnerFunction =
+    std::function<RunResult(const std::vector<std::string>& argv, std::chrono::milliseconds limit)>;
+
+struct CatalogueOptions {
+    // The testparm program: a path, or a name looked up on PATH. Empty: "testparm" on PATH, else
+    // /usr/bin/testparm. Never a name read from a configuration file.
+    std::string Testparm;
+    // Empty: DefaultCacheFolder(); no cache at all when that is empty too.
+    std::string CacheFolder;
+    std::chrono::milliseconds VersionLimit{5000};
+    std::chrono::milliseconds ListLimit{20000};
+    // Runs the programs; RunProgram unless a test watches the calls.
+    ProgramRunnerFunction Runner;
+};
+
+// The catalogue; empty when testparm is missing or fails, and note then holds one line for the user.
+// note also tells of a cache that could not be written (the catalogue is good then). Empty note: all well.
+ParameterCatalogue LoadParameterCatalogue(const CatalogueOptions& options, std::string& note);
+
+// Loads with the default options and installs the result as InstalledParameters().
+void InstallCatalogueOfInstalledSamba(std::string& note);
+
+} // namespace vellicor

@@ -1,0 +1,228 @@
+#include "ProgramRunner.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <string_view>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace vellicor {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class Fd {
+public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() { Close(); }
+    int Get() const { return fd_; }
+    bool Open() const { return fd_ >= 0; }
+    void Close() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+    void Reset(int fd) {
+        Close();
+        fd_ = fd;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// Close-on-exec from the start, so a program another thread starts meanwhile inherits neither end.
+int MakePipe(Fd& readEnd, Fd& writeEnd) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return errno;
+    readEnd.Reset(ends[0]);
+    writeEnd.Reset(ends[1]);
+    return 0;
+}
+
+class SpawnSetup {
+public:
+    SpawnSetup() {
+        okActions_ = ::posix_spawn_file_actions_init(&actions_) == 0;
+        okAttributes_ = ::posix_spawnattr_init(&attributes_) == 0;
+    }
+    ~SpawnSetup() {
+        if (okActions_) ::posix_spawn_file_actions_destroy(&actions_);
+        if (okAttributes_) ::posix_spawnattr_destroy(&attributes_);
+    }
+    SpawnSetup(const SpawnSetup&) = delete;
+    SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+    // The child reads /dev/null, writes into the two pipes, starts with default signal handling and an
+    // empty signal mask whatever the caller blocks, and leads its own process group so a time-out can
+    // kill what it started too.
+    int Prepare(int outFd, int errFd) {
+        if (!okActions_ || !okAttributes_) return ENOMEM;
+        int rc = ::posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0);
+        if (!rc) rc = ::posix_spawn_file_actions_adddup2(&actions_, outFd, 1);
+        if (!rc) rc = ::posix_spawn_file_actions_adddup2(&actions_, errFd, 2);
+        sigset_t none, all;
+        sigemptyset(&none);
+        sigfillset(&all);
+        if (!rc) rc = ::posix_spawnattr_setsigmask(&attributes_, &none);
+        if (!rc) rc = ::posix_spawnattr_setsigdefault(&attributes_, &all);
+        if (!rc) rc = ::posix_spawnattr_setpgroup(&attributes_, 0);
+        if (!rc)
+            rc = ::posix_spawnattr_setflags(&attributes_,
+                                            POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+        return rc;
+    }
+
+    const posix_spawn_file_actions_t* Actions() const { return &actions_; }
+    const posix_spawnattr_t* Attributes() const { return &attributes_; }
+
+private:
+    posix_spawn_file_actions_t actions_{};
+    posix_spawnattr_t attributes_{};
+    bool okActions_ = false, okAttributes_ = false;
+};
+
+// Reads what is there; closes the descriptor at its end or on a read error.
+void Drain(Fd& fd, std::string& into) {
+    char buffer[65536];
+    const ssize_t got = ::read(fd.Get(), buffer, sizeof buffer);
+    if (got > 0) {
+        into.append(buffer, static_cast<size_t>(got));
+    } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+        fd.Close();
+    }
+}
+
+int MillisecondsUntil(Clock::time_point deadline) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 1 << 30));
+}
+
+// Collects both streams at once, so neither pipe fills up while the other is read. False at the deadline.
+bool Collect(Fd& out, Fd& err, RunResult& result, Clock::time_point deadline) {
+    while (out.Open() || err.Open()) {
+        pollfd fds[2];
+        Fd* owners[2];
+        std::string* intos[2];
+        nfds_t count = 0;
+        auto watch = [&](Fd& fd, std::string& into) {
+            if (!fd.Open()) return;
+            fds[count] = pollfd{fd.Get(), POLLIN, 0};
+            owners[count] = &fd;
+            intos[count++] = &into;
+        };
+        watch(out, result.out);
+        watch(err, result.err);
+        const int timeout = MillisecondsUntil(deadline);
+        if (timeout == 0) return false;
+        const int ready = ::poll(fds, count, timeout);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) return false;
+        for (nfds_t i = 0; i < count; ++i)
+            if (fds[i].revents) Drain(*owners[i], *intos[i]);
+    }
+    return true;
+}
+
+// Waits for the child after both its streams ended: a program may close them and keep running.
+bool AwaitExit(pid_t pid, int& status, Clock::time_point deadline) {
+    auto pause = std::chrono::microseconds(200);
+    for (;;) {
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid) return true;
+        if (done < 0 && errno == EINTR) continue;
+        if (done < 0) {
+            status = -1; // reaped elsewhere (SIGCHLD ignored): nothing is left to wait for
+            return true;
+        }
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::microseconds(10000));
+    }
+}
+
+void KillAndReap(pid_t pid, int& status) {
+    ::kill(-pid, SIGKILL);
+    ::kill(pid, SIGKILL);
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            status = -1;
+            return;
+        }
+    }
+}
+
+} // namespace
+
+RunResult RunProgram(const std::vector<std::string>& argv, std::chrono::milliseconds limit) {
+    RunResult result;
+    if (argv.empty() || argv[0].empty()) {
+        result.startError = EINVAL;
+        return result;
+    }
+    const Clock::time_point deadline = Clock::now() + limit;
+
+    Fd outRead, outWrite, errRead, errWrite;
+    SpawnSetup setup;
+    int rc = MakePipe(outRead, outWrite);
+    if (!rc) rc = MakePipe(errRead, errWrite);
+    if (!rc) rc = setup.Prepare(outWrite.Get(), errWrite.Get());
+    if (rc) {
+        result.startError = rc;
+        return result;
+    }
+
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    const bool byPath = argv[0].find('/') != std::string::npos;
+    rc = byPath ? ::posix_spawn(&pid, args[0], setup.Actions(), setup.Attributes(), args.data(), environ)
+                : ::posix_spawnp(&pid, args[0], setup.Actions(), setup.Attributes(), args.data(), environ);
+    outWrite.Close();
+    errWrite.Close();
+    if (rc) {
+        result.startError = rc;
+        return result;
+    }
+    result.started = true;
+
+    int status = 0;
+    if (Collect(outRead, errRead, result, deadline) && AwaitExit(pid, status, deadline)) {
+        // exited by itself
+    } else {
+        result.timedOut = true;
+        KillAndReap(pid, status);
+    }
+    if (status != -1 && WIFEXITED(status) && !result.timedOut) result.exitCode = WEXITSTATUS(status);
+    if (status != -1 && WIFSIGNALED(status)) result.termSignal = WTERMSIG(status);
+    return result;
+}
+
+std::string DescribeFailure(const RunResult& result, std::chrono::milliseconds limit) {
+    if (!result.started) return std::strerror(result.startError ? result.startError : EINVAL);
+    if (result.timedOut) return "timed out after " + std::to_string(limit.count()) + " ms";
+    if (result.termSignal) return std::string("killed by signal ") + ::strsignal(result.termSignal);
+    if (result.exitCode == 0) return {};
+    if (result.exitCode < 0) return "its exit status is unknown";
+    std::string text = "exit code " + std::to_string(result.exitCode);
+    // The last line of stderr is where a program says what went wrong.
+    std::string_view err = result.err;
+    while (!err.empty() && (err.back() == '\n' || err.back() == '\r' || err.back() == ' ')) err.remove_suffix(1);
+    const size_t lineStart = err.find_last_of('\n');
+    if (lineStart != std::string_view::npos) err.remove_prefix(lineStart + 1);
+    if (!err.empty()) text.append(": ").append(err.substr(0, 200));
+    return text;
+}
+
+} // namespace vellicor

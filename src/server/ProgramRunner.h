@@ -1,0 +1,31 @@
+#pragma once
+// Runs a program without a shell and collects what it prints, within a time limit.
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace vellicor {
+
+struct RunResult {
+    bool started = false;  // false: the program could not be started (see startError)
+    bool timedOut = false; // it ran over the limit and was killed
+    int exitCode = -1;     // its exit status; -1 when it did not exit by itself
+    int termSignal = 0;    // the signal that ended it, 0 when it exited
+    int startError = 0;    // the system's error number when it could not be started
+    std::string out, err;
+
+    // True when the program ran to its end and exited with 0.
+    bool Succeeded() const { return started && !timedOut && exitCode == 0; }
+};
+
+// Runs argv[0] with the arguments argv[1...]: a path holding "/" is run as given, a bare name is looked up
+// on PATH. Standard input is /dev/null; standard output and error are collected. A program still running
+// when limit passes is killed (with whatever it started in its process group) and reaped. Never leaves a
+// zombie or a descriptor behind and never throws for a failure of the program.
+RunResult RunProgram(const std::vector<std::string>& argv, std::chrono::milliseconds limit);
+
+// One line that says how the run went wrong ("timed out after 5000 ms", "exit code 1: <first line of
+// stderr>", "No such file or directory"); empty when it succeeded.
+std::string DescribeFailure(const RunResult& result, std::chrono::milliseconds limit);
+
+} // namespace vellicor
