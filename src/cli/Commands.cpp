@@ -7,19 +7,34 @@
 #include "ParameterValues.h"
 #include "ParmTable.h"
 #include "ProfileDocument.h"
+#include "SectionLines.h"
+#include "ServerDefaults.h"
 #include "ProfileFile.h"
 
 namespace vellicor::cli {
 
 namespace {
 
-// One "key = value" line per field: primary names in table order, absent texts left out.
+// One "key = value" line per field: primary names in table order, absent texts left out. A value the
+// field cannot hold (a flag's "auto") is shown as the server has it: the section's line, else what the
+// section inherits.
 template <class Record>
-void PrintFields(const Record& record, std::size_t firstRow, std::size_t endRow, std::ostream& out) {
+void PrintFields(const std::string& workFile, const std::string& section, const Record& record,
+                 std::size_t firstRow, std::size_t endRow, std::ostream& out) {
+    const ProfileFile profile(workFile);
+    const InheritedValues inherited = InheritedBy(profile, section);
     for (std::size_t row = firstRow; row < endRow; ++row) {
         if (!IsPrimaryRow(row)) continue;
-        const Text text = FieldText(ParmTable[row], record);
-        if (text && !text->empty()) out << ParmTable[row].Name << " = " << *text << '\n';
+        const TParmEntry& entry = ParmTable[row];
+        Text text = FieldText(entry, record);
+        if (!text || text->empty()) continue;
+        std::optional<std::string> meaning;
+        if (const auto applied = AppliedLineOf(profile, section, GroupOf(row)))
+            meaning = ServerMeaning(ParmTable[applied->Row], applied->Text);
+        if (!meaning)
+            meaning = entry.ParmClass == pcGlobal ? DefaultMeaningOfGroup(row) : inherited.Meaning[row - FirstLocalRow];
+        if (!IsTextRow(entry) && meaning && meaning != ServerMeaning(entry, *text)) text = meaning;
+        out << entry.Name << " = " << *text << '\n';
     }
 }
 
@@ -70,14 +85,14 @@ void ListSections(const std::string& File, std::ostream& Out) {
 
 void ShowGlobals(const std::string& File, std::ostream& Out) {
     const ConfSession session(File);
-    PrintFields(Globals, 0, GlobalRowCount, Out);
+    PrintFields(session.WorkFile(), "GLOBAL", Globals, 0, GlobalRowCount, Out);
     PrintOtherKeys(session.WorkFile(), "GLOBAL", Out);
 }
 
 void ShowService(const std::string& File, const std::string& Section, std::ostream& Out) {
     const ConfSession session(File);
     LoadService(session.WorkFile(), session.SectionAsSpelt(Section));
-    PrintFields(CurrentService, FirstLocalRow, ParmCount, Out);
+    PrintFields(session.WorkFile(), session.SectionAsSpelt(Section), CurrentService, FirstLocalRow, ParmCount, Out);
     PrintOtherKeys(session.WorkFile(), session.SectionAsSpelt(Section), Out);
 }
 

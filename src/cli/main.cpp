@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "InstalledSamba.h"
 #include "Usage.h"
 
 namespace {
@@ -43,6 +44,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     try {
+        std::string note;
+        vellicor::InstallCatalogueOfInstalledSamba(note);
+        if (!note.empty()) std::cerr << "vellicor-conf: " << note << '\n';
         Run(args);
         std::cout.flush();
         if (!std::cout) {

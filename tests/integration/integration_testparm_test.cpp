@@ -96,7 +96,7 @@ TEST_F(TestparmTest, SetChangesOnlyTheParametersSet) {
         {shares, "data", {"comment=Changed data", "writable=no", "create mode=0640"},
          {{"data", "comment", "Changed data"}, {"data", "read only", std::nullopt},
           {"data", "create mask", "0640"}}},
-        {shares, "GLOBAL", {"workgroup=OTHER", "max log size=2000", "os level=$21"},
+        {shares, "GLOBAL", {"workgroup=OTHER", "max log size=2000", "os level=0x21"},
          {{"global", "workgroup", "OTHER"}, {"global", "max log size", "2000"},
           {"global", "os level", "33"}}},
         {shares, "homes", {"browseable=yes", "path=/home/%S"},
@@ -105,7 +105,7 @@ TEST_F(TestparmTest, SetChangesOnlyTheParametersSet) {
          {{"Public", "guest ok", std::nullopt}, {"Public", "mangling char", std::nullopt}}},
         {printers, "global", {"load printers=yes", "wins support=no", "deadtime=0"},
          {{"global", "load printers", std::nullopt}, {"global", "wins support", std::nullopt},
-          // 0 is the built-in default but not the server's: written out, not removed.
+          // 0 is the built-in default but not the server's (10080): written out, not removed.
           {"global", "deadtime", "0"}}},
         {printers, "laser", {"printer=lp1", "hosts deny=10.3."},
          {{"laser", "printer name", "lp1"}, {"laser", "hosts deny", "10.3."}}},

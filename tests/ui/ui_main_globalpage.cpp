@@ -132,9 +132,9 @@ private slots:
         QTest::newRow("twelve shows and saves in full") << "debug level = 12" << "-" << "12" << "debug level = 12";
         QTest::newRow("a synonym is kept") << "log level = 3" << "-" << "3" << "log level = 3";
         QTest::newRow("typed digit") << "debug level = 2" << "5" << "2" << "debug level = 5";
-        // The model writes a changed number out even at its default, as the server's own default differs.
-        QTest::newRow("non-digit saves the default") << "debug level = 2" << "x" << "2" << "debug level = 0";
-        QTest::newRow("empty saves the default") << "debug level = 2" << "" << "2" << "debug level = 0";
+        // Back at the default: the line goes, so the server uses its default.
+        QTest::newRow("non-digit saves the default") << "debug level = 2" << "x" << "2" << "";
+        QTest::newRow("empty saves the default") << "debug level = 2" << "" << "2" << "";
     }
     void debugLevel() {
         QFETCH(QString, line);

@@ -22,7 +22,7 @@ struct FieldRow {
     const char* inFile;      // the value the fixture section sets (never the default)
     const char* control;
     Kind kind;
-    const char* changedTo;   // the value written after the change (the key is held, so a default is written too)
+    const char* changedTo;   // the value written after the change; null where it is back at the default, so the line goes
     const char* fromEmpty;   // the same change made on a section without keys
 };
 
@@ -64,36 +64,36 @@ const FieldRow Fields[] = {
     {"create mask", "0640", "ComboBox2", Kind::Mask, "0610", "0715"},
     {"create mask", "0640", "ComboBox3", Kind::Mask, "0642", "0752"},
     {"max connections", "10", "SpinEdit201", Kind::Spin, "20", "20"},
-    {"default case", "1", "ComboBox401", Kind::Case, "0", "1"},
-    {"alternate permissions", "yes", "CheckBox404", Kind::Bool, "no", "yes"},
-    {"revalidate", "yes", "CheckBox415", Kind::Bool, "no", "yes"},
-    {"case sensitive", "yes", "CheckBox409", Kind::Bool, "no", "yes"},
-    {"preserve case", "yes", "CheckBox410", Kind::Bool, "no", "yes"},
-    {"short preserve case", "yes", "CheckBox411", Kind::Bool, "no", "yes"},
-    {"mangle case", "yes", "CheckBox408", Kind::Bool, "no", "yes"},
-    {"status", "no", "CheckBox419", Kind::Bool, "yes", "no"},
-    {"hide dot files", "no", "CheckBox405", Kind::Bool, "yes", "no"},
-    {"browseable", "no", "CheckBox6", Kind::Bool, "yes", "no"},
-    {"available", "no", "CheckBox5", Kind::Bool, "yes", "no"},
-    {"read only", "no", "CheckBox4", Kind::Bool, "yes", "no"},
-    {"set directory", "yes", "CheckBox416", Kind::Bool, "no", "yes"},
-    {"guest only", "yes", "CheckBox1", Kind::Bool, "no", "yes"},
-    {"guest ok", "yes", "CheckBox3", Kind::Bool, "no", "yes"},
-    {"print ok", "yes", "CheckBox101", Kind::Bool, "no", "yes"},
-    {"postscript", "yes", "CheckBox102", Kind::Bool, "no", "yes"},
-    {"map system", "yes", "CheckBox403", Kind::Bool, "no", "yes"},
-    {"map hidden", "yes", "CheckBox402", Kind::Bool, "no", "yes"},
-    {"map archive", "no", "CheckBox401", Kind::Bool, "yes", "no"},
-    {"locking", "no", "CheckBox412", Kind::Bool, "yes", "no"},
-    {"strict locking", "yes", "CheckBox413", Kind::Bool, "no", "yes"},
-    {"share modes", "no", "CheckBox414", Kind::Bool, "yes", "no"},
-    {"only user", "yes", "CheckBox2", Kind::Bool, "no", "yes"},
-    {"mangled names", "no", "CheckBox301", Kind::Bool, "yes", "no"},
-    {"wide links", "no", "CheckBox406", Kind::Bool, "yes", "no"},
-    {"sync always", "yes", "CheckBox417", Kind::Bool, "no", "yes"},
+    {"default case", "1", "ComboBox401", Kind::Case, nullptr, "1"},
+    {"alternate permissions", "yes", "CheckBox404", Kind::Bool, nullptr, "yes"},
+    {"revalidate", "yes", "CheckBox415", Kind::Bool, nullptr, "yes"},
+    {"case sensitive", "yes", "CheckBox409", Kind::Bool, nullptr, "yes"},
+    {"preserve case", "yes", "CheckBox410", Kind::Bool, nullptr, "yes"},
+    {"short preserve case", "yes", "CheckBox411", Kind::Bool, nullptr, "yes"},
+    {"mangle case", "yes", "CheckBox408", Kind::Bool, nullptr, "yes"},
+    {"status", "no", "CheckBox419", Kind::Bool, nullptr, "no"},
+    {"hide dot files", "no", "CheckBox405", Kind::Bool, nullptr, "no"},
+    {"browseable", "no", "CheckBox6", Kind::Bool, nullptr, "no"},
+    {"available", "no", "CheckBox5", Kind::Bool, nullptr, "no"},
+    {"read only", "no", "CheckBox4", Kind::Bool, nullptr, "no"},
+    {"set directory", "yes", "CheckBox416", Kind::Bool, nullptr, "yes"},
+    {"guest only", "yes", "CheckBox1", Kind::Bool, nullptr, "yes"},
+    {"guest ok", "yes", "CheckBox3", Kind::Bool, nullptr, "yes"},
+    {"print ok", "yes", "CheckBox101", Kind::Bool, nullptr, "yes"},
+    {"postscript", "yes", "CheckBox102", Kind::Bool, nullptr, "yes"},
+    {"map system", "yes", "CheckBox403", Kind::Bool, nullptr, "yes"},
+    {"map hidden", "yes", "CheckBox402", Kind::Bool, nullptr, "yes"},
+    {"map archive", "no", "CheckBox401", Kind::Bool, nullptr, "no"},
+    {"locking", "no", "CheckBox412", Kind::Bool, nullptr, "no"},
+    {"strict locking", "yes", "CheckBox413", Kind::Bool, nullptr, "yes"},
+    {"share modes", "no", "CheckBox414", Kind::Bool, nullptr, "no"},
+    {"only user", "yes", "CheckBox2", Kind::Bool, nullptr, "yes"},
+    {"mangled names", "no", "CheckBox301", Kind::Bool, nullptr, "no"},
+    {"wide links", "no", "CheckBox406", Kind::Bool, nullptr, "no"},
+    {"sync always", "yes", "CheckBox417", Kind::Bool, nullptr, "yes"},
     {"mangling char", "#", "SpeedButton309", Kind::Char, "|", "|"},
-    {"delete readonly", "yes", "CheckBox407", Kind::Bool, "no", "yes"},
-    {"fake oplocks", "yes", "CheckBox418", Kind::Bool, "no", "yes"},
+    {"delete readonly", "yes", "CheckBox407", Kind::Bool, nullptr, "yes"},
+    {"fake oplocks", "yes", "CheckBox418", Kind::Bool, nullptr, "yes"},
 };
 
 std::string FixtureText() {
@@ -403,7 +403,7 @@ private slots:
 
     void maskTheListsCannotShow() {
         Fixture f;
-        f.Open("[odd]\n   create mask = 1777\n[nine]\n   create mask = 0789\n");
+        f.Open("[odd]\n   create mask = 1777\n[nine]\n   create mask = 0789\n");  // 0789 reads as 0007
         Modify(f, "odd", [](TSectionForm* editor) {
             QCOMPARE(editor->ComboBox1->currentIndex(), -1);
             QCOMPARE(editor->ComboBox2->currentIndex(), 7);
@@ -411,8 +411,9 @@ private slots:
         });
         QCOMPARE(f.Value("odd", "create mask"), std::string("1777"));
         Modify(f, "nine", [](TSectionForm* editor) {
-            QCOMPARE(editor->ComboBox1->currentIndex(), 7);
-            QCOMPARE(editor->ComboBox2->currentIndex(), -1);
+            QCOMPARE(editor->ComboBox1->currentIndex(), 0);
+            QCOMPARE(editor->ComboBox2->currentIndex(), 0);
+            QCOMPARE(editor->ComboBox3->currentIndex(), 7);
         });
         QCOMPARE(f.Value("nine", "create mask"), std::string("0789"));
         Modify(f, "odd", [](TSectionForm* editor) { editor->ComboBox1->setCurrentIndex(6); });
