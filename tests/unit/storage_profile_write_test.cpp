@@ -6,6 +6,7 @@ namespace {
 
 using testing::ReadBytes;
 using testing::TempFolderTest;
+using namespace std::string_literals;
 
 class ProfileWrite : public TempFolderTest {
 protected:
@@ -70,10 +71,10 @@ TEST_F(ProfileWrite, WrittenLinesUseTheFilesLineEnd) {
               "[a]\r\r\nx = 3\r\r\ny = 2\r\r\n");
 }
 
-TEST_F(ProfileWrite, KeyGivenTwiceBecomesOneLineWhereTheLastStood) {
+TEST_F(ProfileWrite, KeyGivenTwiceChangesOnlyItsLastLine) {
     EXPECT_EQ(After("[s]\r\npath = /1\r\nx = y\r\nPATH = /2\r\n",
                     [](ProfileFile& p) { p.WriteString("s", "path", "/3"); }),
-              "[s]\r\nx = y\r\nPATH = /3\r\n");
+              "[s]\r\npath = /1\r\nx = y\r\nPATH = /3\r\n");
     EXPECT_EQ(After("[s]\r\npath = /1\r\nx = y\r\nread only = no\r\nreadonly = yes\r\n",
                     [](ProfileFile& p) { p.DeleteKey("s", "read only"); }),
               "[s]\r\npath = /1\r\nx = y\r\n");
@@ -90,7 +91,7 @@ TEST_F(ProfileWrite, ContinuedKeyIsReplacedWhole) {
 
 TEST_F(ProfileWrite, HeaderGivenTwiceIsWrittenAsOneSection) {
     EXPECT_EQ(After("[s]\na = 1\n[t]\n[S]\na = 2\n", [](ProfileFile& p) { p.WriteString("s", "a", "3"); }),
-              "[s]\n[t]\n[S]\na = 3\n");
+              "[s]\na = 1\n[t]\n[S]\na = 3\n");
     EXPECT_EQ(After("[s]\na = 1\n[t]\nt = 1\n[S]\nb = 2\n", [](ProfileFile& p) { p.EraseSection("s"); }),
               "[t]\nt = 1\n");
 }
@@ -139,7 +140,7 @@ TEST_F(ProfileWrite, SectionLinesAndRenameKeepRawLines) {
 }
 
 TEST_F(ProfileWrite, RenameKeepsHeaderSpacing) {
-    EXPECT_EQ(After("  [ homes ]  ; trailing\nx=1\n", [](ProfileFile& p) { p.RenameSection("homes", "HOMES"); }),
+    EXPECT_EQ(After("  [ homes ]  ; trailing\nx=1\n", [](ProfileFile& p) { p.RenameSection(" homes ", " HOMES "); }),
               "  [ HOMES ]  ; trailing\nx=1\n");
 }
 
@@ -164,23 +165,45 @@ TEST_F(ProfileWrite, RawLinesGivenAsSectionContentAreReadAsTheServerWould) {
     EXPECT_EQ(ReadBytes(path), "[s]\r\ny = 2\r\n# y = 3\r\n[t] = 4\r\nz = 3\r\n");
 }
 
-TEST_F(ProfileWrite, ValueEndingInBackslashDoesNotSwallowTheNextLine) {
-    const std::string path = FileWith("smb.conf", "[s]\r\n   path = /a\r\n   comment = c\r\n");
+TEST_F(ProfileWrite, ValueSambaCouldNotReadBackIsRefusedAndChangesNothing) {
+    const std::string bytes = "[s]\r\n   path = /a\r\n   comment = c\r\n";
+    const std::string path = FileWith("smb.conf", bytes);
     ProfileFile profile(path);
-    profile.WriteString("s", "path", "\\\\server\\share\\");
-    profile.WriteString("s", "new", "x\\");
-    EXPECT_EQ(profile.ReadString("s", "comment", ""), "c");
+    const struct {
+        std::string key, value, message;
+    } cases[] = {
+        {"path", "\\\\server\\share\\", "the value of \"path\" ends in \"\\\", which Samba would join with the next line"},
+        {"new", "x\\  ", "the value of \"new\" ends in \"\\\", which Samba would join with the next line"},
+        {"comment", "one\ntwo", "the value of \"comment\" holds a line break, which would end the line there"},
+        {"comment", "one\rtwo", "the value of \"comment\" holds a line break, which would end the line there"},
+        {"comment", "a\0b"s, "the value of \"comment\" holds a NUL byte, at which Samba would end the value"},
+        {"comment", "a\x1a" "b", "the value of \"comment\" holds a Ctrl-Z, at which the copy of the file would end"},
+        {"[t] x", "1", "the key \"[t] x\" starts with \"[\", which Samba would read as a section header or a comment"},
+        {"# x", "1", "the key \"# x\" starts with \"#\", which Samba would read as a section header or a comment"},
+        {"a=b", "1", "the key \"a=b\" holds a line break, NUL byte, Ctrl-Z or \"=\", which Samba would not read as the key"},
+        {"  ", "1", "a key without a name cannot be written: Samba would refuse the file"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ErrorOf([&] { profile.WriteString("s", c.key, c.value); }), c.message) << c.key;
+        EXPECT_EQ(ErrorOf([&] { profile.WriteString("new section", c.key, c.value); }), c.message) << c.key;
+    }
+    EXPECT_EQ(profile.ReadString("s", "path", ""), "/a");
     profile.UpdateFile();
-    EXPECT_EQ(ReadBytes(path),
-              "[s]\r\n   path = \\\\server\\share\\\r\n\r\n   comment = c\r\n   new = x\\\r\n\r\n");
-    ProfileFile::ForgetFile(path);
-    EXPECT_EQ(profile.ReadString("s", "comment", ""), "c");
-    EXPECT_EQ(profile.ReadString("s", "new", ""), "x");
-    // Nor does a raw last line given to a section ahead of another: that header stays a header.
+    EXPECT_EQ(ReadBytes(path), bytes);
+    // A backslash inside a value is no continuation.
+    profile.WriteString("s", "path", "\\\\server\\share");
+    profile.UpdateFile();
+    EXPECT_EQ(ReadBytes(path), "[s]\r\n   path = \\\\server\\share\r\n   comment = c\r\n");
+}
+
+TEST_F(ProfileWrite, RawLastLineEndingInBackslashKeepsTheNextHeaderAHeader) {
     EXPECT_EQ(After("[s]\n[t]\nx = 1\n", [](ProfileFile& p) { p.WriteSectionLines("s", {"path = /a \\"}); }),
               "[s]\npath = /a \\\n\n[t]\nx = 1\n");
     EXPECT_EQ(After("[s]\n[t]\nx = 1\n", [](ProfileFile& p) { p.WritePrivateProfileSection("s", {"words \\"}); }),
               "[s]\nwords \\\n\n[t]\nx = 1\n");
+    // Every closing backslash takes one line: two of them need two empty lines.
+    EXPECT_EQ(After("[s]\n[t]\nx = 1\n", [](ProfileFile& p) { p.WriteSectionLines("s", {"w \\\\"}); }),
+              "[s]\nw \\\\\n\n\n[t]\nx = 1\n");
 }
 
 } // namespace
