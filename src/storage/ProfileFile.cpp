@@ -44,7 +44,8 @@ int ProfileFile::LastKeyOf(const std::string& Section, const std::vector<std::st
 bool ProfileFile::HasSection(const std::string& Section) const { return ForReading(fileName_).HasSection(Section); }
 
 void ProfileFile::WriteString(const std::string& Section, const std::string& Key, const std::string& Value) {
-    const std::string why = WhyNotReadable(Key, Value);
+    std::string why = WhyNotReadable(Key, Value);
+    if (why.empty() && !ForReading(fileName_).FindValue(Section, Key)) why = WhyNotNewKey(Key);
     if (!why.empty()) throw Error(why);
     ForChange(fileName_).SetValue(Section, Key, Value);
 }

@@ -264,10 +264,15 @@ std::string WhyNotReadable(const std::string& key, const std::string& value) {
     if (trimmedKey.empty()) return "a key without a name cannot be written: Samba would refuse the file";
     if (trimmedKey.find_first_of("\n\0\x1a=", 0, 4) != std::string::npos)
         return named + " holds a line break, NUL byte, Ctrl-Z or \"=\", which Samba would not read as the key";
-    if (trimmedKey[0] == '[' || trimmedKey[0] == '#' || trimmedKey[0] == ';')
-        return named + " starts with \"" + trimmedKey.substr(0, 1) +
-               "\", which Samba would read as a section header or a comment";
     if (trimmedKey.back() == '\\') return named + " ends in \"\\\", which Samba would join with the next line";
+    return "";
+}
+
+std::string WhyNotNewKey(const std::string& key) {
+    const std::string trimmedKey(Trim(key));
+    if (!trimmedKey.empty() && (trimmedKey[0] == '[' || trimmedKey[0] == '#' || trimmedKey[0] == ';'))
+        return "the key \"" + trimmedKey + "\" starts with \"" + trimmedKey.substr(0, 1) +
+               "\", which Samba would read as a section header or a comment";
     return "";
 }
 

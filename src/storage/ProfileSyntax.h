@@ -32,5 +32,8 @@ bool IsGlobalName(std::string_view name);
 
 // Why Samba could not read this key and value back as written; empty when it could.
 std::string WhyNotReadable(const std::string& key, const std::string& value);
+// Why a key the section does not hold yet could not be added on a line of its own ("[", "#" or ";"
+// first); a key the file already holds so is kept a key where it stands.
+std::string WhyNotNewKey(const std::string& key);
 
 } // namespace vellicor

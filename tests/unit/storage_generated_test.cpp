@@ -332,7 +332,7 @@ bool Refused(const std::string& key, const std::string& value) {
     const std::string k = Trimmed(key), v = Trimmed(value);
     return value.find_first_of("\r\n\x1a"s + '\0') != std::string::npos || (!v.empty() && v.back() == '\\') ||
            k.empty() || k.find_first_of("\n\x1a="s + '\0') != std::string::npos || k[0] == '[' || k[0] == '#' ||
-           k[0] == ';' || k.back() == '\\';
+           k[0] == ';' || k.back() == '\\'; // none of the generator's keys is held in the file starting so
 }
 
 TEST_F(GeneratedProfile, UnchangedFileIsWrittenBackByteForByte) {

@@ -1,6 +1,8 @@
 // Writing through the profile engine: only the lines that must change do, in the file's own style.
 #include "storage_fixture.h"
 
+#include <functional>
+
 namespace vellicor {
 namespace {
 
@@ -204,6 +206,86 @@ TEST_F(ProfileWrite, RawLastLineEndingInBackslashKeepsTheNextHeaderAHeader) {
     // Every closing backslash takes one line: two of them need two empty lines.
     EXPECT_EQ(After("[s]\n[t]\nx = 1\n", [](ProfileFile& p) { p.WriteSectionLines("s", {"w \\\\"}); }),
               "[s]\nw \\\\\n\n\n[t]\nx = 1\n");
+}
+
+// Where a write lands, one file, one change and the bytes after it per row.
+struct Placement {
+    const char* what;
+    std::string before;
+    std::function<void(ProfileFile&)> change;
+    std::string after;
+};
+
+TEST_F(ProfileWrite, WritesLandWhereSambaReadsThem) {
+    const Placement cases[] = {
+        {"global key before the first header changes where it stands", "workgroup = A\n[s]\npath = /s\n",
+         [](ProfileFile& p) { p.WriteString("GLOBAL", "workgroup", "B"); }, "workgroup = B\n[s]\npath = /s\n"},
+        {"new global key follows the preamble's keys", "# top\nworkgroup = A\n\n[s]\npath = /s\n",
+         [](ProfileFile& p) { p.WriteString("global", "log level", "1"); },
+         "# top\nworkgroup = A\nlog level = 1\n\n[s]\npath = /s\n"},
+        {"new global key goes to the last global part with keys",
+         "workgroup = A\n[Global]\nsecurity = user\n[s]\npath = /s\n[glo bal]\n[t]\n",
+         [](ProfileFile& p) { p.WriteString("globals", "log level", "1"); },
+         "workgroup = A\n[Global]\nsecurity = user\nlog level = 1\n[s]\npath = /s\n[glo bal]\n[t]\n"},
+        {"new global section goes before the first header, after the opening comments",
+         "# opening\n\n# about s\n[s]\npath = /s\n", [](ProfileFile& p) { p.WriteString("GLOBAL", "workgroup", "W"); },
+         "# opening\n\n[GLOBAL]\n   workgroup = W\n\n# about s\n[s]\npath = /s\n"},
+        {"new global section in a file of sections only", "[s]\npath = /s\n",
+         [](ProfileFile& p) { p.WriteString("global", "workgroup", "W"); },
+         "[global]\n   workgroup = W\n\n[s]\npath = /s\n"},
+        {"new key goes before an include that ends the section", "[s]\n  path = /s\n  include = /etc/more.conf\n[t]\n",
+         [](ProfileFile& p) { p.WriteString("s", "comment", "c"); },
+         "[s]\n  path = /s\n  comment = c\n  include = /etc/more.conf\n[t]\n"},
+        {"an include before other keys does not end the section", "[s]\ninclude = /x\npath = /s\n",
+         [](ProfileFile& p) { p.WriteString("s", "comment", "c"); }, "[s]\ninclude = /x\npath = /s\ncomment = c\n"},
+        {"a key continued from a line of its own stays a key", "[s]\n\\\n [k] = 1\npath = /s\n",
+         [](ProfileFile& p) { p.WriteString("s", "[k]", "2"); }, "[s]\n\\\n [k] = 2\npath = /s\n"},
+        {"a key split over lines keeps the lines up to its \"=\"", "[s]\npa\\\nth = /a \\\n  /b\nx = 1\n",
+         [](ProfileFile& p) { p.WriteString("s", "path", "/c"); }, "[s]\npa\\\nth = /c\nx = 1\n"},
+        {"a header continued onto a key line keeps that line lost", "[x]\\\npath = /lost\n",
+         [](ProfileFile& p) { p.WriteString("x", "path", "/new"); }, "[x]\\\npath = /lost\n   path = /new\n"},
+        {"section names match by their Unicode upper case", "[DONN\xc3\x89" "ES]\npath = /d\n",
+         [](ProfileFile& p) { p.WriteString("donn\xc3\xa9" "es", "path", "/e"); }, "[DONN\xc3\x89" "ES]\npath = /e\n"},
+        {"an untrimmed name is another section", "[ x ]\npath = /a\n", [](ProfileFile& p) { p.WriteString("x", "path", "/b"); },
+         "[ x ]\npath = /a\n\n[x]\n   path = /b\n"},
+        {"erasing the global section keeps the opening comments",
+         "# opening\nworkgroup = A\n# about s\n[s]\npath = /s\n[global]\nsecurity = user\n",
+         [](ProfileFile& p) { p.EraseSection("GLOBAL"); }, "# opening\n# about s\n[s]\npath = /s\n"},
+        {"section lines of a header given twice keep the comments closing its later parts",
+         "[u]\na = 1\n[t]\n# about u\n[u]\nb = 2\n# about v\n[v]\n",
+         [](ProfileFile& p) { p.WriteSectionLines("u", {"c = 3"}); }, "[u]\nc = 3\n[t]\n# about u\n# about v\n[v]\n"},
+        {"renaming onto a global name", "[g]\nworkgroup = G\n[s]\n", [](ProfileFile& p) { EXPECT_TRUE(p.RenameSection("g", "Global")); },
+         "[Global]\nworkgroup = G\n[s]\n"},
+    };
+    for (const Placement& c : cases) EXPECT_EQ(After(c.before, c.change), c.after) << c.what;
+}
+
+TEST_F(ProfileWrite, DeleteKeyRemovesEveryLineOfTheKeyWhileWriteChangesTheLast) {
+    const std::string bytes = "path = /0\n[s]\npath = /1\n[t]\n[S]\nPath = /2\n";
+    EXPECT_EQ(After(bytes, [](ProfileFile& p) { p.DeleteKey("s", "path"); }), "path = /0\n[s]\n[t]\n[S]\n");
+    EXPECT_EQ(After(bytes, [](ProfileFile& p) { p.DeleteKey("global", "path"); }), "[s]\npath = /1\n[t]\n[S]\nPath = /2\n");
+}
+
+TEST_F(ProfileWrite, LastKeyOfTellsWhichSpellingSambaApplies) {
+    ProfileFile profile(FileWith("smb.conf", "[s]\nwritable = yes\nread only = yes\n[t]\n[S]\nwriteable = no\n"));
+    EXPECT_EQ(profile.LastKeyOf("s", {"read only", "writeable", "writable"}), 1);
+    EXPECT_EQ(profile.LastKeyOf("s", {"read only", "writable"}), 0);
+    EXPECT_EQ(profile.LastKeyOf("s", {"ReadOnly", "writable"}), 0);
+    EXPECT_EQ(profile.LastKeyOf("s", {"path"}), -1);
+    EXPECT_EQ(profile.LastKeyOf("absent", {"path"}), -1);
+}
+
+TEST_F(ProfileWrite, GlobalSectionOfPreambleKeysExistsAndIsListedOnce) {
+    ProfileFile profile(FileWith("smb.conf", "# top\nworkgroup = W\n[s]\npath = /s\n"));
+    std::vector<std::string> sections;
+    profile.ReadSections(sections);
+    EXPECT_EQ(sections, (std::vector<std::string>{"global", "s"}));
+    EXPECT_TRUE(profile.HasSection("GLOBAL"));
+    EXPECT_EQ(profile.ReadSectionLines("Globals"), std::vector<std::string>{"workgroup = W"});
+    EXPECT_FALSE(profile.RenameSection("global", "other")); // no header to rename
+    ProfileFile comments(FileWith("comments.conf", "# only comments\n[s]\n"));
+    EXPECT_FALSE(comments.HasSection("global"));
+    EXPECT_EQ(comments.ReadValue("s", "path"), std::nullopt);
 }
 
 } // namespace
