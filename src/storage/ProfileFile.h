@@ -70,7 +70,7 @@ public:
     // Lines are "key=value" texts; replaces the section's whole content (up to the comments and blank
     // lines that close it), or adds the section at the end; with no lines the section stays as an empty
     // header. New lines take the indentation and spacing of the section's last key line. A line ending
-    // in "\" is followed by an empty line, as for WriteString.
+    // in "\" is followed by an empty line for each closing "\", so it stands alone.
     void WritePrivateProfileSection(const std::string& Section, const std::vector<std::string>& Lines);
 
     // Every body line of the section exactly as it stands (comments, blank lines, continuations and
