@@ -9,13 +9,7 @@ TIniFiles::TIniFiles(const std::string& FileName) : ProfileFile(FileName), Flush
 
 void TIniFiles::Flush() { ProfileFile(FlushFileName).UpdateFile(); }
 
-bool TIniFiles::SectionExists(const std::string& Section) const {
-    std::vector<std::string> names;
-    ReadSections(names);
-    for (const std::string& name : names)
-        if (SameText(name, Section)) return true;
-    return false;
-}
+bool TIniFiles::SectionExists(const std::string& Section) const { return HasSection(Section); }
 
 void TIniFiles::WriteSection(const std::string& Section, const std::vector<std::string>& Lines) {
     WritePrivateProfileSection(Section, Lines);

@@ -22,29 +22,40 @@ void EnsureIndexed(const SectionPart& part) {
     part.indexed = true;
 }
 
+bool HasKeys(const SectionPart& part) {
+    return std::any_of(part.body.begin(), part.body.end(), [](const LogicalLine& l) { return l.kind == LineKind::Key; });
+}
+
+bool IsContent(const LogicalLine& line) { return line.kind != LineKind::Blank && line.kind != LineKind::Comment; }
+
+const std::string IncludeKey = NormalKey("include");
+
 } // namespace
 
-// A line ending in "\" would make the server read the line after it as part of it. Such a line
-// is given an empty line to continue onto, so what follows stays a line of its own (the server
-// drops the "\" then, as it does for any continued line).
+// A line Samba would continue would take the line after it as part of it. Such a line is given empty
+// lines to continue onto, so what follows stays a line of its own (Samba drops the "\" then, as it
+// does for any continued line).
 void ProfileDocument::Seal(LogicalLine& line) const {
-    if (line.kind != LineKind::Key && line.kind != LineKind::Other) return;
-    if (!EndsWithBackslash(line.lines.back().text)) return;
-    if (line.lines.back().eol.empty()) line.lines.back().eol = eol_;
-    line.lines.push_back({"", eol_});
-    line = BuildLogicalLine(std::move(line.lines), LineKind::Other);
+    if (!line.open) return;
+    while (line.open) {
+        if (line.lines.back().eol.empty()) line.lines.back().eol = eol_;
+        line.lines.push_back({"", eol_});
+        line = BuildLogicalLine(std::move(line.lines));
+    }
+}
+
+ProfileDocument::ProfileDocument() {
+    parts_.emplace_back();
+    RebuildSectionIndex();
 }
 
 ProfileDocument ProfileDocument::Parse(std::string_view bytes) {
     ProfileDocument doc;
     ForEachLogicalLine(bytes, [&doc](LogicalLine&& line) {
-        if (line.kind == LineKind::Header) {
+        if (line.kind == LineKind::Header)
             doc.parts_.push_back(SectionPart{std::move(line), {}, {}, false});
-        } else if (doc.parts_.empty()) {
-            doc.preamble_.push_back(std::move(line));
-        } else {
+        else
             doc.parts_.back().body.push_back(std::move(line));
-        }
     });
     const size_t feed = bytes.find('\n');
     if (feed != std::string_view::npos) {
@@ -67,7 +78,6 @@ std::string ProfileDocument::Serialize() const {
             lineOpen = physical.eol.empty();
         }
     };
-    for (const auto& line : preamble_) put(line);
     for (const auto& part : parts_) {
         put(part.header);
         for (const auto& line : part.body) put(line);
@@ -75,9 +85,11 @@ std::string ProfileDocument::Serialize() const {
     return out;
 }
 
+// The global section's parts always start with the lines before the first header.
 void ProfileDocument::RebuildSectionIndex() {
     partsByName_.clear();
-    for (size_t i = 0; i < parts_.size(); ++i) partsByName_[parts_[i].header.normName].push_back(i);
+    partsByName_[NormalSection("global")].push_back(0);
+    for (size_t i = 1; i < parts_.size(); ++i) partsByName_[parts_[i].header.normName].push_back(i);
 }
 
 const std::vector<size_t>* ProfileDocument::PartsOf(const std::string& section) const {
@@ -85,25 +97,82 @@ const std::vector<size_t>* ProfileDocument::PartsOf(const std::string& section) 
     return found == partsByName_.end() ? nullptr : &found->second;
 }
 
-bool ProfileDocument::HasSection(const std::string& section) const { return PartsOf(section) != nullptr; }
+// A global section exists when it has a header or the lines before the first header hold a key.
+const std::vector<size_t>* ProfileDocument::ExistingParts(const std::string& section) const {
+    const auto* parts = PartsOf(section);
+    if (!parts) return nullptr;
+    if (parts->front() == 0 && parts->size() == 1 && !HasKeys(parts_[0])) return nullptr;
+    return parts;
+}
+
+bool ProfileDocument::HasSection(const std::string& section) const { return ExistingParts(section) != nullptr; }
+
+std::optional<ProfileDocument::Place> ProfileDocument::LastLineOf(const std::vector<size_t>& parts,
+                                                                  const std::string& normKey) const {
+    for (auto p = parts.rbegin(); p != parts.rend(); ++p) {
+        const SectionPart& part = parts_[*p];
+        EnsureIndexed(part);
+        const auto found = part.keyIndex.find(normKey);
+        if (found != part.keyIndex.end()) return Place{*p, found->second};
+    }
+    return std::nullopt;
+}
+
+std::optional<size_t> ProfileDocument::FirstHeaderPart(const std::vector<size_t>& parts) const {
+    for (size_t p : parts)
+        if (parts_[p].HasHeader()) return p;
+    return std::nullopt;
+}
 
 const std::string* ProfileDocument::FindValue(const std::string& section, const std::string& key) const {
     const auto* parts = PartsOf(section);
     if (!parts) return nullptr;
-    const std::string normKey = NormalKey(key);
+    const auto place = LastLineOf(*parts, NormalKey(key));
+    return place ? &parts_[place->part].body[place->line].value : nullptr;
+}
+
+// Samba gives a share the global per-share values when it reads the share's first header.
+const std::string* ProfileDocument::FindGlobalValueSeenBy(const std::string& section, const std::string& key) const {
+    const auto* global = PartsOf("global");
+    const auto* parts = ExistingParts(section);
+    if (!parts || parts == global) return FindValue("global", key);
+    std::vector<size_t> before;
+    for (size_t p : *global)
+        if (p < parts->front()) before.push_back(p);
+    const auto place = LastLineOf(before, NormalKey(key));
+    return place ? &parts_[place->part].body[place->line].value : nullptr;
+}
+
+int ProfileDocument::LastKeyOf(const std::string& section, const std::vector<std::string>& keys) const {
+    const auto* parts = PartsOf(section);
+    if (!parts) return -1;
     for (auto p = parts->rbegin(); p != parts->rend(); ++p) {
         const SectionPart& part = parts_[*p];
         EnsureIndexed(part);
-        const auto found = part.keyIndex.find(normKey);
-        if (found != part.keyIndex.end()) return &part.body[found->second].value;
+        int best = -1;
+        size_t bestLine = 0;
+        for (size_t k = 0; k < keys.size(); ++k) {
+            const auto found = part.keyIndex.find(NormalKey(keys[k]));
+            if (found != part.keyIndex.end() && (best < 0 || found->second > bestLine)) {
+                best = static_cast<int>(k);
+                bestLine = found->second;
+            }
+        }
+        if (best >= 0) return best;
     }
-    return nullptr;
+    return -1;
 }
 
+// The global section is listed where its first header stands, as spelt there; when only lines before
+// the first header hold its keys, as "global" before every other section.
 std::vector<std::string> ProfileDocument::SectionNames() const {
     std::vector<std::string> names;
-    for (size_t i = 0; i < parts_.size(); ++i)
-        if (partsByName_.at(parts_[i].header.normName).front() == i) names.push_back(parts_[i].header.name);
+    const auto& global = partsByName_.at(NormalSection("global"));
+    if (global.size() == 1 && HasKeys(parts_[0])) names.push_back("global");
+    for (size_t i = 1; i < parts_.size(); ++i) {
+        const auto& list = partsByName_.at(parts_[i].header.normName);
+        if ((list.front() == 0 ? list[1] : list.front()) == i) names.push_back(parts_[i].header.name);
+    }
     return names;
 }
 
@@ -135,13 +204,26 @@ std::vector<std::pair<std::string, std::string>> ProfileDocument::KeyValues(cons
     return values;
 }
 
+// The first part whole; of the lines before the first header, only those from the first to the last
+// line of content; of later parts, their content without the comments that close them (they introduce
+// what follows, and ReplaceBody keeps them where they stand).
 std::vector<std::string> ProfileDocument::BodyLines(const std::string& section) const {
     std::vector<std::string> lines;
-    const auto* parts = PartsOf(section);
+    const auto* parts = ExistingParts(section);
     if (!parts) return lines;
-    for (size_t p : *parts)
-        for (const auto& line : parts_[p].body)
-            for (const auto& physical : line.lines) lines.push_back(physical.text);
+    const auto firstHeader = FirstHeaderPart(*parts);
+    for (size_t p : *parts) {
+        const auto& body = parts_[p].body;
+        size_t begin = 0, end = body.size();
+        if (p == 0) {
+            while (begin < end && !IsContent(body[begin])) ++begin;
+            while (end > begin && !IsContent(body[end - 1])) --end;
+        } else if (p != firstHeader) {
+            end = TailStart(body);
+        }
+        for (size_t j = begin; j < end; ++j)
+            for (const auto& physical : body[j].lines) lines.push_back(physical.text);
+    }
     return lines;
 }
 
@@ -177,90 +259,121 @@ LogicalLine ProfileDocument::MakeKeyLine(const KeyStyle& style, const std::strin
                                          const std::string& value) const {
     std::string text = style.indent + std::string(Trim(key)) + style.beforeEquals + "=";
     if (!value.empty()) text += style.afterEquals + value;
-    LogicalLine line = BuildLogicalLine({PhysicalLine{std::move(text), eol_}}, LineKind::Other);
+    LogicalLine line = BuildLogicalLine({PhysicalLine{std::move(text), eol_}});
     Seal(line);
     return line;
 }
 
-LogicalLine* ProfileDocument::LastLogicalLine() {
-    if (!parts_.empty()) return parts_.back().body.empty() ? &parts_.back().header : &parts_.back().body.back();
-    return preamble_.empty() ? nullptr : &preamble_.back();
+LogicalLine ProfileDocument::MakeHeaderLine(const std::string& indent, const std::string& section) const {
+    return BuildLogicalLine({PhysicalLine{indent + "[" + section + "]", eol_}});
 }
 
-size_t ProfileDocument::AppendSection(const std::string& section) {
+LogicalLine* ProfileDocument::LastLogicalLine() {
+    for (size_t p = parts_.size(); p > 0; --p) {
+        SectionPart& part = parts_[p - 1];
+        if (!part.body.empty()) return &part.body.back();
+        if (part.HasHeader()) return &part.header;
+    }
+    return nullptr;
+}
+
+// A new section goes at the end after one blank line; a new global section before the first header
+// (Samba gives a share only the global values read before its header), after the comments that open
+// the file but ahead of a comment that stands right above that header, followed by one blank line.
+size_t ProfileDocument::AddSection(const std::string& section, std::vector<LogicalLine> content) {
+    LogicalLine blank;
+    blank.kind = LineKind::Blank;
+    blank.lines.push_back({"", eol_});
+    if (IsGlobalName(section) && parts_.size() > 1) {
+        auto& preamble = parts_[0].body;
+        size_t at = preamble.size();
+        while (at > 0 && preamble[at - 1].kind == LineKind::Comment) --at;
+        SectionPart part{MakeHeaderLine("", section), std::move(content), {}, false};
+        part.body.push_back(std::move(blank));
+        part.body.insert(part.body.end(), std::make_move_iterator(preamble.begin() + static_cast<long>(at)),
+                         std::make_move_iterator(preamble.end()));
+        preamble.erase(preamble.begin() + static_cast<long>(at), preamble.end());
+        Invalidate(parts_[0]);
+        parts_.insert(parts_.begin() + 1, std::move(part));
+        RebuildSectionIndex();
+        return 1;
+    }
     LogicalLine* last = LastLogicalLine();
     if (last) Seal(*last);
-    if (last && last->kind != LineKind::Blank) {
-        LogicalLine blank;
-        blank.kind = LineKind::Blank;
-        blank.lines.push_back({"", eol_});
-        (parts_.empty() ? preamble_ : parts_.back().body).push_back(std::move(blank));
-    }
-    LogicalLine header;
-    header.kind = LineKind::Header;
-    header.lines.push_back({"[" + section + "]", eol_});
-    header.name = section;
-    header.normName = NormalSection(section);
-    parts_.push_back(SectionPart{std::move(header), {}, {}, false});
-    partsByName_[parts_.back().header.normName].push_back(parts_.size() - 1);
+    if (last && last->kind != LineKind::Blank) parts_.back().body.push_back(std::move(blank));
+    parts_.push_back(SectionPart{MakeHeaderLine("", section), std::move(content), {}, false});
+    RebuildSectionIndex();
     return parts_.size() - 1;
 }
 
 void ProfileDocument::SetValue(const std::string& section, const std::string& key, const std::string& value) {
-    const auto* found = PartsOf(section);
+    const auto* found = ExistingParts(section);
     if (!found) {
-        const size_t part = AppendSection(section);
-        parts_[part].body.push_back(MakeKeyLine(KeyStyle{}, key, value));
+        AddSection(section, {MakeKeyLine(KeyStyle{}, key, value)});
         return;
     }
     const std::vector<size_t> parts = *found;
-    const std::string normKey = NormalKey(key);
-    std::vector<std::pair<size_t, size_t>> occurrences;
-    for (size_t p : parts)
-        for (size_t j = 0; j < parts_[p].body.size(); ++j)
-            if (parts_[p].body[j].kind == LineKind::Key && parts_[p].body[j].normName == normKey)
-                occurrences.emplace_back(p, j);
-
-    if (occurrences.empty()) {
-        const LogicalLine added = MakeKeyLine(StyleOf(section), key, value);
+    const auto place = LastLineOf(parts, NormalKey(key));
+    if (!place) {
+        LogicalLine added = MakeKeyLine(StyleOf(section), key, value);
         for (auto p = parts.rbegin(); p != parts.rend(); ++p) {
             auto& body = parts_[*p].body;
-            for (size_t j = body.size(); j > 0; --j)
-                if (body[j - 1].kind == LineKind::Key) {
-                    Seal(body[j - 1]);
-                    body.insert(body.begin() + static_cast<long>(j), added);
-                    Invalidate(parts_[*p]);
-                    return;
+            size_t last = body.size();
+            while (last > 0 && body[last - 1].kind != LineKind::Key) --last;
+            if (last == 0) continue;
+            // Samba reads an included file where the include stands: a key after an include that ends
+            // the section could land in a section the included file opens.
+            size_t at = last;
+            if (body[last - 1].normName == IncludeKey) {
+                size_t firstInclude = last - 1;
+                at = 0;
+                for (size_t j = last - 1; j > 0; --j) {
+                    if (body[j - 1].kind != LineKind::Key) continue;
+                    if (body[j - 1].normName != IncludeKey) {
+                        at = j;
+                        break;
+                    }
+                    firstInclude = j - 1;
                 }
+                if (at == 0) at = firstInclude;
+            }
+            if (at > 0 && &body[at - 1] == LastLogicalLine()) Seal(body[at - 1]);
+            body.insert(body.begin() + static_cast<long>(at), std::move(added));
+            Invalidate(parts_[*p]);
+            return;
         }
-        auto& first = parts_[parts.front()];
-        first.body.insert(first.body.begin(), added);
+        SectionPart& first = parts_[*FirstHeaderPart(parts)];
+        if (first.body.empty() && &first.header == LastLogicalLine()) Seal(first.header);
+        first.body.insert(first.body.begin(), std::move(added));
         Invalidate(first);
         return;
     }
 
-    // The last occurrence, the one the server reads, takes the value where it stands.
-    const auto [keepPart, keepLine] = occurrences.back();
-    LogicalLine& line = parts_[keepPart].body[keepLine];
-    const std::string& text = line.lines.front().text;
+    // The last line of the key, the one Samba applies, takes the value where it stands; the lines up to
+    // its "=" stay as they are, so a key continued from an earlier line stays a key.
+    LogicalLine& line = parts_[place->part].body[place->line];
+    std::vector<PhysicalLine> lines = line.lines;
+    const std::string eol = lines.back().eol;
+    size_t holder = 0;
+    while (holder + 1 < lines.size() && lines[holder].text.find('=') == std::string::npos) ++holder;
+    lines.resize(holder + 1);
+    std::string& text = lines.back().text;
     const size_t equals = text.find('=');
     std::string prefix;
     if (equals == std::string::npos) {
-        prefix = text.substr(0, SkipBlanks(text, 0)) + line.name + " = ";
+        prefix = text + " = "; // not reached for a line read as a key: its "=" is in one of its lines
     } else {
         prefix = text.substr(0, SkipBlanks(text, equals + 1));
         if (prefix.back() == '=' && equals > 0 && IsBlank(text[equals - 1])) prefix += ' ';
     }
     if (value.empty())
         while (IsBlank(prefix.back())) prefix.pop_back(); // the "=" is never blank, so this stops there
-    line = BuildLogicalLine({PhysicalLine{prefix + value, line.lines.back().eol}}, LineKind::Other);
-    Seal(line);
-    occurrences.pop_back();
-    for (auto at = occurrences.rbegin(); at != occurrences.rend(); ++at) {
-        auto& body = parts_[at->first].body;
-        body.erase(body.begin() + static_cast<long>(at->second));
-    }
-    for (size_t p : parts) Invalidate(parts_[p]);
+    text = prefix + value;
+    lines.back().eol = eol;
+    const bool wasLast = &line == LastLogicalLine();
+    line = BuildLogicalLine(std::move(lines));
+    if (!wasLast) Seal(line);
+    Invalidate(parts_[place->part]);
 }
 
 void ProfileDocument::RemoveKey(const std::string& section, const std::string& key) {
@@ -289,18 +402,35 @@ size_t ProfileDocument::TailStart(const std::vector<LogicalLine>& body) {
 // The comments and blank lines that close a part stay in the file: they usually introduce what follows.
 void ProfileDocument::RemovePartKeepingTail(size_t part) {
     auto& body = parts_[part].body;
-    auto& receiver = part == 0 ? preamble_ : parts_[part - 1].body;
+    auto& receiver = parts_[part - 1].body;
     const size_t tail = TailStart(body);
     receiver.insert(receiver.end(), std::make_move_iterator(body.begin() + static_cast<long>(tail)),
                     std::make_move_iterator(body.end()));
+    Invalidate(parts_[part - 1]);
     parts_.erase(parts_.begin() + static_cast<long>(part));
 }
 
+// The global lines before the first header go from the first line of content to the last; the
+// comments that open the file and those that introduce the first section stay.
+void ProfileDocument::ClearPreambleContent() {
+    auto& body = parts_[0].body;
+    size_t begin = 0, end = body.size();
+    while (begin < end && !IsContent(body[begin])) ++begin;
+    while (end > begin && !IsContent(body[end - 1])) --end;
+    body.erase(body.begin() + static_cast<long>(begin), body.begin() + static_cast<long>(end));
+    Invalidate(parts_[0]);
+}
+
 void ProfileDocument::RemoveSection(const std::string& section) {
-    const auto* found = PartsOf(section);
+    const auto* found = ExistingParts(section);
     if (!found) return;
     const std::vector<size_t> parts = *found;
-    for (auto p = parts.rbegin(); p != parts.rend(); ++p) RemovePartKeepingTail(*p);
+    for (auto p = parts.rbegin(); p != parts.rend(); ++p) {
+        if (*p == 0)
+            ClearPreambleContent();
+        else
+            RemovePartKeepingTail(*p);
+    }
     RebuildSectionIndex();
 }
 
@@ -324,17 +454,22 @@ void ProfileDocument::ReplaceKeys(const std::string& section, const std::vector<
                                           std::string(Trim(std::string_view(text).substr(equals + 1)))));
         }
     }
-    const auto* found = PartsOf(section);
+    const auto* found = ExistingParts(section);
     if (!found) {
-        parts_[AppendSection(section)].body = std::move(content);
+        AddSection(section, std::move(content));
     } else {
         const std::vector<size_t> parts = *found;
-        for (size_t i = parts.size(); i > 1; --i) RemovePartKeepingTail(parts[i - 1]);
-        SectionPart& first = parts_[parts.front()];
-        const size_t tail = TailStart(first.body);
-        content.insert(content.end(), std::make_move_iterator(first.body.begin() + static_cast<long>(tail)),
-                       std::make_move_iterator(first.body.end()));
-        first.body = std::move(content);
+        const auto firstHeader = FirstHeaderPart(parts);
+        for (size_t i = parts.size(); i > 0; --i)
+            if (parts[i - 1] != 0 && parts[i - 1] != firstHeader) RemovePartKeepingTail(parts[i - 1]);
+        if (firstHeader && parts.front() == 0) ClearPreambleContent();
+        SectionPart& first = parts_[firstHeader ? *firstHeader : 0];
+        size_t begin = 0, tail = TailStart(first.body);
+        if (!firstHeader)
+            while (begin < tail && !IsContent(first.body[begin])) ++begin;
+        first.body.erase(first.body.begin() + static_cast<long>(begin), first.body.begin() + static_cast<long>(tail));
+        first.body.insert(first.body.begin() + static_cast<long>(begin), std::make_move_iterator(content.begin()),
+                          std::make_move_iterator(content.end()));
         Invalidate(first);
         RebuildSectionIndex();
     }
@@ -353,28 +488,50 @@ void ProfileDocument::ReplaceBody(const std::string& section, const std::vector<
     for (const std::string& line : lines) text += line + eol_;
     std::vector<LogicalLine> body = LogicalLines(text);
     if (!body.empty()) Seal(body.back()); // else it would continue onto the next section's header
-    const auto* found = PartsOf(section);
+    const auto* found = ExistingParts(section);
     if (!found) {
-        parts_[AppendSection(section)].body = std::move(body);
+        AddSection(section, std::move(body));
     } else {
         const std::vector<size_t> parts = *found;
-        for (size_t i = parts.size(); i > 1; --i) parts_.erase(parts_.begin() + static_cast<long>(parts[i - 1]));
-        parts_[parts.front()].body = std::move(body);
+        const auto firstHeader = FirstHeaderPart(parts);
+        for (size_t i = parts.size(); i > 0; --i)
+            if (parts[i - 1] != 0 && parts[i - 1] != firstHeader) RemovePartKeepingTail(parts[i - 1]);
+        if (firstHeader) {
+            if (parts.front() == 0) ClearPreambleContent();
+            parts_[*firstHeader].body = std::move(body);
+        } else {
+            auto& preamble = parts_[0].body;
+            size_t begin = 0, end = preamble.size();
+            while (begin < end && !IsContent(preamble[begin])) ++begin;
+            while (end > begin && !IsContent(preamble[end - 1])) --end;
+            preamble.erase(preamble.begin() + static_cast<long>(begin), preamble.begin() + static_cast<long>(end));
+            preamble.insert(preamble.begin() + static_cast<long>(begin), std::make_move_iterator(body.begin()),
+                            std::make_move_iterator(body.end()));
+        }
     }
     Reparse();
 }
 
+// Only the name between "[" and "]" changes; a header whose name runs onto a continuation line is
+// written on one line.
 bool ProfileDocument::Rename(const std::string& oldName, const std::string& newName) {
-    const auto* found = PartsOf(oldName);
-    if (!found) return false;
+    const auto* found = ExistingParts(oldName);
+    if (!found || !FirstHeaderPart(*found)) return false;
     for (size_t p : *found) {
+        if (!parts_[p].HasHeader()) continue;
         LogicalLine& header = parts_[p].header;
-        std::string& text = header.lines.front().text;
+        std::string text = header.lines.front().text;
         size_t begin = 0, end = 0;
-        HeaderNameSpan(text, begin, end);
-        text.replace(begin, end - begin, newName);
-        header.name = newName;
-        header.normName = NormalSection(newName);
+        if (HeaderNameSpan(text, begin, end)) {
+            text.replace(begin, end - begin, newName);
+            std::vector<PhysicalLine> lines = header.lines;
+            lines.front().text = text;
+            header = BuildLogicalLine(std::move(lines));
+        } else {
+            const std::string eol = header.lines.back().eol;
+            header = MakeHeaderLine(text.substr(0, SkipBlanks(text, 0)), newName);
+            header.lines.back().eol = eol;
+        }
     }
     RebuildSectionIndex();
     return true;

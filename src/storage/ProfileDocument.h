@@ -2,6 +2,7 @@
 // The parsed form of one configuration file, as Samba reads it, holding every byte of it: the lines
 // the caller does not change come out of Serialize() exactly as they went into Parse().
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -20,17 +21,22 @@ enum class LineKind { Blank, Comment, Header, Key, Other };
 struct LogicalLine {
     std::vector<PhysicalLine> lines;
     LineKind kind = LineKind::Other;
-    std::string name;     // header: the section name; key: the key, both as spelt and trimmed
+    std::string name;     // header: the section name; key: the key; both as Samba reads them
     std::string normName; // the form names are compared in (see NormalSection, NormalKey)
-    std::string value;    // key: the value, continuations joined, trimmed
+    std::string value;    // key: the value as Samba reads it
+    bool open = false;    // Samba would read a line put after it as part of it
 };
 
+// The lines of one header and the body under it. The document's first part has no header: it holds
+// the lines before the first header, which Samba reads as part of the global section.
 struct SectionPart {
     LogicalLine header;
     std::vector<LogicalLine> body;
     // Position in body of the last line of each key, built when first asked for.
     mutable std::unordered_map<std::string, size_t> keyIndex;
     mutable bool indexed = false;
+
+    bool HasHeader() const { return !header.lines.empty(); }
 };
 
 std::string NormalSection(std::string_view name);
@@ -38,11 +44,17 @@ std::string NormalKey(std::string_view key);
 
 class ProfileDocument {
 public:
+    ProfileDocument(); // an empty file
     static ProfileDocument Parse(std::string_view bytes);
     std::string Serialize() const;
 
     // Null when the key is absent; a key given twice gives its last occurrence.
     const std::string* FindValue(const std::string& section, const std::string& key) const;
+    // The global section's value of key as the share sees it: from the global lines before the
+    // section's first header (all of them when the section is absent or the global section itself).
+    const std::string* FindGlobalValueSeenBy(const std::string& section, const std::string& key) const;
+    // Index in keys of the one whose line comes last in the section; -1 when none is present.
+    int LastKeyOf(const std::string& section, const std::vector<std::string>& keys) const;
     std::vector<std::string> SectionNames() const;
     bool HasSection(const std::string& section) const;
     std::vector<std::string> KeyNames(const std::string& section) const;
@@ -67,20 +79,28 @@ private:
         std::string beforeEquals = " ";
         std::string afterEquals = " ";
     };
+    struct Place {
+        size_t part;
+        size_t line;
+    };
 
     const std::vector<size_t>* PartsOf(const std::string& section) const;
+    const std::vector<size_t>* ExistingParts(const std::string& section) const;
+    std::optional<Place> LastLineOf(const std::vector<size_t>& parts, const std::string& normKey) const;
+    std::optional<size_t> FirstHeaderPart(const std::vector<size_t>& parts) const;
     void RebuildSectionIndex();
-    size_t AppendSection(const std::string& section);
+    size_t AddSection(const std::string& section, std::vector<LogicalLine> content);
     void RemovePartKeepingTail(size_t part);
+    void ClearPreambleContent();
     static size_t TailStart(const std::vector<LogicalLine>& body);
     KeyStyle StyleOf(const std::string& section) const;
     LogicalLine MakeKeyLine(const KeyStyle& style, const std::string& key, const std::string& value) const;
+    LogicalLine MakeHeaderLine(const std::string& indent, const std::string& section) const;
     LogicalLine* LastLogicalLine();
     void Seal(LogicalLine& line) const;
     void Reparse();
 
-    std::vector<LogicalLine> preamble_; // lines before the first header
-    std::vector<SectionPart> parts_;    // a header given twice makes two parts of one section
+    std::vector<SectionPart> parts_; // parts_[0]: the lines before the first header; a header given twice makes two parts
     std::unordered_map<std::string, std::vector<size_t>> partsByName_;
     std::string eol_ = "\r\n";
 };

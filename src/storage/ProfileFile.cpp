@@ -2,6 +2,9 @@
 
 #include "ProfileCache.h"
 
+#include "Error.h"
+#include "ProfileSyntax.h"
+
 namespace vellicor {
 
 namespace {
@@ -24,7 +27,26 @@ std::string ProfileFile::ReadString(const std::string& Section, const std::strin
     return value ? *value : Default;
 }
 
+std::optional<std::string> ProfileFile::ReadValue(const std::string& Section, const std::string& Key) const {
+    const std::string* value = ForReading(fileName_).FindValue(Section, Key);
+    return value ? std::optional<std::string>(*value) : std::nullopt;
+}
+
+std::optional<std::string> ProfileFile::ReadGlobalValueSeenBy(const std::string& Section, const std::string& Key) const {
+    const std::string* value = ForReading(fileName_).FindGlobalValueSeenBy(Section, Key);
+    return value ? std::optional<std::string>(*value) : std::nullopt;
+}
+
+int ProfileFile::LastKeyOf(const std::string& Section, const std::vector<std::string>& Keys) const {
+    return ForReading(fileName_).LastKeyOf(Section, Keys);
+}
+
+bool ProfileFile::HasSection(const std::string& Section) const { return ForReading(fileName_).HasSection(Section); }
+
 void ProfileFile::WriteString(const std::string& Section, const std::string& Key, const std::string& Value) {
+    std::string why = WhyNotReadable(Key, Value);
+    if (why.empty() && !ForReading(fileName_).FindValue(Section, Key)) why = WhyNotNewKey(Key);
+    if (!why.empty()) throw Error(why);
     ForChange(fileName_).SetValue(Section, Key, Value);
 }
 
@@ -69,8 +91,9 @@ void ProfileFile::WriteSectionLines(const std::string& Section, const std::vecto
 bool ProfileFile::RenameSection(const std::string& OldName, const std::string& NewName) {
     CachedProfile& profile = CachedFileForWriting(fileName_);
     if (!profile.document.HasSection(OldName)) return false;
-    profile.dirty = true;
-    return profile.document.Rename(OldName, NewName);
+    const bool renamed = profile.document.Rename(OldName, NewName);
+    profile.dirty = profile.dirty || renamed;
+    return renamed;
 }
 
 std::optional<std::string> ProfileFile::ReadValue(const std::string& Section, const std::string& Key) const {

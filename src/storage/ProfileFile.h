@@ -16,17 +16,37 @@ public:
 
     const std::string& FileName() const { return fileName_; }
 
-    // Value of Key in Section (names match without regard to case; keys also without regard to
-    // blanks inside them), trimmed of surrounding blanks; Default when the key is absent.
-    // A key given twice reads as its last occurrence. No length limit.
+    // Value of Key in Section as Samba reads it (names match as Samba matches them: sections by their
+    // Unicode upper case, any spelling of "global" or "globals" being the global section, which also
+    // holds the keys before the first header; keys without regard to case and blanks); Default when
+    // the key is absent. A key given twice reads as its last occurrence. No length limit.
     std::string ReadString(const std::string& Section, const std::string& Key,
                            const std::string& Default) const;
 
-    // Replaces the key's value (every other occurrence of the key is removed), else adds the key
-    // after the section's last key line, else adds the section at the end of the file.
+    // The same, telling an absent key (nullopt) from an empty value ("comment =").
+    std::optional<std::string> ReadValue(const std::string& Section, const std::string& Key) const;
+
+    // The global section's value of Key as Section sees it: Samba copies the global per-share values
+    // into a share when it reads the share's first header, so only the global lines before it count.
+    // When Section is absent (a new one goes at the end), the global section's value.
+    std::optional<std::string> ReadGlobalValueSeenBy(const std::string& Section, const std::string& Key) const;
+
+    // The index in Keys of the key whose line comes last in Section, the one Samba applies when a
+    // setting is given under several names or on several lines; -1 when none of them is present.
+    int LastKeyOf(const std::string& Section, const std::vector<std::string>& Keys) const;
+
+    // Whether the file has the section (the global section also when only lines before the first header
+    // hold its keys).
+    bool HasSection(const std::string& Section) const;
+
+    // Replaces the value on the key's last line (the one Samba applies), keeping that line's spelling,
+    // indentation and spacing; earlier lines of the key stay as they are. Else adds the key after the
+    // section's last key line (ahead of include lines that end it), else adds the section at the end
+    // of the file (the global section before the first header).
     // Throws Error("Unable to write to <file>") when the file cannot be read for the change (as do
-    // all the other writes). A value ending in "\" is followed by an empty line, so the server does
-    // not read the next line as part of it.
+    // all the other writes). Throws Error, changing nothing, for a key or value Samba could not read
+    // back as written: a value holding CR, LF, NUL or Ctrl-Z or ending in "", a key that is empty,
+    // starts with "[", "#" or ";", or holds "=", LF, NUL or Ctrl-Z.
     void WriteString(const std::string& Section, const std::string& Key, const std::string& Value);
 
     // Removes every line of the key (a continued key whole); nothing when absent.
@@ -36,7 +56,9 @@ public:
     // comments and blank lines that close it stay: they usually introduce what follows.
     void EraseSection(const std::string& Section);
 
-    // Clears List, then adds every section name as spelt in the file, in file order, each once.
+    // Clears List, then adds every section name as Samba reads it, in file order, each once: the global
+    // section where its first header stands, as spelt there, or as "global" first when only lines
+    // before the first header hold its keys.
     void ReadSections(std::vector<std::string>& List) const;
 
     // Clears List, then adds the section's key names as spelt in the file, in file order.
@@ -48,19 +70,24 @@ public:
     // Lines are "key=value" texts; replaces the section's whole content (up to the comments and blank
     // lines that close it), or adds the section at the end; with no lines the section stays as an empty
     // header. New lines take the indentation and spacing of the section's last key line. A line ending
-    // in "\" is followed by an empty line, as for WriteString.
+    // in "\" is followed by an empty line for each closing "\", so it stands alone.
     void WritePrivateProfileSection(const std::string& Section, const std::vector<std::string>& Lines);
 
     // Every body line of the section exactly as it stands (comments, blank lines, continuations and
-    // lines that are not keys included), without line ends; empty when the section is absent.
+    // lines that are not keys included), without line ends; empty when the section is absent. Of a
+    // header given again, the comments and blank lines that close its later parts are left out (they
+    // introduce what follows them); of the global lines before the first header, those from its first
+    // to its last line that is neither blank nor a comment.
     std::vector<std::string> ReadSectionLines(const std::string& Section) const;
 
     // Replaces the section's body with Lines (raw, as ReadSectionLines gives them); adds the section
-    // at the end when absent. Keeps the header line. A last line ending in "\" is followed by an empty
-    // line, so it does not continue onto the header after it.
+    // at the end when absent. Keeps the header line; a header given again goes, the comments closing
+    // its part staying. A last line ending in "\" is followed by an empty line, so it does not continue
+    // onto the header after it.
     void WriteSectionLines(const std::string& Section, const std::vector<std::string>& Lines);
 
-    // Changes only the header text of OldName to NewName, where it stands; false when OldName is absent.
+    // Changes only the header text of OldName to NewName, where it stands; false when OldName is absent
+    // or has no header (global keys before the first header stay global).
     // A section already named NewName becomes one section with it: erase that first to replace it.
     bool RenameSection(const std::string& OldName, const std::string& NewName);
 

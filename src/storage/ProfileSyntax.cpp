@@ -53,6 +53,105 @@ private:
     size_t start_ = 0;
 };
 
+// Samba's text of a logical line, fed one physical line at a time: the first line's leading blanks
+// skipped; at each line feed, a "\" that closes the line (blanks after it allowed) dropped and the next
+// physical line appended, the blanks around the join folded into the first of them. Samba's reader
+// folds every run of blanks so; inside one physical line the engine keeps a value's bytes as they stand.
+class SambaJoin {
+public:
+    // False when the logical line ends with this physical line.
+    bool Add(const PhysicalLine& line) {
+        std::string_view text = line.text;
+        if (first_) {
+            text.remove_prefix(SkipBlanks(text, 0));
+            first_ = false;
+        } else {
+            FoldJoin(text);
+        }
+        buf_.append(text);
+        // Without a line feed (the end of the file) Samba keeps the "\"; a line may follow it later.
+        const size_t end = TrimmedEnd();
+        open_ = end > 0 && buf_[end - 1] == '\\';
+        if (line.eol.empty() || !open_) return false;
+        buf_.resize(end - 1);
+        return true;
+    }
+    std::string& Text() { return buf_; }
+    bool Open() const { return open_; }
+
+private:
+    size_t TrimmedEnd() const {
+        size_t end = buf_.size();
+        while (end > 0 && IsBlank(buf_[end - 1])) --end;
+        return end;
+    }
+    void FoldJoin(std::string_view& text) {
+        const size_t lead = SkipBlanks(text, 0);
+        const size_t end = TrimmedEnd();
+        if (end < buf_.size()) {
+            buf_.resize(end + 1);
+            text.remove_prefix(lead);
+        } else if (lead > 0) {
+            buf_ += text[0];
+            text.remove_prefix(lead);
+        }
+    }
+
+    std::string buf_;
+    bool first_ = true;
+    bool open_ = false;
+};
+
+// Blank lines and comments stand alone (Samba skips them before it looks for a "\"); every other
+// line may continue onto the next.
+bool StandsAlone(const PhysicalLine& line, LineKind& kind) {
+    const size_t first = SkipBlanks(line.text, 0);
+    if (first == line.text.size()) {
+        kind = LineKind::Blank;
+        return true;
+    }
+    if (line.text[first] == '#' || line.text[first] == ';') {
+        kind = LineKind::Comment;
+        return true;
+    }
+    return false;
+}
+
+// Samba's classification of a joined text: "[" first is a header up to the first "]" (none: Samba
+// rejects the file; here it is a line of no meaning); otherwise a key when "=" comes before any NUL
+// byte and the key is not empty (an empty one, too, makes Samba reject the file). A NUL byte ends
+// the value, and a text starting with one is skipped.
+void Classify(LogicalLine& line, std::string& text) {
+    line.kind = LineKind::Other;
+    if (text.empty() || text[0] == '\0') return;
+    if (text[0] == '[') {
+        const size_t close = text.find(']', 1);
+        if (close == std::string::npos) return;
+        line.kind = LineKind::Header;
+        line.name = text.substr(1, close - 1);
+        line.normName = NormalSection(line.name);
+        return;
+    }
+    const size_t nul = text.find('\0');
+    const size_t equals = text.find('=');
+    if (equals == std::string::npos || equals > nul) return;
+    const auto key = Trim(std::string_view(text).substr(0, equals));
+    if (key.empty()) return;
+    line.kind = LineKind::Key;
+    line.name = std::string(key);
+    line.normName = NormalKey(key);
+    const size_t valueEnd = nul == std::string::npos ? text.size() : nul;
+    line.value = std::string(Trim(std::string_view(text).substr(equals + 1, valueEnd - equals - 1)));
+}
+
+LogicalLine Finish(std::vector<PhysicalLine> lines, SambaJoin& join) {
+    LogicalLine line;
+    line.lines = std::move(lines);
+    line.open = join.Open();
+    Classify(line, join.Text());
+    return line;
+}
+
 } // namespace
 
 bool HeaderNameSpan(std::string_view text, size_t& begin, size_t& end) {
@@ -60,86 +159,44 @@ bool HeaderNameSpan(std::string_view text, size_t& begin, size_t& end) {
     if (open >= text.size() || text[open] != '[') return false;
     const size_t close = text.find(']', open + 1);
     if (close == std::string_view::npos) return false;
-    begin = SkipBlanks(text, open + 1);
+    begin = open + 1;
     end = close;
-    while (end > begin && IsBlank(text[end - 1])) --end;
     return true;
 }
 
-namespace {
-
-// Blank lines, comments and headers stand alone; every other line may continue onto the next.
-LineKind KindOfFirstLine(std::string_view text) {
-    const size_t first = SkipBlanks(text, 0);
-    if (first == text.size()) return LineKind::Blank;
-    if (text[first] == '#' || text[first] == ';') return LineKind::Comment;
-    size_t begin = 0, end = 0;
-    if (HeaderNameSpan(text, begin, end)) return LineKind::Header;
-    return LineKind::Other;
-}
-
-// The text of a continued line as one line: each "\" and the line end after it go, and the blanks
-// around the join fold into one blank, as the server reads it. A last line ending in "\" and a line
-// end continues onto nothing: the server drops that "\" too (the file ends there, or what follows
-// could not be continued onto). Without a line end the server keeps it.
-std::string JoinedText(const std::vector<PhysicalLine>& lines) {
-    std::string joined = lines.front().text;
-    const bool openEnd = !lines.back().eol.empty() && EndsWithBackslash(lines.back().text);
-    for (size_t i = 1; i <= lines.size(); ++i) {
-        if (i == lines.size() && !openEnd) break;
-        while (!joined.empty() && IsBlank(joined.back())) joined.pop_back();
-        if (!joined.empty() && joined.back() == '\\') joined.pop_back();
-        bool blankAtJoin = false;
-        while (!joined.empty() && IsBlank(joined.back())) {
-            joined.pop_back();
-            blankAtJoin = true;
-        }
-        const std::string_view next = i < lines.size() ? std::string_view(lines[i].text) : std::string_view();
-        const size_t lead = SkipBlanks(next, 0);
-        if (blankAtJoin || lead > 0) joined += ' ';
-        joined.append(next.substr(lead));
+LogicalLine BuildLogicalLine(std::vector<PhysicalLine> lines) {
+    LineKind kind = LineKind::Other;
+    if (lines.size() == 1 && StandsAlone(lines.front(), kind)) {
+        LogicalLine line;
+        line.lines = std::move(lines);
+        line.kind = kind;
+        return line;
     }
-    return joined;
-}
-
-} // namespace
-
-LogicalLine BuildLogicalLine(std::vector<PhysicalLine> lines, LineKind kind) {
-    LogicalLine line;
-    line.lines = std::move(lines);
-    line.kind = kind;
-    if (kind == LineKind::Header) {
-        size_t begin = 0, end = 0;
-        HeaderNameSpan(line.lines.front().text, begin, end);
-        line.name = line.lines.front().text.substr(begin, end - begin);
-        line.normName = NormalSection(line.name);
-    } else if (kind == LineKind::Other) {
-        std::string joined;
-        std::string_view text = line.lines.front().text;
-        if (line.lines.size() > 1 || EndsWithBackslash(text)) text = joined = JoinedText(line.lines);
-        const size_t equals = text.find('=');
-        if (equals != std::string::npos) {
-            const auto key = Trim(text.substr(0, equals));
-            if (!key.empty()) {
-                line.kind = LineKind::Key;
-                line.name = std::string(key);
-                line.normName = NormalKey(key);
-                line.value = std::string(Trim(text.substr(equals + 1)));
-            }
-        }
-    }
-    return line;
+    SambaJoin join;
+    for (const PhysicalLine& physical : lines) join.Add(physical);
+    return Finish(std::move(lines), join);
 }
 
 void ForEachLogicalLine(std::string_view bytes, const std::function<void(LogicalLine&&)>& take) {
     PhysicalLineReader reader(bytes);
     PhysicalLine physical;
     while (reader.Next(physical)) {
-        const LineKind kind = KindOfFirstLine(physical.text);
+        LineKind kind = LineKind::Other;
+        if (StandsAlone(physical, kind)) {
+            LogicalLine line;
+            line.lines.push_back(std::move(physical));
+            line.kind = kind;
+            take(std::move(line));
+            continue;
+        }
+        SambaJoin join;
+        bool more = join.Add(physical);
         std::vector<PhysicalLine> lines(1, std::move(physical));
-        if (kind == LineKind::Other)
-            while (EndsWithBackslash(lines.back().text) && reader.Next(physical)) lines.push_back(std::move(physical));
-        take(BuildLogicalLine(std::move(lines), kind));
+        while (more && reader.Next(physical)) {
+            more = join.Add(physical);
+            lines.push_back(std::move(physical));
+        }
+        take(Finish(std::move(lines), join));
     }
 }
 
@@ -149,7 +206,40 @@ std::vector<LogicalLine> LogicalLines(std::string_view bytes) {
     return result;
 }
 
-std::string NormalSection(std::string_view name) { return LowerAsciiText(std::string(name)); }
+namespace {
+
+// Samba's strwicmp: equal when case and every blank are ignored.
+bool SameIgnoringCaseAndBlanks(std::string_view a, std::string_view b) {
+    size_t i = 0, j = 0;
+    for (;;) {
+        while (i < a.size() && IsBlank(a[i])) ++i;
+        while (j < b.size() && IsBlank(b[j])) ++j;
+        if (i == a.size() || j == b.size()) return i == a.size() && j == b.size();
+        auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
+        if (upper(a[i]) != upper(b[j])) return false;
+        ++i, ++j;
+    }
+}
+
+// The token every spelling of the global section is filed under: no other name upper-cases to it.
+const std::string GlobalToken = "GLOBAL";
+
+} // namespace
+
+bool IsGlobalName(std::string_view name) {
+    return SameIgnoringCaseAndBlanks(name, "global") || SameIgnoringCaseAndBlanks(name, "globals");
+}
+
+// As Samba's service hash compares names: runs of blanks folded as its reader folds them, then the
+// Unicode upper case; no trimming, so "[ x ]" and "[x]" are two sections.
+std::string NormalSection(std::string_view name) {
+    if (IsGlobalName(name)) return GlobalToken;
+    std::string folded;
+    folded.reserve(name.size());
+    for (char c : name)
+        if (!(IsBlank(c) && !folded.empty() && IsBlank(folded.back()))) folded += c;
+    return UpperUtf8(folded);
+}
 
 std::string NormalKey(std::string_view key) {
     std::string result;
@@ -157,6 +247,33 @@ std::string NormalKey(std::string_view key) {
     for (char c : key)
         if (!IsBlank(c)) result += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     return result;
+}
+
+std::string WhyNotReadable(const std::string& key, const std::string& value) {
+    const std::string trimmedKey(Trim(key));
+    const std::string whose = "the value of \"" + trimmedKey + "\"";
+    if (value.find_first_of("\r\n") != std::string::npos)
+        return whose + " holds a line break, which would end the line there";
+    if (value.find('\0') != std::string::npos)
+        return whose + " holds a NUL byte, at which Samba would end the value";
+    if (value.find('\x1a') != std::string::npos)
+        return whose + " holds a Ctrl-Z, at which the copy of the file would end";
+    if (EndsWithBackslash(value))
+        return whose + " ends in \"\\\", which Samba would join with the next line";
+    const std::string named = "the key \"" + trimmedKey + "\"";
+    if (trimmedKey.empty()) return "a key without a name cannot be written: Samba would refuse the file";
+    if (trimmedKey.find_first_of("\n\0\x1a=", 0, 4) != std::string::npos)
+        return named + " holds a line break, NUL byte, Ctrl-Z or \"=\", which Samba would not read as the key";
+    if (trimmedKey.back() == '\\') return named + " ends in \"\\\", which Samba would join with the next line";
+    return "";
+}
+
+std::string WhyNotNewKey(const std::string& key) {
+    const std::string trimmedKey(Trim(key));
+    if (!trimmedKey.empty() && (trimmedKey[0] == '[' || trimmedKey[0] == '#' || trimmedKey[0] == ';'))
+        return "the key \"" + trimmedKey + "\" starts with \"" + trimmedKey.substr(0, 1) +
+               "\", which Samba would read as a section header or a comment";
+    return "";
 }
 
 } // namespace vellicor

@@ -1,6 +1,6 @@
 #pragma once
-// Samba's syntax of a configuration file, line by line: what is blank, a comment, a header, a key;
-// how a line ending in "\" continues; and the forms names are compared in.
+// Samba's syntax of a configuration file, line by line, as its reader (tini) takes it: what is blank,
+// a comment, a header, a key; how a line ending in "\" continues; and the forms names are compared in.
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -11,19 +11,29 @@
 
 namespace vellicor {
 
-// The blanks Samba skips around names and values (a line feed never reaches here).
+// The blanks Samba skips around names and values: isspace without the line feed, which never reaches here.
 bool IsBlank(char c);
 size_t SkipBlanks(std::string_view text, size_t from);
 std::string_view Trim(std::string_view text);
 bool EndsWithBackslash(std::string_view text);
 
-// Where the name of a "[name]" header starts and ends; false when the line is no header.
+// Where the name of a "[name]" header stands in its first physical line: from just after "[" to the
+// first "]" after it, untrimmed; false when that line holds no "[" ... "]".
 bool HeaderNameSpan(std::string_view text, size_t& begin, size_t& end);
 
-// A logical line of these physical lines, as the first one's kind says (Other: a key when it has one).
-LogicalLine BuildLogicalLine(std::vector<PhysicalLine> lines, LineKind kind);
+// A logical line of these physical lines, classified as Samba reads them.
+LogicalLine BuildLogicalLine(std::vector<PhysicalLine> lines);
 // The logical lines of a text, in order.
 void ForEachLogicalLine(std::string_view bytes, const std::function<void(LogicalLine&&)>& take);
 std::vector<LogicalLine> LogicalLines(std::string_view bytes);
+
+// The global section is any name equal to "global" or "globals" when case and blanks are ignored.
+bool IsGlobalName(std::string_view name);
+
+// Why Samba could not read this key and value back as written; empty when it could.
+std::string WhyNotReadable(const std::string& key, const std::string& value);
+// Why a key the section does not hold yet could not be added on a line of its own ("[", "#" or ";"
+// first); a key the file already holds so is kept a key where it stands.
+std::string WhyNotNewKey(const std::string& key);
 
 } // namespace vellicor

@@ -1,6 +1,10 @@
 #include "TextHelpers.h"
 
 #include <algorithm>
+#include <clocale>
+#include <cstdint>
+#include <cwctype>
+#include <locale.h>
 
 namespace vellicor {
 
@@ -111,6 +115,82 @@ bool SameText(const std::string& a, const std::string& b) {
     for (size_t i = 0; i < a.size(); ++i)
         if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
     return true;
+}
+
+namespace {
+
+// The code point of the UTF-8 sequence at text[at], and its length; length 0 when it is not valid
+// (truncated, overlong, a surrogate, beyond U+10FFFF).
+char32_t DecodeUtf8(std::string_view text, size_t at, size_t& length) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    length = 0;
+    size_t count = 0;
+    char32_t code = 0, least = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) count = 2, code = lead & 0x1F, least = 0x80;
+    else if (lead >= 0xE0 && lead <= 0xEF) count = 3, code = lead & 0x0F, least = 0x800;
+    else if (lead >= 0xF0 && lead <= 0xF4) count = 4, code = lead & 0x07, least = 0x10000;
+    else return 0;
+    if (at + count > text.size()) return 0;
+    for (size_t i = 1; i < count; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (byte(at + i) & 0x3F);
+    }
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    length = count;
+    return code;
+}
+
+void EncodeUtf8(char32_t code, std::string& out) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// Made once and kept: the case tables of C.UTF-8, never the process locale.
+locale_t Utf8Locale() {
+    static const locale_t locale = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    return locale;
+}
+
+} // namespace
+
+std::string UpperUtf8(std::string_view Text) {
+    std::string result;
+    result.reserve(Text.size());
+    for (size_t at = 0; at < Text.size();) {
+        const char c = Text[at];
+        if (static_cast<unsigned char>(c) < 0x80) {
+            result += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+            ++at;
+            continue;
+        }
+        size_t length = 0;
+        const char32_t code = DecodeUtf8(Text, at, length);
+        if (length == 0) {
+            result += c;
+            ++at;
+            continue;
+        }
+        char32_t upper = code;
+        if (const locale_t locale = Utf8Locale())
+            upper = static_cast<char32_t>(::towupper_l(static_cast<wint_t>(code), locale));
+        EncodeUtf8(upper, result);
+        at += length;
+    }
+    return result;
 }
 
 } // namespace vellicor

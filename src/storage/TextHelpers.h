@@ -1,6 +1,7 @@
 #pragma once
 // Small pure text and path functions. Positions are 1-based; 0 stands for no position.
 #include <string>
+#include <string_view>
 
 namespace vellicor {
 
@@ -20,8 +21,11 @@ std::string InsertAt(const std::string& Piece, const std::string& Text, int Posi
 std::string UpperAscii(const std::string& Text);
 // Case-insensitive equality of two names (ASCII letters).
 bool SameText(const std::string& a, const std::string& b);
-// ASCII-only lower-casing, the form names are hashed under.
+// ASCII-only lower-casing.
 std::string LowerAsciiText(const std::string& Text);
+// Unicode upper-casing of UTF-8 text in the C.UTF-8 locale, whatever the process locale is; bytes
+// that are not valid UTF-8 stay as they are.
+std::string UpperUtf8(std::string_view Text);
 
 // The leading "X:" drive or "\\server\share" of a Windows path; empty when it has neither.
 std::string WindowsDrive(const std::string& FileName);

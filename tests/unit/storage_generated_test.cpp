@@ -135,20 +135,32 @@ std::string Lower(const std::string& name) {
     return lower;
 }
 
-// "[" and the lower-case name: the start of the keys the reads are filed under. Built by appending,
+// A section name as compared: any spelling of "global" or "globals" (case and blanks aside) is the
+// global section; other names untrimmed, runs of blanks folded to their first, lower case (the
+// generator's names hold no non-ASCII letter that has another case).
+std::string Section(const std::string& name) {
+    if (Folded(name) == "global" || Folded(name) == "globals") return "global";
+    std::string folded;
+    for (char c : name)
+        if (!(Blank(c) && !folded.empty() && Blank(folded.back()))) folded += c;
+    return Lower(folded);
+}
+
+// "[" and the compared name: the start of the keys the reads are filed under. Built by appending,
 // since GCC 12 warns falsely (-Wrestrict) on "[" + a temporary string when optimising.
 std::string Opening(const std::string& name) {
     std::string opening = "[";
-    opening += Lower(name);
+    opening += Section(name);
     return opening;
 }
 
 struct Line {
     std::string text, eol;
-    std::string section; // as compared: lower case, trimmed
+    std::string section; // as compared (see Section)
     std::string key;     // as compared, for every physical line of a key; empty otherwise
     bool header = false;
-    bool continues = false; // a key or other line, which continues when it ends in "\"
+    std::string name;    // a header's name
+    bool joins = false;  // of a line that is no comment or blank line, which goes on when it ends in "\"
 };
 
 std::vector<Line> LinesOf(const std::string& bytes) {
@@ -158,10 +170,10 @@ std::vector<Line> LinesOf(const std::string& bytes) {
         const size_t stop = feed == std::string::npos ? bytes.size() : feed + 1;
         size_t textEnd = feed == std::string::npos ? bytes.size() : feed;
         while (feed != std::string::npos && textEnd > start && bytes[textEnd - 1] == '\r') --textEnd;
-        lines.push_back({bytes.substr(start, textEnd - start), bytes.substr(textEnd, stop - textEnd), "", "", false, false});
+        lines.push_back({bytes.substr(start, textEnd - start), bytes.substr(textEnd, stop - textEnd), "", "", false, ""});
         start = stop;
     }
-    std::string section;
+    std::string section = "global"; // the lines before the first header are global ones
     for (size_t i = 0; i < lines.size();) {
         const std::string first = Trimmed(lines[i].text);
         lines[i].section = section;
@@ -169,29 +181,30 @@ std::vector<Line> LinesOf(const std::string& bytes) {
             ++i;
             continue;
         }
-        if (first[0] == '[' && first.find(']') != std::string::npos) {
-            section = Lower(Trimmed(first.substr(1, first.find(']') - 1)));
-            lines[i].section = section;
+        // Any other line ending in "\" takes the next one with it, a header too; the joined text decides.
+        std::string joined = lines[i].text.substr(lines[i].text.find(first[0]));
+        size_t last = i;
+        for (;;) {
+            const std::string end = Trimmed(joined + (lines[last].eol.empty() ? "" : lines[last].eol.substr(0, lines[last].eol.size() - 1)));
+            if (lines[last].eol.empty() || end.empty() || end.back() != '\\') break;
+            joined = joined.substr(0, joined.find_last_of('\\'));
+            if (last + 1 == lines.size()) break;
+            joined += lines[++last].text;
+        }
+        std::string key;
+        const size_t close = joined.find(']');
+        if (joined[0] == '[' && close != std::string::npos) {
+            section = Section(joined.substr(1, close - 1));
             lines[i].header = true;
-            ++i;
-            continue;
+            lines[i].name = joined.substr(1, close - 1);
+        } else if (joined[0] != '\0') {
+            const size_t equals = joined.find('=');
+            if (equals != std::string::npos && equals < joined.find('\0')) key = Folded(joined.substr(0, equals));
         }
-        size_t last = i; // a line ending in "\" takes the next one with it
-        while (last + 1 < lines.size() && !Trimmed(lines[last].text).empty() &&
-               Trimmed(lines[last].text).back() == '\\')
-            ++last;
-        std::string joined; // a key may begin on one line and have its "=" on the next
-        for (size_t j = i; j <= last; ++j) {
-            std::string text = Trimmed(lines[j].text);
-            if (j < last) text.pop_back();
-            joined += text + " ";
-        }
-        const size_t equals = joined.find('=');
-        const std::string key = equals == std::string::npos ? "" : Folded(joined.substr(0, equals));
         for (size_t j = i; j <= last; ++j) {
             lines[j].section = section;
             lines[j].key = key;
-            lines[j].continues = true;
+            lines[j].joins = true;
         }
         i = last + 1;
     }
@@ -202,7 +215,7 @@ std::vector<Line> LinesOf(const std::string& bytes) {
 std::vector<std::string> LinesOutside(const std::string& bytes, const std::string& section, const std::string& key) {
     std::vector<std::string> kept;
     for (const Line& line : LinesOf(bytes))
-        if (key.empty() || line.section != Lower(Trimmed(section)) || line.key != Folded(key))
+        if (key.empty() || line.section != Section(section) || line.key != Folded(key))
             kept.push_back(line.text + line.eol);
     return kept;
 }
@@ -240,9 +253,9 @@ std::map<std::string, std::string> Without(std::map<std::string, std::string> re
     return reads;
 }
 
-// What the server reads for a written value: trimmed, one closing "\" dropped.
+// What the server reads for a written value: up to a NUL byte, trimmed, one closing "\" dropped.
 std::string AsRead(const std::string& value) {
-    std::string read = Trimmed(value);
+    std::string read = Trimmed(value.substr(0, value.find('\0')));
     if (!read.empty() && read.back() == '\\') read = Trimmed(read.substr(0, read.size() - 1));
     return read;
 }
@@ -308,12 +321,18 @@ protected:
 std::vector<std::string> SpellingsOf(const std::string& bytes, const std::string& section) {
     std::vector<std::string> spellings;
     for (const Line& line : LinesOf(bytes))
-        if (line.header && line.section == Lower(Trimmed(section))) {
-            const std::string text = Trimmed(line.text);
-            const std::string name = Trimmed(text.substr(1, text.find(']') - 1));
-            if (std::find(spellings.begin(), spellings.end(), name) == spellings.end()) spellings.push_back(name);
-        }
+        if (line.header && line.section == Section(section) &&
+            std::find(spellings.begin(), spellings.end(), line.name) == spellings.end())
+            spellings.push_back(line.name);
     return spellings;
+}
+
+// Whether WriteString must refuse the pair: Samba could not read it back as written.
+bool Refused(const std::string& key, const std::string& value) {
+    const std::string k = Trimmed(key), v = Trimmed(value);
+    return value.find_first_of("\r\n\x1a"s + '\0') != std::string::npos || (!v.empty() && v.back() == '\\') ||
+           k.empty() || k.find_first_of("\n\x1a="s + '\0') != std::string::npos || k[0] == '[' || k[0] == '#' ||
+           k[0] == ';' || k.back() == '\\'; // none of the generator's keys is held in the file starting so
 }
 
 TEST_F(GeneratedProfile, UnchangedFileIsWrittenBackByteForByte) {
@@ -328,7 +347,8 @@ TEST_F(GeneratedProfile, UnchangedFileIsWrittenBackByteForByte) {
             p.ReadSections(sections);
             if (sections.empty()) return;
             name = sections.front();
-            EXPECT_TRUE(p.RenameSection(name, name));
+            // Global keys before the first header have no header to rename.
+            EXPECT_EQ(p.RenameSection(name, name), !SpellingsOf(bytes, name).empty()) << "seed " << seed;
         });
         EXPECT_EQ(outcome.readsAfter, outcome.readsBefore) << "seed " << seed << " " << Shown(bytes);
         if (SpellingsOf(bytes, name).size() <= 1) {
@@ -344,9 +364,14 @@ TEST_F(GeneratedProfile, WriteStringChangesOnlyThatKeysLines) {
         const std::string section = gen.SectionName(), key = gen.KeyName(), value = gen.Blanks() + gen.Value() +
                                                                                  (gen.OneIn(6) ? "\\" : "") +
                                                                                  gen.Blanks();
-        const auto outcome = Apply(bytes, [&](ProfileFile& p) { p.WriteString(section, key, value); }, section, key);
         const std::string where = "seed " + std::to_string(seed) + " " + Shown(bytes) + " [" + section + "] " +
                                   Shown(key) + " = " + Shown(value);
+        if (Refused(key, value)) {
+            const auto refused = Apply(bytes, [&](ProfileFile& p) { EXPECT_THROW(p.WriteString(section, key, value), Error) << where; });
+            EXPECT_EQ(refused.after, bytes) << where;
+            continue;
+        }
+        const auto outcome = Apply(bytes, [&](ProfileFile& p) { p.WriteString(section, key, value); }, section, key);
         EXPECT_EQ(outcome.readsAfter.at(Opening(section) + "] " + Folded(key)), AsRead(value)) << where;
         EXPECT_TRUE(ReadsKept(outcome, [&](Reads r) { return Without(r, section, key); })) << where;
 
@@ -358,10 +383,19 @@ TEST_F(GeneratedProfile, WriteStringChangesOnlyThatKeysLines) {
             after[before.size() - 1].rfind(before.back(), 0) == 0)
             before.back() = after[before.size() - 1];
         if (outcome.readsBefore.at(Opening(section) + "]") == "(0)" && SpellingsOf(bytes, section).empty()) {
-            ASSERT_FALSE(after.empty()) << where;
-            EXPECT_EQ(after.back().substr(0, section.size() + 2), "[" + section + "]") << where;
-            after.pop_back();
-            if (after.size() > before.size()) after.pop_back(); // the blank line before the header
+            // At the end after a blank line; a global one before the first header, a blank line after it.
+            const auto header = std::find_if(after.begin(), after.end(), [&](const std::string& line) {
+                return line.rfind("[" + section + "]", 0) == 0;
+            });
+            ASSERT_NE(header, after.end()) << where;
+            const size_t at = size_t(header - after.begin());
+            after.erase(header);
+            if (after.size() > before.size()) {
+                auto blank = [&](size_t i) { return i < after.size() && after[i].find_first_not_of(" \t\r\n") == std::string::npos; };
+                const size_t line = blank(at) && at + 1 < after.size() ? at : at - 1;
+                EXPECT_TRUE(blank(line)) << where;
+                after.erase(after.begin() + long(line));
+            }
         }
         const bool sealed = !LinesOf(bytes).empty() && !Trimmed(LinesOf(bytes).back().text).empty() &&
                             Trimmed(LinesOf(bytes).back().text).back() == '\\';
@@ -390,8 +424,11 @@ TEST_F(GeneratedProfile, RenameAndSectionLinesKeepBodiesExactly) {
         FileGenerator gen(seed);
         const std::string bytes = gen.File();
         const std::string where = "seed " + std::to_string(seed) + " " + Shown(bytes);
-        std::vector<std::string> sections;
-        ProfileFile(FileWith("gen.conf", bytes)).ReadSections(sections);
+        std::vector<std::string> sections, all;
+        ProfileFile(FileWith("gen.conf", bytes)).ReadSections(all);
+        // The global section (whose keys before the first header stay global) has tests of its own.
+        for (const auto& name : all)
+            if (Section(name) != "global") sections.push_back(name);
         if (sections.empty()) continue;
         const std::string from = sections[gen.Below(sections.size())];
         const std::string to = sections[gen.Below(sections.size())];
@@ -409,9 +446,14 @@ TEST_F(GeneratedProfile, RenameAndSectionLinesKeepBodiesExactly) {
         std::vector<std::string> closedBody = body;
         std::string bodyText;
         for (const auto& line : body) bodyText += line + "\n";
-        if (!body.empty() && LinesOf(bodyText).back().continues && !Trimmed(body.back()).empty() &&
-            Trimmed(body.back()).back() == '\\')
-            closedBody.push_back("");
+        if (!body.empty() && LinesOf(bodyText).back().joins) {
+            // Each closing "\" takes one line.
+            std::string end = Trimmed(body.back());
+            while (!end.empty() && end.back() == '\\') {
+                closedBody.push_back("");
+                end = Trimmed(end.substr(0, end.size() - 1));
+            }
+        }
 
         // Written back onto itself: nothing read changes.
         outcome = Apply(bytes, [&](ProfileFile& p) {
@@ -424,13 +466,13 @@ TEST_F(GeneratedProfile, RenameAndSectionLinesKeepBodiesExactly) {
         outcome = Apply(bytes, [&](ProfileFile& p) {
             p.WriteSectionLines(to, body);
             EXPECT_EQ(p.ReadSectionLines(to), closedBody) << where << " onto [" << to << "]";
-            if (Lower(to) != Lower(from)) p.EraseSection(from);
+            if (Section(to) != Section(from)) p.EraseSection(from);
         }, to);
         EXPECT_TRUE(ReadsKept(outcome, [&](Reads r) { return Without(Without(r, to), from); }))
             << where << " onto [" << to << "]";
         for (const auto& [name, read] : outcome.readsBefore)
             if (name.rfind(Opening(from) + "] ", 0) == 0 && outcome.readsClosed.empty()) {
-                EXPECT_EQ(outcome.readsAfter.at(Opening(to) + name.substr(from.size() + 1)), read) << where;
+                EXPECT_EQ(outcome.readsAfter.at(Opening(to) + name.substr(Opening(from).size())), read) << where;
             }
     }
 }
@@ -446,7 +488,7 @@ TEST_F(GeneratedProfile, EraseSectionLeavesOtherSectionsAsTheyRead) {
         EXPECT_EQ(outcome.readsAfter.at(Opening(section) + "]"), "(0)") << where;
         std::vector<std::string> sections;
         ProfileFile(FileWith("gen.conf", outcome.after)).ReadSections(sections);
-        for (const auto& name : sections) EXPECT_NE(Lower(name), Lower(section)) << where;
+        for (const auto& name : sections) EXPECT_NE(Section(name), Section(section)) << where;
     }
 }
 
@@ -463,6 +505,10 @@ TEST_F(GeneratedProfile, ChangesInARowLeaveTheCacheAsTheFileReads) {
                 log += " / op " + std::to_string(op);
                 switch (op) {
                 case 0:
+                    if (Refused(k, v)) {
+                        EXPECT_THROW(p.WriteString(s, k, v), Error) << log;
+                        break;
+                    }
                     p.WriteString(s, k, v);
                     EXPECT_EQ(p.ReadString(s, k, "<absent>"), AsRead(v)) << log;
                     break;
@@ -481,7 +527,8 @@ TEST_F(GeneratedProfile, ChangesInARowLeaveTheCacheAsTheFileReads) {
                     break;
                 default:
                     p.WritePrivateProfileSection(s, {k + "=" + v, gen.Comment(), "extra = " + gen.Value()});
-                    EXPECT_EQ(p.ReadString(s, k, "<absent>"), AsRead(v)) << log;
+                    // A key holding a NUL byte makes no key line: Samba finds no "=" before it.
+                    EXPECT_EQ(p.ReadString(s, k, "<absent>"), k.find('\0') == std::string::npos ? AsRead(v) : "<absent>") << log;
                     break;
                 }
                 log += " [" + s + "] " + Shown(k) + " " + Shown(v);

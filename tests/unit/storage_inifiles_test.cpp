@@ -34,6 +34,12 @@ TEST_F(SectionStore, CreateSectionOnTakenNameThrowsAndWritesNothing) {
     }
     EXPECT_THROW(store.AddSection("data", {"path=/x"}), Error);
     EXPECT_EQ(ReadBytes(path), bytes);
+    // Taken as Samba matches names: Unicode case, and every spelling of the global section.
+    const std::string other = "workgroup = W\r\n[DONN\xc3\x89" "ES]\r\n";
+    TIniFiles unicode(FileWith("unicode.conf", other));
+    EXPECT_THROW(unicode.CreateSection("donn\xc3\xa9" "es"), Error);
+    EXPECT_THROW(unicode.CreateSection("Global"), Error);
+    EXPECT_EQ(ReadBytes(Path("unicode.conf")), other);
 }
 
 TEST_F(SectionStore, WriteSectionReplacesContentAndDropsOtherKeys) {

@@ -36,10 +36,12 @@ TEST_F(ProfileBadInput, MixedLineEndsStayPerLine) {
 TEST_F(ProfileBadInput, NulBytesAndInvalidUtf8PassThrough) {
     const std::string path = FileWith("smb.conf", "[sh\0re]\ncomment = a\0b\xff\n"s);
     ProfileFile profile(path);
-    EXPECT_EQ(profile.ReadString("sh\0re"s, "comment", ""), "a\0b\xff"s);
-    profile.WriteString("sh\0re"s, "path", "/\xc3\x28\0x"s);
+    // Samba ends a value at a NUL byte; the bytes after it stay in the file.
+    EXPECT_EQ(profile.ReadString("sh\0re"s, "comment", ""), "a");
+    profile.WriteString("sh\0re"s, "path", "/\xc3\x28x\xff"s);
     profile.UpdateFile();
-    EXPECT_EQ(ReadBytes(path), "[sh\0re]\ncomment = a\0b\xff\npath = /\xc3\x28\0x\n"s);
+    EXPECT_EQ(ReadBytes(path), "[sh\0re]\ncomment = a\0b\xff\npath = /\xc3\x28x\xff\n"s);
+    EXPECT_EQ(profile.ReadString("sh\0re"s, "path", ""), "/\xc3\x28x\xff"s);
 }
 
 TEST_F(ProfileBadInput, TenMegabyteLineIsNeitherCutNorLost) {

@@ -19,7 +19,9 @@ TEST_F(ProfileRead, ReadsValuesTrimmedWithNamesInAnyCase) {
     EXPECT_EQ(profile.ReadString("GLOBAL", "WorkGroup", ""), "WORKGROUP");
     EXPECT_EQ(profile.ReadString("global", "readonly", ""), "yes");
     EXPECT_EQ(profile.ReadString("global", "read  only", ""), "yes");
-    EXPECT_EQ(profile.ReadString("DATA", "path", ""), "/srv/data ; not a comment");
+    // Section names are not trimmed: "[ data ]" is the section " data ", as for Samba.
+    EXPECT_EQ(profile.ReadString(" DATA ", "path", ""), "/srv/data ; not a comment");
+    EXPECT_EQ(profile.ReadString("data", "path", "other section"), "other section");
     EXPECT_EQ(profile.ReadString("data", "missing", "fallback"), "fallback");
     EXPECT_EQ(profile.ReadString("nosuch", "path", "fallback"), "fallback");
 }

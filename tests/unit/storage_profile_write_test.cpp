@@ -1,11 +1,14 @@
 // Writing through the profile engine: only the lines that must change do, in the file's own style.
 #include "storage_fixture.h"
 
+#include <functional>
+
 namespace vellicor {
 namespace {
 
 using testing::ReadBytes;
 using testing::TempFolderTest;
+using namespace std::string_literals;
 
 class ProfileWrite : public TempFolderTest {
 protected:
@@ -70,10 +73,10 @@ TEST_F(ProfileWrite, WrittenLinesUseTheFilesLineEnd) {
               "[a]\r\r\nx = 3\r\r\ny = 2\r\r\n");
 }
 
-TEST_F(ProfileWrite, KeyGivenTwiceBecomesOneLineWhereTheLastStood) {
+TEST_F(ProfileWrite, KeyGivenTwiceChangesOnlyItsLastLine) {
     EXPECT_EQ(After("[s]\r\npath = /1\r\nx = y\r\nPATH = /2\r\n",
                     [](ProfileFile& p) { p.WriteString("s", "path", "/3"); }),
-              "[s]\r\nx = y\r\nPATH = /3\r\n");
+              "[s]\r\npath = /1\r\nx = y\r\nPATH = /3\r\n");
     EXPECT_EQ(After("[s]\r\npath = /1\r\nx = y\r\nread only = no\r\nreadonly = yes\r\n",
                     [](ProfileFile& p) { p.DeleteKey("s", "read only"); }),
               "[s]\r\npath = /1\r\nx = y\r\n");
@@ -90,7 +93,7 @@ TEST_F(ProfileWrite, ContinuedKeyIsReplacedWhole) {
 
 TEST_F(ProfileWrite, HeaderGivenTwiceIsWrittenAsOneSection) {
     EXPECT_EQ(After("[s]\na = 1\n[t]\n[S]\na = 2\n", [](ProfileFile& p) { p.WriteString("s", "a", "3"); }),
-              "[s]\n[t]\n[S]\na = 3\n");
+              "[s]\na = 1\n[t]\n[S]\na = 3\n");
     EXPECT_EQ(After("[s]\na = 1\n[t]\nt = 1\n[S]\nb = 2\n", [](ProfileFile& p) { p.EraseSection("s"); }),
               "[t]\nt = 1\n");
 }
@@ -139,7 +142,7 @@ TEST_F(ProfileWrite, SectionLinesAndRenameKeepRawLines) {
 }
 
 TEST_F(ProfileWrite, RenameKeepsHeaderSpacing) {
-    EXPECT_EQ(After("  [ homes ]  ; trailing\nx=1\n", [](ProfileFile& p) { p.RenameSection("homes", "HOMES"); }),
+    EXPECT_EQ(After("  [ homes ]  ; trailing\nx=1\n", [](ProfileFile& p) { p.RenameSection(" homes ", " HOMES "); }),
               "  [ HOMES ]  ; trailing\nx=1\n");
 }
 
@@ -164,23 +167,125 @@ TEST_F(ProfileWrite, RawLinesGivenAsSectionContentAreReadAsTheServerWould) {
     EXPECT_EQ(ReadBytes(path), "[s]\r\ny = 2\r\n# y = 3\r\n[t] = 4\r\nz = 3\r\n");
 }
 
-TEST_F(ProfileWrite, ValueEndingInBackslashDoesNotSwallowTheNextLine) {
-    const std::string path = FileWith("smb.conf", "[s]\r\n   path = /a\r\n   comment = c\r\n");
+TEST_F(ProfileWrite, ValueSambaCouldNotReadBackIsRefusedAndChangesNothing) {
+    const std::string bytes = "[s]\r\n   path = /a\r\n   comment = c\r\n";
+    const std::string path = FileWith("smb.conf", bytes);
     ProfileFile profile(path);
-    profile.WriteString("s", "path", "\\\\server\\share\\");
-    profile.WriteString("s", "new", "x\\");
-    EXPECT_EQ(profile.ReadString("s", "comment", ""), "c");
+    const struct {
+        std::string key, value, message;
+    } cases[] = {
+        {"path", "\\\\server\\share\\", "the value of \"path\" ends in \"\\\", which Samba would join with the next line"},
+        {"new", "x\\  ", "the value of \"new\" ends in \"\\\", which Samba would join with the next line"},
+        {"comment", "one\ntwo", "the value of \"comment\" holds a line break, which would end the line there"},
+        {"comment", "one\rtwo", "the value of \"comment\" holds a line break, which would end the line there"},
+        {"comment", "a\0b"s, "the value of \"comment\" holds a NUL byte, at which Samba would end the value"},
+        {"comment", "a\x1a" "b", "the value of \"comment\" holds a Ctrl-Z, at which the copy of the file would end"},
+        {"[t] x", "1", "the key \"[t] x\" starts with \"[\", which Samba would read as a section header or a comment"},
+        {"# x", "1", "the key \"# x\" starts with \"#\", which Samba would read as a section header or a comment"},
+        {"a=b", "1", "the key \"a=b\" holds a line break, NUL byte, Ctrl-Z or \"=\", which Samba would not read as the key"},
+        {"  ", "1", "a key without a name cannot be written: Samba would refuse the file"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ErrorOf([&] { profile.WriteString("s", c.key, c.value); }), c.message) << c.key;
+        EXPECT_EQ(ErrorOf([&] { profile.WriteString("new section", c.key, c.value); }), c.message) << c.key;
+    }
+    EXPECT_EQ(profile.ReadString("s", "path", ""), "/a");
     profile.UpdateFile();
-    EXPECT_EQ(ReadBytes(path),
-              "[s]\r\n   path = \\\\server\\share\\\r\n\r\n   comment = c\r\n   new = x\\\r\n\r\n");
-    ProfileFile::ForgetFile(path);
-    EXPECT_EQ(profile.ReadString("s", "comment", ""), "c");
-    EXPECT_EQ(profile.ReadString("s", "new", ""), "x");
-    // Nor does a raw last line given to a section ahead of another: that header stays a header.
+    EXPECT_EQ(ReadBytes(path), bytes);
+    // A backslash inside a value is no continuation.
+    profile.WriteString("s", "path", "\\\\server\\share");
+    profile.UpdateFile();
+    EXPECT_EQ(ReadBytes(path), "[s]\r\n   path = \\\\server\\share\r\n   comment = c\r\n");
+}
+
+TEST_F(ProfileWrite, RawLastLineEndingInBackslashKeepsTheNextHeaderAHeader) {
     EXPECT_EQ(After("[s]\n[t]\nx = 1\n", [](ProfileFile& p) { p.WriteSectionLines("s", {"path = /a \\"}); }),
               "[s]\npath = /a \\\n\n[t]\nx = 1\n");
     EXPECT_EQ(After("[s]\n[t]\nx = 1\n", [](ProfileFile& p) { p.WritePrivateProfileSection("s", {"words \\"}); }),
               "[s]\nwords \\\n\n[t]\nx = 1\n");
+    // Every closing backslash takes one line: two of them need two empty lines.
+    EXPECT_EQ(After("[s]\n[t]\nx = 1\n", [](ProfileFile& p) { p.WriteSectionLines("s", {"w \\\\"}); }),
+              "[s]\nw \\\\\n\n\n[t]\nx = 1\n");
+}
+
+// Where a write lands, one file, one change and the bytes after it per row.
+struct Placement {
+    const char* what;
+    std::string before;
+    std::function<void(ProfileFile&)> change;
+    std::string after;
+};
+
+TEST_F(ProfileWrite, WritesLandWhereSambaReadsThem) {
+    const Placement cases[] = {
+        {"global key before the first header changes where it stands", "workgroup = A\n[s]\npath = /s\n",
+         [](ProfileFile& p) { p.WriteString("GLOBAL", "workgroup", "B"); }, "workgroup = B\n[s]\npath = /s\n"},
+        {"new global key follows the preamble's keys", "# top\nworkgroup = A\n\n[s]\npath = /s\n",
+         [](ProfileFile& p) { p.WriteString("global", "log level", "1"); },
+         "# top\nworkgroup = A\nlog level = 1\n\n[s]\npath = /s\n"},
+        {"new global key goes to the last global part with keys",
+         "workgroup = A\n[Global]\nsecurity = user\n[s]\npath = /s\n[glo bal]\n[t]\n",
+         [](ProfileFile& p) { p.WriteString("globals", "log level", "1"); },
+         "workgroup = A\n[Global]\nsecurity = user\nlog level = 1\n[s]\npath = /s\n[glo bal]\n[t]\n"},
+        {"new global section goes before the first header, after the opening comments",
+         "# opening\n\n# about s\n[s]\npath = /s\n", [](ProfileFile& p) { p.WriteString("GLOBAL", "workgroup", "W"); },
+         "# opening\n\n[GLOBAL]\n   workgroup = W\n\n# about s\n[s]\npath = /s\n"},
+        {"new global section in a file of sections only", "[s]\npath = /s\n",
+         [](ProfileFile& p) { p.WriteString("global", "workgroup", "W"); },
+         "[global]\n   workgroup = W\n\n[s]\npath = /s\n"},
+        {"new key goes before an include that ends the section", "[s]\n  path = /s\n  include = /etc/more.conf\n[t]\n",
+         [](ProfileFile& p) { p.WriteString("s", "comment", "c"); },
+         "[s]\n  path = /s\n  comment = c\n  include = /etc/more.conf\n[t]\n"},
+        {"an include before other keys does not end the section", "[s]\ninclude = /x\npath = /s\n",
+         [](ProfileFile& p) { p.WriteString("s", "comment", "c"); }, "[s]\ninclude = /x\npath = /s\ncomment = c\n"},
+        {"a key continued from a line of its own stays a key", "[s]\n\\\n [k] = 1\npath = /s\n",
+         [](ProfileFile& p) { p.WriteString("s", "[k]", "2"); }, "[s]\n\\\n [k] = 2\npath = /s\n"},
+        {"a key split over lines keeps the lines up to its \"=\"", "[s]\npa\\\nth = /a \\\n  /b\nx = 1\n",
+         [](ProfileFile& p) { p.WriteString("s", "path", "/c"); }, "[s]\npa\\\nth = /c\nx = 1\n"},
+        {"a header continued onto a key line keeps that line lost", "[x]\\\npath = /lost\n",
+         [](ProfileFile& p) { p.WriteString("x", "path", "/new"); }, "[x]\\\npath = /lost\n   path = /new\n"},
+        {"section names match by their Unicode upper case", "[DONN\xc3\x89" "ES]\npath = /d\n",
+         [](ProfileFile& p) { p.WriteString("donn\xc3\xa9" "es", "path", "/e"); }, "[DONN\xc3\x89" "ES]\npath = /e\n"},
+        {"an untrimmed name is another section", "[ x ]\npath = /a\n", [](ProfileFile& p) { p.WriteString("x", "path", "/b"); },
+         "[ x ]\npath = /a\n\n[x]\n   path = /b\n"},
+        {"erasing the global section keeps the opening comments",
+         "# opening\nworkgroup = A\n# about s\n[s]\npath = /s\n[global]\nsecurity = user\n",
+         [](ProfileFile& p) { p.EraseSection("GLOBAL"); }, "# opening\n# about s\n[s]\npath = /s\n"},
+        {"section lines of a header given twice keep the comments closing its later parts",
+         "[u]\na = 1\n[t]\n# about u\n[u]\nb = 2\n# about v\n[v]\n",
+         [](ProfileFile& p) { p.WriteSectionLines("u", {"c = 3"}); }, "[u]\nc = 3\n[t]\n# about u\n# about v\n[v]\n"},
+        {"renaming onto a global name", "[g]\nworkgroup = G\n[s]\n", [](ProfileFile& p) { EXPECT_TRUE(p.RenameSection("g", "Global")); },
+         "[Global]\nworkgroup = G\n[s]\n"},
+    };
+    for (const Placement& c : cases) EXPECT_EQ(After(c.before, c.change), c.after) << c.what;
+}
+
+TEST_F(ProfileWrite, DeleteKeyRemovesEveryLineOfTheKeyWhileWriteChangesTheLast) {
+    const std::string bytes = "path = /0\n[s]\npath = /1\n[t]\n[S]\nPath = /2\n";
+    EXPECT_EQ(After(bytes, [](ProfileFile& p) { p.DeleteKey("s", "path"); }), "path = /0\n[s]\n[t]\n[S]\n");
+    EXPECT_EQ(After(bytes, [](ProfileFile& p) { p.DeleteKey("global", "path"); }), "[s]\npath = /1\n[t]\n[S]\nPath = /2\n");
+}
+
+TEST_F(ProfileWrite, LastKeyOfTellsWhichSpellingSambaApplies) {
+    ProfileFile profile(FileWith("smb.conf", "[s]\nwritable = yes\nread only = yes\n[t]\n[S]\nwriteable = no\n"));
+    EXPECT_EQ(profile.LastKeyOf("s", {"read only", "writeable", "writable"}), 1);
+    EXPECT_EQ(profile.LastKeyOf("s", {"read only", "writable"}), 0);
+    EXPECT_EQ(profile.LastKeyOf("s", {"ReadOnly", "writable"}), 0);
+    EXPECT_EQ(profile.LastKeyOf("s", {"path"}), -1);
+    EXPECT_EQ(profile.LastKeyOf("absent", {"path"}), -1);
+}
+
+TEST_F(ProfileWrite, GlobalSectionOfPreambleKeysExistsAndIsListedOnce) {
+    ProfileFile profile(FileWith("smb.conf", "# top\nworkgroup = W\n[s]\npath = /s\n"));
+    std::vector<std::string> sections;
+    profile.ReadSections(sections);
+    EXPECT_EQ(sections, (std::vector<std::string>{"global", "s"}));
+    EXPECT_TRUE(profile.HasSection("GLOBAL"));
+    EXPECT_EQ(profile.ReadSectionLines("Globals"), std::vector<std::string>{"workgroup = W"});
+    EXPECT_FALSE(profile.RenameSection("global", "other")); // no header to rename
+    ProfileFile comments(FileWith("comments.conf", "# only comments\n[s]\n"));
+    EXPECT_FALSE(comments.HasSection("global"));
+    EXPECT_EQ(comments.ReadValue("s", "path"), std::nullopt);
 }
 
 } // namespace
