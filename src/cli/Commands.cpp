@@ -32,7 +32,7 @@ void PrintFields(const std::string& workFile, const std::string& section, const 
         if (const auto applied = AppliedLineOf(profile, section, GroupOf(row)))
             meaning = ServerMeaning(ParmTable[applied->Row], applied->Text);
         if (!meaning)
-            meaning = entry.ParmClass == pcGlobal ? DefaultMeaningOfGroup(row) : inherited.Meaning[row - FirstLocalRow];
+            meaning = row < FirstLocalRow ? DefaultMeaningOfGroup(row) : inherited.Meaning.at(row - FirstLocalRow);
         if (!IsTextRow(entry) && meaning && meaning != ServerMeaning(entry, *text)) text = meaning;
         out << entry.Name << " = " << *text << '\n';
     }

@@ -96,22 +96,6 @@ bool ProfileFile::RenameSection(const std::string& OldName, const std::string& N
     return renamed;
 }
 
-std::optional<std::string> ProfileFile::ReadValue(const std::string& Section, const std::string& Key) const {
-    const std::string* value = ForReading(fileName_).FindValue(Section, Key);
-    return value ? std::optional<std::string>(*value) : std::nullopt;
-}
-
-std::optional<std::string> ProfileFile::ReadGlobalValueSeenBy(const std::string&, const std::string& Key) const {
-    return ReadValue("GLOBAL", Key);
-}
-
-int ProfileFile::LastKeyOf(const std::string& Section, const std::vector<std::string>& Keys) const {
-    int last = -1;
-    for (std::size_t i = 0; i < Keys.size(); ++i)
-        if (ForReading(fileName_).FindValue(Section, Keys[i])) last = static_cast<int>(i);
-    return last;
-}
-
 void ProfileFile::UpdateFile() { FlushCachedFile(fileName_); }
 
 void ProfileFile::ForgetFile(const std::string& fileName) { ForgetCachedFile(fileName); }

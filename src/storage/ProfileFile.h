@@ -91,13 +91,6 @@ public:
     // A section already named NewName becomes one section with it: erase that first to replace it.
     bool RenameSection(const std::string& OldName, const std::string& NewName);
 
-    // The key's value, present and possibly empty, or nullopt when the section does not set it.
-    std::optional<std::string> ReadValue(const std::string& Section, const std::string& Key) const;
-    // The global section's value of Key as Section sees it (the lines before Section's first header).
-    std::optional<std::string> ReadGlobalValueSeenBy(const std::string& Section, const std::string& Key) const;
-    // The index in Keys of the key set on the section's last line among all their lines; -1 for none.
-    int LastKeyOf(const std::string& Section, const std::vector<std::string>& Keys) const;
-
     // The flush: every earlier write of this file is on disk afterwards (nothing when unchanged).
     // Throws Error("Unable to write to <file>") when it cannot be written; the writes stay pending.
     void UpdateFile();

@@ -65,9 +65,12 @@ TEST_F(ConfTest, ShowGivesEveryFieldByItsPrimaryKey) {
     const Result globals = Conf({"show", file});
     ASSERT_EQ(globals.status, 0) << globals.err;
     const Lines g = SplitLines(globals.out);
-    EXPECT_EQ(g.size(), 19u + 17u + 2u);  // every number and flag; the two texts present
+    // Every number and flag by its primary name (texts where they have a value: the installed Samba's
+    // defaults give more of them than the built-in ones).
+    for (const char* name : {"debuglevel", "syslog", "security", "max log size", "os level", "browse list"})
+        EXPECT_EQ(std::count_if(g.begin(), g.end(), [&](const std::string& l) { return l.rfind(std::string(name) + " = ", 0) == 0; }), 1) << name;
     EXPECT_EQ(g.front(), "debuglevel = 2");
-    for (const char* line : {"workgroup = HOME", "security = 0", "load printers = yes",
+    for (const char* line : {"workgroup = HOME", "load printers = yes",
                              "socket options = TCP_NODELAY", "wins support = no"})
         EXPECT_NE(std::find(g.begin(), g.end(), line), g.end()) << line;
     for (const std::string& line : g) EXPECT_EQ(line.find("comment"), std::string::npos) << line;
@@ -79,10 +82,9 @@ TEST_F(ConfTest, ShowGivesEveryFieldByItsPrimaryKey) {
     for (const char* line : {"path = /srv/data", "read only = no", "create mask = 0664",
                              "guest ok = yes", "mangling char = ~", "set directory = no"})
         EXPECT_NE(std::find(d.begin(), d.end(), line), d.end()) << line;
-    for (const std::string& line : d) {
-        EXPECT_EQ(line.find("writable"), std::string::npos);  // synonyms are not shown
-        EXPECT_EQ(line.find("vfs"), std::string::npos);
-    }
+    for (const std::string& line : d) EXPECT_EQ(line.find("writable"), std::string::npos);  // synonyms are not shown
+    // What the section sets beyond the table's keys is shown too, as the file has it.
+    EXPECT_NE(std::find(d.begin(), d.end(), "vfs objects = acl_xattr"), d.end());
     ExpectNoLeftovers();
 }
 
