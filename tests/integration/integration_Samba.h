@@ -1,13 +1,17 @@
 #pragma once
 // Samba's reading of a file as testparm prints it, vellicor-conf's reading as "show" prints it, both
 // brought to one form, and many runs of the two programs at once.
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <thread>
@@ -104,50 +108,70 @@ inline std::string LineDiff(const std::string& oldText, const std::string& newTe
     return diff;
 }
 
-// Runs the commands, up to parallel at a time, each as Run would; the results in the order given.
+// Runs the commands, up to parallel at a time, each with TMPDIR as Run gives it and killed after
+// timeLimit seconds (status -1); the results in the order given. posix_spawn, as a fork of a large
+// test program under the address sanitizer costs more than the run itself.
 inline std::vector<Result> RunAll(const std::vector<std::vector<std::string>>& commands, const std::string& tmpDir,
-                                  unsigned parallel = std::max(2u, std::thread::hardware_concurrency())) {
+                                  unsigned parallel = std::max(2u, std::thread::hardware_concurrency()),
+                                  unsigned timeLimit = 120) {
     TempFolder capture;
     std::vector<Result> results(commands.size());
-    std::map<pid_t, size_t> running;
     auto file = [&](size_t index, const char* stream) {
         return (capture.Path() / (std::to_string(index) + stream)).string();
     };
-    auto finish = [&](pid_t child, int status) {
-        const size_t index = running.at(child);
-        running.erase(child);
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry)
+        if (std::string(*entry).rfind("TMPDIR=", 0) != 0) environment.push_back(*entry);
+    if (!tmpDir.empty()) environment.push_back("TMPDIR=" + tmpDir);
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    struct Running {
+        size_t index;
+        std::chrono::steady_clock::time_point deadline;
+    };
+    std::map<pid_t, Running> running;
+    size_t next = 0;
+    while (next < commands.size() || !running.empty()) {
+        while (next < commands.size() && running.size() < parallel) {
+            const std::string out = file(next, ".out"), err = file(next, ".err");
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            std::vector<char*> argv;
+            for (const std::string& arg : commands[next]) argv.push_back(const_cast<char*>(arg.c_str()));
+            argv.push_back(nullptr);
+            pid_t child = 0;
+            const int error = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+            posix_spawn_file_actions_destroy(&actions);
+            if (error != 0) {
+                results[next].err = "cannot start " + commands[next].front();
+                ++next;
+                continue;
+            }
+            running[child] = {next++, std::chrono::steady_clock::now() + std::chrono::seconds(timeLimit)};
+        }
+        int status = 0;
+        const pid_t child = waitpid(-1, &status, WNOHANG);
+        if (child < 0) break;
+        if (child == 0) {
+            const auto now = std::chrono::steady_clock::now();
+            for (const auto& [pid, run] : running)
+                if (now > run.deadline) kill(pid, SIGKILL);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        const auto found = running.find(child);
+        if (found == running.end()) continue;
+        const size_t index = found->second.index;
+        running.erase(found);
         results[index].status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         results[index].out = ReadBytes(file(index, ".out"));
         results[index].err = ReadBytes(file(index, ".err"));
-    };
-    for (size_t next = 0; next < commands.size() || !running.empty();) {
-        if (next < commands.size() && running.size() < parallel) {
-            const std::string out = file(next, ".out"), err = file(next, ".err");
-            const pid_t child = fork();
-            if (child == 0) {
-                const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-                const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-                dup2(o, 1);
-                dup2(e, 2);
-                if (!tmpDir.empty()) setenv("TMPDIR", tmpDir.c_str(), 1);
-                alarm(120);
-                std::vector<char*> argv;
-                for (const std::string& arg : commands[next]) argv.push_back(const_cast<char*>(arg.c_str()));
-                argv.push_back(nullptr);
-                execvp(argv[0], argv.data());
-                _exit(127);
-            }
-            if (child < 0) {
-                results[next++].err = "fork failed";
-                continue;
-            }
-            running[child] = next++;
-            continue;
-        }
-        int status = 0;
-        const pid_t child = waitpid(-1, &status, 0);
-        if (child > 0 && running.count(child)) finish(child, status);
-        else if (child < 0) break;
+        std::filesystem::remove(file(index, ".out"));
+        std::filesystem::remove(file(index, ".err"));
     }
     return results;
 }
