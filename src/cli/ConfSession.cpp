@@ -2,8 +2,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "Error.h"
 #include "Model.h"
@@ -25,14 +23,6 @@ std::string MakePrivateFolder() {
     if (!::mkdtemp(pattern.data()))
         throw Error("cannot create a temporary folder in " + base.string());
     return pattern;
-}
-
-// The copy in ends at a Ctrl-Z, so saving a file that holds one would cut it there.
-void RefuseEndOfTextMark(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    for (std::istreambuf_iterator<char> it(in), end; it != end; ++it)
-        if (*it == '\x1a')
-            throw Error(file + ": holds a Ctrl-Z (end-of-text) character; the text after it would be lost");
 }
 
 } // namespace
@@ -82,7 +72,6 @@ std::string ConfSession::SectionAsSpelt(const std::string& Section) const {
 }
 
 void ConfSession::CopyOut(const std::string& Target) const {
-    RefuseEndOfTextMark(file_);
     ProfileFile(workFile_).UpdateFile();
     try {
         CopyDosToUnix(workFile_, Target);

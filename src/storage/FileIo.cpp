@@ -50,6 +50,16 @@ std::string FollowLinks(const std::string& path) {
     return current.string();
 }
 
+std::string NonRegularKind(mode_t mode) {
+    if (S_ISREG(mode)) return {};
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a named pipe (FIFO)";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "a special file";
+}
+
 namespace {
 
 mode_t DefaultFileMode() {
@@ -67,7 +77,9 @@ int ReplaceFile(const std::string& path, bool ownerOnly, const std::function<int
     struct stat existing {};
     const bool exists = ::stat(target.c_str(), &existing) == 0;
     if (exists) {
+        // A rename would put a regular file where the pipe, device or socket was.
         if (S_ISDIR(existing.st_mode)) return EISDIR;
+        if (!S_ISREG(existing.st_mode)) return EPERM;
         if (::access(target.c_str(), W_OK) != 0) return errno;
         mode = existing.st_mode & 07777;
     } else if (errno != ENOENT) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace vellicor {
@@ -49,10 +50,17 @@ private:
 // The file a path names after following symbolic links (the path itself when it is none).
 std::string FollowLinks(const std::string& path);
 
+// What a file of this mode is when it is not a regular file, for messages ("a folder", "a named pipe
+// (FIFO)", "a character device", "a block device", "a socket", "a special file"); empty for a
+// regular file.
+std::string NonRegularKind(mode_t mode);
+
 // Replaces the file at path (through a symbolic link, onto its target) with what produce writes:
 // a temporary file in the same folder, then a rename. An existing file keeps its permission bits and
-// must be writable; a new one gets ownerOnly ? 0600 : 0666 less the umask. produce returns 0 or an
-// error number. Returns 0 or the error number of the first failure; the old file is then untouched.
+// must be writable; a new one gets ownerOnly ? 0600 : 0666 less the umask. An existing target that is
+// not a regular file is left alone: EISDIR for a folder, EPERM for a pipe, device or socket (callers
+// that want to say which look first, with NonRegularKind). produce returns 0 or an error number.
+// Returns 0 or the error number of the first failure; the old file is then untouched.
 int ReplaceFile(const std::string& path, bool ownerOnly, const std::function<int(ByteWriter&)>& produce);
 
 } // namespace vellicor

@@ -24,8 +24,6 @@ std::string ServerLogFile;
 
 namespace {
 
-constexpr int CtrlZ = 26;
-
 std::string& ChosenFolder() {
     static std::string folder;
     return folder;
@@ -46,20 +44,41 @@ bool Exists(const std::string& path) {
     return ::lstat(path.c_str(), &info) == 0;
 }
 
-// Opens a copy's source; a folder cannot be copied.
+[[noreturn]] void ThrowNotRegular(const std::string& path, mode_t mode) {
+    throw Error(path + " is " + NonRegularKind(mode) + ", not a regular file; it is left as it is");
+}
+
+// Opens a copy's source, which must be a regular file: a pipe would block the copy until someone
+// writes into it, and a device never ends. The stat looks before any open; the open does not wait
+// for a writer, and its fstat sees what was opened, should the path have changed in between.
 int OpenSource(const std::string& Source) {
-    const int fd = ::open(Source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) ThrowIoError(errno);
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+    if (::stat(Source.c_str(), &info) != 0) ThrowIoError(errno);
+    if (!S_ISREG(info.st_mode)) ThrowNotRegular(Source, info.st_mode);
+    const int fd = ::open(Source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) ThrowIoError(errno);
+    const int statError = ::fstat(fd, &info) != 0 ? errno : 0;
+    if (statError || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        if (statError) ThrowIoError(statError);
+        ThrowNotRegular(Source, info.st_mode);
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int error = errno;
         ::close(fd);
         ThrowIoError(error);
     }
     return fd;
 }
 
-bool AtEnd(int next) { return next < 0 || next == CtrlZ; }
+// Copy out goes onto a regular file or a new one; a pipe, device, socket or folder at the target's
+// place (through its symbolic links) stays.
+void RefuseNonRegularTarget(const std::string& Destination) {
+    struct stat info {};
+    if (::stat(FollowLinks(Destination).c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+        ThrowNotRegular(Destination, info.st_mode);
+}
 
 } // namespace
 
@@ -106,7 +125,7 @@ void CopyUnixToDos(const std::string& Source, const std::string& Destination) {
     }
     auto reader = std::make_unique<ByteReader>(in);
     auto writer = std::make_unique<ByteWriter>(out);
-    for (int c = reader->Peek(); !AtEnd(c); c = reader->Peek()) {
+    for (int c = reader->Peek(); c >= 0; c = reader->Peek()) {
         reader->Skip();
         if (c == '\n') writer->Put('\r');
         writer->Put(static_cast<char>(c));
@@ -124,10 +143,11 @@ void CopyUnixToDos(const std::string& Source, const std::string& Destination) {
 
 void CopyDosToUnix(const std::string& Source, const std::string& Destination) {
     ProfileFile(Source).UpdateFile(); // what the engine holds is part of the document
+    RefuseNonRegularTarget(Destination);
     const int in = OpenSource(Source);
     const int error = ReplaceFile(Destination, false, [in](ByteWriter& writer) {
         auto reader = std::make_unique<ByteReader>(in);
-        for (int c = reader->Peek(); !AtEnd(c); c = reader->Peek()) {
+        for (int c = reader->Peek(); c >= 0; c = reader->Peek()) {
             reader->Skip();
             if (c != '\r') {
                 writer.Put(static_cast<char>(c));
@@ -137,7 +157,7 @@ void CopyDosToUnix(const std::string& Source, const std::string& Destination) {
             // end: so each carriage return the copy in added goes again, and a file that came with
             // DOS line ends leaves with them, not with doubled carriage returns.
             const int d = reader->Peek();
-            if (AtEnd(d) || d == '\r') {
+            if (d < 0 || d == '\r') {
                 writer.Put('\r');
                 continue;
             }

@@ -23,15 +23,19 @@ std::string WorkFolder();
 // Creates no file. Throws Error when all 1000 names are taken.
 void MakeWorkFileName(const std::string& FileName);
 
-// Copy in: every line feed becomes carriage return + line feed; ends at the end or at a Ctrl-Z.
-// The destination is created exclusively and readable by its owner only.
-// Throws Error with "File not found", "Invalid filename", "Too many open files",
+// Copy in: every line feed becomes carriage return + line feed; every other byte, a Ctrl-Z too,
+// passes unchanged, to the end of the file. The destination is created exclusively and readable by
+// its owner only. A source that is not a regular file (folder, pipe, device, socket) is refused
+// without waiting on it: Error "<Source> is a named pipe (FIFO), not a regular file; ...".
+// Else throws Error with "File not found", "Invalid filename", "Too many open files",
 // "File access denied", "Disk full" or "I/O error %d".
 void CopyUnixToDos(const std::string& Source, const std::string& Destination);
 
-// Copy out: the carriage return before each line feed is dropped (one per line end); same end rule. Writes a temporary file in
-// the destination's folder and renames it over the destination (through a symbolic link to its
-// target), keeping the destination's permission bits; the old file is intact on any failure.
+// Copy out: the carriage return before each line feed is dropped (one per line end); every other
+// byte passes, to the end. Writes a temporary file in the destination's folder and renames it over
+// the destination (through a symbolic link to its target), keeping the destination's permission
+// bits; the old file is intact on any failure. A destination that is not a regular file is refused
+// as the copy in refuses its source, and left alone.
 void CopyDosToUnix(const std::string& Source, const std::string& Destination);
 
 // The server's Unix path as seen from here: on the drive, share or network mount of SourceFile.

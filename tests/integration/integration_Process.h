@@ -37,8 +37,9 @@ struct Result {
 };
 
 // Runs a program with its own TMPDIR (where vellicor-conf puts its working copy); captures both
-// output streams.
-inline Result Run(const std::vector<std::string>& args, const std::string& tmpDir) {
+// output streams. A program still running after timeLimit seconds is killed (status -1), so a run
+// that hangs fails its test instead of stopping the whole suite.
+inline Result Run(const std::vector<std::string>& args, const std::string& tmpDir, unsigned timeLimit = 120) {
     TempFolder capture;
     const std::string outFile = (capture.Path() / "out").string();
     const std::string errFile = (capture.Path() / "err").string();
@@ -49,6 +50,7 @@ inline Result Run(const std::vector<std::string>& args, const std::string& tmpDi
         dup2(out, 1);
         dup2(err, 2);
         if (!tmpDir.empty()) setenv("TMPDIR", tmpDir.c_str(), 1);
+        alarm(timeLimit);  // kept across exec; its signal ends the program
         std::vector<char*> argv;
         for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
@@ -65,10 +67,10 @@ inline Result Run(const std::vector<std::string>& args, const std::string& tmpDi
 }
 
 // vellicor-conf with the arguments, its working folder in tmpDir.
-inline Result Conf(const std::vector<std::string>& args, const std::string& tmpDir) {
+inline Result Conf(const std::vector<std::string>& args, const std::string& tmpDir, unsigned timeLimit = 120) {
     std::vector<std::string> full = {VELLICOR_CONF};
     full.insert(full.end(), args.begin(), args.end());
-    return Run(full, tmpDir);
+    return Run(full, tmpDir, timeLimit);
 }
 
 // testparm on the PATH or in the usual places; empty when it is not installed.

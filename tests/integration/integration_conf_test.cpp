@@ -1,6 +1,8 @@
 // vellicor-conf as a script uses it: its output, its exit status, and the file after each command.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -39,8 +41,8 @@ protected:
         std::filesystem::create_directory(work.Path() / "tmp");
         file = files.Write("smb.conf", Sample);
     }
-    Result Conf(const std::vector<std::string>& args) {
-        return integration::Conf(args, (work.Path() / "tmp").string());
+    Result Conf(const std::vector<std::string>& args, unsigned timeLimit = 120) {
+        return integration::Conf(args, (work.Path() / "tmp").string(), timeLimit);
     }
     // No working copy or folder of a run stays behind.
     void ExpectNoLeftovers() {
@@ -134,8 +136,57 @@ TEST_F(ConfTest, ResaveWritesTheSameBytes) {
     ExpectNoLeftovers();
 }
 
+TEST_F(ConfTest, CtrlZIsAByteLikeAnyOther) {
+    // The old DOS end-of-text mark in a comment and in a value: the text after it stays.
+    const std::string text = "[global]\n   workgroup = W\n# end \x1a of text\n[data]\n   path = /srv\n"
+                             "   comment = a\x1a" "b\n[after]\n   path = /after\n";
+    const std::string source = files.Write("ctrlz.conf", text);
+    const std::string out = (files.Path() / "out.conf").string();
+    const Result resave = Conf({"resave", source, out});
+    ASSERT_EQ(resave.status, 0) << resave.err;
+    EXPECT_EQ(ReadBytes(out), text);
+
+    const Result set = Conf({"set", source, "global", "workgroup=X"});
+    ASSERT_EQ(set.status, 0) << set.err;
+    EXPECT_EQ(ReadBytes(source), "[global]\n   workgroup = X" + text.substr(text.find("\n# end")));
+    const Result list = Conf({"list", source});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(SplitLines(list.out), (Lines{"global\t\t", "data\t/srv\ta\x1a" "b", "after\t/after\t"}));
+    ExpectNoLeftovers();
+}
+
+TEST_F(ConfTest, FilesThatAreNotRegularAreRefusedWithoutWaiting) {
+    const std::string fifo = (files.Path() / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const std::string folder = (files.Path() / "folder").string();
+    std::filesystem::create_directory(folder);
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"show", fifo}, "cannot read " + fifo + ": " + fifo + " is a named pipe (FIFO), not a regular file"},
+        {{"list", fifo}, "is a named pipe (FIFO)"},
+        {{"set", fifo, "global", "workgroup=X"}, "is a named pipe (FIFO)"},
+        {{"resave", file, fifo}, "cannot write " + fifo + ": " + fifo + " is a named pipe (FIFO), not a regular file"},
+        {{"resave", file, folder}, "cannot write " + folder + ": " + folder + " is a folder, not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args.back());
+        const Result r = Conf(c.args, 10);
+        EXPECT_EQ(r.status, 1) << "(-1: killed after waiting 10 s)";
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        struct stat info {};
+        EXPECT_EQ(::lstat(fifo.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISFIFO(info.st_mode));
+        EXPECT_TRUE(std::filesystem::is_directory(folder));
+        EXPECT_TRUE(std::filesystem::is_empty(folder));
+        ExpectNoLeftovers();
+    }
+}
+
 TEST_F(ConfTest, ErrorsGiveOneLineAndLeaveTheFile) {
-    const std::string bad = files.Write("bad.conf", "[global]\n   workgroup = X\n\x1a[after]\n");
     struct Case {
         std::vector<std::string> args;
         const char* message;  // a part of the one line on stderr
@@ -159,13 +210,11 @@ TEST_F(ConfTest, ErrorsGiveOneLineAndLeaveTheFile) {
         {{"set", missing, "data", "path=/x"}, "cannot read"},
         {{"list", missing}, "cannot read"},
         {{"show", files.Path().string()}, "cannot read"},
-        {{"set", bad, "global", "workgroup=Y"}, "Ctrl-Z"},
         {{"resave", file, (files.Path() / "no" / "out.conf").string()}, "cannot write"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args.back());
         const std::string before = ReadBytes(file);
-        const std::string badBefore = ReadBytes(bad);
         const Result r = Conf(c.args);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
@@ -173,7 +222,6 @@ TEST_F(ConfTest, ErrorsGiveOneLineAndLeaveTheFile) {
         EXPECT_EQ(r.err.rfind("vellicor-conf: ", 0), 0u) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(ReadBytes(file), before);
-        EXPECT_EQ(ReadBytes(bad), badBefore);
         ExpectNoLeftovers();
     }
 }

@@ -3,10 +3,16 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "Error.h"
+#include "FileIo.h"
 #include "IoError.h"
 #include "Mounts.h"
 #include "WorkingCopy.h"
@@ -48,18 +54,34 @@ TEST_F(WorkingCopy, ByteRulesOfBothCopies) {
         {"\xff\xfe\x80\n", "\xff\xfe\x80\r\n"},
         {"a\r\nb\r\n", "a\r\r\nb\r\r\n"},       // a DOS file leaves as it came
         {"a\nb\r\nc\rd\r", "a\r\nb\r\r\nc\rd\r"}, // mixed line ends and lone carriage returns
+        // A Ctrl-Z is a byte like any other: no end of the text, wherever it stands.
+        {"[s]\n# note \x1a here\nk = v\n", "[s]\r\n# note \x1a here\r\nk = v\r\n"},
+        {"a\nb\x1a" "c\nd", "a\r\nb\x1a" "c\r\nd"},
+        {"\x1a", "\x1a"},
+        {"a\r\x1a\n\x1a", "a\r\x1a\r\n\x1a"},
+        {"a\x1a\r\n", "a\x1a\r\r\n"},
     };
     for (const auto& c : roundTrips) {
         EXPECT_EQ(CopyIn(c.unix), c.dos);
         EXPECT_EQ(CopyOut(c.dos), c.unix);
     }
     EXPECT_EQ(CopyIn("a\r\nb"), "a\r\r\nb");     // a DOS file gets a second carriage return
-    EXPECT_EQ(CopyIn("a\nb\x1a" "c\nd"), "a\r\nb"); // Ctrl-Z ends the copy
-    EXPECT_EQ(CopyOut("a\r\nb\x1a" "c\r\n"), "a\nb");
     EXPECT_EQ(CopyOut("a\rb"), "a\rb");
     EXPECT_EQ(CopyOut("a\r"), "a\r");
     EXPECT_EQ(CopyOut("a\r\r\n"), "a\r\n");
-    EXPECT_EQ(CopyOut("a\r\x1a"), "a\r");
+    EXPECT_EQ(CopyOut("a\r\x1a"), "a\r\x1a");
+}
+
+TEST_F(WorkingCopy, CtrlZInACommentSurvivesAnEditedOpenAndSave) {
+    const std::string text = "[global]\n   workgroup = W\n# old DOS end \x1a of text\n[data]\n   path = /srv\n";
+    WriteBytes(Path("in"), text);
+    CopyUnixToDos(Path("in"), Path("work"));
+    ProfileFile work(Path("work"));
+    EXPECT_EQ(work.ReadString("data", "path", "none"), "/srv");
+    work.WriteString("global", "workgroup", "X");
+    CopyDosToUnix(Path("work"), Path("in"));
+    EXPECT_EQ(ReadBytes(Path("in")),
+              "[global]\n   workgroup = X\n# old DOS end \x1a of text\n[data]\n   path = /srv\n");
 }
 
 TEST_F(WorkingCopy, CopyInCreatesOwnerOnlyFileAndNeverOverwrites) {
@@ -75,7 +97,6 @@ TEST_F(WorkingCopy, CopyErrorsNameTheCause) {
     EXPECT_FALSE(std::filesystem::exists(Path("work")));
     WriteBytes(Path("in"), "x\n");
     EXPECT_EQ(ErrorOf([&] { CopyUnixToDos(Path("in"), Path("no/such/folder/work")); }), "File not found");
-    EXPECT_EQ(ErrorOf([&] { CopyUnixToDos(folder_, Path("work")); }), "File access denied");
     EXPECT_EQ(ErrorOf([&] { CopyUnixToDos(Path("in/x"), Path("work")); }), "Invalid filename");
     EXPECT_EQ(ErrorOf([&] { CopyUnixToDos(Path(std::string(300, 'n')), Path("work")); }), "Invalid filename");
     EXPECT_EQ(ErrorOf([&] { CopyDosToUnix(Path("missing"), Path("out")); }), "File not found");
@@ -145,10 +166,70 @@ TEST_F(WorkingCopy, CopyOutReplacesTargetKeepingModeAndLinks) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 4);
 }
 
+// Makes a file of the kind at path; false when this system or user cannot (a device needs root).
+bool MakeSpecialFile(const std::string& kind, const std::string& path) {
+    if (kind == "a folder") return ::mkdir(path.c_str(), 0755) == 0;
+    if (kind == "a named pipe (FIFO)") return ::mkfifo(path.c_str(), 0644) == 0;
+    if (kind == "a character device") return ::mknod(path.c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0;
+    if (kind == "a socket") {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        if (path.size() >= sizeof address.sun_path) return false;
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        if (fd >= 0) ::close(fd);
+        return bound;
+    }
+    return false;
+}
+
+TEST_F(WorkingCopy, CopiesRefuseWhatIsNotARegularFileAndLeaveIt) {
+    for (const std::string kind : {"a folder", "a named pipe (FIFO)", "a socket", "a character device"}) {
+        SCOPED_TRACE(kind);
+        const std::string special = Path("special");
+        if (!MakeSpecialFile(kind, special)) {
+            EXPECT_TRUE(kind == "a character device" && ::geteuid() != 0) << "cannot make " << kind;
+            continue;
+        }
+        std::filesystem::create_symlink("special", Path("link"));
+        WriteBytes(Path("work"), "new\r\n");
+        struct stat before {};
+        ::lstat(special.c_str(), &before);
+        const std::string refused = " is " + kind + ", not a regular file; it is left as it is";
+
+        // In a child with an alarm: a copy in that waited for a pipe's writer would hang the tests.
+        const std::string result = InChildProcess([&] {
+            ::alarm(10);
+            std::string problems = Expect("copy in", ErrorOf([&] { CopyUnixToDos(special, Path("copy")); }),
+                                          special + refused);
+            problems += Expect("copy in through a link",
+                               ErrorOf([&] { CopyUnixToDos(Path("link"), Path("copy")); }), Path("link") + refused);
+            problems += Expect("copy made", std::filesystem::exists(Path("copy")) ? "yes" : "no", "no");
+            problems += Expect("copy out", ErrorOf([&] { CopyDosToUnix(Path("work"), special); }), special + refused);
+            problems += Expect("copy out through a link", ErrorOf([&] { CopyDosToUnix(Path("work"), Path("link")); }),
+                               Path("link") + refused);
+            return problems;
+        });
+        EXPECT_EQ(result, "");
+        // The last look may lose a race against a change of the file; the replacement itself still refuses.
+        EXPECT_EQ(ReplaceFile(special, false, [](ByteWriter& writer) { writer.Write("new\n"); return 0; }),
+                  kind == "a folder" ? EISDIR : EPERM);
+
+        struct stat after {};
+        EXPECT_EQ(::lstat(special.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_TRUE(std::filesystem::is_symlink(Path("link")));
+        // Nothing but the files named here: no temporary file is left.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 3);
+        std::filesystem::remove_all(special);
+        std::filesystem::remove(Path("link"));
+    }
+}
+
 TEST_F(WorkingCopy, FailedCopyOutLeavesTheOldTargetIntact) {
     WriteBytes(Path("work"), "new\r\n");
-    std::filesystem::create_directory(Path("folder-target"));
-    EXPECT_EQ(ErrorOf([&] { CopyDosToUnix(Path("work"), Path("folder-target")); }), "File access denied");
     EXPECT_EQ(ErrorOf([&] { CopyDosToUnix(Path("work"), Path("work/x")); }), "Invalid filename");
     const std::string result = Unprivileged([&] {
         WriteBytes(Path("work2"), "new\r\n");

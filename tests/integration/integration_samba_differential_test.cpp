@@ -1,0 +1,234 @@
+// Generated files read by Samba and by vellicor-conf: for every share, "show" gives the values
+// "testparm -s -v" gives. The files mix the global section's spellings and places, keys before any
+// header, repeated headers and keys, synonyms, flags and numbers in every spelling, empty values,
+// comments and continued lines. A seed names each file; the same seed makes the same file.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "RandomPicks.h"
+#include "integration_Process.h"
+#include "integration_Samba.h"
+
+namespace vellicor::integration {
+namespace {
+
+using testfiles::RandomPicks;
+
+// The parameters compared, as testparm and show print them.
+const std::string Compared[] = {"path", "comment", "read only", "browseable", "guest ok", "create mask",
+                                "max connections"};
+
+const std::string Indents[] = {"", "   ", "\t", " "};
+const std::string Equals[] = {" = ", "=", " =", "= ", "  =  "};
+const std::string Flags[] = {"yes", "Yes", "YES", "no", "No", "NO", "true", "TRUE", "True", "false", "False",
+                             "on", "On", "ON", "off", "Off", "1", "0", "yes ", "no\t"};
+const std::string NotFlags[] = {"maybe", "y", "n", "enable", "2"};
+const std::string Masks[] = {"0755", "755", "0644", "00644", "0700", "12abc", "0", "1777", "0x1ed", " 0640", "-1"};
+const std::string Numbers[] = {"12", "0", "12abc", "0x40", "017", " 7", "+5", "-3", "abc", ""};
+const std::string Paths[] = {"/srv/a", "/srv/b c", "", "/x#y", "/p;q", "/srv/%S", "/srv/\\\n   long",
+                             "/srv/x \\\n\n"};
+const std::string Comments[] = {"Team files", "", "a # b", "x = y", "  padded  ", "caf\xc3\xa9", "a\\b",
+                                "[not a header]", "first \\\n   second", "one\\\ntwo", "G \\\n\t third  \\\n x"};
+const std::string CommentLines[] = {"# read only = maybe", "; path = /commented", "# a backslash ends me \\",
+                                    "#", ";comment = from a comment", "  # indented", "# [not a section]"};
+const std::string ShareNames[] = {"data", "pub", "team", "x", " x ", "Media", "scans"};
+const std::string GlobalHeaders[] = {"[global]", "[globals]", "[GLOBAL]", "[Globals]"};
+
+struct Key {
+    std::string parameter;
+    std::vector<std::string> spellings;
+};
+const Key ShareKeys[] = {
+    {"path", {"path", "directory", "Path", "DIRECTORY"}},
+    {"comment", {"comment", "Comment", "COMMENT"}},
+    {"read only", {"read only", "readonly", "Read Only"}},
+    {"writable", {"writable", "writeable", "write ok", "Writable"}},
+    {"browseable", {"browseable", "browsable", "Browseable"}},
+    {"guest ok", {"guest ok", "public", "Guest OK", "guestok"}},
+    {"create mask", {"create mask", "create mode", "Create Mask"}},
+    {"max connections", {"max connections", "Max Connections"}},
+};
+
+struct GeneratedFile {
+    std::string text;
+    bool sambaRejects = false;  // a flag holds a word Samba does not take: testparm refuses the file
+};
+
+class Generator {
+public:
+    explicit Generator(unsigned seed) : pick_(seed) {}
+
+    GeneratedFile File() {
+        if (pick_.OneIn(4)) {
+            for (size_t n = 1 + pick_.Below(3); n-- > 0;) Line(true);
+        }
+        const size_t shares = 1 + pick_.Below(4);
+        const size_t globalAt = pick_.Below(shares + 2);  // before share globalAt; shares + 1: none
+        const bool secondGlobal = pick_.OneIn(6);
+        std::vector<std::string> names;
+        for (size_t i = 0; i < shares; ++i) {
+            if (i == globalAt) Section(pick_.Pick(GlobalHeaders), true);
+            std::string name = pick_.Pick(ShareNames);
+            if (!names.empty() && pick_.OneIn(4)) name = Recased(names[pick_.Below(names.size())]);
+            names.push_back(name);
+            Section("[" + name + "]", false);
+        }
+        if (globalAt == shares || secondGlobal) Section(pick_.Pick(GlobalHeaders), true);
+        return file_;
+    }
+
+private:
+    std::string Recased(std::string name) {
+        for (char& c : name)
+            if (pick_.OneIn(2)) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return name;
+    }
+
+    void Section(const std::string& header, bool global) {
+        file_.text += (pick_.OneIn(5) ? pick_.Pick(Indents) : "") + header + "\n";
+        if (global && pick_.OneIn(2)) file_.text += "   workgroup = W" + std::to_string(pick_.Below(9)) + "\n";
+        for (size_t n = pick_.Below(7); n-- > 0;) Line(global);
+    }
+
+    void Line(bool global) {
+        const size_t kind = pick_.Below(10);
+        if (kind == 0) {
+            file_.text += pick_.Pick(CommentLines) + "\n";
+        } else if (kind == 1) {
+            file_.text += pick_.OneIn(2) ? "\n" : " \t\n";
+        } else {
+            const Key& key = ShareKeys[pick_.Below(std::size(ShareKeys))];
+            const std::string spelling = key.spellings[pick_.Below(key.spellings.size())];
+            std::string value = Value(key.parameter);
+            std::string equals = pick_.Pick(Equals);
+            if (value.empty() && pick_.OneIn(2)) equals = " =";
+            file_.text += pick_.Pick(Indents) + spelling + equals + value + "\n";
+        }
+        (void)global;
+    }
+
+    std::string Value(const std::string& parameter) {
+        if (parameter == "path") return pick_.Pick(Paths);
+        if (parameter == "comment") return pick_.Pick(Comments);
+        if (parameter == "create mask") return pick_.Pick(Masks);
+        if (parameter == "max connections") return pick_.Pick(Numbers);
+        if (pick_.OneIn(60)) {
+            file_.sambaRejects = true;
+            return pick_.Pick(NotFlags);
+        }
+        return pick_.Pick(Flags);
+    }
+
+    RandomPicks pick_;
+    GeneratedFile file_;
+};
+
+// The seeds to run: VELLICOR_DIFFERENTIAL_SEED=N runs the file of one seed again, else 1 to 3000.
+std::vector<unsigned> Seeds() {
+    if (const char* one = std::getenv("VELLICOR_DIFFERENTIAL_SEED")) return {static_cast<unsigned>(std::atoi(one))};
+    std::vector<unsigned> seeds;
+    for (unsigned seed = 1; seed <= 3000; ++seed) seeds.push_back(seed);
+    return seeds;
+}
+
+std::string Printable(const std::string& text) {
+    std::string shown;
+    for (const char c : text) {
+        if (c == '\t') shown += "\\t";
+        else if (c == '\n') shown += "\\n\n";
+        else shown += c;
+    }
+    return shown;
+}
+
+TEST(SambaDifferential, ShowReadsEveryShareAsTestparmDoes) {
+    const std::string testparm = FindTestparm();
+    if (testparm.empty()) GTEST_SKIP() << "testparm is not installed (Debian package samba-common-bin)";
+    TempFolder files;
+    TempFolder work;
+    const std::string tmp = (work.Path() / "tmp").string();
+    std::filesystem::create_directory(tmp);
+
+    const std::vector<unsigned> seeds = Seeds();
+    std::vector<GeneratedFile> generated;
+    std::vector<std::string> paths;
+    std::vector<std::vector<std::string>> commands;
+    for (const unsigned seed : seeds) {
+        generated.push_back(Generator(seed).File());
+        paths.push_back(files.Write("smb" + std::to_string(seed) + ".conf", generated.back().text));
+        commands.push_back({testparm, "-s", "-v", paths.back()});
+    }
+    const std::vector<Result> readings = RunAll(commands, "");
+
+    // One show per share that testparm prints.
+    struct Share {
+        size_t file;
+        std::string section;
+    };
+    std::vector<Share> shares;
+    std::vector<SambaView> views(seeds.size());
+    commands.clear();
+    size_t refusedAsPredicted = 0;
+    std::vector<std::string> problems(seeds.size());
+    for (size_t i = 0; i < seeds.size(); ++i) {
+        const bool refused = readings[i].status != 0;
+        if (refused != generated[i].sambaRejects) {
+            problems[i] += std::string("the generator expected testparm to ") +
+                           (generated[i].sambaRejects ? "refuse" : "take") + " the file: " + readings[i].err + "\n";
+            continue;
+        }
+        if (refused) {
+            ++refusedAsPredicted;
+            continue;
+        }
+        views[i] = ParseTestparmView(readings[i].out);
+        for (const auto& [section, values] : views[i]) {
+            if (section == "global") continue;
+            shares.push_back({i, section});
+            commands.push_back({VELLICOR_CONF, "show", paths[i], section});
+        }
+    }
+    const std::vector<Result> shown = RunAll(commands, tmp);
+    std::map<std::string, size_t> differing;  // shares per parameter, for the summary
+
+    for (size_t s = 0; s < shares.size(); ++s) {
+        const Share& share = shares[s];
+        std::string& problem = problems[share.file];
+        if (shown[s].status != 0) {
+            problem += "[" + share.section + "]: show failed: " + shown[s].err;
+            ++differing["(show failed)"];
+            continue;
+        }
+        const auto values = ParseShow(shown[s].out);
+        for (const std::string& parameter : Compared) {
+            const std::string samba = Normalized(parameter, SambaValue(views[share.file], share.section, parameter));
+            const std::string ours = Normalized(parameter, ShowValue(values, parameter));
+            if (samba != ours) ++differing[parameter];
+            if (samba != ours)
+                problem += "[" + share.section + "] " + parameter + ": testparm \"" + samba + "\", show \"" + ours + "\"\n";
+        }
+    }
+
+    size_t failing = 0;
+    for (size_t i = 0; i < seeds.size(); ++i) {
+        if (problems[i].empty()) continue;
+        if (++failing <= 10)
+            ADD_FAILURE() << "seed " << seeds[i] << " (VELLICOR_DIFFERENTIAL_SEED=" << seeds[i] << " runs it alone)\n"
+                          << problems[i] << "file:\n" << Printable(generated[i].text);
+    }
+    std::string summary;
+    for (const auto& [parameter, count] : differing) summary += "\n  " + parameter + ": " + std::to_string(count);
+    EXPECT_EQ(failing, 0u) << "files whose reading differs from testparm's, of " << seeds.size()
+                           << " (the first ten are shown); shares differing, of " << shares.size() << ":" << summary;
+    // The generator's refused files must stay a few, or the comparison would cover little.
+    EXPECT_LT(refusedAsPredicted * 10, seeds.size()) << refusedAsPredicted << " files refused";
+    EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "vellicor-conf left working copies behind";
+}
+
+} // namespace
+} // namespace vellicor::integration
