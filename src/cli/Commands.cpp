@@ -68,7 +68,7 @@ bool FieldHolds(const Assignment& assignment) {
 void SaveGlobalSection(const std::string& workFile) {
     CurrentService = DefaultService;
     SaveGlobals(workFile);
-    SaveService(workFile, "GLOBAL");
+    SaveService(workFile, "global");
 }
 
 } // namespace
@@ -85,8 +85,8 @@ void ListSections(const std::string& File, std::ostream& Out) {
 
 void ShowGlobals(const std::string& File, std::ostream& Out) {
     const ConfSession session(File);
-    PrintFields(session.WorkFile(), "GLOBAL", Globals, 0, GlobalRowCount, Out);
-    PrintOtherKeys(session.WorkFile(), "GLOBAL", Out);
+    PrintFields(session.WorkFile(), "global", Globals, 0, GlobalRowCount, Out);
+    PrintOtherKeys(session.WorkFile(), "global", Out);
 }
 
 void ShowService(const std::string& File, const std::string& Section, std::ostream& Out) {
@@ -104,7 +104,7 @@ void SetParameters(const std::string& File, const std::string& Section,
 
     const ConfSession session(File);
     // The global section is written even where the file has none yet: the engine adds it.
-    const std::string section = global ? "GLOBAL" : session.SectionAsSpelt(Section);
+    const std::string section = global ? "global" : session.SectionAsSpelt(Section);
     std::vector<Assignment> others;
     auto applyRows = [&] {
         for (const Assignment& assignment : assignments)

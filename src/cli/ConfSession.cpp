@@ -39,7 +39,7 @@ ConfSession::ConfSession(const std::string& File) : file_(File), folder_(MakePri
         }
         ResetModel();
         LoadGlobals(workFile_);
-        LoadService(workFile_, "GLOBAL");
+        LoadService(workFile_, "global");
         DefaultService = CurrentService;
     } catch (...) {
         Remove();

@@ -53,7 +53,7 @@ void LoadGlobals(const std::string& FileName) {
     Globals = ServerGlobalDefaults();
     GlobalsFound.fill(0);
     const ProfileFile profile(FileName);
-    LoadRows(profile, "GLOBAL", Globals, GlobalsFound, 0, GlobalRowCount);
+    LoadRows(profile, "global", Globals, GlobalsFound, 0, GlobalRowCount);
 }
 
 void LoadService(const std::string& FileName, const std::string& SectionName) {

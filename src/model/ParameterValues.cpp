@@ -13,7 +13,7 @@ namespace vellicor {
 
 namespace {
 
-const std::string GlobalSectionName = "GLOBAL";
+const std::string GlobalSectionName = "global";  // how a new global section is spelt
 
 std::string Negated(const std::string& meaning) { return meaning == "yes" ? "no" : meaning == "no" ? "yes" : meaning; }
 
@@ -34,11 +34,17 @@ bool AllDigits(const std::string& text, std::size_t from, int base) {
     return true;
 }
 
+// Decimal or 0x hexadecimal digits, inside 32 bits: a typed number is taken only when the server
+// reads all of it and keeps it as it is.
 bool IsWholeNumber(const std::string& text) {
     const std::size_t start = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
-    if (text.size() > start + 2 && text[start] == '0' && (text[start + 1] == 'x' || text[start + 1] == 'X'))
-        return AllDigits(text, start + 2, 16);
-    return AllDigits(text, start, 10);
+    const bool hex = text.size() > start + 2 && text[start] == '0' && (text[start + 1] == 'x' || text[start + 1] == 'X');
+    if (!(hex ? AllDigits(text, start + 2, 16) : AllDigits(text, start, 10))) return false;
+    const std::size_t first = hex ? start + 2 : start;
+    if (text.size() - first > 10) return false;
+    const long long magnitude = std::stoll(text.substr(first), nullptr, hex ? 16 : 10);
+    const bool negative = text[0] == '-';
+    return negative ? magnitude <= 2147483648LL : magnitude <= 2147483647LL;
 }
 
 std::string WordList(const std::vector<std::string>& words) {
@@ -86,7 +92,7 @@ std::string WhatItAccepts(const SambaParameter& Parameter, const std::string& Te
     case SambaType::Bool:
     case SambaType::BoolRev: return SambaBool(Text) ? "" : "yes, no, true, false, on, off, 1 or 0";
     case SambaType::Enum: return SambaEnumIndex(Text, Parameter.EnumWords) ? "" : "one of " + WordList(Parameter.EnumWords);
-    case SambaType::Integer: return IsWholeNumber(Text) ? "" : "a whole number";
+    case SambaType::Integer: return IsWholeNumber(Text) ? "" : "a whole number from -2147483648 to 2147483647";
     case SambaType::Octal: return AllDigits(Text, 0, 8) && Text.size() <= 5 ? "" : "octal digits, such as 0755";
     case SambaType::Bytes: return SambaBytes(Text) ? "" : "a size in bytes, such as 16384, 64K or 2M";
     case SambaType::Char: return Text.size() == 1 ? "" : "exactly one character";
@@ -106,16 +112,14 @@ void WriteParameter(const std::string& FileName, const std::string& Section, con
 
     // What the section has without a line of its own: the global line it sees, else the default.
     std::optional<std::string> inherited;
-    if (!IsGlobalSection(Section))
-        for (const SambaParameter* name : group)
-            if (const auto text = profile.ReadGlobalValueSeenBy(Section, name->Name)) {
-                const int last = profile.LastKeyOf(GlobalSectionName, names);
-                if (last < 0 || group[static_cast<std::size_t>(last)] == name) {
-                    inherited = MeaningOf(Catalogue, *name, *text);
-                    break;
-                }
-                inherited = MeaningOf(Catalogue, *name, *text);
-            }
+    if (!IsGlobalSection(Section)) {
+        const int seen = profile.LastGlobalKeySeenBy(Section, names);
+        if (seen >= 0) {
+            const SambaParameter& name = *group[static_cast<std::size_t>(seen)];
+            if (const auto text = profile.ReadGlobalValueSeenBy(Section, name.Name))
+                inherited = MeaningOf(Catalogue, name, *text);
+        }
+    }
     const SambaParameter& primary = Catalogue.PrimaryOf(Parameter);
     if (!inherited && primary.Default) inherited = MeaningOf(Catalogue, primary, *primary.Default);
 

@@ -26,7 +26,7 @@ namespace vellicor {
 
 namespace {
 
-const std::string GlobalSectionName = "GLOBAL";
+const std::string GlobalSectionName = "global";  // how a new global section is spelt
 
 // What the section gives each field now: the starting record with the applied line of each group.
 template <class Record>

@@ -11,7 +11,7 @@ namespace vellicor {
 
 namespace {
 
-const std::string GlobalSectionName = "GLOBAL";
+const std::string GlobalSectionName = "global";  // how a new global section is spelt
 
 // The group's rows whose keys the server reads: those this Samba knows, or all without a catalogue.
 std::vector<std::size_t> ReadRows(const TRowGroup& group) {
@@ -30,22 +30,16 @@ std::vector<std::string> NamesOf(const std::vector<std::size_t>& rows) {
     return names;
 }
 
-// The global line of the group that a share sees: of the keys set before its header, the one the
-// global section applies last.
+// The global line of the group that a share sees: the last of the group's lines above its header.
 std::optional<AppliedLine> GlobalLineSeenBy(const ProfileFile& profile, const std::string& section,
                                             const TRowGroup& group) {
     const std::vector<std::size_t> rows = ReadRows(group);
-    std::vector<std::size_t> seenRows;
-    std::vector<std::string> seenTexts;
-    for (std::size_t row : rows)
-        if (auto text = profile.ReadGlobalValueSeenBy(section, ParmTable[row].Name)) {
-            seenRows.push_back(row);
-            seenTexts.push_back(std::move(*text));
-        }
-    if (seenRows.empty()) return std::nullopt;
-    const int last = profile.LastKeyOf(GlobalSectionName, NamesOf(seenRows));
-    const std::size_t pick = last < 0 ? seenRows.size() - 1 : static_cast<std::size_t>(last);
-    return AppliedLine{seenRows[pick], seenTexts[pick]};
+    const int last = profile.LastGlobalKeySeenBy(section, NamesOf(rows));
+    if (last < 0) return std::nullopt;
+    const std::size_t row = rows[static_cast<std::size_t>(last)];
+    auto text = profile.ReadGlobalValueSeenBy(section, ParmTable[row].Name);
+    if (!text) return std::nullopt;
+    return AppliedLine{row, std::move(*text)};
 }
 
 bool SameLine(const std::optional<AppliedLine>& a, const std::optional<AppliedLine>& b) {

@@ -145,8 +145,22 @@ const std::string* ProfileDocument::FindGlobalValueSeenBy(const std::string& sec
 
 int ProfileDocument::LastKeyOf(const std::string& section, const std::vector<std::string>& keys) const {
     const auto* parts = PartsOf(section);
-    if (!parts) return -1;
-    for (auto p = parts->rbegin(); p != parts->rend(); ++p) {
+    return parts ? LastKeyIn(*parts, keys) : -1;
+}
+
+int ProfileDocument::LastGlobalKeySeenBy(const std::string& section, const std::vector<std::string>& keys) const {
+    const auto* global = PartsOf("global");
+    if (!global) return -1;
+    const auto* parts = ExistingParts(section);
+    if (!parts || parts == global) return LastKeyIn(*global, keys);
+    std::vector<size_t> before;
+    for (size_t p : *global)
+        if (p < parts->front()) before.push_back(p);
+    return LastKeyIn(before, keys);
+}
+
+int ProfileDocument::LastKeyIn(const std::vector<size_t>& parts, const std::vector<std::string>& keys) const {
+    for (auto p = parts.rbegin(); p != parts.rend(); ++p) {
         const SectionPart& part = parts_[*p];
         EnsureIndexed(part);
         int best = -1;

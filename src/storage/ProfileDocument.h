@@ -55,6 +55,8 @@ public:
     const std::string* FindGlobalValueSeenBy(const std::string& section, const std::string& key) const;
     // Index in keys of the one whose line comes last in the section; -1 when none is present.
     int LastKeyOf(const std::string& section, const std::vector<std::string>& keys) const;
+    // The same among the global section's lines that stand before the section's first header.
+    int LastGlobalKeySeenBy(const std::string& section, const std::vector<std::string>& keys) const;
     std::vector<std::string> SectionNames() const;
     bool HasSection(const std::string& section) const;
     std::vector<std::string> KeyNames(const std::string& section) const;
@@ -74,6 +76,7 @@ public:
     const std::string& LineEnd() const { return eol_; }
 
 private:
+    int LastKeyIn(const std::vector<size_t>& parts, const std::vector<std::string>& keys) const;
     struct KeyStyle {
         std::string indent = "   ";
         std::string beforeEquals = " ";

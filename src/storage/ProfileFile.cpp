@@ -37,6 +37,10 @@ std::optional<std::string> ProfileFile::ReadGlobalValueSeenBy(const std::string&
     return value ? std::optional<std::string>(*value) : std::nullopt;
 }
 
+int ProfileFile::LastGlobalKeySeenBy(const std::string& Section, const std::vector<std::string>& Keys) const {
+    return ForReading(fileName_).LastGlobalKeySeenBy(Section, Keys);
+}
+
 int ProfileFile::LastKeyOf(const std::string& Section, const std::vector<std::string>& Keys) const {
     return ForReading(fileName_).LastKeyOf(Section, Keys);
 }

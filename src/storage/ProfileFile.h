@@ -34,6 +34,8 @@ public:
     // The index in Keys of the key whose line comes last in Section, the one Samba applies when a
     // setting is given under several names or on several lines; -1 when none of them is present.
     int LastKeyOf(const std::string& Section, const std::vector<std::string>& Keys) const;
+    // The same among the global section's lines that Section sees (those before its first header).
+    int LastGlobalKeySeenBy(const std::string& Section, const std::vector<std::string>& Keys) const;
 
     // Whether the file has the section (the global section also when only lines before the first header
     // hold its keys).

@@ -87,7 +87,7 @@ void EnsureWorkFileExists() {
     std::error_code error;
     if (std::filesystem::exists(vellicor::WorkFile, error)) return;
     vellicor::ProfileFile work(vellicor::WorkFile);
-    work.WritePrivateProfileSection("GLOBAL", {});
+    work.WritePrivateProfileSection("global", {});
     work.UpdateFile();
 }
 

@@ -308,7 +308,7 @@ void TSDIAppForm::WriteGlobalPage() {
     vellicor::CurrentService = DefaultService;
 
     vellicor::SaveGlobals(vellicor::WorkFile);
-    vellicor::SaveService(vellicor::WorkFile, "GLOBAL");
+    vellicor::SaveService(vellicor::WorkFile, "global");
     vellicor::ProfileFile(vellicor::WorkFile).UpdateFile();
 
     // What is written now is what an untouched field keeps on the next save.

@@ -8,14 +8,14 @@ using namespace vellicor;
 int ImageIndexOf(const std::string& Name) {
     const std::string upper = UpperAscii(Name);
     if (upper == "PRINTERS") return 4;
-    if (upper == "GLOBAL") return 2;
+    if (IsGlobalSection(Name)) return 2;  // "[globals]" and "[ Global ]" are the global section too
     if (upper == "HOMES") return 3;
     return 0;
 }
 
 bool IsReservedName(const std::string& Name) {
     const std::string upper = UpperAscii(Name);
-    return upper == "GLOBAL" || upper == "HOMES" || upper == "PRINTERS";
+    return IsGlobalSection(Name) || upper == "HOMES" || upper == "PRINTERS";
 }
 
 std::string NextNewServiceName(const std::vector<std::string>& Captions) {

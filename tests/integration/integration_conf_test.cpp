@@ -193,7 +193,7 @@ TEST_F(ConfTest, ErrorsGiveOneLineAndLeaveTheFile) {
     };
     const std::string missing = (files.Path() / "missing.conf").string();
     const Case cases[] = {
-        {{"set", file, "data", "no such key=1"}, "unknown key \"no such key\""},
+        {{"set", file, "data", "no such key=1"}, "unknown parameter \"no such key\""},
         {{"set", file, "data", "workgroup=X"}, "\"workgroup\" is a global key"},
         {{"set", file, "nosuch", "path=/x"}, "section \"nosuch\" does not exist"},
         {{"show", file, "nosuch"}, "section \"nosuch\" does not exist"},
@@ -201,7 +201,7 @@ TEST_F(ConfTest, ErrorsGiveOneLineAndLeaveTheFile) {
         {{"set", file, "data", "max connections=12x"}, "does not fit \"max connections\""},
         {{"set", file, "data", "max connections=2147483648"}, "does not fit"},
         {{"set", file, "data", "create mask=0758"}, "does not fit \"create mask\""},
-        {{"set", file, "data", "create mode=01777"}, "does not fit \"create mode\""},
+        {{"set", file, "data", "create mode=9"}, "does not fit \"create mode\""},
         {{"set", file, "data", "mangling char=ab"}, "does not fit \"mangling char\""},
         {{"set", file, "data", "mangling char="}, "does not fit \"mangling char\""},
         {{"set", file, "data", "comment=two\nlines"}, "does not fit \"comment\""},

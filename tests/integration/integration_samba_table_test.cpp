@@ -58,9 +58,10 @@ const Case Cases[] = {
      "workgroup = D\n[data]\n   path = /srv\n[global]\n   security = user\n", "global", "workgroup", "X", "X",
      {1, 1, {"workgroup = X"}}},
     {"no global section", "[data]\n   path = /srv\n", "global", "workgroup", "X", "X",
-     {1, 0, {"[global]", "   workgroup = X"}}},
+     {1, 0, {"[global]", "   workgroup = X", ""}}},
+    // A comment right above the first header introduces that section: the new one goes before it.
     {"no global section, a comment first", "# shares\n[data]\n   path = /srv\n", "global", "workgroup", "X", "X",
-     {2, 0, {"[global]", "   workgroup = X"}}},
+     {1, 0, {"[global]", "   workgroup = X", ""}}},
     // Section names are not trimmed.
     {"[x] beside [ x ]",
      "[global]\n   workgroup = W\n[ x ]\n   comment = spaced\n   path = /s\n[x]\n   comment = plain\n   path = /p\n",
