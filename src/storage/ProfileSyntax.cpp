@@ -56,7 +56,7 @@ private:
 // Samba's text of a logical line, fed one physical line at a time: the first line's leading blanks
 // skipped; at each line feed, a "\" that closes the line (blanks after it allowed) dropped and the next
 // physical line appended, the blanks around the join folded into the first of them. Samba's reader
-// folds every run of blanks so; inside one physical line the engine keeps a value's bytes as they stand.
+// folds every run of blanks so; the bytes of the file stay as they stand, and a value reads folded.
 class SambaJoin {
 public:
     // False when the logical line ends with this physical line.
@@ -117,6 +117,15 @@ bool StandsAlone(const PhysicalLine& line, LineKind& kind) {
     return false;
 }
 
+// Samba reads each run of blanks as its first blank: "a    b" is "a b".
+std::string FoldedBlanks(std::string_view text) {
+    std::string folded;
+    folded.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!IsBlank(text[i]) || i == 0 || !IsBlank(text[i - 1])) folded += text[i];
+    return folded;
+}
+
 // Samba's classification of a joined text: "[" first is a header up to the first "]" (none: Samba
 // rejects the file; here it is a line of no meaning); otherwise a key when "=" comes before any NUL
 // byte and the key is not empty (an empty one, too, makes Samba reject the file). A NUL byte ends
@@ -141,7 +150,7 @@ void Classify(LogicalLine& line, std::string& text) {
     line.name = std::string(key);
     line.normName = NormalKey(key);
     const size_t valueEnd = nul == std::string::npos ? text.size() : nul;
-    line.value = std::string(Trim(std::string_view(text).substr(equals + 1, valueEnd - equals - 1)));
+    line.value = FoldedBlanks(Trim(std::string_view(text).substr(equals + 1, valueEnd - equals - 1)));
 }
 
 LogicalLine Finish(std::vector<PhysicalLine> lines, SambaJoin& join) {

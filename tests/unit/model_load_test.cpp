@@ -51,7 +51,7 @@ TEST_F(LoadTest, GlobalsTakeEveryKnownKeyOfTheGlobalSectionInAnyCase) {
     EXPECT_TRUE(Globals.WinsSupport);  // "on"
     EXPECT_EQ(Globals.Security, 0);  // a word in a number field
     EXPECT_FALSE(Globals.SocketOptions.has_value());
-    EXPECT_EQ(ParmTable[RowOf("socket options")].ValueText, "TCP_NODELAY  SO_RCVBUF=8192");
+    EXPECT_EQ(ParmTable[RowOf("socket options")].ValueText, "TCP_NODELAY SO_RCVBUF=8192");  // blanks folded
     EXPECT_EQ(ParmTable[RowOf("security")].ValueText, "user");
     EXPECT_EQ(ParmTable[RowOf("debuglevel")].ValueText, "1");
     EXPECT_EQ(ParmTable[RowOf("log level")].ValueText, "4");

@@ -139,7 +139,7 @@ TEST_F(SaveTest, AChangedGlobalRewritesOnlyItsGroupUnderTheFilesName) {
     ASSERT_EQ(changed.size(), 2u);
     for (const std::string& line : changed) EXPECT_NE(line.find("log level"), std::string::npos);
     EXPECT_EQ(Value(file, "global", "security"), "user");
-    EXPECT_EQ(Value(file, "global", "socket options"), "A  B");
+    EXPECT_EQ(Value(file, "global", "socket options"), "A B");  // as the server reads the untouched line
 }
 
 TEST_F(SaveTest, AChangeGoesToTheGroupsLastLineAndLeavesTheOthers) {
@@ -189,7 +189,7 @@ TEST_F(SaveTest, GlobalsResetToTheBuiltinDefaults) {
     Globals = BuiltinGlobalDefaults;
     SaveGlobalSection(file);
     // Every key of the table goes; "socket options" is never a field, so its line stays as it was.
-    EXPECT_EQ(Values(file, "global"), (Lines{"socket options=S  T", "unknown key=u"}));
+    EXPECT_EQ(Values(file, "global"), (Lines{"socket options=S T", "unknown key=u"}));
 }
 
 TEST_F(SaveTest, GlobalTextsWriteEmptyAndDeleteAbsent) {

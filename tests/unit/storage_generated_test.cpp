@@ -253,11 +253,16 @@ std::map<std::string, std::string> Without(std::map<std::string, std::string> re
     return reads;
 }
 
-// What the server reads for a written value: up to a NUL byte, trimmed, one closing "\" dropped.
+// What the server reads for a written value: up to a NUL byte, trimmed, one closing "\" dropped, each
+// run of blanks read as its first blank.
 std::string AsRead(const std::string& value) {
     std::string read = Trimmed(value.substr(0, value.find('\0')));
     if (!read.empty() && read.back() == '\\') read = Trimmed(read.substr(0, read.size() - 1));
-    return read;
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; };
+    std::string folded;
+    for (size_t i = 0; i < read.size(); ++i)
+        if (!blank(read[i]) || i == 0 || !blank(read[i - 1])) folded += read[i];
+    return folded;
 }
 
 class GeneratedProfile : public TempFolderTest {
