@@ -401,6 +401,26 @@ private slots:
         QVERIFY(f.asked.empty());
     }
 
+    // A text Samba refuses shows the server's value, marked with the file's text, and stays in the file.
+    void aRefusedValueIsMarkedAndKept() {
+        Fixture f;
+        f.Open("[global]\n[odd]\n   browseable = maybe\n   read only = no\n");
+        Modify(f, "odd", [](TSectionForm* editor) {
+            auto* browseable = editor->findChild<QCheckBox*>("CheckBox6");
+            auto* readOnly = editor->findChild<QCheckBox*>("CheckBox4");
+            QVERIFY(browseable && readOnly);
+            QVERIFY(browseable->isChecked());  // what the server uses: its default
+            QVERIFY(browseable->toolTip().contains("\"maybe\""));
+            QVERIFY(readOnly->toolTip().isEmpty());
+        });
+        QCOMPARE(f.Value("odd", "browseable"), std::string("maybe"));
+        Modify(f, "odd", [](TSectionForm* editor) { editor->findChild<QCheckBox*>("CheckBox6")->setChecked(false); });
+        QCOMPARE(f.Value("odd", "browseable"), std::string("no"));
+        Modify(f, "odd", [](TSectionForm* editor) {
+            QVERIFY(editor->findChild<QCheckBox*>("CheckBox6")->toolTip().isEmpty());  // the mark goes with the text
+        });
+    }
+
     void maskTheListsCannotShow() {
         Fixture f;
         f.Open("[odd]\n   create mask = 1777\n[nine]\n   create mask = 0789\n");  // 0789 reads as 0007
