@@ -119,10 +119,12 @@ bool StandsAlone(const PhysicalLine& line, LineKind& kind) {
 
 // Samba reads each run of blanks as its first blank: "a    b" is "a b".
 std::string FoldedBlanks(std::string_view text) {
-    std::string folded;
-    folded.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i)
-        if (!IsBlank(text[i]) || i == 0 || !IsBlank(text[i - 1])) folded += text[i];
+    size_t run = 1;
+    while (run < text.size() && !(IsBlank(text[run]) && IsBlank(text[run - 1]))) ++run;
+    if (run >= text.size()) return std::string(text);  // the usual case: no run to fold
+    std::string folded(text.substr(0, run));
+    for (size_t i = run; i < text.size(); ++i)
+        if (!IsBlank(text[i]) || !IsBlank(text[i - 1])) folded += text[i];
     return folded;
 }
 
@@ -130,27 +132,27 @@ std::string FoldedBlanks(std::string_view text) {
 // rejects the file; here it is a line of no meaning); otherwise a key when "=" comes before any NUL
 // byte and the key is not empty (an empty one, too, makes Samba reject the file). A NUL byte ends
 // the value, and a text starting with one is skipped.
-void Classify(LogicalLine& line, std::string& text) {
+void Classify(LogicalLine& line, std::string_view text) {
     line.kind = LineKind::Other;
     if (text.empty() || text[0] == '\0') return;
     if (text[0] == '[') {
         const size_t close = text.find(']', 1);
         if (close == std::string::npos) return;
         line.kind = LineKind::Header;
-        line.name = text.substr(1, close - 1);
+        line.name = std::string(text.substr(1, close - 1));
         line.normName = NormalSection(line.name);
         return;
     }
     const size_t nul = text.find('\0');
     const size_t equals = text.find('=');
-    if (equals == std::string::npos || equals > nul) return;
-    const auto key = Trim(std::string_view(text).substr(0, equals));
+    if (equals == std::string_view::npos || equals > nul) return;
+    const auto key = Trim(text.substr(0, equals));
     if (key.empty()) return;
     line.kind = LineKind::Key;
     line.name = std::string(key);
     line.normName = NormalKey(key);
-    const size_t valueEnd = nul == std::string::npos ? text.size() : nul;
-    line.value = FoldedBlanks(Trim(std::string_view(text).substr(equals + 1, valueEnd - equals - 1)));
+    const size_t valueEnd = nul == std::string_view::npos ? text.size() : nul;
+    line.value = FoldedBlanks(Trim(text.substr(equals + 1, valueEnd - equals - 1)));
 }
 
 LogicalLine Finish(std::vector<PhysicalLine> lines, SambaJoin& join) {
@@ -195,6 +197,18 @@ void ForEachLogicalLine(std::string_view bytes, const std::function<void(Logical
             LogicalLine line;
             line.lines.push_back(std::move(physical));
             line.kind = kind;
+            take(std::move(line));
+            continue;
+        }
+        // A line that does not continue is read where it stands, without Samba's joining buffer.
+        const std::string_view text = physical.text;
+        size_t end = text.size();
+        while (end > 0 && IsBlank(text[end - 1])) --end;
+        if (physical.eol.empty() || end == 0 || text[end - 1] != '\\') {
+            LogicalLine line;
+            line.open = end > 0 && text[end - 1] == '\\';
+            Classify(line, text.substr(SkipBlanks(text, 0), end - SkipBlanks(text, 0)));
+            line.lines.push_back(std::move(physical));
             take(std::move(line));
             continue;
         }
@@ -245,9 +259,13 @@ std::string NormalSection(std::string_view name) {
     if (IsGlobalName(name)) return GlobalToken;
     std::string folded;
     folded.reserve(name.size());
-    for (char c : name)
-        if (!(IsBlank(c) && !folded.empty() && IsBlank(folded.back()))) folded += c;
-    return UpperUtf8(folded);
+    bool ascii = true;
+    for (char c : name) {
+        if (IsBlank(c) && !folded.empty() && IsBlank(folded.back())) continue;
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        folded += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    return ascii ? folded : UpperUtf8(folded);
 }
 
 std::string NormalKey(std::string_view key) {
