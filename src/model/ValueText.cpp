@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Model.h"
-#include "ProfileDocument.h"
+#include "ProfileSyntax.h"
 #include "SambaReading.h"
 #include "TextHelpers.h"
 
@@ -79,10 +79,7 @@ bool TextToBool(const std::string& Text) { return SambaBool(Text).value_or(false
 
 std::string BoolToText(bool Value) { return Value ? "yes" : "no"; }
 
-bool IsGlobalSection(const std::string& SectionName) {
-    const std::string name = NormalKey(SectionName);  // as Samba compares: case and blanks do not count
-    return name == "global" || name == "globals";
-}
+bool IsGlobalSection(const std::string& SectionName) { return IsGlobalName(SectionName); }
 
 std::string DecimalText(int32_t Value) { return std::to_string(Value); }
 
