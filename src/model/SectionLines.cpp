@@ -30,16 +30,24 @@ std::vector<std::string> NamesOf(const std::vector<std::size_t>& rows) {
     return names;
 }
 
+// Of the group's read rows, the one whose key the search finds last, with the text the reader gives it.
+template <class LastOf, class Read>
+std::optional<AppliedLine> LastLineOf(const TRowGroup& group, LastOf lastOf, Read read) {
+    const std::vector<std::size_t> rows = ReadRows(group);
+    const int last = lastOf(NamesOf(rows));
+    if (last < 0) return std::nullopt;
+    const std::size_t row = rows[static_cast<std::size_t>(last)];
+    auto text = read(ParmTable[row].Name);
+    if (!text) return std::nullopt;
+    return AppliedLine{row, std::move(*text)};
+}
+
 // The global line of the group that a share sees: the last of the group's lines above its header.
 std::optional<AppliedLine> GlobalLineSeenBy(const ProfileFile& profile, const std::string& section,
                                             const TRowGroup& group) {
-    const std::vector<std::size_t> rows = ReadRows(group);
-    const int last = profile.LastGlobalKeySeenBy(section, NamesOf(rows));
-    if (last < 0) return std::nullopt;
-    const std::size_t row = rows[static_cast<std::size_t>(last)];
-    auto text = profile.ReadGlobalValueSeenBy(section, ParmTable[row].Name);
-    if (!text) return std::nullopt;
-    return AppliedLine{row, std::move(*text)};
+    return LastLineOf(
+        group, [&](const std::vector<std::string>& names) { return profile.LastGlobalKeySeenBy(section, names); },
+        [&](const std::string& name) { return profile.ReadGlobalValueSeenBy(section, name); });
 }
 
 bool SameLine(const std::optional<AppliedLine>& a, const std::optional<AppliedLine>& b) {
@@ -51,13 +59,9 @@ bool SameLine(const std::optional<AppliedLine>& a, const std::optional<AppliedLi
 
 std::optional<AppliedLine> AppliedLineOf(const ProfileFile& Profile, const std::string& Section,
                                          const TRowGroup& Group) {
-    const std::vector<std::size_t> rows = ReadRows(Group);
-    const int last = Profile.LastKeyOf(Section, NamesOf(rows));
-    if (last < 0) return std::nullopt;
-    const std::size_t row = rows[static_cast<std::size_t>(last)];
-    auto text = Profile.ReadValue(Section, ParmTable[row].Name);
-    if (!text) return std::nullopt;
-    return AppliedLine{row, std::move(*text)};
+    return LastLineOf(
+        Group, [&](const std::vector<std::string>& names) { return Profile.LastKeyOf(Section, names); },
+        [&](const std::string& name) { return Profile.ReadValue(Section, name); });
 }
 
 InheritedValues InheritedBy(const ProfileFile& Profile, const std::string& Section) {

@@ -57,8 +57,8 @@ inline void SaveGlobalSection(const std::string& file) {
 
 inline void Flush(const std::string& file) { ProfileFile(file).UpdateFile(); }
 
-// The lines that one text has and the other has not (each line counted as often as it occurs).
-inline std::vector<std::string> ChangedLines(const std::string& before, const std::string& after) {
+// How often each line stands in the first text less how often in the second.
+inline std::map<std::string, int> LineCountChange(const std::string& before, const std::string& after) {
     std::map<std::string, int> count;
     auto tally = [&](const std::string& text, int step) {
         std::istringstream in(text);
@@ -66,10 +66,26 @@ inline std::vector<std::string> ChangedLines(const std::string& before, const st
     };
     tally(before, 1);
     tally(after, -1);
+    return count;
+}
+
+// The lines that one text has and the other has not (each line counted as often as it occurs).
+inline std::vector<std::string> ChangedLines(const std::string& before, const std::string& after) {
     std::vector<std::string> changed;
-    for (const auto& [line, n] : count)
+    for (const auto& [line, n] : LineCountChange(before, after))
         if (n != 0) changed.push_back(line);
     return changed;
+}
+
+// "-line" for each line the change removed, then "+line" for each it added (counted with repeats).
+inline std::vector<std::string> MarkedChanges(const std::string& before, const std::string& after) {
+    std::vector<std::string> removed, added;
+    for (const auto& [line, n] : LineCountChange(before, after)) {
+        for (int i = 0; i < n; ++i) removed.push_back("-" + line);
+        for (int i = 0; i < -n; ++i) added.push_back("+" + line);
+    }
+    removed.insert(removed.end(), added.begin(), added.end());
+    return removed;
 }
 
 } // namespace vellicor::test

@@ -2,8 +2,6 @@
 // it refuses shows what the server uses instead, and a share inherits only the global lines above it.
 #include <gtest/gtest.h>
 
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,24 +38,7 @@ protected:
         change(CurrentService);
         SaveService(file, share);
         Flush(file);
-        return Diff(before, ReadBytes(file));
-    }
-    // "-line" for each line the change removed, then "+line" for each it added (counted with repeats).
-    static std::vector<std::string> Diff(const std::string& before, const std::string& after) {
-        std::map<std::string, int> count;
-        auto tally = [&](const std::string& text, int step) {
-            std::istringstream in(text);
-            for (std::string line; std::getline(in, line);) count[line] += step;
-        };
-        tally(before, 1);
-        tally(after, -1);
-        std::vector<std::string> removed, added;
-        for (const auto& [line, n] : count) {
-            for (int i = 0; i < n; ++i) removed.push_back("-" + line);
-            for (int i = 0; i < -n; ++i) added.push_back("+" + line);
-        }
-        removed.insert(removed.end(), added.begin(), added.end());
-        return removed;
+        return test::MarkedChanges(before, ReadBytes(file));
     }
 
     const test::InstalledSambaExcerpt samba;
