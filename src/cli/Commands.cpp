@@ -8,6 +8,7 @@
 #include "ParmTable.h"
 #include "ProfileDocument.h"
 #include "SectionLines.h"
+#include "SectionView.h"
 #include "ServerDefaults.h"
 #include "ProfileFile.h"
 
@@ -15,40 +16,10 @@ namespace vellicor::cli {
 
 namespace {
 
-// One "key = value" line per field: primary names in table order, absent texts left out. A value the
-// field cannot hold (a flag's "auto") is shown as the server has it: the section's line, else what the
-// section inherits.
-template <class Record>
-void PrintFields(const std::string& workFile, const std::string& section, const Record& record,
-                 std::size_t firstRow, std::size_t endRow, std::ostream& out) {
-    const ProfileFile profile(workFile);
-    const InheritedValues inherited = InheritedBy(profile, section);
-    for (std::size_t row = firstRow; row < endRow; ++row) {
-        if (!IsPrimaryRow(row)) continue;
-        const TParmEntry& entry = ParmTable[row];
-        Text text = FieldText(entry, record);
-        if (!text || text->empty()) continue;
-        std::optional<std::string> meaning;
-        if (const auto applied = AppliedLineOf(profile, section, GroupOf(row)))
-            meaning = ServerMeaning(ParmTable[applied->Row], applied->Text);
-        if (!meaning)
-            meaning = row < FirstLocalRow ? DefaultMeaningOfGroup(row) : inherited.Meaning.at(row - FirstLocalRow);
-        if (!IsTextRow(entry) && meaning && meaning != ServerMeaning(entry, *text)) text = meaning;
-        out << entry.Name << " = " << *text << '\n';
-    }
-}
-
-// The keys the section sets that the table has no row for, as the file has them: parameters of the
-// installed Samba beyond the table, and keys it does not know.
-void PrintOtherKeys(const std::string& workFile, const std::string& section, std::ostream& out) {
-    const ProfileFile profile(workFile);
-    std::vector<std::string> keys;
-    profile.ReadSection(section, keys);
-    for (const std::string& key : keys) {
-        bool inTable = false;
-        for (const TParmEntry& row : ParmTable) inTable = inTable || NormalKey(row.Name) == NormalKey(key);
-        if (!inTable) out << key << " = " << profile.ReadValue(section, key).value_or("") << '\n';
-    }
+// One "key = value" line per field by its primary name, then every other key the section sets.
+void PrintValues(const std::string& workFile, const std::string& section, std::ostream& out) {
+    for (const ShownValue& shown : TableValues(workFile, section)) out << shown.Name << " = " << shown.Value << '\n';
+    for (const ShownValue& shown : OtherKeys(workFile, section)) out << *shown.Spelt << " = " << shown.Value << '\n';
 }
 
 // A value of a table row that its field cannot hold (an enumeration's "auto" in a flag) is written as
@@ -77,54 +48,59 @@ void ListSections(const std::string& File, std::ostream& Out) {
     const ConfSession session(File);
     const ProfileFile profile(session.WorkFile());
     for (const std::string& name : session.Sections()) {
-        std::string path = profile.ReadString(name, "path", "");
-        if (path.empty()) path = profile.ReadString(name, "directory", "");
-        Out << name << '\t' << path << '\t' << profile.ReadString(name, "comment", "") << '\n';
+        Out << name << '\t' << SharePath(profile, name) << '\t' << profile.ReadString(name, "comment", "") << '\n';
     }
 }
 
 void ShowGlobals(const std::string& File, std::ostream& Out) {
     const ConfSession session(File);
-    PrintFields(session.WorkFile(), "global", Globals, 0, GlobalRowCount, Out);
-    PrintOtherKeys(session.WorkFile(), "global", Out);
+    PrintValues(session.WorkFile(), "global", Out);
 }
 
 void ShowService(const std::string& File, const std::string& Section, std::ostream& Out) {
     const ConfSession session(File);
     LoadService(session.WorkFile(), session.SectionAsSpelt(Section));
-    PrintFields(session.WorkFile(), session.SectionAsSpelt(Section), CurrentService, FirstLocalRow, ParmCount, Out);
-    PrintOtherKeys(session.WorkFile(), session.SectionAsSpelt(Section), Out);
+    PrintValues(session.WorkFile(), session.SectionAsSpelt(Section), Out);
 }
 
-void SetParameters(const std::string& File, const std::string& Section,
-                   const std::vector<std::string>& Arguments) {
-    const bool global = IsGlobalSection(Section);
+std::vector<Assignment> ParseAssignments(const std::string& Section, const std::vector<std::string>& Arguments) {
     std::vector<Assignment> assignments;
-    for (const std::string& argument : Arguments) assignments.push_back(ParseAssignment(argument, global));
+    for (const std::string& argument : Arguments)
+        assignments.push_back(ParseAssignment(argument, IsGlobalSection(Section)));
+    return assignments;
+}
 
-    const ConfSession session(File);
-    // The global section is written even where the file has none yet: the engine adds it.
-    const std::string section = global ? "global" : session.SectionAsSpelt(Section);
+void ApplyAssignments(const std::string& WorkFile, const std::string& Section,
+                      const std::vector<Assignment>& Assignments) {
     std::vector<Assignment> others;
     auto applyRows = [&] {
-        for (const Assignment& assignment : assignments)
+        for (const Assignment& assignment : Assignments)
             if (assignment.Row != NotARow && FieldHolds(assignment))
                 Apply(assignment);
             else
                 others.push_back(assignment);
     };
-    if (global) {
+    if (IsGlobalSection(Section)) {
         CurrentService = DefaultService;  // the global section's per-service values, as opened
         applyRows();
         DefaultService = CurrentService;
-        SaveGlobalSection(session.WorkFile());
+        SaveGlobalSection(WorkFile);
     } else {
-        LoadService(session.WorkFile(), section);
+        LoadService(WorkFile, Section);
         applyRows();
-        SaveService(session.WorkFile(), section);
+        SaveService(WorkFile, Section);
     }
     for (const Assignment& assignment : others)
-        WriteParameter(session.WorkFile(), section, InstalledParameters(), *assignment.Parameter, assignment.Value);
+        WriteParameter(WorkFile, Section, InstalledParameters(), *assignment.Parameter, assignment.Value);
+}
+
+void SetParameters(const std::string& File, const std::string& Section,
+                   const std::vector<std::string>& Arguments) {
+    const std::vector<Assignment> assignments = ParseAssignments(Section, Arguments);
+    const ConfSession session(File);
+    // The global section is written even where the file has none yet: the engine adds it.
+    ApplyAssignments(session.WorkFile(), IsGlobalSection(Section) ? "global" : session.SectionAsSpelt(Section),
+                     assignments);
     session.CopyOut(File);
 }
 

@@ -5,11 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "Assignments.h"
+
 namespace vellicor::cli {
 
 void ListSections(const std::string& File, std::ostream& Out);
 void ShowGlobals(const std::string& File, std::ostream& Out);
 void ShowService(const std::string& File, const std::string& Section, std::ostream& Out);
+// The KEY=VALUE arguments for the section, all checked before anything is written.
+std::vector<Assignment> ParseAssignments(const std::string& Section, const std::vector<std::string>& Arguments);
+// Writes checked assignments into the section of a working copy (the global section is added when missing).
+void ApplyAssignments(const std::string& WorkFile, const std::string& Section,
+                      const std::vector<Assignment>& Assignments);
 void SetParameters(const std::string& File, const std::string& Section,
                    const std::vector<std::string>& Assignments);
 void Resave(const std::string& File, const std::string& Target);

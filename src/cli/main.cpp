@@ -1,37 +1,145 @@
 // vellicor-conf: lists, shows and sets the parameters of a Samba configuration file from a shell,
 // through the same model as the desktop program.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <iterator>
 #include <exception>
+#include <optional>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "Commands.h"
+#include "Error.h"
+#include "JsonOutput.h"
+#include "SectionCommands.h"
 #include "InstalledSamba.h"
 #include "Usage.h"
 
 namespace {
 
 using vellicor::cli::UsageError;
+namespace cli = vellicor::cli;
 
-void Run(const std::vector<std::string>& args) {
-    if (args.empty()) throw UsageError("no command given");
-    const std::string& command = args[0];
-    const std::size_t count = args.size();
-    if (command == "list" && count == 2) {
-        vellicor::cli::ListSections(args[1], std::cout);
-    } else if (command == "show" && (count == 2 || count == 3)) {
-        if (count == 2)
-            vellicor::cli::ShowGlobals(args[1], std::cout);
-        else
-            vellicor::cli::ShowService(args[1], args[2], std::cout);
-    } else if (command == "set" && count >= 4) {
-        vellicor::cli::SetParameters(args[1], args[2], {args.begin() + 3, args.end()});
-    } else if (command == "resave" && count == 3) {
-        vellicor::cli::Resave(args[1], args[2]);
-    } else if (command == "list" || command == "show" || command == "set" || command == "resave") {
+// The options a command takes, wherever they stand after it ("--" ends them).
+struct Options {
+    bool json = false;
+    bool force = false;
+    bool verbose = false;
+};
+
+struct CommandForm {
+    const char* name;
+    std::size_t least, most;  // arguments after the command, options not counted
+    bool json, force;         // whether it takes --json, --force
+};
+
+const CommandForm Forms[] = {
+    {"list", 1, 1, true, false},   {"show", 1, 2, true, false},     {"get", 3, 3, true, false},
+    {"set", 3, SIZE_MAX, false, false}, {"unset", 3, SIZE_MAX, false, false}, {"add", 2, SIZE_MAX, false, false},
+    {"delete", 2, 2, false, true}, {"copy", 2, 3, false, false},    {"rename", 3, 3, false, true},
+    {"resave", 2, 2, false, false},
+};
+
+// FILE "-": standard input, kept in a private file for the run (the commands read a file by name).
+class StandardInputFile {
+public:
+    StandardInputFile() {
+        std::error_code error;
+        std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+        if (error) folder = "/tmp";
+        std::string pattern = (folder / "vellicor-conf-stdin-XXXXXX").string();
+        const int fd = ::mkstemp(pattern.data());
+        if (fd < 0) throw vellicor::Error("cannot keep standard input in " + folder.string());
+        path_ = pattern;
+        std::string bytes((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+        const bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+        ::close(fd);
+        if (!written || std::cin.bad()) throw vellicor::Error("cannot read standard input");
+    }
+    ~StandardInputFile() { ::unlink(path_.c_str()); }
+    StandardInputFile(const StandardInputFile&) = delete;
+    StandardInputFile& operator=(const StandardInputFile&) = delete;
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+void Run(const std::vector<std::string>& all) {
+    if (all.empty()) throw UsageError("no command given");
+    const std::string& command = all[0];
+    const CommandForm* form = nullptr;
+    for (const CommandForm& f : Forms)
+        if (command == f.name) form = &f;
+    if (!form) throw UsageError("unknown command " + cli::Quoted(command));
+
+    Options options;
+    std::vector<std::string> args;
+    bool optionsEnd = false;
+    for (std::size_t i = 1; i < all.size(); ++i) {
+        const std::string& arg = all[i];
+        if (!optionsEnd && arg == "--") {
+            optionsEnd = true;
+        } else if (!optionsEnd && arg == "--json" && form->json) {
+            options.json = true;
+        } else if (!optionsEnd && arg == "--force" && form->force) {
+            options.force = true;
+        } else if (!optionsEnd && arg == "--verbose") {
+            options.verbose = true;
+        } else if (!optionsEnd && arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
+            throw UsageError("\"" + command + "\" takes no option " + cli::Quoted(arg));
+        } else {
+            args.push_back(arg);
+        }
+    }
+    if (args.size() < form->least || args.size() > form->most)
         throw UsageError("wrong number of arguments for \"" + command + "\"");
-    } else {
-        throw UsageError("unknown command " + vellicor::cli::Quoted(command));
+    if (args[0] == "-" && command != "list" && command != "show" && command != "get")
+        throw UsageError("\"" + command + "\" writes its FILE, which cannot be standard input");
+
+    std::optional<StandardInputFile> input;
+    if (args[0] == "-") input.emplace();
+    const std::string& file = input ? input->Path() : args[0];
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    auto note = [&](const std::string& what) {
+        if (options.verbose) std::cout << what << '\n';
+    };
+    if (command == "list") {
+        options.json ? cli::ListSectionsJson(file, std::cout) : cli::ListSections(file, std::cout);
+    } else if (command == "show") {
+        if (options.json)
+            cli::ShowJson(file, rest.empty() ? std::nullopt : std::optional<std::string>(rest[0]), std::cout);
+        else if (rest.empty())
+            cli::ShowGlobals(file, std::cout);
+        else
+            cli::ShowService(file, rest[0], std::cout);
+    } else if (command == "get") {
+        cli::GetValue(file, rest[0], rest[1], options.json, std::cout);
+    } else if (command == "set") {
+        cli::SetParameters(file, rest[0], {rest.begin() + 1, rest.end()});
+        note("set in [" + rest[0] + "] of " + file);
+    } else if (command == "unset") {
+        cli::UnsetKeys(file, rest[0], {rest.begin() + 1, rest.end()});
+        note("unset in [" + rest[0] + "] of " + file);
+    } else if (command == "add") {
+        cli::AddSection(file, rest[0], {rest.begin() + 1, rest.end()});
+        note("added [" + rest[0] + "] to " + file);
+    } else if (command == "delete") {
+        cli::DeleteSection(file, rest[0], options.force);
+        note("deleted [" + rest[0] + "] from " + file);
+    } else if (command == "copy") {
+        const std::string name = cli::CopySection(file, rest[0], rest.size() > 1 ? std::optional<std::string>(rest[1]) : std::nullopt);
+        note("copied [" + rest[0] + "] to [" + name + "] in " + file);
+    } else if (command == "rename") {
+        cli::RenameSection(file, rest[0], rest[1], options.force);
+        note("renamed [" + rest[0] + "] to [" + rest[1] + "] in " + file);
+    } else if (command == "resave") {
+        cli::Resave(file, rest[0]);
+        note("saved " + file + " as " + rest[0]);
     }
 }
 

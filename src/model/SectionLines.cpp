@@ -42,14 +42,6 @@ std::optional<AppliedLine> LastLineOf(const TRowGroup& group, LastOf lastOf, Rea
     return AppliedLine{row, std::move(*text)};
 }
 
-// The global line of the group that a share sees: the last of the group's lines above its header.
-std::optional<AppliedLine> GlobalLineSeenBy(const ProfileFile& profile, const std::string& section,
-                                            const TRowGroup& group) {
-    return LastLineOf(
-        group, [&](const std::vector<std::string>& names) { return profile.LastGlobalKeySeenBy(section, names); },
-        [&](const std::string& name) { return profile.ReadGlobalValueSeenBy(section, name); });
-}
-
 bool SameLine(const std::optional<AppliedLine>& a, const std::optional<AppliedLine>& b) {
     if (!a || !b) return !a && !b;
     return a->Row == b->Row && a->Text == b->Text;
@@ -62,6 +54,14 @@ std::optional<AppliedLine> AppliedLineOf(const ProfileFile& Profile, const std::
     return LastLineOf(
         Group, [&](const std::vector<std::string>& names) { return Profile.LastKeyOf(Section, names); },
         [&](const std::string& name) { return Profile.ReadValue(Section, name); });
+}
+
+// The global line of the group that a share sees: the last of the group's lines above its header.
+std::optional<AppliedLine> GlobalLineSeenBy(const ProfileFile& Profile, const std::string& Section,
+                                            const TRowGroup& Group) {
+    return LastLineOf(
+        Group, [&](const std::vector<std::string>& names) { return Profile.LastGlobalKeySeenBy(Section, names); },
+        [&](const std::string& name) { return Profile.ReadGlobalValueSeenBy(Section, name); });
 }
 
 InheritedValues InheritedBy(const ProfileFile& Profile, const std::string& Section) {

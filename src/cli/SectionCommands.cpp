@@ -1,0 +1,129 @@
+#include "SectionCommands.h"
+
+#include <nlohmann/json.hpp>
+
+#include "Commands.h"
+#include "ConfSession.h"
+#include "Error.h"
+#include "IniFiles.h"
+#include "Model.h"
+#include "ParameterCatalogue.h"
+#include "ParmTable.h"
+#include "ProfileDocument.h"
+#include "ProfileFile.h"
+#include "SectionView.h"
+#include "ServiceCommands.h"
+#include "ServiceNames.h"
+#include "Usage.h"
+
+namespace vellicor::cli {
+
+namespace {
+
+void RefuseUnusableName(const std::string& name) {
+    if (!IsUsableServiceName(name))
+        throw Error("section name " + Quoted(name) + " cannot be used: it must not be blank, nor hold \"]\", a line break, NUL or Ctrl-Z");
+}
+
+// Every name the key goes by: its group in the table and its group in the installed Samba.
+std::vector<std::string> NamesOfKey(const std::string& key) {
+    std::vector<std::string> names;
+    for (std::size_t row = 0; row < ParmCount; ++row)
+        if (NormalKey(ParmTable[row].Name) == NormalKey(key)) {
+            const TRowGroup group = GroupOf(row);
+            for (std::size_t r = group.First; r < group.End; ++r) names.push_back(ParmTable[r].Name);
+        }
+    const ParameterCatalogue& catalogue = InstalledParameters();
+    if (const SambaParameter* parameter = catalogue.Find(key))
+        for (const SambaParameter* name : catalogue.GroupOf(*parameter)) names.push_back(name->Name);
+    return names;
+}
+
+} // namespace
+
+void AddSection(const std::string& File, const std::string& Name, const std::vector<std::string>& Assignments) {
+    RefuseUnusableName(Name);
+    const std::vector<Assignment> assignments = ParseAssignments(Name, Assignments);
+    const ConfSession session(File);
+    if (IsGlobalSection(Name) && TIniFiles(session.WorkFile()).SectionExists(Name))
+        throw Error("Section " + Name + " already exists");
+    CreateService(session.WorkFile(), Name);
+    if (!assignments.empty()) ApplyAssignments(session.WorkFile(), Name, assignments);
+    session.CopyOut(File);
+}
+
+void DeleteSection(const std::string& File, const std::string& Name, bool Force) {
+    const ConfSession session(File);
+    const std::string section = session.SectionAsSpelt(Name);
+    if (IsReservedName(section) && !Force)
+        throw Error(Quoted(section) + " is a fundamental part of the configuration; give --force to delete it");
+    DeleteService(session.WorkFile(), section);
+    session.CopyOut(File);
+}
+
+std::string CopySection(const std::string& File, const std::string& Name, const std::optional<std::string>& NewName) {
+    if (NewName) RefuseUnusableName(*NewName);
+    const ConfSession session(File);
+    const std::string source = session.SectionAsSpelt(Name);
+    const TIniFiles store(session.WorkFile());
+    const std::string name =
+        NewName ? *NewName
+                : FreeCopyName("Copy of " + source, [&](const std::string& n) { return store.SectionExists(n); });
+    CopyService(session.WorkFile(), source, name);
+    session.CopyOut(File);
+    return name;
+}
+
+void RenameSection(const std::string& File, const std::string& Old, const std::string& New, bool Force) {
+    RefuseUnusableName(New);
+    const ConfSession session(File);
+    const std::string source = session.SectionAsSpelt(Old);
+    if (IsGlobalSection(source)) {
+        // The global section cannot be renamed: as in the window, it is copied instead.
+        CopyService(session.WorkFile(), source, New);
+    } else {
+        const TIniFiles store(session.WorkFile());
+        if (!Force && store.SectionExists(New) && NormalSection(New) != NormalSection(source))
+            throw Error("Section " + New + " already exists; give --force to replace it");
+        MoveService(session.WorkFile(), source, New, Force);
+    }
+    session.CopyOut(File);
+}
+
+void UnsetKeys(const std::string& File, const std::string& Section, const std::vector<std::string>& Keys) {
+    const ConfSession session(File);
+    const std::string section = IsGlobalSection(Section) ? "global" : session.SectionAsSpelt(Section);
+    ProfileFile profile(session.WorkFile());
+    for (const std::string& key : Keys) {
+        std::vector<std::string> names = NamesOfKey(key);
+        if (names.empty()) {
+            if (!profile.ReadValue(section, key)) throw Error("unknown parameter " + Quoted(key));
+            names.push_back(key);
+        }
+        for (const std::string& name : names) profile.DeleteKey(section, name);
+    }
+    session.CopyOut(File);
+}
+
+void GetValue(const std::string& File, const std::string& Section, const std::string& Key, bool Json,
+              std::ostream& Out) {
+    const ConfSession session(File);
+    const bool global = IsGlobalSection(Section);
+    const std::string section = global ? "global" : session.SectionAsSpelt(Section);
+    if (!global) LoadService(session.WorkFile(), section);
+    const auto value = ValueOf(session.WorkFile(), section, Key);
+    if (!value) throw Error("unknown parameter " + Quoted(Key));
+    if (!Json) {
+        Out << value->Value << '\n';
+        return;
+    }
+    using Document = nlohmann::ordered_json;
+    const Document object{{"section", section},
+                      {"name", value->Name},
+                      {"spelt", value->Spelt ? Document(*value->Spelt) : Document(nullptr)},
+                      {"value", value->Value},
+                      {"from", value->From}};
+    Out << object.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+}
+
+} // namespace vellicor::cli

@@ -1,0 +1,31 @@
+#pragma once
+// What a section's parameters are as the server has them, for show and get: each value with the
+// name the file spells it by and where it comes from (the section, the global section, the default).
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ProfileFile.h"
+
+namespace vellicor::cli {
+
+struct ShownValue {
+    std::string Name;                 // canonical: the table's primary name, or Samba's
+    std::optional<std::string> Spelt; // as the file spells the key that gives the value; none for a default
+    std::string Value;
+    std::string From;                 // "section", "global" or "default"
+};
+
+// Every field of the table for the loaded section (Globals, or CurrentService after LoadService), by
+// its primary name; absent and empty texts left out.
+std::vector<ShownValue> TableValues(const std::string& WorkFile, const std::string& Section);
+// The keys the section sets that the table has no row for, as the file has them.
+std::vector<ShownValue> OtherKeys(const std::string& WorkFile, const std::string& Section);
+// The value of one parameter (any name Samba or the table knows, or a key the section sets) as Samba
+// would use it, in testparm's form ("Yes", "0744", "USER"); nullopt for a name nobody knows.
+// The path the services list gives a section: "path", else its synonym "directory".
+std::string SharePath(const ProfileFile& Profile, const std::string& Section);
+
+std::optional<ShownValue> ValueOf(const std::string& WorkFile, const std::string& Section, const std::string& Key);
+
+} // namespace vellicor::cli
