@@ -117,10 +117,10 @@ void GetValue(const std::string& File, const std::string& Section, const std::st
         Out << value->Value << '\n';
         return;
     }
-    using Document = nlohmann::ordered_json;
-    const Document object{{"section", section},
+    using JsonValue = nlohmann::ordered_json;
+    const JsonValue object{{"section", section},
                       {"name", value->Name},
-                      {"spelt", value->Spelt ? Document(*value->Spelt) : Document(nullptr)},
+                      {"spelt", value->Spelt ? JsonValue(*value->Spelt) : JsonValue(nullptr)},
                       {"value", value->Value},
                       {"from", value->From}};
     Out << object.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
