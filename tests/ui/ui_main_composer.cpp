@@ -20,19 +20,19 @@ private slots:
         Fixture f(false);
         TCommandForm composer;
         QCOMPARE(composer.windowTitle(), QString("Command Composer"));
-        QCOMPARE(composer.GroupBox1->title(), QString("Parameters"));
-        QCOMPARE(composer.GroupBox2->title(), QString("Description"));
-        QCOMPARE(composer.GroupBox3->title(), QString("Command line"));
-        QCOMPARE(composer.BitBtn1->text(), QString("&OK"));
-        QCOMPARE(composer.BitBtn2->text(), QString("&Abort"));
-        QCOMPARE(composer.Memo1->toPlainText(), QString("The name of the current service, if any"));
-        QVERIFY(composer.Memo1->isReadOnly());
-        QCOMPARE(composer.ListBox1->count(), 16);
-        QCOMPARE(composer.ListBox1->currentItem(), nullptr);
+        QCOMPARE(Control<QGroupBox>(&composer, "GroupBox1")->title(), QString("Parameters"));
+        QCOMPARE(Control<QGroupBox>(&composer, "GroupBox2")->title(), QString("Description"));
+        QCOMPARE(Control<QGroupBox>(&composer, "GroupBox3")->title(), QString("Command line"));
+        QCOMPARE(Control<QPushButton>(&composer, "BitBtn1")->text(), QString("&OK"));
+        QCOMPARE(Control<QPushButton>(&composer, "BitBtn2")->text(), QString("&Abort"));
+        QCOMPARE(Control<QPlainTextEdit>(&composer, "Memo1")->toPlainText(), QString("The name of the current service, if any"));
+        QVERIFY(Control<QPlainTextEdit>(&composer, "Memo1")->isReadOnly());
+        QCOMPARE(Control<QListWidget>(&composer, "ListBox1")->count(), 16);
+        QCOMPARE(Control<QListWidget>(&composer, "ListBox1")->currentItem(), nullptr);
         const char* variables[] = {"%S", "%P", "%u", "%g", "%U", "%G", "%H", "%v",
                                    "%h", "%m", "%L", "%M", "%d", "%a", "%I", "%T"};
         for (int i = 0; i < 16; ++i) {
-            QCOMPARE(composer.ListBox1->item(i)->text(), QString(variables[i]));
+            QCOMPARE(Control<QListWidget>(&composer, "ListBox1")->item(i)->text(), QString(variables[i]));
             QVERIFY(!vellicor::LoadStr(10000 + i).isEmpty());
             QVERIFY(!vellicor::LoadStr(20000 + i).isEmpty());  // the German texts are carried along
         }
@@ -43,39 +43,39 @@ private slots:
     void clickShowsTheDescription() {
         Fixture f(false);
         TCommandForm composer;
-        composer.ListBox1->setCurrentRow(10);  // %L
-        QCOMPARE(composer.Memo1->toPlainText(),
+        Control<QListWidget>(&composer, "ListBox1")->setCurrentRow(10);  // %L
+        QCOMPARE(Control<QPlainTextEdit>(&composer, "Memo1")->toPlainText(),
                  QString("The netbios name of the server. This allows you to change your config based on what the "
                          "client calls you. Your server can have a \"dual personality\"."));
-        composer.ListBox1->setCurrentRow(3);
-        QCOMPARE(composer.Memo1->toPlainText(), QString("Primary group name of %u"));
-        composer.ListBox1->clearSelection();
-        QVERIFY(composer.Memo1->toPlainText().isEmpty());
+        Control<QListWidget>(&composer, "ListBox1")->setCurrentRow(3);
+        QCOMPARE(Control<QPlainTextEdit>(&composer, "Memo1")->toPlainText(), QString("Primary group name of %u"));
+        Control<QListWidget>(&composer, "ListBox1")->clearSelection();
+        QVERIFY(Control<QPlainTextEdit>(&composer, "Memo1")->toPlainText().isEmpty());
     }
 
     void doubleClickAppendsTheVariable() {
         Fixture f(false);
         TCommandForm composer;
-        composer.Edit1->setText("lpr -P lp");
-        composer.ListBox1->setCurrentRow(2);
+        Control<QLineEdit>(&composer, "Edit1")->setText("lpr -P lp");
+        Control<QListWidget>(&composer, "ListBox1")->setCurrentRow(2);
         composer.ListBox1DblClick();
-        QCOMPARE(composer.Edit1->text(), QString("lpr -P lp %u"));
+        QCOMPARE(Control<QLineEdit>(&composer, "Edit1")->text(), QString("lpr -P lp %u"));
         composer.show();
         QVERIFY(QTest::qWaitForWindowExposed(&composer));
-        composer.ListBox1->setCurrentRow(15);
-        composer.ListBox1->scrollToItem(composer.ListBox1->item(15));
-        const QPoint itemCentre = composer.ListBox1->visualItemRect(composer.ListBox1->item(15)).center();
-        QTest::mousePress(composer.ListBox1->viewport(), Qt::LeftButton, {}, itemCentre);
-        QTest::mouseDClick(composer.ListBox1->viewport(), Qt::LeftButton, {}, itemCentre);
-        QCOMPARE(composer.Edit1->text(), QString("lpr -P lp %u %T"));
+        Control<QListWidget>(&composer, "ListBox1")->setCurrentRow(15);
+        Control<QListWidget>(&composer, "ListBox1")->scrollToItem(Control<QListWidget>(&composer, "ListBox1")->item(15));
+        const QPoint itemCentre = Control<QListWidget>(&composer, "ListBox1")->visualItemRect(Control<QListWidget>(&composer, "ListBox1")->item(15)).center();
+        QTest::mousePress(Control<QListWidget>(&composer, "ListBox1")->viewport(), Qt::LeftButton, {}, itemCentre);
+        QTest::mouseDClick(Control<QListWidget>(&composer, "ListBox1")->viewport(), Qt::LeftButton, {}, itemCentre);
+        QCOMPARE(Control<QLineEdit>(&composer, "Edit1")->text(), QString("lpr -P lp %u %T"));
 
-        composer.Edit1->clear();
-        composer.ListBox1->setCurrentRow(0);
+        Control<QLineEdit>(&composer, "Edit1")->clear();
+        Control<QListWidget>(&composer, "ListBox1")->setCurrentRow(0);
         composer.ListBox1DblClick();
-        QCOMPARE(composer.Edit1->text(), QString(" %S"));
-        composer.ListBox1->clearSelection();
+        QCOMPARE(Control<QLineEdit>(&composer, "Edit1")->text(), QString(" %S"));
+        Control<QListWidget>(&composer, "ListBox1")->clearSelection();
         composer.ListBox1DblClick();  // nothing selected: nothing appended
-        QCOMPARE(composer.Edit1->text(), QString(" %S"));
+        QCOMPARE(Control<QLineEdit>(&composer, "Edit1")->text(), QString(" %S"));
     }
 
     void fileButtonReplacesTheLine_data() {
@@ -93,13 +93,13 @@ private slots:
         WriteBytes(f.Path("mounts"), "server:/ /mnt/server nfs4 rw 0 0\n");
         vellicor::SetMountTable(f.Path("mounts"));
         TCommandForm composer;
-        composer.Edit1->setText("old line");
+        Control<QLineEdit>(&composer, "Edit1")->setText("old line");
         f.fileAnswers.push_back(picked);
-        composer.SpeedButton1->click();
-        QCOMPARE(composer.Edit1->text(), line);
+        Control<QToolButton>(&composer, "SpeedButton1")->click();
+        QCOMPARE(Control<QLineEdit>(&composer, "Edit1")->text(), line);
         QCOMPARE(f.fileAsked.back(), vellicor::FileDialogKind::OpenAny);  // the file need not exist
-        composer.SpeedButton1->click();  // cancelled
-        QCOMPARE(composer.Edit1->text(), line);
+        Control<QToolButton>(&composer, "SpeedButton1")->click();  // cancelled
+        QCOMPARE(Control<QLineEdit>(&composer, "Edit1")->text(), line);
         vellicor::SetMountTable("/proc/self/mounts");
     }
 
@@ -111,29 +111,29 @@ private slots:
 
         WhenModal([&](QWidget* dialog) {
             QCOMPARE(dialog, static_cast<QWidget*>(&composer));
-            QCOMPARE(composer.Edit1->text(), QString("print %s"));
-            composer.Edit1->setText("lpr %s");
-            composer.BitBtn2->click();
+            QCOMPARE(Control<QLineEdit>(&composer, "Edit1")->text(), QString("print %s"));
+            Control<QLineEdit>(&composer, "Edit1")->setText("lpr %s");
+            Control<QPushButton>(&composer, "BitBtn2")->click();
         });
         QVERIFY(!composer.ComposeCommandInto(&field));
         QCOMPARE(field.text(), QString("print %s"));
 
         WhenModal([&](QWidget*) {
-            composer.Edit1->setText("lpr %s");
+            Control<QLineEdit>(&composer, "Edit1")->setText("lpr %s");
             composer.close();  // the close box is no OK either
         });
         QVERIFY(!composer.ComposeCommandInto(&field));
         QCOMPARE(field.text(), QString("print %s"));
 
         WhenModal([&](QWidget*) {
-            QCOMPARE(composer.Edit1->text(), QString("print %s"));  // the caller's text again
-            composer.Edit1->setText("lpr %s");
-            composer.BitBtn1->click();
+            QCOMPARE(Control<QLineEdit>(&composer, "Edit1")->text(), QString("print %s"));  // the caller's text again
+            Control<QLineEdit>(&composer, "Edit1")->setText("lpr %s");
+            Control<QPushButton>(&composer, "BitBtn1")->click();
         });
         QVERIFY(composer.ComposeCommandInto(&field));
         QCOMPARE(field.text(), QString("lpr %s"));
 
-        WhenModal([&](QWidget*) { QTest::keyClick(composer.Edit1, Qt::Key_Return); });  // OK is the default
+        WhenModal([&](QWidget*) { QTest::keyClick(Control<QLineEdit>(&composer, "Edit1"), Qt::Key_Return); });  // OK is the default
         QVERIFY(composer.ComposeCommandInto(&field));
         QCOMPARE(field.text(), QString("lpr %s"));
     }
@@ -146,7 +146,7 @@ private slots:
         field.setMaxLength(std::numeric_limits<int>::max());
         const QString line = "/usr/bin/run " + QString(40000, 'x');
         field.setText(line);
-        WhenModal([&](QWidget*) { composer.BitBtn1->click(); });
+        WhenModal([&](QWidget*) { Control<QPushButton>(&composer, "BitBtn1")->click(); });
         QVERIFY(composer.ComposeCommandInto(&field));
         QCOMPARE(field.text(), line);
     }
@@ -155,11 +155,11 @@ private slots:
         Fixture f(false);
         TCommandForm composer;
         QLineEdit field;
-        composer.ListBox1->setCurrentRow(7);
-        WhenModal([&](QWidget*) { composer.BitBtn1->click(); });
+        Control<QListWidget>(&composer, "ListBox1")->setCurrentRow(7);
+        WhenModal([&](QWidget*) { Control<QPushButton>(&composer, "BitBtn1")->click(); });
         composer.ComposeCommandInto(&field);
-        QCOMPARE(composer.ListBox1->currentRow(), 7);
-        QCOMPARE(composer.Memo1->toPlainText(), QString("The Samba version"));
+        QCOMPARE(Control<QListWidget>(&composer, "ListBox1")->currentRow(), 7);
+        QCOMPARE(Control<QPlainTextEdit>(&composer, "Memo1")->toPlainText(), QString("The Samba version"));
     }
 };
 

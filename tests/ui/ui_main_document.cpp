@@ -54,18 +54,18 @@ private slots:
         QCOMPARE(vellicor::SourceFile, std::string("New.cnf"));
         QCOMPARE(vellicor::WorkFile, f.Path("New.cnf.0"));
         QVERIFY(!Exists(vellicor::WorkFile));  // comes into being with the first write
-        QVERIFY(f.form->SaveBtn->isEnabled());
-        QVERIFY(f.form->SaveItem->isEnabled());
-        QVERIFY(f.form->Saveas->isEnabled());
-        QVERIFY(!f.form->EditMenu->menuAction()->isEnabled());
-        QCOMPARE(f.form->PageControl1->currentWidget(), f.form->TabSheet1);
-        QCOMPARE(f.form->Edit3->text(), QString("0"));
-        QVERIFY(f.form->Edit1->text().isEmpty());
+        QVERIFY(f.Control<QToolButton>("SaveBtn")->isEnabled());
+        QVERIFY(f.Control<QAction>("SaveItem")->isEnabled());
+        QVERIFY(f.Control<QAction>("Saveas")->isEnabled());
+        QVERIFY(!f.Control<QMenu>("EditMenu")->menuAction()->isEnabled());
+        QCOMPARE(f.Control<QTabWidget>("PageControl1")->currentWidget(), f.Control<QWidget>("TabSheet1"));
+        QCOMPARE(f.Control<QLineEdit>("Edit3")->text(), QString("0"));
+        QVERIFY(f.Control<QLineEdit>("Edit1")->text().isEmpty());
     }
 
     void saveOfUntitledDocumentActsAsSaveAsAndCancelWritesNothing() {
         Fixture f;
-        f.form->SaveItem->trigger();  // no answer queued: the dialog is cancelled
+        f.Control<QAction>("SaveItem")->trigger();  // no answer queued: the dialog is cancelled
         QCOMPARE(f.fileAsked.size(), size_t(1));
         QCOMPARE(f.fileAsked[0], vellicor::FileDialogKind::Save);
         QVERIFY(f.form->DocumentUntitled);
@@ -75,7 +75,7 @@ private slots:
 
     void newDocumentSavesAsAFileTestparmReads() {
         Fixture f;
-        f.form->Edit1->setText("TEAM");
+        f.Control<QLineEdit>("Edit1")->setText("TEAM");
         const std::string target = f.Path("fresh.conf");
         f.SaveAs(target);
         QVERIFY2(f.Errors().empty(), f.Errors().empty() ? "" : qPrintable(f.Errors()[0]));
@@ -85,8 +85,8 @@ private slots:
         QVERIFY(saved.find("workgroup = TEAM") != std::string::npos);
         QVERIFY(saved.find('\r') == std::string::npos);
         // Saved again, now titled: no dialog.
-        f.form->Edit1->setText("STAFF");
-        f.form->SaveItem->trigger();
+        f.Control<QLineEdit>("Edit1")->setText("STAFF");
+        f.Control<QAction>("SaveItem")->trigger();
         QCOMPARE(f.fileAsked.size(), size_t(1));
         QVERIFY(ReadBytes(target).find("workgroup = STAFF") != std::string::npos);
     }
@@ -111,22 +111,22 @@ private slots:
         QCOMPARE(vellicor::SourceFile, source);
         QCOMPARE(vellicor::WorkFile, f.Path("smb.conf.0"));
         QCOMPARE(ReadBytes(vellicor::WorkFile).substr(0, 21), std::string("# site configuration\r"));
-        QCOMPARE(f.form->Edit1->text(), QString("OFFICE"));
-        QCOMPARE(f.form->Edit2->text(), QString("nobody"));
-        QCOMPARE(f.form->Edit3->text(), QString("12"));
-        QVERIFY(f.form->CheckBox1->isChecked());
-        QCOMPARE(f.form->StatusBar->currentMessage(), QString::fromStdString(source) + " loaded.");
+        QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QString("OFFICE"));
+        QCOMPARE(f.Control<QLineEdit>("Edit2")->text(), QString("nobody"));
+        QCOMPARE(f.Control<QLineEdit>("Edit3")->text(), QString("12"));
+        QVERIFY(f.Control<QCheckBox>("CheckBox1")->isChecked());
+        QCOMPARE(f.Control<QStatusBar>("StatusBar")->currentMessage(), QString::fromStdString(source) + " loaded.");
     }
 
     void openCancelledChangesNothing() {
         Fixture f;
         const std::string work = vellicor::WorkFile;
-        f.form->Edit1->setText("typed");
-        f.form->OpenItem->trigger();
+        f.Control<QLineEdit>("Edit1")->setText("typed");
+        f.Control<QAction>("OpenItem")->trigger();
         QCOMPARE(f.fileAsked.size(), size_t(1));
         QCOMPARE(vellicor::WorkFile, work);
         QVERIFY(f.form->DocumentUntitled);
-        QCOMPARE(f.form->Edit1->text(), QString("typed"));
+        QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QString("typed"));
     }
 
     void leftOverWorkingCopyIsKeptAndTheNextNameUsed() {
@@ -148,11 +148,11 @@ private slots:
         f.OpenText("b.conf", kConf);
         QVERIFY(!Exists(firstCopy));
         const std::string secondCopy = vellicor::WorkFile;
-        f.form->NewItem->trigger();
+        f.Control<QAction>("NewItem")->trigger();
         QVERIFY(!Exists(secondCopy));
         QVERIFY(f.form->DocumentUntitled);
         QCOMPARE(vellicor::SourceFile, std::string("New.cnf"));
-        QVERIFY(f.form->Edit1->text().isEmpty());
+        QVERIFY(f.Control<QLineEdit>("Edit1")->text().isEmpty());
 
         f.OpenText("c.conf", kConf);
         const std::string thirdCopy = vellicor::WorkFile;
@@ -168,20 +168,20 @@ private slots:
         WriteBytes(f.Path("users.map"), "root = admin\n");
         f.OpenText("smb.conf", "[global]\n   username map = " + f.Path("users.map") + "\n   load printers = yes\n");
         QCOMPARE(vellicor::ServerUserMapFile, f.Path("users.map"));
-        QVERIFY(f.form->CheckBox1->isChecked());
-        f.form->NewItem->trigger();
+        QVERIFY(f.Control<QCheckBox>("CheckBox1")->isChecked());
+        f.Control<QAction>("NewItem")->trigger();
         QCOMPARE(vellicor::ServerUserMapFile, f.Path("users.map"));
-        QVERIFY(f.form->CheckBox1->isChecked());
-        QVERIFY(f.form->Edit6->text().isEmpty());
+        QVERIFY(f.Control<QCheckBox>("CheckBox1")->isChecked());
+        QVERIFY(f.Control<QLineEdit>("Edit6")->text().isEmpty());
     }
 
     void newOnTheServicesPageShowsTheGlobalPageKeepingTheEditMenu() {
         Fixture f;
-        f.form->PageControl1->setCurrentWidget(f.form->TabSheet2);  // as the user does
-        QVERIFY(f.form->EditMenu->menuAction()->isEnabled());
-        f.form->NewItem->trigger();
-        QCOMPARE(f.form->PageControl1->currentWidget(), f.form->TabSheet1);
-        QVERIFY(f.form->EditMenu->menuAction()->isEnabled());
+        f.Control<QTabWidget>("PageControl1")->setCurrentWidget(f.Control<QWidget>("TabSheet2"));  // as the user does
+        QVERIFY(f.Control<QMenu>("EditMenu")->menuAction()->isEnabled());
+        f.Control<QAction>("NewItem")->trigger();
+        QCOMPARE(f.Control<QTabWidget>("PageControl1")->currentWidget(), f.Control<QWidget>("TabSheet1"));
+        QVERIFY(f.Control<QMenu>("EditMenu")->menuAction()->isEnabled());
     }
 
     void failingOpenShowsTheErrorAndKeepsThePage() {
@@ -193,8 +193,8 @@ private slots:
         QCOMPARE(f.Errors()[0], QString("File not found"));
         QCOMPARE(f.asked[0].caption, QString("Vellicor"));
         // The rest of Open did not run: the page keeps the first file, the status its loading text.
-        QCOMPARE(f.form->Edit1->text(), QString("OFFICE"));
-        QCOMPARE(f.form->StatusBar->currentMessage(), QString("Loading Config...please wait..."));
+        QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QString("OFFICE"));
+        QCOMPARE(f.Control<QStatusBar>("StatusBar")->currentMessage(), QString("Loading Config...please wait..."));
         QVERIFY(!Exists(f.Path("missing.conf")));
     }
 
@@ -211,9 +211,9 @@ private slots:
         QCOMPARE(vellicor::WorkFile, work);
         QVERIFY(Exists(work));
         QVERIFY(!f.form->DocumentUntitled);
-        f.form->Edit1->setText("STAFF");
+        f.Control<QLineEdit>("Edit1")->setText("STAFF");
         const size_t dialogs = f.fileAsked.size();
-        f.form->SaveItem->trigger();
+        f.Control<QAction>("SaveItem")->trigger();
         QCOMPARE(f.fileAsked.size(), dialogs);  // saved in place, no name asked
         QCOMPARE(f.Errors().size(), size_t(1));
         const std::string saved = ReadBytes(good);
@@ -242,11 +242,11 @@ private slots:
         QVERIFY(!before.empty());
         f.OpenFile(source);
         QVERIFY(f.Errors().empty());
-        f.form->SaveItem->trigger();
+        f.Control<QAction>("SaveItem")->trigger();
         QVERIFY2(f.Errors().empty(), f.Errors().empty() ? "" : qPrintable(f.Errors()[0]));
         QCOMPARE(ReadBytes(source), before);
         // A second save of the still untouched page changes nothing either.
-        f.form->SaveBtn->click();
+        f.Control<QToolButton>("SaveBtn")->click();
         QCOMPARE(ReadBytes(source), before);
     }
 
@@ -256,8 +256,8 @@ private slots:
         WriteBytes(source, kConf);
         const QString viewBefore = HaveTestparm() ? TestparmView(source) : QString();
         f.OpenFile(source);
-        f.form->Edit1->setText("STAFF");
-        f.form->SaveItem->trigger();
+        f.Control<QLineEdit>("Edit1")->setText("STAFF");
+        f.Control<QAction>("SaveItem")->trigger();
         QVERIFY(f.Errors().empty());
         std::string expected = kConf;
         expected.replace(expected.find("OFFICE"), 6, "STAFF");
@@ -273,13 +273,13 @@ private slots:
     void saveWritesTheWholePageIntoTheGlobalSection() {
         Fixture f;
         const std::string source = f.OpenText("smb.conf", "[global]\n   workgroup = OFFICE\n\n[data]\n   path = /srv\n");
-        f.form->Edit2->setText("guest");
-        f.form->Edit9->setText("/bin/logon %u");
-        f.form->Edit10->setText("/bin/logout %u");
-        f.form->Edit5->setText("/var/log/samba/log.%m");
-        f.form->Edit3->setText("3");
-        f.form->CheckBox1->setChecked(true);
-        f.form->SaveItem->trigger();
+        f.Control<QLineEdit>("Edit2")->setText("guest");
+        f.Control<QLineEdit>("Edit9")->setText("/bin/logon %u");
+        f.Control<QLineEdit>("Edit10")->setText("/bin/logout %u");
+        f.Control<QLineEdit>("Edit5")->setText("/var/log/samba/log.%m");
+        f.Control<QLineEdit>("Edit3")->setText("3");
+        f.Control<QCheckBox>("CheckBox1")->setChecked(true);
+        f.Control<QAction>("SaveItem")->trigger();
         QVERIFY(f.Errors().empty());
         vellicor::ProfileFile saved(source);
         QCOMPARE(saved.ReadString("global", "guest account", "?"), std::string("guest"));
