@@ -32,15 +32,29 @@ const std::string kConf =
     "   comment = Shared data\n"
     "   read only = no\n";
 
-// What testparm makes of a file: its view of every parameter, without the lines naming the file.
-QString TestparmView(const std::string& path) {
+// What testparm makes of a file: its view of every parameter on standard output, and on standard
+// error what it could not read ("Error loading services.", "Ignoring invalid value ...").
+struct TestparmRun {
+    QString view, problems;
+    bool readWithoutError = false;
+};
+
+TestparmRun Testparm(const std::string& path) {
     QProcess testparm;
     testparm.start("testparm", {"-s", "--suppress-prompt", QString::fromStdString(path)});
-    if (!testparm.waitForFinished(30000)) return "testparm did not finish";
-    return QString::fromLocal8Bit(testparm.readAllStandardOutput());
+    if (!testparm.waitForFinished(30000)) return {{}, "testparm did not finish", false};
+    TestparmRun run{QString::fromLocal8Bit(testparm.readAllStandardOutput()),
+                    QString::fromLocal8Bit(testparm.readAllStandardError()), false};
+    run.readWithoutError = testparm.exitStatus() == QProcess::NormalExit && testparm.exitCode() == 0 &&
+                           !run.problems.contains("Error") && !run.problems.contains("Ignoring invalid value");
+    return run;
 }
 
 bool HaveTestparm() { return !QStandardPaths::findExecutable("testparm").isEmpty(); }
+
+// The testparm checks of a test come last: without testparm they are reported as skipped.
+#define SKIP_WITHOUT_TESTPARM() \
+    if (!HaveTestparm()) QSKIP("testparm is not installed: Samba's reading is not checked")
 
 } // namespace
 
@@ -89,6 +103,10 @@ private slots:
         f.Control<QAction>("SaveItem")->trigger();
         QCOMPARE(f.fileAsked.size(), size_t(1));
         QVERIFY(ReadBytes(target).find("workgroup = STAFF") != std::string::npos);
+        SKIP_WITHOUT_TESTPARM();
+        const TestparmRun run = Testparm(target);
+        QVERIFY2(run.readWithoutError, qPrintable(run.problems));
+        QVERIFY2(run.view.contains("workgroup = STAFF"), qPrintable(run.view));
     }
 
     void untouchedNewDocumentStillSaves() {
@@ -99,7 +117,22 @@ private slots:
         f.SaveAs(target);
         QVERIFY2(f.Errors().empty(), f.Errors().empty() ? "" : qPrintable(f.Errors()[0]));
         QVERIFY(Exists(target));
-        if (HaveTestparm()) QVERIFY(!TestparmView(target).contains("Error"));
+        SKIP_WITHOUT_TESTPARM();
+        const TestparmRun run = Testparm(target);
+        QVERIFY2(run.readWithoutError, qPrintable(run.problems));
+    }
+
+    void testparmCheckCatchesAValueSambaRefuses() {
+        // The check of the saves above can fail: testparm reports a value it refuses on standard
+        // error, and the check reads it there.
+        Fixture f;
+        const std::string path = f.Path("refused.conf");
+        WriteBytes(path, "[global]\n   security = bogus\n   workgroup = W\n");
+        SKIP_WITHOUT_TESTPARM();
+        const TestparmRun run = Testparm(path);
+        QVERIFY(!run.readWithoutError);
+        QVERIFY2(run.problems.contains("'bogus' for parameter 'security'"), qPrintable(run.problems));
+        QVERIFY(!run.view.contains("Error"));  // standard output alone would have let it pass
     }
 
     void openFillsThePageAndNamesTheWorkingCopy() {
@@ -254,7 +287,7 @@ private slots:
         Fixture f;
         const std::string source = f.Path("smb.conf");
         WriteBytes(source, kConf);
-        const QString viewBefore = HaveTestparm() ? TestparmView(source) : QString();
+        const TestparmRun before = HaveTestparm() ? Testparm(source) : TestparmRun{};
         f.OpenFile(source);
         f.Control<QLineEdit>("Edit1")->setText("STAFF");
         f.Control<QAction>("SaveItem")->trigger();
@@ -262,12 +295,14 @@ private slots:
         std::string expected = kConf;
         expected.replace(expected.find("OFFICE"), 6, "STAFF");
         QCOMPARE(ReadBytes(source), expected);
-        if (HaveTestparm()) {
-            QString viewAfter = TestparmView(source);
-            QVERIFY(viewAfter.contains("workgroup = STAFF"));
-            viewAfter.replace("workgroup = STAFF", "workgroup = OFFICE");
-            QCOMPARE(viewAfter, viewBefore);
-        }
+        SKIP_WITHOUT_TESTPARM();
+        QVERIFY2(before.readWithoutError, qPrintable(before.problems));
+        const TestparmRun after = Testparm(source);
+        QVERIFY2(after.readWithoutError, qPrintable(after.problems));
+        QString viewAfter = after.view;
+        QVERIFY(viewAfter.contains("workgroup = STAFF"));
+        viewAfter.replace("workgroup = STAFF", "workgroup = OFFICE");
+        QCOMPARE(viewAfter, before.view);
     }
 
     void saveWritesTheWholePageIntoTheGlobalSection() {
