@@ -8,6 +8,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <array>
+
 #include "ui_services_fixture.h"
 
 using namespace services_test;
@@ -170,7 +172,8 @@ private slots:
         QCOMPARE(Control<QSpinBox>(&editor, "SpinEdit101")->maximum(), 1000000000);
         QCOMPARE(Control<QSpinBox>(&editor, "SpinEdit201")->maximum(), 32000);
         const QStringList mask = {"(none)", "x", "w", "wx", "r", "rx", "rw", "rwx"};
-        for (QComboBox* list : {Control<QComboBox>(&editor, "ComboBox1"), Control<QComboBox>(&editor, "ComboBox2"), Control<QComboBox>(&editor, "ComboBox3")}) {
+        for (const char* name : {"ComboBox1", "ComboBox2", "ComboBox3"}) {
+            auto* list = Control<QComboBox>(&editor, name);
             QCOMPARE(list->count(), 8);
             for (int i = 0; i < 8; ++i) QCOMPARE(list->itemText(i), mask[i]);
             QVERIFY(!list->isEditable());
@@ -263,50 +266,41 @@ private slots:
     }
 
     void renamingThroughTheServiceName() {
-        {
-            Fixture f;  // a free name: the section keeps its place, with the edited values
+        using Values = std::vector<std::array<const char*, 3>>;  // section, key, value ("<absent>")
+        const std::vector<std::string> untouched = {"global", "share", "other", "third", "plain"};
+        struct Case {
+            const char* what;
+            const char* name;  // typed over "other"
+            std::vector<MsgResult> answers;
+            std::pair<const char*, const char*> typed;  // one more field changed with the name
+            std::vector<std::string> captions;
+            Values values;
+            size_t questions;
+        };
+        const Case cases[] = {
+            {"a free name: the section keeps its place, with the edited values", "archive", {},
+             {"Edit2", "/srv/archive"}, {"global", "share", "archive", "third", "plain"},
+             {{"archive", "path", "/srv/archive"}, {"other", "path", "<absent>"}}, 0},
+            {"an existing name, answered No: nothing is written", "Third", {MsgResult::No},
+             {"Edit2", "/srv/lost"}, untouched, {{"other", "path", "/srv/other"}, {"third", "path", "/srv/third"}}, 1},
+            {"answered Yes: moved over the other section and saved there", "Third", {MsgResult::Yes},
+             {"Edit3", "moved here"}, {"global", "share", "third", "plain"},
+             {{"third", "path", "/srv/other"}, {"third", "comment", "moved here"}, {"other", "path", "<absent>"}}, 1},
+            {"a change of case alone saves under the old name", "OTHER", {},
+             {"Edit3", "same name"}, untouched, {{"other", "comment", "same name"}}, 0},
+        };
+        for (const Case& c : cases) {
+            Fixture f;
             f.Open(FixtureText());
-            Modify(f, "other", [](TSectionForm* editor) {
-                Control<QLineEdit>(editor, "Edit1")->setText("archive");
-                Control<QLineEdit>(editor, "Edit2")->setText("/srv/archive");
+            f.answers.assign(c.answers.begin(), c.answers.end());
+            Modify(f, "other", [&](TSectionForm* editor) {
+                Control<QLineEdit>(editor, "Edit1")->setText(QString::fromLatin1(c.name));
+                Control<QLineEdit>(editor, c.typed.first)->setText(QString::fromLatin1(c.typed.second));
             });
-            QCOMPARE(f.Captions(), (std::vector<std::string>{"global", "share", "archive", "third", "plain"}));
-            QCOMPARE(f.Value("archive", "path"), std::string("/srv/archive"));
-        }
-        {
-            Fixture f;  // an existing name, answered No: nothing is written
-            f.Open(FixtureText());
-            f.answers = {MsgResult::No};
-            Modify(f, "other", [](TSectionForm* editor) {
-                Control<QLineEdit>(editor, "Edit1")->setText("Third");
-                Control<QLineEdit>(editor, "Edit2")->setText("/srv/lost");
-            });
-            QCOMPARE(f.Work(), Dos(FixtureText()));
-            QVERIFY(f.Item("other"));
-            QCOMPARE(f.asked.size(), size_t(1));
-        }
-        {
-            Fixture f;  // answered Yes: moved over the other section and saved there
-            f.Open(FixtureText());
-            f.answers = {MsgResult::Yes};
-            Modify(f, "other", [](TSectionForm* editor) {
-                Control<QLineEdit>(editor, "Edit1")->setText("Third");
-                Control<QLineEdit>(editor, "Edit3")->setText("moved here");
-            });
-            QCOMPARE(f.Captions(), (std::vector<std::string>{"global", "share", "third", "plain"}));
-            QCOMPARE(f.Value("third", "path"), std::string("/srv/other"));
-            QCOMPARE(f.Value("third", "comment"), std::string("moved here"));
-        }
-        {
-            Fixture f;  // a change of case alone saves under the old name
-            f.Open(FixtureText());
-            Modify(f, "other", [](TSectionForm* editor) {
-                Control<QLineEdit>(editor, "Edit1")->setText("OTHER");
-                Control<QLineEdit>(editor, "Edit3")->setText("same name");
-            });
-            QCOMPARE(f.Captions(), (std::vector<std::string>{"global", "share", "other", "third", "plain"}));
-            QCOMPARE(f.Value("other", "comment"), std::string("same name"));
-            QVERIFY(f.asked.empty());
+            QVERIFY2(f.Captions() == c.captions, c.what);
+            for (const auto& [section, key, value] : c.values) QVERIFY2(f.Value(section, key) == value, c.what);
+            QVERIFY2(f.asked.size() == c.questions, c.what);
+            if (c.answers == std::vector<MsgResult>{MsgResult::No}) QVERIFY2(f.Work() == Dos(FixtureText()), c.what);
         }
     }
 
@@ -457,7 +451,8 @@ private slots:
         Modify(f, "alpha", [](TSectionForm* editor) {
             const QStringList expected = {"(none)", "global", "beta", "gamma"};
             QCOMPARE(Control<QComboBox>(editor, "ComboBox301")->count(), expected.size());
-            for (int i = 0; i < expected.size(); ++i) QCOMPARE(Control<QComboBox>(editor, "ComboBox301")->itemText(i), expected[i]);
+            for (int i = 0; i < expected.size(); ++i)
+                QCOMPARE(Control<QComboBox>(editor, "ComboBox301")->itemText(i), expected[i]);
             QCOMPARE(Control<QComboBox>(editor, "ComboBox301")->currentText(), QStringLiteral("gamma"));
         });
         QCOMPARE(f.Value("alpha", "copy"), std::string("GAMMA"));  // untouched keeps its spelling
