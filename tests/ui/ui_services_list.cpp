@@ -6,6 +6,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -144,9 +145,11 @@ private slots:
         f.form->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
         QVERIFY(f.Control<QToolButton>("BtnBigIcon")->isChecked());
-        QCOMPARE(f.Control<QStackedWidget>("ListView1")->currentWidget(), static_cast<QWidget*>(f.Control<QListView>("ListView1Icons")));
-        QCOMPARE(f.Control<QListView>("ListView1Icons")->viewMode(), QListView::IconMode);
-        QCOMPARE(f.Control<QListView>("ListView1Icons")->iconSize(), QSize(32, 32));
+        auto* views = f.Control<QStackedWidget>("ListView1");
+        auto* icons = f.Control<QListView>("ListView1Icons");
+        QCOMPARE(views->currentWidget(), static_cast<QWidget*>(icons));
+        QCOMPARE(icons->viewMode(), QListView::IconMode);
+        QCOMPARE(icons->iconSize(), QSize(32, 32));
 
         struct Style {
             QToolButton* button;
@@ -164,15 +167,15 @@ private slots:
             QVERIFY(style.button->isChecked());
             QCOMPARE(f.form->ViewStyle, style.tag - 100);
             int down = 0;
-            for (QToolButton* b : {f.Control<QToolButton>("BtnBigIcon"), f.Control<QToolButton>("BtnSmallIcon"), f.Control<QToolButton>("BtnList"), f.Control<QToolButton>("BtnDetail")})
-                down += b->isChecked();
+            for (const char* name : {"BtnBigIcon", "BtnSmallIcon", "BtnList", "BtnDetail"})
+                down += f.Control<QToolButton>(name)->isChecked();
             QCOMPARE(down, 1);
             const bool details = style.tag == 103;
-            QCOMPARE(f.Control<QStackedWidget>("ListView1")->currentWidget() == f.Control<QTreeView>("ListView1Details"), details);
+            QCOMPARE(views->currentWidget() == f.Control<QTreeView>("ListView1Details"), details);
             if (!details) {
-                QCOMPARE(f.Control<QListView>("ListView1Icons")->modelColumn(), 0);  // the caption and image only
-                QCOMPARE(f.Control<QListView>("ListView1Icons")->iconSize(), style.tag == 100 ? QSize(32, 32) : QSize(16, 16));
-                QCOMPARE(f.Control<QListView>("ListView1Icons")->flow(),
+                QCOMPARE(icons->modelColumn(), 0);  // the caption and image only
+                QCOMPARE(icons->iconSize(), style.tag == 100 ? QSize(32, 32) : QSize(16, 16));
+                QCOMPARE(icons->flow(),
                          style.tag == 102 ? QListView::TopToBottom : QListView::LeftToRight);
             }
         }
@@ -279,6 +282,35 @@ private slots:
         QCOMPARE(f.asked[0].text, QStringLiteral("Section already exists. Do you want to overwrite it?"));
         QVERIFY(f.Item("archive"));
         QCOMPARE(f.Work(), before);
+    }
+
+    void aSecondCommitWhileTheRenameAsksIsIgnored() {
+        // A question box takes the focus from the caption editor, and an editor that loses the focus
+        // commits its text: a second commit of the same caption arrives while the first one asks.
+        // It must neither ask again nor rename twice. (Qt's own views hold back that commit on
+        // this version, so the test hands the second commit to the delegate itself.)
+        Fixture f;
+        f.Open(Mixed);
+        auto* details = f.Control<QTreeView>("ListView1Details");
+        QPointer<QLineEdit> editor;
+        const QPersistentModelIndex edited(f.Item("data")->index());
+        std::vector<QString> questions;
+        vellicor::SetMessageBoxHandler([&](const QString&, const QString& text, vellicor::MsgButtons,
+                                           vellicor::MsgIcon) {
+            questions.push_back(text);
+            if (questions.size() == 1 && editor)
+                details->itemDelegateForIndex(edited)->setModelData(editor, f.Items(), edited);
+            return vellicor::MsgResult::Yes;
+        });
+        editor = TypeCaption(f, "data", "both");
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(!f.form->EditingCaption());
+        QCOMPARE(questions, std::vector<QString>{"Section already exists. Do you want to overwrite it?"});
+        // Overwritten once, as answered: the renamed item alone stands for the section.
+        QCOMPARE(f.Captions(), (std::vector<std::string>{"global", "homes", "Printers", "both", "emptypath", "bare"}));
+        QCOMPARE(f.Value("both", "path"), std::string("/srv/data"));
+        QCOMPARE(f.Value("data", "path"), std::string("<absent>"));
     }
 
     void listKeepsTheKeyboardAfterARenameQuestion() {
