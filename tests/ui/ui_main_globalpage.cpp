@@ -64,7 +64,8 @@ private slots:
         QTest::newRow("blank mask writes the address alone")
             << "interfaces = 192.168.1.10/255.255.255.0" << kept << "" << "interfaces = 192.168.1.10";
         QTest::newRow("none stays none") << "" << kept << kept << "";
-        QTest::newRow("typed into empty fields") << "" << "10.0.0.2" << "255.255.0.0" << "interfaces = 10.0.0.2/255.255.0.0";
+        QTest::newRow("typed into empty fields")
+            << "" << "10.0.0.2" << "255.255.0.0" << "interfaces = 10.0.0.2/255.255.0.0";
     }
     void interfacesOnSave() {
         QFETCH(QString, line);
@@ -99,7 +100,8 @@ private slots:
         const std::string text = Conf("   workgroup = W\n   log file = /var/log/x\n");
         const std::string untouched = OpenEditSave(f, text, {});
         QCOMPARE(untouched, text);
-        const std::string cleared = OpenEditSave(f, text, [](TSDIAppForm* form) { Control<QLineEdit>(form, "Edit5")->clear(); });
+        const std::string cleared =
+            OpenEditSave(f, text, [](TSDIAppForm* form) { Control<QLineEdit>(form, "Edit5")->clear(); });
         QCOMPARE(cleared, Conf("   workgroup = W\n"));
     }
 
@@ -108,7 +110,8 @@ private slots:
         const std::string text = Conf("   workgroup = CAF\xE9\n   server string = x\n");
         QCOMPARE(OpenEditSave(f, text, {}), text);
         // Another field edited: the odd bytes of the untouched one still stand.
-        const std::string saved = OpenEditSave(f, text, [](TSDIAppForm* form) { Control<QLineEdit>(form, "Edit2")->setText("guest"); });
+        const std::string saved =
+            OpenEditSave(f, text, [](TSDIAppForm* form) { Control<QLineEdit>(form, "Edit2")->setText("guest"); });
         QVERIFY(saved.find("workgroup = CAF\xE9\n") != std::string::npos);
         QVERIFY(saved.find("guest account = guest") != std::string::npos);
     }
@@ -170,32 +173,22 @@ private slots:
         QCOMPARE(f.Control<QLineEdit>("Edit3")->text(), QString("0"));
     }
 
-    void fileButtonsEnterTheServerPath_data() {
-        QTest::addColumn<QString>("picked");
-        QTest::addColumn<QString>("entered");
-        QTest::newRow("local file") << "/etc/samba/users.map" << "/etc/samba/users.map";
-        QTest::newRow("under the server's share") << "/mnt/server/var/log/log.smb" << "/var/log/log.smb";
-        QTest::newRow("windows drive") << "E:\\var\\log\\log.smb" << "/var/log/log.smb";
-        QTest::newRow("windows share") << "\\\\srv\\data\\etc\\printcap" << "/etc/printcap";
-    }
-    void fileButtonsEnterTheServerPath() {
-        QFETCH(QString, picked);
-        QFETCH(QString, entered);
+    void fileButtonsEnterThePathAsTheServerSeesIt() {
+        // The forms of a picked path are the working copy's tests' table; here each button's wiring.
         Fixture f;
+        const ScopeGuard restore([] { vellicor::SetMountTable("/proc/self/mounts"); });
         const std::string table = f.Path("mounts");
         WriteBytes(table, "//server/root /mnt/server cifs rw 0 0\n/dev/sda1 / ext4 rw 0 0\n");
         vellicor::SetMountTable(table);
-        QToolButton* const buttons[] = {f.Control<QToolButton>("SpeedButton1"), f.Control<QToolButton>("SpeedButton2"), f.Control<QToolButton>("SpeedButton3"),
-                                        f.Control<QToolButton>("SpeedButton4")};
-        QLineEdit* const fields[] = {f.Control<QLineEdit>("Edit4"), f.Control<QLineEdit>("Edit5"), f.Control<QLineEdit>("Edit6"), f.Control<QLineEdit>("Edit7")};
-        for (int i = 0; i < 4; ++i) {
-            f.fileAnswers.push_back(picked);
-            buttons[i]->click();
-            QCOMPARE(fields[i]->text(), entered);
+        const std::pair<const char*, const char*> rows[] = {
+            {"SpeedButton1", "Edit4"}, {"SpeedButton2", "Edit5"}, {"SpeedButton3", "Edit6"}, {"SpeedButton4", "Edit7"}};
+        for (const auto& [button, field] : rows) {
+            f.fileAnswers.push_back("/mnt/server/var/log/log.smb");
+            f.Control<QToolButton>(button)->click();
+            QCOMPARE(f.Control<QLineEdit>(field)->text(), QString("/var/log/log.smb"));
         }
         QCOMPARE(f.fileAsked.size(), size_t(4));
         QCOMPARE(f.fileAsked[0], vellicor::FileDialogKind::Open);
-        vellicor::SetMountTable("/proc/self/mounts");
     }
 
     void fileButtonCancelAndDoubleClick() {

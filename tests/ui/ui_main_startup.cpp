@@ -231,7 +231,8 @@ private slots:
         Fixture f;
         f.form->show();
         f.Control<QLineEdit>("Edit1")->setText("typed");
-        QTest::mouseClick(f.Control<TSpeedPanel>("SpeedPanel"), Qt::LeftButton, {}, QPoint(f.Control<TSpeedPanel>("SpeedPanel")->width() - 5, 15));
+        auto* panel = f.Control<TSpeedPanel>("SpeedPanel");
+        QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(panel->width() - 5, 15));
         QVERIFY(f.Control<QLineEdit>("Edit1")->text().isEmpty());
         f.Control<QLineEdit>("Edit1")->setText("typed");
         QTest::mouseClick(f.Control<QToolButton>("OpenBtn"), Qt::LeftButton);  // a button runs its own command only

@@ -85,13 +85,15 @@ private slots:
             Controls expected;
         } steps[] = {
             {"start", [] {}, false, {false, true, false}},
-            {"services page", [&] { visual->setCurrentWidget(f.Control<QWidget>("TabSheet2")); }, false, {false, true, true}},
+            {"services page", [&] { visual->setCurrentWidget(f.Control<QWidget>("TabSheet2")); }, false,
+             {false, true, true}},
             {"raw view", [&] { rawItem->trigger(); }, true, {true, false, true}},
             {"back on the services page", [&] { visualItem->trigger(); }, false, {false, true, true}},
             {"log page", [&] { visual->setCurrentIndex(logPage); }, false, {true, true, false}},
             {"raw view from the log page", [&] { visualItem->trigger(); }, true, {true, false, false}},
             {"back on the log page", [&] { rawItem->trigger(); }, false, {true, true, false}},
-            {"global page", [&] { visual->setCurrentWidget(f.Control<QWidget>("TabSheet1")); }, false, {false, true, false}},
+            {"global page", [&] { visual->setCurrentWidget(f.Control<QWidget>("TabSheet1")); }, false,
+             {false, true, false}},
         };
         for (const Step& step : steps) {
             step.act();

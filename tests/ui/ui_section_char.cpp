@@ -72,7 +72,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&picker));
         QCOMPARE(picker.size(), QSize(516, 187));
         QCOMPARE(Control<QWidget>(&picker, "Panel2")->height(), 36);
-        const QRect last = Control<QTableWidget>(&picker, "StringGrid1")->visualRect(Control<QTableWidget>(&picker, "StringGrid1")->model()->index(6, 31));
+        auto* grid = Control<QTableWidget>(&picker, "StringGrid1");
+        const QRect last = grid->visualRect(grid->model()->index(6, 31));
         QCOMPARE(last.size(), QSize(15, 20));
         QVERIFY(Control<QTableWidget>(&picker, "StringGrid1")->viewport()->rect().contains(last));
     }
@@ -109,7 +110,8 @@ private slots:
         });
         editor.MagicCharClick();
         QCOMPARE(int(editor.ManglingCode()), 38);
-        QCOMPARE(Control<QToolButton>(&editor, "SpeedButton309")->text(), QStringLiteral("&&"));  // shown as "&", not an access key
+        // Shown as "&", not an access key.
+        QCOMPARE(Control<QToolButton>(&editor, "SpeedButton309")->text(), QStringLiteral("&&"));
         vellicor::TServiceRecord service;
         editor.ShowService(service);
         editor.SetManglingCode(38);
