@@ -2,9 +2,7 @@
 #include <QCoreApplication>
 #include <QStandardPaths>
 
-#include "Command.h"
 #include "Sdimain.h"
-#include "Section.h"
 #include "VellicorApplication.h"
 #include "WorkingCopy.h"
 
@@ -17,9 +15,7 @@ int main(int argc, char** argv) {
                                  .toStdString());
     StartProgram(2000);
     const int result = QApplication::exec();
-    // The windows of the whole run go with the program.
-    delete SectionForm;
-    delete CommandForm;
+    // The main window takes its dialogs with it.
     delete SDIAppForm;
     return result;
 }

@@ -12,6 +12,8 @@ public:
     explicit TAboutBox(QWidget* parent = nullptr);
     void FormCreate();
 
+private:
+    // Controls, found by tests through their objectName.
     QFrame* Panel1 = nullptr;
     QFrame* Bevel1 = nullptr;
     QLabel* ProgramIcon = nullptr;

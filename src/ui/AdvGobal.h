@@ -15,6 +15,8 @@ public:
     explicit TAdvGlobalForm(QWidget* parent = nullptr);
     void FormCreate();
 
+private:
+    // Controls, found by tests through their objectName.
     QGroupBox* GroupBox1 = nullptr;
     QList<QLineEdit*> Edits;        // Edit1 .. Edit46
     QList<QCheckBox*> CheckBoxes;   // CheckBox1 .. CheckBox18

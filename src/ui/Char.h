@@ -29,6 +29,8 @@ public:
     // The code of the current cell (column 0, row 0 until the user picks another).
     unsigned char CurrentCode() const;
 
+private:
+    // Controls, found by tests through their objectName.
     QTableWidget* StringGrid1 = nullptr;
     QWidget* Panel2 = nullptr;
     QPushButton* BitBtn1 = nullptr;  // OK

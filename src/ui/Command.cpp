@@ -18,6 +18,10 @@
 
 TCommandForm* CommandForm = nullptr;
 
+TCommandForm::~TCommandForm() {
+    if (CommandForm == this) CommandForm = nullptr;
+}
+
 namespace {
 
 // The server's substitution variables; the description of position i is text 10000 + i.

@@ -1,6 +1,6 @@
 #pragma once
 // The command composer: a modal dialog that builds a command line from the server's
-// %-substitution variables. One instance, created at start-up and reused by every caller.
+// %-substitution variables. One instance, a child of the main window, reused by every caller.
 #include <QDialog>
 
 class QGroupBox;
@@ -14,6 +14,7 @@ class TCommandForm : public QDialog {
     Q_OBJECT
 public:
     explicit TCommandForm(QWidget* parent = nullptr);
+    ~TCommandForm() override;
 
     // The protocol every caller uses: the field's text goes into the command line, the dialog runs
     // modally, and only on OK the command line comes back into the field (returns true). On Abort or
@@ -26,6 +27,8 @@ public:
     void ListBox1DblClick();
     void SpeedButton1Click();
 
+private:
+    // Controls, found by tests through their objectName.
     QGroupBox* GroupBox1 = nullptr;  // "Parameters"
     QListWidget* ListBox1 = nullptr;
     QGroupBox* GroupBox2 = nullptr;  // "Description"
@@ -38,5 +41,5 @@ public:
     QPushButton* BitBtn2 = nullptr;  // Abort
 };
 
-// Created at start-up, lives for the whole run.
+// The main window's composer, created with it and freed with it; null while there is none.
 extern TCommandForm* CommandForm;

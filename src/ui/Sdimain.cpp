@@ -17,6 +17,7 @@
 
 #include "About.h"
 #include "AdvGobal.h"
+#include "Command.h"
 #include "ErrorBox.h"
 #include "FileDialogs.h"
 #include "Hints.h"
@@ -24,6 +25,7 @@
 #include "MessageBox.h"
 #include "Pictures.h"
 #include "SdimainWidgets.h"
+#include "Section.h"
 #include "VersionInfo.h"
 
 TSDIAppForm* SDIAppForm = nullptr;
@@ -54,6 +56,9 @@ TSDIAppForm::TSDIAppForm(QWidget* parent) : QMainWindow(parent) {
 
     WireCommands();
     RunCommand([this] { FormCreate(); });
+    // The dialogs of the whole run are the window's children: they go when it goes.
+    CommandForm = new TCommandForm(this);
+    SectionForm = new TSectionForm(this);
 }
 
 TSDIAppForm::~TSDIAppForm() {

@@ -1,7 +1,8 @@
 #pragma once
 // The main window: toolbar, menus, the visual pages and the raw pages over the same area, the
 // status bar; the document lifecycle, the global settings page and the raw and log views.
-// Controls are public members named as in the window's layout, so tests can reach them.
+// Controls are named as in the window's layout, and their objectName is that name: tests find them
+// with findChild. The window owns the section editor and the composer (Qt parent ownership).
 #include <QIcon>
 #include <QList>
 #include <QMainWindow>
@@ -74,6 +75,7 @@ public:
     QList<QIcon> ImageList1;
     QList<QIcon> ImageList2;
 
+private:
     // ---- toolbar ----
     TSpeedPanel* SpeedPanel = nullptr;
     QToolButton* SpeedButton8 = nullptr;  // New
@@ -219,6 +221,7 @@ public:
     void DetachCaptionEditors();  // on close: an open caption edit commits nothing
     int ViewStyle = 0;            // 0 big icons, 1 small icons, 2 list, 3 details
 
+private:
     QGroupBox* GroupBox4 = nullptr;  // "Pathlist"
     QFrame* Panel1 = nullptr;
     QFrame* Panel2 = nullptr;
@@ -242,7 +245,8 @@ public:
 // The main window, for the whole run.
 extern TSDIAppForm* SDIAppForm;
 
-// The start-up sequence: splash screen shown and painted, the wait (2000 ms in the program; tests
-// pass 0), then SDIAppForm, CommandForm and SectionForm created, the splash freed and the main
-// window shown. The caller then runs the message loop.
+// The start-up sequence: splash screen shown and painted, the installed Samba's catalogue read, then
+// a timer of the wait (2000 ms in the program; tests pass 0) that creates SDIAppForm (with its
+// CommandForm and SectionForm), frees the splash and shows the main window. The wait runs in the
+// caller's message loop, so StartProgram returns with the splash up.
 void StartProgram(int splashWaitMilliseconds);

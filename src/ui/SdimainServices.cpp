@@ -57,11 +57,12 @@ public:
         --editors_;
         QStyledItemDelegate::destroyEditor(editor, index);
     }
-    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
         // A question asked below takes the focus from the editor, which commits once more.
         if (committing_ || !form_) return;
         auto* line = qobject_cast<QLineEdit*>(editor);
-        QStandardItem* item = form_->ListItems->itemFromIndex(index.siblingAtColumn(0));
+        auto* items = qobject_cast<QStandardItemModel*>(model);
+        QStandardItem* item = items ? items->itemFromIndex(index.siblingAtColumn(0)) : nullptr;
         if (!line || !item) return;
         const QString typed = line->text();
         if (typed == item->text()) return;  // unchanged: the name keeps its bytes
@@ -73,7 +74,7 @@ public:
             form_->ListView1Edited(item, name);
             done = true;
         });
-        if (done && where.isValid()) form_->SetServiceCaption(form_->ListItems->itemFromIndex(where), name);
+        if (done && where.isValid()) form_->SetServiceCaption(items->itemFromIndex(where), name);
         committing_ = false;
         // A question box took the focus from the editor, which has closed meanwhile: the list takes
         // it back, so its keys work again without a click.

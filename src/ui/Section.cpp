@@ -31,6 +31,10 @@ using vellicor::TServiceRecord;
 
 TSectionForm* SectionForm = nullptr;
 
+TSectionForm::~TSectionForm() {
+    if (SectionForm == this) SectionForm = nullptr;
+}
+
 namespace {
 
 const QStringList MaskItems = {QStringLiteral("(none)"), QStringLiteral("x"),  QStringLiteral("w"),

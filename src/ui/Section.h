@@ -1,7 +1,7 @@
 #pragma once
 // The section editor: one service of the working copy, with every per-service parameter the model
-// knows, in five tabs. One instance lives for the whole run; the services list fills it from
-// CurrentService, shows it modally and, on OK, takes the values back.
+// knows, in five tabs. One instance, a child of the main window, lives for the whole run; the
+// services list fills it from CurrentService, shows it modally and, on OK, takes the values back.
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -26,6 +26,7 @@ class TSectionForm : public QDialog {
     Q_OBJECT
 public:
     explicit TSectionForm(QWidget* parent = nullptr);
+    ~TSectionForm() override;
 
     // Fills every control from the record and empties "Copy from" down to "(none)".
     void ShowService(const vellicor::TServiceRecord& service);
@@ -48,6 +49,8 @@ public:
     unsigned char ManglingCode() const { return manglingCode_; }
     void SetManglingCode(unsigned char code);
 
+private:
+    // Controls, found by tests through their objectName.
     QTabWidget* PageControl1 = nullptr;
     QPushButton* BitBtn1 = nullptr;  // OK
     QPushButton* BitBtn2 = nullptr;  // Abort
@@ -158,5 +161,5 @@ private:
     unsigned char manglingCode_ = 0;
 };
 
-// Created at start-up by the application, lives for the whole run.
+// The main window's editor, created with it and freed with it; null while there is none.
 extern TSectionForm* SectionForm;

@@ -11,6 +11,8 @@ public:
     explicit TSplashScreen(QWidget* parent = nullptr);
     void FormCreate();
 
+private:
+    // Controls, found by tests through their objectName.
     QFrame* Bevel1 = nullptr;
     QLabel* Image1 = nullptr;
     QFrame* Panel1 = nullptr;

@@ -1,13 +1,17 @@
 #pragma once
-// Pieces the UI tests share: message boxes answered from a script, and acting on a modal dialog that
-// a test opens (a dialog's exec() blocks the test until something closes it).
+// Pieces the UI tests share: controls found by name, settings set back by a guard, message boxes
+// answered from a script, and acting on a modal dialog that a test opens (a dialog's exec() blocks
+// the test until something closes it).
 #include <QApplication>
+#include <QDialog>
 #include <QString>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "MessageBox.h"
@@ -18,6 +22,48 @@ namespace ui_test {
 using vellicor::testfiles::Exists;
 using vellicor::testfiles::ReadBytes;
 using vellicor::testfiles::WriteBytes;
+
+// Thrown after the failure is recorded, so a test stops at a control that is not there instead of
+// crashing on it (Qt Test then ends the program as failed).
+struct MissingControl : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The control of form named name, found as the user's eye finds it: among the form's own controls,
+// not those of a dialog the form owns. No such control, or two of that name, fails the test.
+template <class T>
+T* Control(QObject* form, const char* name) {
+    T* found = nullptr;
+    int count = 0;
+    for (T* child : form->findChildren<T*>(QString::fromLatin1(name))) {
+        bool inDialog = false;
+        for (QObject* up = child->parent(); up && up != form; up = up->parent())
+            inDialog = inDialog || qobject_cast<QDialog*>(up) != nullptr;
+        if (inDialog) continue;
+        found = child;
+        ++count;
+    }
+    if (count != 1) {
+        const QByteArray message = QByteArray(count == 0 ? "no control " : "two controls ") + name + " of type " +
+                                   T::staticMetaObject.className() + " in " + form->objectName().toLatin1();
+        QTest::qFail(message.constData(), __FILE__, __LINE__);
+        throw MissingControl(message.toStdString());
+    }
+    return found;
+}
+
+// Runs undo when the test leaves its scope, however it leaves (a failed check returns early): a
+// setting changed by one test never reaches the next.
+class ScopeGuard {
+public:
+    explicit ScopeGuard(std::function<void()> undo) : undo_(std::move(undo)) {}
+    ~ScopeGuard() { undo_(); }
+    ScopeGuard(const ScopeGuard&) = delete;
+    ScopeGuard& operator=(const ScopeGuard&) = delete;
+
+private:
+    std::function<void()> undo_;
+};
 
 struct AskedBox {
     QString caption, text;

@@ -19,20 +19,22 @@ private slots:
     void textsComeFromTheStringTable() {
         Fixture f(false);
         TCommandForm composer;
+        auto* list = Control<QListWidget>(&composer, "ListBox1");
+        auto* memo = Control<QPlainTextEdit>(&composer, "Memo1");
         QCOMPARE(composer.windowTitle(), QString("Command Composer"));
-        QCOMPARE(composer.GroupBox1->title(), QString("Parameters"));
-        QCOMPARE(composer.GroupBox2->title(), QString("Description"));
-        QCOMPARE(composer.GroupBox3->title(), QString("Command line"));
-        QCOMPARE(composer.BitBtn1->text(), QString("&OK"));
-        QCOMPARE(composer.BitBtn2->text(), QString("&Abort"));
-        QCOMPARE(composer.Memo1->toPlainText(), QString("The name of the current service, if any"));
-        QVERIFY(composer.Memo1->isReadOnly());
-        QCOMPARE(composer.ListBox1->count(), 16);
-        QCOMPARE(composer.ListBox1->currentItem(), nullptr);
+        QCOMPARE(Control<QGroupBox>(&composer, "GroupBox1")->title(), QString("Parameters"));
+        QCOMPARE(Control<QGroupBox>(&composer, "GroupBox2")->title(), QString("Description"));
+        QCOMPARE(Control<QGroupBox>(&composer, "GroupBox3")->title(), QString("Command line"));
+        QCOMPARE(Control<QPushButton>(&composer, "BitBtn1")->text(), QString("&OK"));
+        QCOMPARE(Control<QPushButton>(&composer, "BitBtn2")->text(), QString("&Abort"));
+        QCOMPARE(memo->toPlainText(), QString("The name of the current service, if any"));
+        QVERIFY(memo->isReadOnly());
+        QCOMPARE(list->count(), 16);
+        QCOMPARE(list->currentItem(), nullptr);
         const char* variables[] = {"%S", "%P", "%u", "%g", "%U", "%G", "%H", "%v",
                                    "%h", "%m", "%L", "%M", "%d", "%a", "%I", "%T"};
         for (int i = 0; i < 16; ++i) {
-            QCOMPARE(composer.ListBox1->item(i)->text(), QString(variables[i]));
+            QCOMPARE(list->item(i)->text(), QString(variables[i]));
             QVERIFY(!vellicor::LoadStr(10000 + i).isEmpty());
             QVERIFY(!vellicor::LoadStr(20000 + i).isEmpty());  // the German texts are carried along
         }
@@ -43,97 +45,95 @@ private slots:
     void clickShowsTheDescription() {
         Fixture f(false);
         TCommandForm composer;
-        composer.ListBox1->setCurrentRow(10);  // %L
-        QCOMPARE(composer.Memo1->toPlainText(),
+        auto* list = Control<QListWidget>(&composer, "ListBox1");
+        auto* memo = Control<QPlainTextEdit>(&composer, "Memo1");
+        list->setCurrentRow(10);  // %L
+        QCOMPARE(memo->toPlainText(),
                  QString("The netbios name of the server. This allows you to change your config based on what the "
                          "client calls you. Your server can have a \"dual personality\"."));
-        composer.ListBox1->setCurrentRow(3);
-        QCOMPARE(composer.Memo1->toPlainText(), QString("Primary group name of %u"));
-        composer.ListBox1->clearSelection();
-        QVERIFY(composer.Memo1->toPlainText().isEmpty());
+        list->setCurrentRow(3);
+        QCOMPARE(memo->toPlainText(), QString("Primary group name of %u"));
+        list->clearSelection();
+        QVERIFY(memo->toPlainText().isEmpty());
     }
 
     void doubleClickAppendsTheVariable() {
         Fixture f(false);
         TCommandForm composer;
-        composer.Edit1->setText("lpr -P lp");
-        composer.ListBox1->setCurrentRow(2);
+        auto* list = Control<QListWidget>(&composer, "ListBox1");
+        auto* line = Control<QLineEdit>(&composer, "Edit1");
+        line->setText("lpr -P lp");
+        list->setCurrentRow(2);
         composer.ListBox1DblClick();
-        QCOMPARE(composer.Edit1->text(), QString("lpr -P lp %u"));
+        QCOMPARE(line->text(), QString("lpr -P lp %u"));
         composer.show();
         QVERIFY(QTest::qWaitForWindowExposed(&composer));
-        composer.ListBox1->setCurrentRow(15);
-        composer.ListBox1->scrollToItem(composer.ListBox1->item(15));
-        const QPoint itemCentre = composer.ListBox1->visualItemRect(composer.ListBox1->item(15)).center();
-        QTest::mousePress(composer.ListBox1->viewport(), Qt::LeftButton, {}, itemCentre);
-        QTest::mouseDClick(composer.ListBox1->viewport(), Qt::LeftButton, {}, itemCentre);
-        QCOMPARE(composer.Edit1->text(), QString("lpr -P lp %u %T"));
+        list->setCurrentRow(15);
+        list->scrollToItem(list->item(15));
+        const QPoint itemCentre = list->visualItemRect(list->item(15)).center();
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, itemCentre);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, itemCentre);
+        QCOMPARE(line->text(), QString("lpr -P lp %u %T"));
 
-        composer.Edit1->clear();
-        composer.ListBox1->setCurrentRow(0);
+        line->clear();
+        list->setCurrentRow(0);
         composer.ListBox1DblClick();
-        QCOMPARE(composer.Edit1->text(), QString(" %S"));
-        composer.ListBox1->clearSelection();
+        QCOMPARE(line->text(), QString(" %S"));
+        list->clearSelection();
         composer.ListBox1DblClick();  // nothing selected: nothing appended
-        QCOMPARE(composer.Edit1->text(), QString(" %S"));
+        QCOMPARE(line->text(), QString(" %S"));
     }
 
-    void fileButtonReplacesTheLine_data() {
-        QTest::addColumn<QString>("picked");
-        QTest::addColumn<QString>("line");
-        QTest::newRow("drive") << "C:\\bin\\print.sh" << "/bin/print.sh";
-        QTest::newRow("share") << "\\\\server\\tools\\bin\\print.sh" << "/bin/print.sh";
-        QTest::newRow("network mount") << "/mnt/server/usr/bin/lpr" << "/usr/bin/lpr";
-        QTest::newRow("local file") << "/usr/local/bin/run" << "/usr/local/bin/run";
-    }
     void fileButtonReplacesTheLine() {
-        QFETCH(QString, picked);
-        QFETCH(QString, line);
+        // The forms of a picked path are the working copy's tests' table; here the button's wiring.
         Fixture f(false);
+        const ScopeGuard restore([] { vellicor::SetMountTable("/proc/self/mounts"); });
         WriteBytes(f.Path("mounts"), "server:/ /mnt/server nfs4 rw 0 0\n");
         vellicor::SetMountTable(f.Path("mounts"));
         TCommandForm composer;
-        composer.Edit1->setText("old line");
-        f.fileAnswers.push_back(picked);
-        composer.SpeedButton1->click();
-        QCOMPARE(composer.Edit1->text(), line);
+        auto* line = Control<QLineEdit>(&composer, "Edit1");
+        auto* button = Control<QToolButton>(&composer, "SpeedButton1");
+        line->setText("old line");
+        f.fileAnswers.push_back("/mnt/server/usr/bin/lpr");
+        button->click();
+        QCOMPARE(line->text(), QString("/usr/bin/lpr"));
         QCOMPARE(f.fileAsked.back(), vellicor::FileDialogKind::OpenAny);  // the file need not exist
-        composer.SpeedButton1->click();  // cancelled
-        QCOMPARE(composer.Edit1->text(), line);
-        vellicor::SetMountTable("/proc/self/mounts");
+        button->click();  // cancelled
+        QCOMPARE(line->text(), QString("/usr/bin/lpr"));
     }
 
     void protocolOkAndAbort() {
         Fixture f(false);
         TCommandForm composer;
+        auto* line = Control<QLineEdit>(&composer, "Edit1");
         QLineEdit field;
         field.setText("print %s");
 
         WhenModal([&](QWidget* dialog) {
             QCOMPARE(dialog, static_cast<QWidget*>(&composer));
-            QCOMPARE(composer.Edit1->text(), QString("print %s"));
-            composer.Edit1->setText("lpr %s");
-            composer.BitBtn2->click();
+            QCOMPARE(line->text(), QString("print %s"));
+            line->setText("lpr %s");
+            Control<QPushButton>(&composer, "BitBtn2")->click();
         });
         QVERIFY(!composer.ComposeCommandInto(&field));
         QCOMPARE(field.text(), QString("print %s"));
 
         WhenModal([&](QWidget*) {
-            composer.Edit1->setText("lpr %s");
+            line->setText("lpr %s");
             composer.close();  // the close box is no OK either
         });
         QVERIFY(!composer.ComposeCommandInto(&field));
         QCOMPARE(field.text(), QString("print %s"));
 
         WhenModal([&](QWidget*) {
-            QCOMPARE(composer.Edit1->text(), QString("print %s"));  // the caller's text again
-            composer.Edit1->setText("lpr %s");
-            composer.BitBtn1->click();
+            QCOMPARE(line->text(), QString("print %s"));  // the caller's text again
+            line->setText("lpr %s");
+            Control<QPushButton>(&composer, "BitBtn1")->click();
         });
         QVERIFY(composer.ComposeCommandInto(&field));
         QCOMPARE(field.text(), QString("lpr %s"));
 
-        WhenModal([&](QWidget*) { QTest::keyClick(composer.Edit1, Qt::Key_Return); });  // OK is the default
+        WhenModal([&](QWidget*) { QTest::keyClick(line, Qt::Key_Return); });  // OK is the default
         QVERIFY(composer.ComposeCommandInto(&field));
         QCOMPARE(field.text(), QString("lpr %s"));
     }
@@ -146,7 +146,7 @@ private slots:
         field.setMaxLength(std::numeric_limits<int>::max());
         const QString line = "/usr/bin/run " + QString(40000, 'x');
         field.setText(line);
-        WhenModal([&](QWidget*) { composer.BitBtn1->click(); });
+        WhenModal([&](QWidget*) { Control<QPushButton>(&composer, "BitBtn1")->click(); });
         QVERIFY(composer.ComposeCommandInto(&field));
         QCOMPARE(field.text(), line);
     }
@@ -154,12 +154,13 @@ private slots:
     void selectionCarriesOverBetweenUses() {
         Fixture f(false);
         TCommandForm composer;
+        auto* list = Control<QListWidget>(&composer, "ListBox1");
         QLineEdit field;
-        composer.ListBox1->setCurrentRow(7);
-        WhenModal([&](QWidget*) { composer.BitBtn1->click(); });
+        list->setCurrentRow(7);
+        WhenModal([&](QWidget*) { Control<QPushButton>(&composer, "BitBtn1")->click(); });
         composer.ComposeCommandInto(&field);
-        QCOMPARE(composer.ListBox1->currentRow(), 7);
-        QCOMPARE(composer.Memo1->toPlainText(), QString("The Samba version"));
+        QCOMPARE(list->currentRow(), 7);
+        QCOMPARE(Control<QPlainTextEdit>(&composer, "Memo1")->toPlainText(), QString("The Samba version"));
     }
 };
 

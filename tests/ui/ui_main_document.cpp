@@ -32,15 +32,29 @@ const std::string kConf =
     "   comment = Shared data\n"
     "   read only = no\n";
 
-// What testparm makes of a file: its view of every parameter, without the lines naming the file.
-QString TestparmView(const std::string& path) {
+// What testparm makes of a file: its view of every parameter on standard output, and on standard
+// error what it could not read ("Error loading services.", "Ignoring invalid value ...").
+struct TestparmRun {
+    QString view, problems;
+    bool readWithoutError = false;
+};
+
+TestparmRun Testparm(const std::string& path) {
     QProcess testparm;
     testparm.start("testparm", {"-s", "--suppress-prompt", QString::fromStdString(path)});
-    if (!testparm.waitForFinished(30000)) return "testparm did not finish";
-    return QString::fromLocal8Bit(testparm.readAllStandardOutput());
+    if (!testparm.waitForFinished(30000)) return {{}, "testparm did not finish", false};
+    TestparmRun run{QString::fromLocal8Bit(testparm.readAllStandardOutput()),
+                    QString::fromLocal8Bit(testparm.readAllStandardError()), false};
+    run.readWithoutError = testparm.exitStatus() == QProcess::NormalExit && testparm.exitCode() == 0 &&
+                           !run.problems.contains("Error") && !run.problems.contains("Ignoring invalid value");
+    return run;
 }
 
 bool HaveTestparm() { return !QStandardPaths::findExecutable("testparm").isEmpty(); }
+
+// The testparm checks of a test come last: without testparm they are reported as skipped.
+#define SKIP_WITHOUT_TESTPARM() \
+    if (!HaveTestparm()) QSKIP("testparm is not installed: Samba's reading is not checked")
 
 } // namespace
 
@@ -54,18 +68,18 @@ private slots:
         QCOMPARE(vellicor::SourceFile, std::string("New.cnf"));
         QCOMPARE(vellicor::WorkFile, f.Path("New.cnf.0"));
         QVERIFY(!Exists(vellicor::WorkFile));  // comes into being with the first write
-        QVERIFY(f.form->SaveBtn->isEnabled());
-        QVERIFY(f.form->SaveItem->isEnabled());
-        QVERIFY(f.form->Saveas->isEnabled());
-        QVERIFY(!f.form->EditMenu->menuAction()->isEnabled());
-        QCOMPARE(f.form->PageControl1->currentWidget(), f.form->TabSheet1);
-        QCOMPARE(f.form->Edit3->text(), QString("0"));
-        QVERIFY(f.form->Edit1->text().isEmpty());
+        QVERIFY(f.Control<QToolButton>("SaveBtn")->isEnabled());
+        QVERIFY(f.Control<QAction>("SaveItem")->isEnabled());
+        QVERIFY(f.Control<QAction>("Saveas")->isEnabled());
+        QVERIFY(!f.Control<QMenu>("EditMenu")->menuAction()->isEnabled());
+        QCOMPARE(f.Control<QTabWidget>("PageControl1")->currentWidget(), f.Control<QWidget>("TabSheet1"));
+        QCOMPARE(f.Control<QLineEdit>("Edit3")->text(), QString("0"));
+        QVERIFY(f.Control<QLineEdit>("Edit1")->text().isEmpty());
     }
 
     void saveOfUntitledDocumentActsAsSaveAsAndCancelWritesNothing() {
         Fixture f;
-        f.form->SaveItem->trigger();  // no answer queued: the dialog is cancelled
+        f.Control<QAction>("SaveItem")->trigger();  // no answer queued: the dialog is cancelled
         QCOMPARE(f.fileAsked.size(), size_t(1));
         QCOMPARE(f.fileAsked[0], vellicor::FileDialogKind::Save);
         QVERIFY(f.form->DocumentUntitled);
@@ -75,7 +89,7 @@ private slots:
 
     void newDocumentSavesAsAFileTestparmReads() {
         Fixture f;
-        f.form->Edit1->setText("TEAM");
+        f.Control<QLineEdit>("Edit1")->setText("TEAM");
         const std::string target = f.Path("fresh.conf");
         f.SaveAs(target);
         QVERIFY2(f.Errors().empty(), f.Errors().empty() ? "" : qPrintable(f.Errors()[0]));
@@ -85,10 +99,14 @@ private slots:
         QVERIFY(saved.find("workgroup = TEAM") != std::string::npos);
         QVERIFY(saved.find('\r') == std::string::npos);
         // Saved again, now titled: no dialog.
-        f.form->Edit1->setText("STAFF");
-        f.form->SaveItem->trigger();
+        f.Control<QLineEdit>("Edit1")->setText("STAFF");
+        f.Control<QAction>("SaveItem")->trigger();
         QCOMPARE(f.fileAsked.size(), size_t(1));
         QVERIFY(ReadBytes(target).find("workgroup = STAFF") != std::string::npos);
+        SKIP_WITHOUT_TESTPARM();
+        const TestparmRun run = Testparm(target);
+        QVERIFY2(run.readWithoutError, qPrintable(run.problems));
+        QVERIFY2(run.view.contains("workgroup = STAFF"), qPrintable(run.view));
     }
 
     void untouchedNewDocumentStillSaves() {
@@ -99,7 +117,22 @@ private slots:
         f.SaveAs(target);
         QVERIFY2(f.Errors().empty(), f.Errors().empty() ? "" : qPrintable(f.Errors()[0]));
         QVERIFY(Exists(target));
-        if (HaveTestparm()) QVERIFY(!TestparmView(target).contains("Error"));
+        SKIP_WITHOUT_TESTPARM();
+        const TestparmRun run = Testparm(target);
+        QVERIFY2(run.readWithoutError, qPrintable(run.problems));
+    }
+
+    void testparmCheckCatchesAValueSambaRefuses() {
+        // The check of the saves above can fail: testparm reports a value it refuses on standard
+        // error, and the check reads it there.
+        Fixture f;
+        const std::string path = f.Path("refused.conf");
+        WriteBytes(path, "[global]\n   security = bogus\n   workgroup = W\n");
+        SKIP_WITHOUT_TESTPARM();
+        const TestparmRun run = Testparm(path);
+        QVERIFY(!run.readWithoutError);
+        QVERIFY2(run.problems.contains("'bogus' for parameter 'security'"), qPrintable(run.problems));
+        QVERIFY(!run.view.contains("Error"));  // standard output alone would have let it pass
     }
 
     void openFillsThePageAndNamesTheWorkingCopy() {
@@ -111,22 +144,22 @@ private slots:
         QCOMPARE(vellicor::SourceFile, source);
         QCOMPARE(vellicor::WorkFile, f.Path("smb.conf.0"));
         QCOMPARE(ReadBytes(vellicor::WorkFile).substr(0, 21), std::string("# site configuration\r"));
-        QCOMPARE(f.form->Edit1->text(), QString("OFFICE"));
-        QCOMPARE(f.form->Edit2->text(), QString("nobody"));
-        QCOMPARE(f.form->Edit3->text(), QString("12"));
-        QVERIFY(f.form->CheckBox1->isChecked());
-        QCOMPARE(f.form->StatusBar->currentMessage(), QString::fromStdString(source) + " loaded.");
+        QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QString("OFFICE"));
+        QCOMPARE(f.Control<QLineEdit>("Edit2")->text(), QString("nobody"));
+        QCOMPARE(f.Control<QLineEdit>("Edit3")->text(), QString("12"));
+        QVERIFY(f.Control<QCheckBox>("CheckBox1")->isChecked());
+        QCOMPARE(f.Control<QStatusBar>("StatusBar")->currentMessage(), QString::fromStdString(source) + " loaded.");
     }
 
     void openCancelledChangesNothing() {
         Fixture f;
         const std::string work = vellicor::WorkFile;
-        f.form->Edit1->setText("typed");
-        f.form->OpenItem->trigger();
+        f.Control<QLineEdit>("Edit1")->setText("typed");
+        f.Control<QAction>("OpenItem")->trigger();
         QCOMPARE(f.fileAsked.size(), size_t(1));
         QCOMPARE(vellicor::WorkFile, work);
         QVERIFY(f.form->DocumentUntitled);
-        QCOMPARE(f.form->Edit1->text(), QString("typed"));
+        QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QString("typed"));
     }
 
     void leftOverWorkingCopyIsKeptAndTheNextNameUsed() {
@@ -148,11 +181,11 @@ private slots:
         f.OpenText("b.conf", kConf);
         QVERIFY(!Exists(firstCopy));
         const std::string secondCopy = vellicor::WorkFile;
-        f.form->NewItem->trigger();
+        f.Control<QAction>("NewItem")->trigger();
         QVERIFY(!Exists(secondCopy));
         QVERIFY(f.form->DocumentUntitled);
         QCOMPARE(vellicor::SourceFile, std::string("New.cnf"));
-        QVERIFY(f.form->Edit1->text().isEmpty());
+        QVERIFY(f.Control<QLineEdit>("Edit1")->text().isEmpty());
 
         f.OpenText("c.conf", kConf);
         const std::string thirdCopy = vellicor::WorkFile;
@@ -168,20 +201,20 @@ private slots:
         WriteBytes(f.Path("users.map"), "root = admin\n");
         f.OpenText("smb.conf", "[global]\n   username map = " + f.Path("users.map") + "\n   load printers = yes\n");
         QCOMPARE(vellicor::ServerUserMapFile, f.Path("users.map"));
-        QVERIFY(f.form->CheckBox1->isChecked());
-        f.form->NewItem->trigger();
+        QVERIFY(f.Control<QCheckBox>("CheckBox1")->isChecked());
+        f.Control<QAction>("NewItem")->trigger();
         QCOMPARE(vellicor::ServerUserMapFile, f.Path("users.map"));
-        QVERIFY(f.form->CheckBox1->isChecked());
-        QVERIFY(f.form->Edit6->text().isEmpty());
+        QVERIFY(f.Control<QCheckBox>("CheckBox1")->isChecked());
+        QVERIFY(f.Control<QLineEdit>("Edit6")->text().isEmpty());
     }
 
     void newOnTheServicesPageShowsTheGlobalPageKeepingTheEditMenu() {
         Fixture f;
-        f.form->PageControl1->setCurrentWidget(f.form->TabSheet2);  // as the user does
-        QVERIFY(f.form->EditMenu->menuAction()->isEnabled());
-        f.form->NewItem->trigger();
-        QCOMPARE(f.form->PageControl1->currentWidget(), f.form->TabSheet1);
-        QVERIFY(f.form->EditMenu->menuAction()->isEnabled());
+        f.Control<QTabWidget>("PageControl1")->setCurrentWidget(f.Control<QWidget>("TabSheet2"));  // as the user does
+        QVERIFY(f.Control<QMenu>("EditMenu")->menuAction()->isEnabled());
+        f.Control<QAction>("NewItem")->trigger();
+        QCOMPARE(f.Control<QTabWidget>("PageControl1")->currentWidget(), f.Control<QWidget>("TabSheet1"));
+        QVERIFY(f.Control<QMenu>("EditMenu")->menuAction()->isEnabled());
     }
 
     void failingOpenShowsTheErrorAndKeepsThePage() {
@@ -193,8 +226,8 @@ private slots:
         QCOMPARE(f.Errors()[0], QString("File not found"));
         QCOMPARE(f.asked[0].caption, QString("Vellicor"));
         // The rest of Open did not run: the page keeps the first file, the status its loading text.
-        QCOMPARE(f.form->Edit1->text(), QString("OFFICE"));
-        QCOMPARE(f.form->StatusBar->currentMessage(), QString("Loading Config...please wait..."));
+        QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QString("OFFICE"));
+        QCOMPARE(f.Control<QStatusBar>("StatusBar")->currentMessage(), QString("Loading Config...please wait..."));
         QVERIFY(!Exists(f.Path("missing.conf")));
     }
 
@@ -211,9 +244,9 @@ private slots:
         QCOMPARE(vellicor::WorkFile, work);
         QVERIFY(Exists(work));
         QVERIFY(!f.form->DocumentUntitled);
-        f.form->Edit1->setText("STAFF");
+        f.Control<QLineEdit>("Edit1")->setText("STAFF");
         const size_t dialogs = f.fileAsked.size();
-        f.form->SaveItem->trigger();
+        f.Control<QAction>("SaveItem")->trigger();
         QCOMPARE(f.fileAsked.size(), dialogs);  // saved in place, no name asked
         QCOMPARE(f.Errors().size(), size_t(1));
         const std::string saved = ReadBytes(good);
@@ -242,11 +275,11 @@ private slots:
         QVERIFY(!before.empty());
         f.OpenFile(source);
         QVERIFY(f.Errors().empty());
-        f.form->SaveItem->trigger();
+        f.Control<QAction>("SaveItem")->trigger();
         QVERIFY2(f.Errors().empty(), f.Errors().empty() ? "" : qPrintable(f.Errors()[0]));
         QCOMPARE(ReadBytes(source), before);
         // A second save of the still untouched page changes nothing either.
-        f.form->SaveBtn->click();
+        f.Control<QToolButton>("SaveBtn")->click();
         QCOMPARE(ReadBytes(source), before);
     }
 
@@ -254,32 +287,34 @@ private slots:
         Fixture f;
         const std::string source = f.Path("smb.conf");
         WriteBytes(source, kConf);
-        const QString viewBefore = HaveTestparm() ? TestparmView(source) : QString();
+        const TestparmRun before = HaveTestparm() ? Testparm(source) : TestparmRun{};
         f.OpenFile(source);
-        f.form->Edit1->setText("STAFF");
-        f.form->SaveItem->trigger();
+        f.Control<QLineEdit>("Edit1")->setText("STAFF");
+        f.Control<QAction>("SaveItem")->trigger();
         QVERIFY(f.Errors().empty());
         std::string expected = kConf;
         expected.replace(expected.find("OFFICE"), 6, "STAFF");
         QCOMPARE(ReadBytes(source), expected);
-        if (HaveTestparm()) {
-            QString viewAfter = TestparmView(source);
-            QVERIFY(viewAfter.contains("workgroup = STAFF"));
-            viewAfter.replace("workgroup = STAFF", "workgroup = OFFICE");
-            QCOMPARE(viewAfter, viewBefore);
-        }
+        SKIP_WITHOUT_TESTPARM();
+        QVERIFY2(before.readWithoutError, qPrintable(before.problems));
+        const TestparmRun after = Testparm(source);
+        QVERIFY2(after.readWithoutError, qPrintable(after.problems));
+        QString viewAfter = after.view;
+        QVERIFY(viewAfter.contains("workgroup = STAFF"));
+        viewAfter.replace("workgroup = STAFF", "workgroup = OFFICE");
+        QCOMPARE(viewAfter, before.view);
     }
 
     void saveWritesTheWholePageIntoTheGlobalSection() {
         Fixture f;
         const std::string source = f.OpenText("smb.conf", "[global]\n   workgroup = OFFICE\n\n[data]\n   path = /srv\n");
-        f.form->Edit2->setText("guest");
-        f.form->Edit9->setText("/bin/logon %u");
-        f.form->Edit10->setText("/bin/logout %u");
-        f.form->Edit5->setText("/var/log/samba/log.%m");
-        f.form->Edit3->setText("3");
-        f.form->CheckBox1->setChecked(true);
-        f.form->SaveItem->trigger();
+        f.Control<QLineEdit>("Edit2")->setText("guest");
+        f.Control<QLineEdit>("Edit9")->setText("/bin/logon %u");
+        f.Control<QLineEdit>("Edit10")->setText("/bin/logout %u");
+        f.Control<QLineEdit>("Edit5")->setText("/var/log/samba/log.%m");
+        f.Control<QLineEdit>("Edit3")->setText("3");
+        f.Control<QCheckBox>("CheckBox1")->setChecked(true);
+        f.Control<QAction>("SaveItem")->trigger();
         QVERIFY(f.Errors().empty());
         vellicor::ProfileFile saved(source);
         QCOMPARE(saved.ReadString("global", "guest account", "?"), std::string("guest"));

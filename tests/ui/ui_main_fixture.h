@@ -1,7 +1,8 @@
 #pragma once
 // Shared set-up of the main window's tests: a temporary work folder, message boxes and the common
-// dialogs answered from a script, and a main window with the composer.
+// dialogs answered from a script, and a main window with its composer and section editor.
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,7 +25,9 @@
 namespace main_test {
 
 using ui_test::AskedBox;
+using ui_test::Control;
 using ui_test::Exists;
+using ui_test::ScopeGuard;
 using ui_test::ReadBytes;
 using ui_test::WhenModal;
 using ui_test::WriteBytes;
@@ -53,8 +56,6 @@ public:
             return true;
         };
         vellicor::SetDialogHandlers(handlers);
-        if (!CommandForm) CommandForm = new TCommandForm;
-        if (!SectionForm) SectionForm = new TSectionForm;
         if (makeForm) {
             form = std::make_unique<TSDIAppForm>();
             SDIAppForm = form.get();
@@ -68,6 +69,12 @@ public:
     std::string Folder() const { return dir_.path().toStdString() + "/"; }
     std::string Path(const std::string& name) const { return Folder() + name; }
 
+    // A control of the main window by its objectName.
+    template <class T>
+    T* Control(const char* name) const {
+        return ui_test::Control<T>(form.get(), name);
+    }
+
     // Writes a configuration file into the temporary folder and opens it through the Open command.
     std::string OpenText(const std::string& name, const std::string& text) {
         const std::string path = Path(name);
@@ -77,11 +84,11 @@ public:
     }
     void OpenFile(const std::string& path) {
         fileAnswers.push_back(QString::fromLocal8Bit(path));
-        form->OpenItem->trigger();
+        Control<QAction>("OpenItem")->trigger();
     }
     void SaveAs(const std::string& path) {
         fileAnswers.push_back(QString::fromLocal8Bit(path));
-        form->Saveas->trigger();
+        Control<QAction>("Saveas")->trigger();
     }
 
     // The error boxes shown so far.

@@ -26,7 +26,7 @@ std::string Conf(const std::string& globalLines) { return "[global]\n" + globalL
 std::string OpenEditSave(Fixture& f, const std::string& text, const std::function<void(TSDIAppForm*)>& change) {
     const std::string path = f.OpenText("smb.conf", text);
     if (change) change(f.form.get());
-    f.form->SaveItem->trigger();
+    f.Control<QAction>("SaveItem")->trigger();
     return ReadBytes(path);
 }
 
@@ -38,8 +38,8 @@ private slots:
     void addressAndMaskShowInTheTwoFields() {
         Fixture f;
         f.OpenText("smb.conf", Conf("   interfaces = 192.168.1.10/255.255.255.0\n"));
-        QCOMPARE(f.form->MaskEdit1->text().remove(' '), QString("192.168.1.10"));
-        QCOMPARE(f.form->MaskEdit2->text().remove(' '), QString("255.255.255.0"));
+        QCOMPARE(f.Control<QLineEdit>("MaskEdit1")->text().remove(' '), QString("192.168.1.10"));
+        QCOMPARE(f.Control<QLineEdit>("MaskEdit2")->text().remove(' '), QString("255.255.255.0"));
     }
 
     void interfacesOnSave_data() {
@@ -64,7 +64,8 @@ private slots:
         QTest::newRow("blank mask writes the address alone")
             << "interfaces = 192.168.1.10/255.255.255.0" << kept << "" << "interfaces = 192.168.1.10";
         QTest::newRow("none stays none") << "" << kept << kept << "";
-        QTest::newRow("typed into empty fields") << "" << "10.0.0.2" << "255.255.0.0" << "interfaces = 10.0.0.2/255.255.0.0";
+        QTest::newRow("typed into empty fields")
+            << "" << "10.0.0.2" << "255.255.0.0" << "interfaces = 10.0.0.2/255.255.0.0";
     }
     void interfacesOnSave() {
         QFETCH(QString, line);
@@ -74,8 +75,8 @@ private slots:
         Fixture f;
         const std::string before = line.isEmpty() ? "" : "   " + line.toStdString() + "\n";
         const std::string saved = OpenEditSave(f, Conf("   workgroup = W\n" + before), [&](TSDIAppForm* form) {
-            if (address != "-") form->MaskEdit1->setText(address);
-            if (mask != "-") form->MaskEdit2->setText(mask);
+            if (address != "-") Control<QLineEdit>(form, "MaskEdit1")->setText(address);
+            if (mask != "-") Control<QLineEdit>(form, "MaskEdit2")->setText(mask);
         });
         QVERIFY(f.Errors().empty());
         const std::string after = expected.isEmpty() ? "" : "   " + expected.toStdString() + "\n";
@@ -86,11 +87,11 @@ private slots:
     void interfacesTheFieldsCannotShowAreInTheirToolTip() {
         Fixture f;
         f.OpenText("smb.conf", Conf("   interfaces = eth0 192.168.2.0/24\n"));
-        QVERIFY(f.form->MaskEdit1->text().remove(' ').remove('.').isEmpty());
-        QVERIFY(f.form->MaskEdit1->toolTip().contains("eth0 192.168.2.0/24"));
-        QVERIFY(f.form->MaskEdit2->toolTip().contains("eth0 192.168.2.0/24"));
-        f.form->NewItem->trigger();
-        QVERIFY(!f.form->MaskEdit1->toolTip().contains("eth0"));
+        QVERIFY(f.Control<QLineEdit>("MaskEdit1")->text().remove(' ').remove('.').isEmpty());
+        QVERIFY(f.Control<QLineEdit>("MaskEdit1")->toolTip().contains("eth0 192.168.2.0/24"));
+        QVERIFY(f.Control<QLineEdit>("MaskEdit2")->toolTip().contains("eth0 192.168.2.0/24"));
+        f.Control<QAction>("NewItem")->trigger();
+        QVERIFY(!f.Control<QLineEdit>("MaskEdit1")->toolTip().contains("eth0"));
     }
 
     void emptyFieldsSaveAsAbsent() {
@@ -99,7 +100,8 @@ private slots:
         const std::string text = Conf("   workgroup = W\n   log file = /var/log/x\n");
         const std::string untouched = OpenEditSave(f, text, {});
         QCOMPARE(untouched, text);
-        const std::string cleared = OpenEditSave(f, text, [](TSDIAppForm* form) { form->Edit5->clear(); });
+        const std::string cleared =
+            OpenEditSave(f, text, [](TSDIAppForm* form) { Control<QLineEdit>(form, "Edit5")->clear(); });
         QCOMPARE(cleared, Conf("   workgroup = W\n"));
     }
 
@@ -108,7 +110,8 @@ private slots:
         const std::string text = Conf("   workgroup = CAF\xE9\n   server string = x\n");
         QCOMPARE(OpenEditSave(f, text, {}), text);
         // Another field edited: the odd bytes of the untouched one still stand.
-        const std::string saved = OpenEditSave(f, text, [](TSDIAppForm* form) { form->Edit2->setText("guest"); });
+        const std::string saved =
+            OpenEditSave(f, text, [](TSDIAppForm* form) { Control<QLineEdit>(form, "Edit2")->setText("guest"); });
         QVERIFY(saved.find("workgroup = CAF\xE9\n") != std::string::npos);
         QVERIFY(saved.find("guest account = guest") != std::string::npos);
     }
@@ -118,9 +121,9 @@ private slots:
         Fixture f;
         const std::string command = "/usr/bin/df-check " + std::string(40000, 'x');
         f.OpenText("smb.conf", Conf("   dfree command = " + command + "\n   workgroup = W\n"));
-        QCOMPARE(f.form->Edit8->text().toStdString(), command);
-        f.form->Edit8->setText(f.form->Edit8->text() + " %s");
-        f.form->SaveItem->trigger();
+        QCOMPARE(f.Control<QLineEdit>("Edit8")->text().toStdString(), command);
+        f.Control<QLineEdit>("Edit8")->setText(f.Control<QLineEdit>("Edit8")->text() + " %s");
+        f.Control<QAction>("SaveItem")->trigger();
         QCOMPARE(vellicor::Globals.DfreeCommand.value_or(""), command + " %s");
     }
 
@@ -143,9 +146,9 @@ private slots:
         QFETCH(QString, saved);
         Fixture f;
         const std::string path = f.OpenText("smb.conf", Conf("   " + line.toStdString() + "\n"));
-        QCOMPARE(f.form->Edit3->text(), shown);
-        if (typed != "-") f.form->Edit3->setText(typed);
-        f.form->SaveItem->trigger();
+        QCOMPARE(f.Control<QLineEdit>("Edit3")->text(), shown);
+        if (typed != "-") f.Control<QLineEdit>("Edit3")->setText(typed);
+        f.Control<QAction>("SaveItem")->trigger();
         const std::string expected = saved.isEmpty() ? "" : "   " + saved.toStdString() + "\n";
         QCOMPARE(QString::fromStdString(ReadBytes(path)), QString::fromStdString(Conf(expected)));
     }
@@ -153,106 +156,96 @@ private slots:
     void debugLevelTypingAndUpDown() {
         Fixture f;
         f.form->show();
-        f.form->Edit3->clear();
-        f.form->Edit3->setFocus();
-        QTest::keyClicks(f.form->Edit3, "47");
-        QCOMPARE(f.form->Edit3->text(), QString("4"));  // one character can be typed
-        f.form->Edit3->setText("8");
-        f.form->UpDown1->StepUp();
-        QCOMPARE(f.form->Edit3->text(), QString("9"));
-        QTest::mouseClick(f.form->UpDown1->UpButton, Qt::LeftButton);
-        QCOMPARE(f.form->Edit3->text(), QString("9"));  // no wrap-around
-        f.form->Edit3->setText("12");
-        f.form->UpDown1->StepDown();
-        QCOMPARE(f.form->Edit3->text(), QString("8"));
-        f.form->Edit3->setText("0");
-        f.form->UpDown1->StepDown();
-        QCOMPARE(f.form->Edit3->text(), QString("0"));
+        f.Control<QLineEdit>("Edit3")->clear();
+        f.Control<QLineEdit>("Edit3")->setFocus();
+        QTest::keyClicks(f.Control<QLineEdit>("Edit3"), "47");
+        QCOMPARE(f.Control<QLineEdit>("Edit3")->text(), QString("4"));  // one character can be typed
+        f.Control<QLineEdit>("Edit3")->setText("8");
+        f.Control<TUpDown>("UpDown1")->StepUp();
+        QCOMPARE(f.Control<QLineEdit>("Edit3")->text(), QString("9"));
+        QTest::mouseClick(f.Control<TUpDown>("UpDown1")->UpButton, Qt::LeftButton);
+        QCOMPARE(f.Control<QLineEdit>("Edit3")->text(), QString("9"));  // no wrap-around
+        f.Control<QLineEdit>("Edit3")->setText("12");
+        f.Control<TUpDown>("UpDown1")->StepDown();
+        QCOMPARE(f.Control<QLineEdit>("Edit3")->text(), QString("8"));
+        f.Control<QLineEdit>("Edit3")->setText("0");
+        f.Control<TUpDown>("UpDown1")->StepDown();
+        QCOMPARE(f.Control<QLineEdit>("Edit3")->text(), QString("0"));
     }
 
-    void fileButtonsEnterTheServerPath_data() {
-        QTest::addColumn<QString>("picked");
-        QTest::addColumn<QString>("entered");
-        QTest::newRow("local file") << "/etc/samba/users.map" << "/etc/samba/users.map";
-        QTest::newRow("under the server's share") << "/mnt/server/var/log/log.smb" << "/var/log/log.smb";
-        QTest::newRow("windows drive") << "E:\\var\\log\\log.smb" << "/var/log/log.smb";
-        QTest::newRow("windows share") << "\\\\srv\\data\\etc\\printcap" << "/etc/printcap";
-    }
-    void fileButtonsEnterTheServerPath() {
-        QFETCH(QString, picked);
-        QFETCH(QString, entered);
+    void fileButtonsEnterThePathAsTheServerSeesIt() {
+        // The forms of a picked path are the working copy's tests' table; here each button's wiring.
         Fixture f;
+        const ScopeGuard restore([] { vellicor::SetMountTable("/proc/self/mounts"); });
         const std::string table = f.Path("mounts");
         WriteBytes(table, "//server/root /mnt/server cifs rw 0 0\n/dev/sda1 / ext4 rw 0 0\n");
         vellicor::SetMountTable(table);
-        QToolButton* const buttons[] = {f.form->SpeedButton1, f.form->SpeedButton2, f.form->SpeedButton3,
-                                        f.form->SpeedButton4};
-        QLineEdit* const fields[] = {f.form->Edit4, f.form->Edit5, f.form->Edit6, f.form->Edit7};
-        for (int i = 0; i < 4; ++i) {
-            f.fileAnswers.push_back(picked);
-            buttons[i]->click();
-            QCOMPARE(fields[i]->text(), entered);
+        const std::pair<const char*, const char*> rows[] = {
+            {"SpeedButton1", "Edit4"}, {"SpeedButton2", "Edit5"}, {"SpeedButton3", "Edit6"}, {"SpeedButton4", "Edit7"}};
+        for (const auto& [button, field] : rows) {
+            f.fileAnswers.push_back("/mnt/server/var/log/log.smb");
+            f.Control<QToolButton>(button)->click();
+            QCOMPARE(f.Control<QLineEdit>(field)->text(), QString("/var/log/log.smb"));
         }
         QCOMPARE(f.fileAsked.size(), size_t(4));
         QCOMPARE(f.fileAsked[0], vellicor::FileDialogKind::Open);
-        vellicor::SetMountTable("/proc/self/mounts");
     }
 
     void fileButtonCancelAndDoubleClick() {
         Fixture f;
-        f.form->Edit6->setText("/etc/users.map");
-        f.form->SpeedButton3->click();  // cancelled
-        QCOMPARE(f.form->Edit6->text(), QString("/etc/users.map"));
+        f.Control<QLineEdit>("Edit6")->setText("/etc/users.map");
+        f.Control<QToolButton>("SpeedButton3")->click();  // cancelled
+        QCOMPARE(f.Control<QLineEdit>("Edit6")->text(), QString("/etc/users.map"));
         f.fileAnswers.push_back("/etc/printcap");
-        QTest::mouseDClick(f.form->Edit7, Qt::LeftButton);
-        QCOMPARE(f.form->Edit7->text(), QString("/etc/printcap"));
-        QCOMPARE(f.form->Edit6->text(), QString("/etc/users.map"));
+        QTest::mouseDClick(f.Control<QLineEdit>("Edit7"), Qt::LeftButton);
+        QCOMPARE(f.Control<QLineEdit>("Edit7")->text(), QString("/etc/printcap"));
+        QCOMPARE(f.Control<QLineEdit>("Edit6")->text(), QString("/etc/users.map"));
     }
 
     void commandButtonsComposeIntoTheirField() {
         Fixture f;
-        f.form->Edit9->setText("/bin/logon");
+        f.Control<QLineEdit>("Edit9")->setText("/bin/logon");
         WhenModal([](QWidget* dialog) {
             QCOMPARE(dialog, static_cast<QWidget*>(CommandForm));
-            QCOMPARE(CommandForm->Edit1->text(), QString("/bin/logon"));
-            CommandForm->ListBox1->setCurrentRow(2);
+            QCOMPARE(Control<QLineEdit>(CommandForm, "Edit1")->text(), QString("/bin/logon"));
+            Control<QListWidget>(CommandForm, "ListBox1")->setCurrentRow(2);
             CommandForm->ListBox1DblClick();
-            CommandForm->BitBtn1->click();
+            Control<QPushButton>(CommandForm, "BitBtn1")->click();
         });
-        QTest::mouseDClick(f.form->Edit9, Qt::LeftButton);
-        QCOMPARE(f.form->Edit9->text(), QString("/bin/logon %u"));
+        QTest::mouseDClick(f.Control<QLineEdit>("Edit9"), Qt::LeftButton);
+        QCOMPARE(f.Control<QLineEdit>("Edit9")->text(), QString("/bin/logon %u"));
 
-        f.form->Edit8->setText("df");
+        f.Control<QLineEdit>("Edit8")->setText("df");
         WhenModal([](QWidget*) {
-            CommandForm->Edit1->setText("changed");
-            CommandForm->BitBtn2->click();  // Abort
+            Control<QLineEdit>(CommandForm, "Edit1")->setText("changed");
+            Control<QPushButton>(CommandForm, "BitBtn2")->click();  // Abort
         });
-        f.form->SpeedButton5->click();
-        QCOMPARE(f.form->Edit8->text(), QString("df"));
+        f.Control<QToolButton>("SpeedButton5")->click();
+        QCOMPARE(f.Control<QLineEdit>("Edit8")->text(), QString("df"));
         QVERIFY(f.Errors().empty());
     }
 
     void typedTextSurvivesPageChangesAndIsLostByNew() {
         Fixture f;
-        f.form->Edit1->setText("typed");
-        f.form->PageControl1->setCurrentWidget(f.form->TabSheet2);
-        f.form->PageControl1->setCurrentWidget(f.form->TabSheet1);
-        QCOMPARE(f.form->Edit1->text(), QString("typed"));
-        f.form->SpeedButton8->click();
-        QVERIFY(f.form->Edit1->text().isEmpty());
+        f.Control<QLineEdit>("Edit1")->setText("typed");
+        f.Control<QTabWidget>("PageControl1")->setCurrentWidget(f.Control<QWidget>("TabSheet2"));
+        f.Control<QTabWidget>("PageControl1")->setCurrentWidget(f.Control<QWidget>("TabSheet1"));
+        QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QString("typed"));
+        f.Control<QToolButton>("SpeedButton8")->click();
+        QVERIFY(f.Control<QLineEdit>("Edit1")->text().isEmpty());
     }
 
     void fieldHintsShowInTheStatusBar() {
         Fixture f;
-        QStatusTipEvent tip(f.form->Edit1->statusTip());
-        QApplication::sendEvent(f.form->Edit1, &tip);
-        QCOMPARE(f.form->StatusBar->currentMessage(),
+        QStatusTipEvent tip(f.Control<QLineEdit>("Edit1")->statusTip());
+        QApplication::sendEvent(f.Control<QLineEdit>("Edit1"), &tip);
+        QCOMPARE(f.Control<QStatusBar>("StatusBar")->currentMessage(),
                  QString("This controls what workgroup your server will appear to be in when queried by clients."));
-        f.form->OpenItem->showStatusText(f.form->menuBar());
-        QCOMPARE(f.form->StatusBar->currentMessage(), QString("Open an existing configuration file."));
-        QVERIFY(f.form->MaskEdit2->statusTip().isEmpty());
-        QCOMPARE(f.form->OpenBtn->toolTip(), QString("Open"));
-        QVERIFY(f.form->OpenBtn->statusTip().isEmpty());
+        f.Control<QAction>("OpenItem")->showStatusText(f.form->menuBar());
+        QCOMPARE(f.Control<QStatusBar>("StatusBar")->currentMessage(), QString("Open an existing configuration file."));
+        QVERIFY(f.Control<QLineEdit>("MaskEdit2")->statusTip().isEmpty());
+        QCOMPARE(f.Control<QToolButton>("OpenBtn")->toolTip(), QString("Open"));
+        QVERIFY(f.Control<QToolButton>("OpenBtn")->statusTip().isEmpty());
     }
 
     void moreToComeOpensTheEmptyAdvancedForm() {
@@ -264,17 +257,21 @@ private slots:
             QVERIFY(advanced);
             seen = true;
             QCOMPARE(advanced->windowTitle(), QString("Advanced Global Configuration"));
-            QCOMPARE(advanced->Edits.size(), 46);
-            QCOMPARE(advanced->CheckBoxes.size(), 18);
-            for (QLineEdit* edit : advanced->Edits) QVERIFY(edit->text().isEmpty());
-            for (QCheckBox* box : advanced->CheckBoxes) QVERIFY(!box->isChecked());
-            QVERIFY(!advanced->GroupBox1->isEnabled());
-            QVERIFY(!advanced->Edits[0]->isEnabled());
+            QVERIFY(!Control<QGroupBox>(advanced, "GroupBox1")->isEnabled());
+            for (int i = 1; i <= 46; ++i) {
+                auto* edit = Control<QLineEdit>(advanced, qPrintable(QString("Edit%1").arg(i)));
+                QVERIFY(edit->text().isEmpty());
+                QVERIFY(!edit->isEnabled());
+            }
+            for (int i = 1; i <= 18; ++i)
+                QVERIFY(!Control<QCheckBox>(advanced, qPrintable(QString("CheckBox%1").arg(i)))->isChecked());
+            QVERIFY(!advanced->findChild<QLineEdit*>("Edit47"));
+            QVERIFY(!advanced->findChild<QCheckBox*>("CheckBox19"));
             advanced->close();
         });
-        f.form->Button1->click();
+        f.Control<QPushButton>("Button1")->click();
         QVERIFY(seen);
-        QCOMPARE(f.form->Edit1->text(), QString("W"));
+        QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QString("W"));
     }
 };
 

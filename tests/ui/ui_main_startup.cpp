@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
@@ -44,55 +45,95 @@ QString MakeLibrary(const Fixture& f, const std::vector<int>& indices) {
     return library;
 }
 
+// Records every window shown and hidden, by objectName, in order.
+class ShownWindows : public QObject {
+public:
+    ShownWindows() { qApp->installEventFilter(this); }
+    ~ShownWindows() override { qApp->removeEventFilter(this); }
+    QStringList events;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->isWindow() && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+            events << (event->type() == QEvent::Show ? "show " : "hide ") + widget->objectName();
+        return false;
+    }
+};
+
 } // namespace
 
 class MainStartupTest : public QObject {
     Q_OBJECT
 private slots:
-    void startUpCreatesTheFormsAndFreesTheSplash() {
+    void startUpShowsTheSplashForTheWaitThenTheWindow() {
         Fixture f(false);
-        delete CommandForm;
-        delete SectionForm;
-        CommandForm = nullptr;
-        SectionForm = nullptr;
+        ShownWindows shown;
         QElapsedTimer clock;
         clock.start();
         StartProgram(150);  // the program waits 2000 ms; the wait is the caller's to choose
+        // The wait runs in the message loop: the splash is up and painted, the window not made yet.
+        QVERIFY(SplashScreen);
+        QVERIFY(SplashScreen->isVisible());
+        QVERIFY(!SDIAppForm);
+        QVERIFY(!CommandForm);
+        QVERIFY(!SectionForm);
+        const QPointer<TSplashScreen> splash = SplashScreen;
+        QTRY_VERIFY(SDIAppForm);
         QVERIFY(clock.elapsed() >= 150);
-        QVERIFY(SDIAppForm);
+        QVERIFY(!SplashScreen);
+        QVERIFY(splash.isNull());  // freed, not only hidden
+        QCOMPARE(shown.events, (QStringList{"show SplashScreen", "hide SplashScreen", "show SDIAppForm"}));
+        QVERIFY(SDIAppForm->isVisible());
         QVERIFY(CommandForm);
         QVERIFY(SectionForm);
-        QVERIFY(!SplashScreen);
-        QVERIFY(SDIAppForm->isVisible());
         QVERIFY(!CommandForm->isVisible());
         QVERIFY(!SectionForm->isVisible());
         QCOMPARE(QApplication::applicationName(), QString("Vellicor"));
         QCOMPARE(SDIAppForm->windowTitle(), QString("Vellicor - Beta-Version 0.16"));
+        // The window owns its dialogs: they go with it.
+        QCOMPARE(CommandForm->parent(), static_cast<QObject*>(SDIAppForm));
+        QCOMPARE(SectionForm->parent(), static_cast<QObject*>(SDIAppForm));
         delete SDIAppForm;
         QVERIFY(!SDIAppForm);
+        QVERIFY(!CommandForm);
+        QVERIFY(!SectionForm);
+    }
+
+    void aZeroWaitMakesTheWindowOnTheFirstPassOfTheLoop() {
+        Fixture f(false);
+        ShownWindows shown;
+        StartProgram(0);
+        QVERIFY(!SDIAppForm);
+        QTRY_VERIFY(SDIAppForm);
+        QVERIFY(!SplashScreen);
+        QCOMPARE(shown.events, (QStringList{"show SplashScreen", "hide SplashScreen", "show SDIAppForm"}));
+        QVERIFY(CommandForm && SectionForm);
+        delete SDIAppForm;
+        QVERIFY(!CommandForm && !SectionForm);
     }
 
     void designStateOfTheWindow() {
         Fixture f;
         TSDIAppForm* form = f.form.get();
-        QCOMPARE(form->PageControl1->count(), 5);
+        QCOMPARE(Control<QTabWidget>(form, "PageControl1")->count(), 5);
         const char* captions[] = {"Global-Config", "Services-Config", "User-Config", "Printer-Cap", "Log-File"};
-        for (int i = 0; i < 5; ++i) QCOMPARE(form->PageControl1->tabText(i), QString(captions[i]));
-        QVERIFY(!form->PageControl1->isTabEnabled(2));
-        QVERIFY(!form->PageControl1->isTabEnabled(3));
-        QVERIFY(!form->PageControl1->isTabVisible(4));
-        QVERIFY(form->PrintBtn->isHidden());
-        QVERIFY(!form->Print1->isVisible());
-        QVERIFY(!form->SetupPage->isVisible());
-        QVERIFY(!form->N2->isVisible());
-        QVERIFY(form->PageControl2->isHidden());
-        QVERIFY(!form->PageControl2->isEnabled());
-        QVERIFY(form->VisuelleConfiguration->isChecked());
-        QVERIFY(!form->RohKonfiguration->isChecked());
-        QCOMPARE(form->ExitItem->shortcut(), QKeySequence(Qt::ALT | Qt::Key_X));
-        QCOMPARE(form->SpeedButton8->toolTip(), QString("Create"));
-        QCOMPARE(form->Image1->pixmap().deviceIndependentSize().toSize(), QSize(192, 16));
-        QVERIFY(form->Image1->isHidden());
+        for (int i = 0; i < 5; ++i) QCOMPARE(Control<QTabWidget>(form, "PageControl1")->tabText(i), QString(captions[i]));
+        QVERIFY(!Control<QTabWidget>(form, "PageControl1")->isTabEnabled(2));
+        QVERIFY(!Control<QTabWidget>(form, "PageControl1")->isTabEnabled(3));
+        QVERIFY(!Control<QTabWidget>(form, "PageControl1")->isTabVisible(4));
+        QVERIFY(Control<QToolButton>(form, "PrintBtn")->isHidden());
+        QVERIFY(!Control<QAction>(form, "Print1")->isVisible());
+        QVERIFY(!Control<QAction>(form, "SetupPage")->isVisible());
+        QVERIFY(!Control<QAction>(form, "N2")->isVisible());
+        QVERIFY(Control<QTabWidget>(form, "PageControl2")->isHidden());
+        QVERIFY(!Control<QTabWidget>(form, "PageControl2")->isEnabled());
+        QVERIFY(Control<QAction>(form, "VisuelleConfiguration")->isChecked());
+        QVERIFY(!Control<QAction>(form, "RohKonfiguration")->isChecked());
+        QCOMPARE(Control<QAction>(form, "ExitItem")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_X));
+        QCOMPARE(Control<QToolButton>(form, "SpeedButton8")->toolTip(), QString("Create"));
+        QCOMPARE(Control<QLabel>(form, "Image1")->pixmap().deviceIndependentSize().toSize(), QSize(192, 16));
+        QVERIFY(Control<QLabel>(form, "Image1")->isHidden());
         const QStringList menus = {"&File", "&Edit", "&View", "&Help"};
         QStringList shown;
         for (QAction* menu : form->menuBar()->actions()) shown << menu->text();
@@ -104,10 +145,12 @@ private slots:
     void viewButtonsGetTheirCellOfTheStrip() {
         Fixture f;
         TSDIAppForm* form = f.form.get();
-        if (!form->BtnBigIcon) QSKIP("the services page has no view buttons");
-        const QImage strip = form->Image1->pixmap().toImage();
-        const qreal ratio = form->Image1->pixmap().devicePixelRatio();
-        QToolButton* buttons[] = {form->BtnBigIcon, form->BtnSmallIcon, form->BtnList, form->BtnDetail};
+        // A missing button is a fault of the window's construction: Control fails the test.
+        const QPixmap picture = Control<QLabel>(form, "Image1")->pixmap();
+        const QImage strip = picture.toImage();
+        const qreal ratio = picture.devicePixelRatio();
+        QToolButton* buttons[] = {Control<QToolButton>(form, "BtnBigIcon"), Control<QToolButton>(form, "BtnSmallIcon"),
+                                  Control<QToolButton>(form, "BtnList"), Control<QToolButton>(form, "BtnDetail")};
         for (int cell = 0; cell < 4; ++cell) {
             const QImage glyph = buttons[cell]->icon().pixmap(QSize(16, 16), ratio).toImage();
             const QImage expected = strip.copy(QRect(int(cell * 16 * ratio), 0, int(16 * ratio), int(16 * ratio)));
@@ -117,15 +160,15 @@ private slots:
     }
 
     void withoutVersionBlockTheDesignCaptionStays() {
+        const ScopeGuard restore([] { vellicor::SetOwnVersionBlockPresent(true); });
         vellicor::SetOwnVersionBlockPresent(false);
         Fixture f;
         QCOMPARE(f.form->windowTitle(), QString("Vellicor - Version"));
         TAboutBox about;
-        QCOMPARE(about.ProductName->text(), QString("Product Name"));
-        QCOMPARE(about.Version->text(), QString("Version"));
+        QCOMPARE(Control<QLabel>(&about, "ProductName")->text(), QString("Product Name"));
+        QCOMPARE(Control<QLabel>(&about, "Version")->text(), QString("Version"));
         TSplashScreen splash;
-        QCOMPARE(splash.Label11->text(), QString("Version"));
-        vellicor::SetOwnVersionBlockPresent(true);
+        QCOMPARE(Control<QLabel>(&splash, "Label11")->text(), QString("Version"));
         QVERIFY(f.asked.empty());
     }
 
@@ -147,6 +190,7 @@ private slots:
 
     void iconLibrary() {
         Fixture f(false);
+        const ScopeGuard restore([] { vellicor::SetIconLibraryFolder(QString()); });
         // Absent beside the executable: no icons, no message.
         vellicor::SetIconLibraryFolder(QString::fromStdString(f.Folder()));
         {
@@ -180,19 +224,19 @@ private slots:
             TSDIAppForm form;
             QCOMPARE(form.ImageList1.size(), 0);
         }
-        vellicor::SetIconLibraryFolder(QString());
         QVERIFY(f.asked.empty());
     }
 
     void clickOnTheBarePanelRunsNew() {
         Fixture f;
         f.form->show();
-        f.form->Edit1->setText("typed");
-        QTest::mouseClick(f.form->SpeedPanel, Qt::LeftButton, {}, QPoint(f.form->SpeedPanel->width() - 5, 15));
-        QVERIFY(f.form->Edit1->text().isEmpty());
-        f.form->Edit1->setText("typed");
-        QTest::mouseClick(f.form->OpenBtn, Qt::LeftButton);  // a button runs its own command only
-        QCOMPARE(f.form->Edit1->text(), QString("typed"));
+        f.Control<QLineEdit>("Edit1")->setText("typed");
+        auto* panel = f.Control<TSpeedPanel>("SpeedPanel");
+        QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(panel->width() - 5, 15));
+        QVERIFY(f.Control<QLineEdit>("Edit1")->text().isEmpty());
+        f.Control<QLineEdit>("Edit1")->setText("typed");
+        QTest::mouseClick(f.Control<QToolButton>("OpenBtn"), Qt::LeftButton);  // a button runs its own command only
+        QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QString("typed"));
         QCOMPARE(f.fileAsked.size(), size_t(1));
     }
 
@@ -203,24 +247,24 @@ private slots:
         QTest::keyClick(f.form.get(), Qt::Key_X, Qt::AltModifier);
         QVERIFY(!f.form->isVisible());
         f.form->show();
-        f.form->ExitBtn->click();
+        f.Control<QToolButton>("ExitBtn")->click();
         QVERIFY(!f.form->isVisible());
     }
 
     void printShowsOnlyTheSorryBox() {
         Fixture f;
         f.printAnswer = false;
-        f.form->Print1->trigger();
+        f.Control<QAction>("Print1")->trigger();
         QCOMPARE(f.printAsked, 1);
         QVERIFY(f.asked.empty());
         f.printAnswer = true;
-        f.form->PrintBtn->click();
+        f.Control<QToolButton>("PrintBtn")->click();
         QCOMPARE(f.printAsked, 2);
         QCOMPARE(f.asked.size(), size_t(1));
         QCOMPARE(f.asked[0].caption, QString("Sorry"));
         QCOMPARE(f.asked[0].text, QString("This function isn't implemented yet!"));
         QCOMPARE(f.asked[0].icon, vellicor::MsgIcon::Information);
-        f.form->SetupPage->trigger();
+        f.Control<QAction>("SetupPage")->trigger();
         QCOMPARE(f.setupAsked, 1);
         QCOMPARE(f.asked.size(), size_t(1));
     }
@@ -233,27 +277,27 @@ private slots:
             QVERIFY(about);
             seen = true;
             QCOMPARE(about->windowTitle(), QString("Info"));
-            QCOMPARE(about->ProductName->text(), QString("Vellicor"));
-            QCOMPARE(about->Version->text(), QString("Beta-Version 0.16"));
-            QCOMPARE(about->Comments->text(), QString("Vellicor Software & Services"));
-            QVERIFY(about->OKButton->isDefault());
+            QCOMPARE(Control<QLabel>(about, "ProductName")->text(), QString("Vellicor"));
+            QCOMPARE(Control<QLabel>(about, "Version")->text(), QString("Beta-Version 0.16"));
+            QCOMPARE(Control<QLabel>(about, "Comments")->text(), QString("Vellicor Software & Services"));
+            QVERIFY(Control<QPushButton>(about, "OKButton")->isDefault());
             QTest::keyClick(about, Qt::Key_Return);  // the default button closes it
         });
-        f.form->About1->trigger();
+        f.Control<QAction>("About1")->trigger();
         QVERIFY(seen);
         QVERIFY(!QApplication::activeModalWidget());
         TAboutBox about;
         about.show();
-        about.OKButton->click();
+        Control<QPushButton>(&about, "OKButton")->click();
         QCOMPARE(about.result(), 1);
     }
 
     void splashShowsReleaseAndMaker() {
         Fixture f(false);
         TSplashScreen splash;
-        QCOMPARE(splash.Label11->text(), QString("Beta-Version 0.16"));
-        QCOMPARE(splash.Label5->text(), QString("Vellicor Software & Services"));
-        QCOMPARE(splash.Label13->text(), QString("for test purpose only"));
+        QCOMPARE(Control<QLabel>(&splash, "Label11")->text(), QString("Beta-Version 0.16"));
+        QCOMPARE(Control<QLabel>(&splash, "Label5")->text(), QString("Vellicor Software & Services"));
+        QCOMPARE(Control<QLabel>(&splash, "Label13")->text(), QString("for test purpose only"));
         QVERIFY(splash.windowFlags() & Qt::WindowStaysOnTopHint);
         QCOMPARE(splash.size(), QSize(433, 235));
     }

@@ -6,6 +6,10 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QRegularExpression>
+#include <cstdio>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "TextFileView.h"
@@ -22,12 +26,40 @@ struct Controls {
 };
 
 Controls State(TSDIAppForm* form) {
-    const bool print = !form->PrintBtn->isHidden();
+    const bool print = !Control<QToolButton>(form, "PrintBtn")->isHidden();
     // The four always move together.
-    if (form->Print1->isVisible() != print || form->SetupPage->isVisible() != print || form->N2->isVisible() != print)
-        return {!print, !print, !print};
-    return {print, form->EditMenu->menuAction()->isVisible(), form->EditMenu->menuAction()->isEnabled()};
+    for (const char* name : {"Print1", "SetupPage", "N2"})
+        if (Control<QAction>(form, name)->isVisible() != print) return {!print, !print, !print};
+    const QAction* edit = Control<QMenu>(form, "EditMenu")->menuAction();
+    return {print, edit->isVisible(), edit->isEnabled()};
 }
+
+bool LogPageShown(const Fixture& f) {
+    auto* pages = f.Control<QTabWidget>("PageControl1");
+    return pages->isTabVisible(pages->indexOf(f.Control<QWidget>("TabSheet5")));
+}
+
+// Takes from this thread, while it lives, the rights that let root read any file, so a file without
+// read permission cannot be read by the test whoever runs it.
+class WithoutReadOverride {
+public:
+    WithoutReadOverride() {
+        if (syscall(SYS_capget, &header_, saved_) != 0) return;
+        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        changed_ = syscall(SYS_capset, &header_, reduced) == 0;
+    }
+    ~WithoutReadOverride() {
+        if (changed_) syscall(SYS_capset, &header_, saved_);
+    }
+    WithoutReadOverride(const WithoutReadOverride&) = delete;
+    WithoutReadOverride& operator=(const WithoutReadOverride&) = delete;
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+    bool changed_ = false;
+};
 
 } // namespace
 
@@ -39,8 +71,12 @@ private slots:
         WriteBytes(f.Path("log.smbd"), "log line\n");
         f.OpenText("smb.conf", "[global]\n   log file = " + f.Path("log.smbd") + "\n");
         TSDIAppForm* form = f.form.get();
-        const int logPage = form->PageControl1->indexOf(form->TabSheet5);
-        QVERIFY(form->PageControl1->isTabVisible(logPage));
+        auto* visual = f.Control<QTabWidget>("PageControl1");
+        auto* raw = f.Control<QTabWidget>("PageControl2");
+        auto* rawItem = f.Control<QAction>("RohKonfiguration");
+        auto* visualItem = f.Control<QAction>("VisuelleConfiguration");
+        const int logPage = visual->indexOf(f.Control<QWidget>("TabSheet5"));
+        QVERIFY(visual->isTabVisible(logPage));
 
         struct Step {
             const char* what;
@@ -49,13 +85,15 @@ private slots:
             Controls expected;
         } steps[] = {
             {"start", [] {}, false, {false, true, false}},
-            {"services page", [&] { form->PageControl1->setCurrentWidget(form->TabSheet2); }, false, {false, true, true}},
-            {"raw view", [&] { form->RohKonfiguration->trigger(); }, true, {true, false, true}},
-            {"back on the services page", [&] { form->VisuelleConfiguration->trigger(); }, false, {false, true, true}},
-            {"log page", [&] { form->PageControl1->setCurrentIndex(logPage); }, false, {true, true, false}},
-            {"raw view from the log page", [&] { form->VisuelleConfiguration->trigger(); }, true, {true, false, false}},
-            {"back on the log page", [&] { form->RohKonfiguration->trigger(); }, false, {true, true, false}},
-            {"global page", [&] { form->PageControl1->setCurrentWidget(form->TabSheet1); }, false, {false, true, false}},
+            {"services page", [&] { visual->setCurrentWidget(f.Control<QWidget>("TabSheet2")); }, false,
+             {false, true, true}},
+            {"raw view", [&] { rawItem->trigger(); }, true, {true, false, true}},
+            {"back on the services page", [&] { visualItem->trigger(); }, false, {false, true, true}},
+            {"log page", [&] { visual->setCurrentIndex(logPage); }, false, {true, true, false}},
+            {"raw view from the log page", [&] { visualItem->trigger(); }, true, {true, false, false}},
+            {"back on the log page", [&] { rawItem->trigger(); }, false, {true, true, false}},
+            {"global page", [&] { visual->setCurrentWidget(f.Control<QWidget>("TabSheet1")); }, false,
+             {false, true, false}},
         };
         for (const Step& step : steps) {
             step.act();
@@ -63,11 +101,11 @@ private slots:
             QVERIFY2(got.print == step.expected.print, step.what);
             QVERIFY2(got.editShown == step.expected.editShown, step.what);
             if (got.editShown) QVERIFY2(got.editEnabled == step.expected.editEnabled, step.what);
-            QVERIFY2(form->RohKonfiguration->isChecked() == step.raw, step.what);
-            QVERIFY2(form->VisuelleConfiguration->isChecked() == !step.raw, step.what);
-            QVERIFY2(form->PageControl2->isVisibleTo(form) == step.raw, step.what);
-            QVERIFY2(form->PageControl2->isEnabled() == step.raw, step.what);
-            QVERIFY2(form->PageControl1->isVisibleTo(form) == !step.raw, step.what);
+            QVERIFY2(rawItem->isChecked() == step.raw, step.what);
+            QVERIFY2(visualItem->isChecked() == !step.raw, step.what);
+            QVERIFY2(raw->isVisibleTo(form) == step.raw, step.what);
+            QVERIFY2(raw->isEnabled() == step.raw, step.what);
+            QVERIFY2(visual->isVisibleTo(form) == !step.raw, step.what);
         }
     }
 
@@ -80,10 +118,10 @@ private slots:
         QCoreApplication::processEvents();
         const QSize before = f.form->size();
         for (int round = 0; round < 2; ++round) {
-            f.form->RohKonfiguration->trigger();
+            f.Control<QAction>("RohKonfiguration")->trigger();
             QCoreApplication::processEvents();
             QCOMPARE(f.form->size(), before);
-            f.form->VisuelleConfiguration->trigger();
+            f.Control<QAction>("VisuelleConfiguration")->trigger();
             QCoreApplication::processEvents();
             QCOMPARE(f.form->size(), before);
         }
@@ -91,12 +129,12 @@ private slots:
 
     void rawViewRightAfterStartUp() {
         Fixture f;
-        f.form->RohKonfiguration->trigger();
+        f.Control<QAction>("RohKonfiguration")->trigger();
         QVERIFY(f.Errors().empty());
-        QVERIFY(f.form->Memo1->toPlainText().isEmpty());
-        QCOMPARE(f.form->PageControl2->tabText(0), QString("New.cnf"));
-        QVERIFY(!f.form->PageControl2->isTabVisible(1));
-        QVERIFY(!f.form->PageControl2->isTabVisible(2));
+        QVERIFY(f.Control<QPlainTextEdit>("Memo1")->toPlainText().isEmpty());
+        QCOMPARE(f.Control<QTabWidget>("PageControl2")->tabText(0), QString("New.cnf"));
+        QVERIFY(!f.Control<QTabWidget>("PageControl2")->isTabVisible(1));
+        QVERIFY(!f.Control<QTabWidget>("PageControl2")->isTabVisible(2));
     }
 
     void rawViewShowsTheWorkingCopyAndServerFiles() {
@@ -105,30 +143,30 @@ private slots:
         WriteBytes(f.Path("printcap"), "lp|printer\n");
         f.OpenText("smb.conf", "[global]\n   username map = " + f.Path("users.map") + "\n   printcap name = " +
                                    f.Path("printcap") + "\n");
-        f.form->RohKonfiguration->trigger();
-        QCOMPARE(f.form->PageControl2->tabText(0), QString("smb.conf"));
-        QVERIFY(f.form->Memo1->toPlainText().startsWith("[global]\n   username map = "));
-        QVERIFY(!f.form->Memo1->toPlainText().contains('\r'));
-        QVERIFY(f.form->PageControl2->isTabVisible(1));
-        QCOMPARE(f.form->PageControl2->tabText(1), QString("users.map"));
-        QCOMPARE(f.form->Memo2->toPlainText(), QString("root = admin\nguest = nobody"));
-        QCOMPARE(f.form->PageControl2->tabText(2), QString("printcap"));
-        QCOMPARE(f.form->Memo3->toPlainText(), QString("lp|printer"));
+        f.Control<QAction>("RohKonfiguration")->trigger();
+        QCOMPARE(f.Control<QTabWidget>("PageControl2")->tabText(0), QString("smb.conf"));
+        QVERIFY(f.Control<QPlainTextEdit>("Memo1")->toPlainText().startsWith("[global]\n   username map = "));
+        QVERIFY(!f.Control<QPlainTextEdit>("Memo1")->toPlainText().contains('\r'));
+        QVERIFY(f.Control<QTabWidget>("PageControl2")->isTabVisible(1));
+        QCOMPARE(f.Control<QTabWidget>("PageControl2")->tabText(1), QString("users.map"));
+        QCOMPARE(f.Control<QPlainTextEdit>("Memo2")->toPlainText(), QString("root = admin\nguest = nobody"));
+        QCOMPARE(f.Control<QTabWidget>("PageControl2")->tabText(2), QString("printcap"));
+        QCOMPARE(f.Control<QPlainTextEdit>("Memo3")->toPlainText(), QString("lp|printer"));
 
         // Typed text is never saved, and the next entry into the raw view reloads it from disk.
-        f.form->Memo1->setPlainText("typed over");
-        f.form->VisuelleConfiguration->trigger();
-        f.form->SaveItem->trigger();
+        f.Control<QPlainTextEdit>("Memo1")->setPlainText("typed over");
+        f.Control<QAction>("VisuelleConfiguration")->trigger();
+        f.Control<QAction>("SaveItem")->trigger();
         QVERIFY(ReadBytes(vellicor::SourceFile).find("typed over") == std::string::npos);
-        f.form->VisuelleConfiguration->trigger();
-        QVERIFY(f.form->Memo1->toPlainText().startsWith("[global]"));
+        f.Control<QAction>("VisuelleConfiguration")->trigger();
+        QVERIFY(f.Control<QPlainTextEdit>("Memo1")->toPlainText().startsWith("[global]"));
 
         // A server file that went away hides its page.
         ::unlink(f.Path("printcap").c_str());
-        f.form->VisuelleConfiguration->trigger();
-        f.form->VisuelleConfiguration->trigger();
-        QVERIFY(!f.form->PageControl2->isTabVisible(2));
-        QVERIFY(f.form->PageControl2->isTabVisible(1));
+        f.Control<QAction>("VisuelleConfiguration")->trigger();
+        f.Control<QAction>("VisuelleConfiguration")->trigger();
+        QVERIFY(!f.Control<QTabWidget>("PageControl2")->isTabVisible(2));
+        QVERIFY(f.Control<QTabWidget>("PageControl2")->isTabVisible(1));
     }
 
     void logViewFollowsTheFileOnDisk() {
@@ -136,22 +174,22 @@ private slots:
         const std::string log = f.Path("log.smbd");
         WriteBytes(log, "first\n");
         f.OpenText("smb.conf", "[global]\n   log file = " + log + "\n");
-        QCOMPARE(f.form->Memo4->toPlainText(), QString("first"));
+        QCOMPARE(f.Control<QPlainTextEdit>("Memo4")->toPlainText(), QString("first"));
         WriteBytes(log, "first\nsecond\n");
-        QCOMPARE(f.form->Memo4->toPlainText(), QString("first"));  // as it was when loaded
-        f.form->RohKonfiguration->trigger();
-        f.form->VisuelleConfiguration->trigger();
-        QCOMPARE(f.form->Memo4->toPlainText(), QString("first\nsecond"));
-        f.form->NewItem->trigger();
-        QVERIFY(!f.form->PageControl1->isTabVisible(f.form->PageControl1->indexOf(f.form->TabSheet5)));
+        QCOMPARE(f.Control<QPlainTextEdit>("Memo4")->toPlainText(), QString("first"));  // as it was when loaded
+        f.Control<QAction>("RohKonfiguration")->trigger();
+        f.Control<QAction>("VisuelleConfiguration")->trigger();
+        QCOMPARE(f.Control<QPlainTextEdit>("Memo4")->toPlainText(), QString("first\nsecond"));
+        f.Control<QAction>("NewItem")->trigger();
+        QVERIFY(!LogPageShown(f));
     }
 
     void noLogFileHidesTheLogPage() {
         Fixture f;
         f.OpenText("smb.conf", "[global]\n   log file = " + f.Path("absent.log") + "\n");
-        QVERIFY(!f.form->PageControl1->isTabVisible(f.form->PageControl1->indexOf(f.form->TabSheet5)));
+        QVERIFY(!LogPageShown(f));
         f.OpenText("other.conf", "[global]\n   workgroup = W\n");  // no log file named at all
-        QVERIFY(!f.form->PageControl1->isTabVisible(f.form->PageControl1->indexOf(f.form->TabSheet5)));
+        QVERIFY(!LogPageShown(f));
         QVERIFY(f.Errors().empty());
     }
 
@@ -163,7 +201,7 @@ private slots:
         while (text.size() < kShownWhole + 1000) text += "line " + std::to_string(++lines) + " of the log\n";
         WriteBytes(log, text);
         f.OpenText("smb.conf", "[global]\n   log file = " + log + "\n");
-        const QString shown = f.form->Memo4->toPlainText();
+        const QString shown = f.Control<QPlainTextEdit>("Memo4")->toPlainText();
         QVERIFY(shown.startsWith("[... the first "));
         QVERIFY(shown.endsWith(QString("line %1 of the log").arg(lines)));
         QVERIFY(!shown.contains("\nline 1 of the log\n"));
@@ -174,15 +212,23 @@ private slots:
     }
 
     void unreadableFileShowsTheErrorAndStopsTheSwitch() {
-        // A regular file that cannot be read, for every user: reading the process's memory at 0.
+        // A server file without read permission, unreadable for root too while the guard lives.
         Fixture f;
+        const std::string map = f.Path("users.map");
+        WriteBytes(map, "root = admin\n");
         WriteBytes(f.Path("printcap"), "lp\n");
-        f.OpenText("smb.conf", "[global]\n   username map = /proc/self/mem\n   printcap name = " +
-                                   f.Path("printcap") + "\n");
-        f.form->RohKonfiguration->trigger();
+        f.OpenText("smb.conf", "[global]\n   username map = " + map + "\n   printcap name = " + f.Path("printcap") + "\n");
+        QCOMPARE(::chmod(map.c_str(), 0), 0);
+        const WithoutReadOverride asAnyUser;
+        if (std::FILE* probe = std::fopen(map.c_str(), "rb")) {
+            std::fclose(probe);
+            QSKIP("this system reads a file without read permission");
+        }
+        f.Control<QAction>("RohKonfiguration")->trigger();
         QCOMPARE(f.Errors().size(), size_t(1));
-        QVERIFY2(f.Errors()[0].startsWith("I/O error"), qPrintable(f.Errors()[0]));
-        QVERIFY(f.form->Memo3->toPlainText().isEmpty());  // the rest of the switch did not run
+        QCOMPARE(f.Errors()[0], QString("File access denied"));
+        QVERIFY(f.Control<QPlainTextEdit>("Memo2")->toPlainText().isEmpty());
+        QVERIFY(f.Control<QPlainTextEdit>("Memo3")->toPlainText().isEmpty());  // the rest of the switch did not run
     }
 };
 

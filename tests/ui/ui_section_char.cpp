@@ -12,6 +12,8 @@
 #include "Section.h"
 #include "ui_fixture_common.h"
 
+using ui_test::Control;
+
 namespace {
 
 // Runs action on the picker once the section editor has opened it.
@@ -45,18 +47,18 @@ private slots:
     void gridShowsTheCellsAsWindowsCharacters() {
         TCharForm picker(nullptr);
         QCOMPARE(picker.windowTitle(), QStringLiteral("Characters"));
-        QCOMPARE(picker.StringGrid1->columnCount(), 32);
-        QCOMPARE(picker.StringGrid1->rowCount(), 7);
+        QCOMPARE(Control<QTableWidget>(&picker, "StringGrid1")->columnCount(), 32);
+        QCOMPARE(Control<QTableWidget>(&picker, "StringGrid1")->rowCount(), 7);
         for (int row = 0; row < 7; ++row)
             for (int column = 0; column < 32; ++column)
-                QCOMPARE(picker.StringGrid1->item(row, column)->text(),
+                QCOMPARE(Control<QTableWidget>(&picker, "StringGrid1")->item(row, column)->text(),
                          AnsiCharText(TCharForm::CellCode(column, row)));
-        QCOMPARE(picker.StringGrid1->item(2, 30)->text(), QStringLiteral("|"));
-        QCOMPARE(picker.StringGrid1->currentColumn(), 0);
-        QCOMPARE(picker.StringGrid1->currentRow(), 0);
-        QCOMPARE(picker.BitBtn1->text(), QStringLiteral("&OK"));
-        QCOMPARE(picker.BitBtn2->text(), QStringLiteral("&Abort"));
-        QVERIFY(!(picker.StringGrid1->item(0, 0)->flags() & Qt::ItemIsEditable));
+        QCOMPARE(Control<QTableWidget>(&picker, "StringGrid1")->item(2, 30)->text(), QStringLiteral("|"));
+        QCOMPARE(Control<QTableWidget>(&picker, "StringGrid1")->currentColumn(), 0);
+        QCOMPARE(Control<QTableWidget>(&picker, "StringGrid1")->currentRow(), 0);
+        QCOMPARE(Control<QPushButton>(&picker, "BitBtn1")->text(), QStringLiteral("&OK"));
+        QCOMPARE(Control<QPushButton>(&picker, "BitBtn2")->text(), QStringLiteral("&Abort"));
+        QVERIFY(!(Control<QTableWidget>(&picker, "StringGrid1")->item(0, 0)->flags() & Qt::ItemIsEditable));
 
         const std::pair<int, char16_t> codes[] = {{0x41, u'A'}, {0x80, u'\u20AC'}, {0x9F, u'\u0178'},
                                                   {0x81, u'\u0081'}, {0xE9, u'\u00E9'}, {0xFF, u'\u00FF'}};
@@ -69,45 +71,47 @@ private slots:
         picker.show();
         QVERIFY(QTest::qWaitForWindowExposed(&picker));
         QCOMPARE(picker.size(), QSize(516, 187));
-        QCOMPARE(picker.Panel2->height(), 36);
-        const QRect last = picker.StringGrid1->visualRect(picker.StringGrid1->model()->index(6, 31));
+        QCOMPARE(Control<QWidget>(&picker, "Panel2")->height(), 36);
+        auto* grid = Control<QTableWidget>(&picker, "StringGrid1");
+        const QRect last = grid->visualRect(grid->model()->index(6, 31));
         QCOMPARE(last.size(), QSize(15, 20));
-        QVERIFY(picker.StringGrid1->viewport()->rect().contains(last));
+        QVERIFY(Control<QTableWidget>(&picker, "StringGrid1")->viewport()->rect().contains(last));
     }
 
     void pickingSetsTheButtonCaption() {
         TSectionForm editor;
         editor.SetManglingCode('~');
 
-        OnPicker([](TCharForm* picker) { picker->BitBtn1->click(); });  // OK on the untouched grid
+        OnPicker([](TCharForm* picker) { Control<QPushButton>(picker, "BitBtn1")->click(); });  // OK on the untouched grid
         editor.MagicCharClick();
         QCOMPARE(int(editor.ManglingCode()), 32);
-        QCOMPARE(editor.SpeedButton309->text(), QStringLiteral(" "));
+        QCOMPARE(Control<QToolButton>(&editor, "SpeedButton309")->text(), QStringLiteral(" "));
 
         OnPicker([](TCharForm* picker) {
-            picker->StringGrid1->setCurrentCell(2, 30);
-            picker->BitBtn2->click();  // Abort keeps the caption
+            Control<QTableWidget>(picker, "StringGrid1")->setCurrentCell(2, 30);
+            Control<QPushButton>(picker, "BitBtn2")->click();  // Abort keeps the caption
         });
         editor.MagicCharClick();
         QCOMPARE(int(editor.ManglingCode()), 32);
 
         OnPicker([](TCharForm* picker) {
-            QTableWidget* grid = picker->StringGrid1;
+            QTableWidget* grid = Control<QTableWidget>(picker, "StringGrid1");
             const QRect cell = grid->visualItemRect(grid->item(2, 30));
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
             QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
         });
         editor.MagicCharClick();
         QCOMPARE(int(editor.ManglingCode()), 124);
-        QCOMPARE(editor.SpeedButton309->text(), QStringLiteral("|"));
+        QCOMPARE(Control<QToolButton>(&editor, "SpeedButton309")->text(), QStringLiteral("|"));
 
         OnPicker([](TCharForm* picker) {
-            picker->StringGrid1->setCurrentCell(6, 0);
-            picker->BitBtn1->click();
+            Control<QTableWidget>(picker, "StringGrid1")->setCurrentCell(6, 0);
+            Control<QPushButton>(picker, "BitBtn1")->click();
         });
         editor.MagicCharClick();
         QCOMPARE(int(editor.ManglingCode()), 38);
-        QCOMPARE(editor.SpeedButton309->text(), QStringLiteral("&&"));  // shown as "&", not an access key
+        // Shown as "&", not an access key.
+        QCOMPARE(Control<QToolButton>(&editor, "SpeedButton309")->text(), QStringLiteral("&&"));
         vellicor::TServiceRecord service;
         editor.ShowService(service);
         editor.SetManglingCode(38);

@@ -8,6 +8,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <array>
+
 #include "ui_services_fixture.h"
 
 using namespace services_test;
@@ -141,7 +143,7 @@ void Modify(Fixture& f, const std::string& service, std::function<void(TSectionF
     WhenModal([&](QWidget* dialog) {
         shown = dialog == SectionForm;
         edit(SectionForm);
-        (ok ? SectionForm->BitBtn1 : SectionForm->BitBtn2)->click();
+        (ok ? Control<QPushButton>(SectionForm, "BitBtn1") : Control<QPushButton>(SectionForm, "BitBtn2"))->click();
     });
     f.form->ListView1DblClick();
     QVERIFY(shown);
@@ -162,24 +164,25 @@ class SectionEditorTest : public QObject {
 private slots:
     void formLayout() {
         TSectionForm editor;
-        QCOMPARE(editor.BitBtn1->text(), QStringLiteral("&OK"));
-        QCOMPARE(editor.BitBtn2->text(), QStringLiteral("&Abort"));
+        QCOMPARE(Control<QPushButton>(&editor, "BitBtn1")->text(), QStringLiteral("&OK"));
+        QCOMPARE(Control<QPushButton>(&editor, "BitBtn2")->text(), QStringLiteral("&Abort"));
         const QStringList tabs = {"Basics", "Printers", "Users / Restrictions", "Commands / Misc", "Toggles"};
-        QCOMPARE(editor.PageControl1->count(), 5);
-        for (int i = 0; i < 5; ++i) QCOMPARE(editor.PageControl1->tabText(i), tabs[i]);
-        QCOMPARE(editor.SpinEdit101->maximum(), 1000000000);
-        QCOMPARE(editor.SpinEdit201->maximum(), 32000);
+        QCOMPARE(Control<QTabWidget>(&editor, "PageControl1")->count(), 5);
+        for (int i = 0; i < 5; ++i) QCOMPARE(Control<QTabWidget>(&editor, "PageControl1")->tabText(i), tabs[i]);
+        QCOMPARE(Control<QSpinBox>(&editor, "SpinEdit101")->maximum(), 1000000000);
+        QCOMPARE(Control<QSpinBox>(&editor, "SpinEdit201")->maximum(), 32000);
         const QStringList mask = {"(none)", "x", "w", "wx", "r", "rx", "rw", "rwx"};
-        for (QComboBox* list : {editor.ComboBox1, editor.ComboBox2, editor.ComboBox3}) {
+        for (const char* name : {"ComboBox1", "ComboBox2", "ComboBox3"}) {
+            auto* list = Control<QComboBox>(&editor, name);
             QCOMPARE(list->count(), 8);
             for (int i = 0; i < 8; ++i) QCOMPARE(list->itemText(i), mask[i]);
             QVERIFY(!list->isEditable());
         }
-        QCOMPARE(editor.ComboBox401->itemText(0), QStringLiteral("lower case"));
-        QCOMPARE(editor.ComboBox401->itemText(1), QStringLiteral("UPPER CASE"));
-        QVERIFY(editor.SpeedButton309->font().bold());
-        QCOMPARE(editor.CheckBox416->text(), QStringLiteral("Set directory"));
-        QCOMPARE(editor.CheckBox416->layoutDirection(), Qt::RightToLeft);  // caption on the left
+        QCOMPARE(Control<QComboBox>(&editor, "ComboBox401")->itemText(0), QStringLiteral("lower case"));
+        QCOMPARE(Control<QComboBox>(&editor, "ComboBox401")->itemText(1), QStringLiteral("UPPER CASE"));
+        QVERIFY(Control<QToolButton>(&editor, "SpeedButton309")->font().bold());
+        QCOMPARE(Control<QCheckBox>(&editor, "CheckBox416")->text(), QStringLiteral("Set directory"));
+        QCOMPARE(Control<QCheckBox>(&editor, "CheckBox416")->layoutDirection(), Qt::RightToLeft);  // caption on the left
     }
 
     void untouchedOkLeavesTheFileByteForByte() {
@@ -229,10 +232,10 @@ private slots:
         f.Open(FixtureText());
         Modify(f, "share", [](TSectionForm* editor) {
             QCOMPARE(editor->windowTitle(), QStringLiteral("Sections Configuration - [share]"));
-            editor->Edit1->clear();
-            QTest::keyClicks(editor->Edit1, "data");
+            Control<QLineEdit>(editor, "Edit1")->clear();
+            QTest::keyClicks(Control<QLineEdit>(editor, "Edit1"), "data");
             QCOMPARE(editor->windowTitle(), QStringLiteral("Sections Configuration - [data]"));
-            QTest::keyClicks(editor->Edit1, "2");
+            QTest::keyClicks(Control<QLineEdit>(editor, "Edit1"), "2");
             QCOMPARE(editor->windowTitle(), QStringLiteral("Sections Configuration - [data2]"));
         }, false);
     }
@@ -241,9 +244,9 @@ private slots:
         Fixture f;
         f.Open(FixtureText());
         Modify(f, "share", [](TSectionForm* editor) {
-            editor->Edit1->setText("renamed");
-            editor->Edit2->setText("/elsewhere");
-            editor->CheckBox4->click();
+            Control<QLineEdit>(editor, "Edit1")->setText("renamed");
+            Control<QLineEdit>(editor, "Edit2")->setText("/elsewhere");
+            Control<QCheckBox>(editor, "CheckBox4")->click();
         }, false);
         QCOMPARE(f.Work(), Dos(FixtureText()));
         QVERIFY(f.Item("share"));
@@ -253,8 +256,8 @@ private slots:
         Fixture f;
         f.Open(FixtureText());
         Modify(f, "other", [](TSectionForm* editor) {
-            editor->Edit2->setText("/srv/moved");
-            editor->Edit3->setText("Moved share");
+            Control<QLineEdit>(editor, "Edit2")->setText("/srv/moved");
+            Control<QLineEdit>(editor, "Edit3")->setText("Moved share");
         });
         const int row = f.RowOf("other");
         QCOMPARE(f.Cell(row, 1), QStringLiteral("/srv/moved"));
@@ -263,50 +266,41 @@ private slots:
     }
 
     void renamingThroughTheServiceName() {
-        {
-            Fixture f;  // a free name: the section keeps its place, with the edited values
+        using Values = std::vector<std::array<const char*, 3>>;  // section, key, value ("<absent>")
+        const std::vector<std::string> untouched = {"global", "share", "other", "third", "plain"};
+        struct Case {
+            const char* what;
+            const char* name;  // typed over "other"
+            std::vector<MsgResult> answers;
+            std::pair<const char*, const char*> typed;  // one more field changed with the name
+            std::vector<std::string> captions;
+            Values values;
+            size_t questions;
+        };
+        const Case cases[] = {
+            {"a free name: the section keeps its place, with the edited values", "archive", {},
+             {"Edit2", "/srv/archive"}, {"global", "share", "archive", "third", "plain"},
+             {{"archive", "path", "/srv/archive"}, {"other", "path", "<absent>"}}, 0},
+            {"an existing name, answered No: nothing is written", "Third", {MsgResult::No},
+             {"Edit2", "/srv/lost"}, untouched, {{"other", "path", "/srv/other"}, {"third", "path", "/srv/third"}}, 1},
+            {"answered Yes: moved over the other section and saved there", "Third", {MsgResult::Yes},
+             {"Edit3", "moved here"}, {"global", "share", "third", "plain"},
+             {{"third", "path", "/srv/other"}, {"third", "comment", "moved here"}, {"other", "path", "<absent>"}}, 1},
+            {"a change of case alone saves under the old name", "OTHER", {},
+             {"Edit3", "same name"}, untouched, {{"other", "comment", "same name"}}, 0},
+        };
+        for (const Case& c : cases) {
+            Fixture f;
             f.Open(FixtureText());
-            Modify(f, "other", [](TSectionForm* editor) {
-                editor->Edit1->setText("archive");
-                editor->Edit2->setText("/srv/archive");
+            f.answers.assign(c.answers.begin(), c.answers.end());
+            Modify(f, "other", [&](TSectionForm* editor) {
+                Control<QLineEdit>(editor, "Edit1")->setText(QString::fromLatin1(c.name));
+                Control<QLineEdit>(editor, c.typed.first)->setText(QString::fromLatin1(c.typed.second));
             });
-            QCOMPARE(f.Captions(), (std::vector<std::string>{"global", "share", "archive", "third", "plain"}));
-            QCOMPARE(f.Value("archive", "path"), std::string("/srv/archive"));
-        }
-        {
-            Fixture f;  // an existing name, answered No: nothing is written
-            f.Open(FixtureText());
-            f.answers = {MsgResult::No};
-            Modify(f, "other", [](TSectionForm* editor) {
-                editor->Edit1->setText("Third");
-                editor->Edit2->setText("/srv/lost");
-            });
-            QCOMPARE(f.Work(), Dos(FixtureText()));
-            QVERIFY(f.Item("other"));
-            QCOMPARE(f.asked.size(), size_t(1));
-        }
-        {
-            Fixture f;  // answered Yes: moved over the other section and saved there
-            f.Open(FixtureText());
-            f.answers = {MsgResult::Yes};
-            Modify(f, "other", [](TSectionForm* editor) {
-                editor->Edit1->setText("Third");
-                editor->Edit3->setText("moved here");
-            });
-            QCOMPARE(f.Captions(), (std::vector<std::string>{"global", "share", "third", "plain"}));
-            QCOMPARE(f.Value("third", "path"), std::string("/srv/other"));
-            QCOMPARE(f.Value("third", "comment"), std::string("moved here"));
-        }
-        {
-            Fixture f;  // a change of case alone saves under the old name
-            f.Open(FixtureText());
-            Modify(f, "other", [](TSectionForm* editor) {
-                editor->Edit1->setText("OTHER");
-                editor->Edit3->setText("same name");
-            });
-            QCOMPARE(f.Captions(), (std::vector<std::string>{"global", "share", "other", "third", "plain"}));
-            QCOMPARE(f.Value("other", "comment"), std::string("same name"));
-            QVERIFY(f.asked.empty());
+            QVERIFY2(f.Captions() == c.captions, c.what);
+            for (const auto& [section, key, value] : c.values) QVERIFY2(f.Value(section, key) == value, c.what);
+            QVERIFY2(f.asked.size() == c.questions, c.what);
+            if (c.answers == std::vector<MsgResult>{MsgResult::No}) QVERIFY2(f.Work() == Dos(FixtureText()), c.what);
         }
     }
 
@@ -314,22 +308,22 @@ private slots:
         Fixture f;
         f.Open(FixtureText());
         Modify(f, "global", [](TSectionForm* editor) {
-            QCOMPARE(editor->CheckBox4->isChecked(), true);  // the built-in service defaults
-            editor->CheckBox4->click();
-            editor->Edit3->setText("every share");
+            QCOMPARE(Control<QCheckBox>(editor, "CheckBox4")->isChecked(), true);  // the built-in service defaults
+            Control<QCheckBox>(editor, "CheckBox4")->click();
+            Control<QLineEdit>(editor, "Edit3")->setText("every share");
         });
         QCOMPARE(f.Value("global", "read only"), std::string("no"));
         QCOMPARE(vellicor::DefaultService.ReadOnly, false);
         Modify(f, "plain", [](TSectionForm* editor) {
-            QCOMPARE(editor->CheckBox4->isChecked(), false);  // starts from the saved defaults
-            QCOMPARE(editor->Edit3->text(), QStringLiteral("every share"));
+            QCOMPARE(Control<QCheckBox>(editor, "CheckBox4")->isChecked(), false);  // starts from the saved defaults
+            QCOMPARE(Control<QLineEdit>(editor, "Edit3")->text(), QStringLiteral("every share"));
         }, false);
 
         // Renamed in the editor: after Yes an empty copy, and the values saved under the old name.
         f.answers = {MsgResult::Yes};
         Modify(f, "global", [](TSectionForm* editor) {
-            editor->Edit1->setText("main");
-            editor->Edit2->setText("/srv/main");
+            Control<QLineEdit>(editor, "Edit1")->setText("main");
+            Control<QLineEdit>(editor, "Edit2")->setText("/srv/main");
         });
         QVERIFY(f.Item("global"));
         QVERIFY(f.Item("Copy of global"));
@@ -364,7 +358,7 @@ private slots:
             QCOMPARE(f.asked[0].text, text);
             QCOMPARE(f.asked[0].icon, vellicor::MsgIcon::Information);
         }
-        QCOMPARE(editor->Edit2->text(), QStringLiteral("/srv/x"));
+        QCOMPARE(Control<QLineEdit>(editor, "Edit2")->text(), QStringLiteral("/srv/x"));
     }
 
     void composerOnTheCommandFields() {
@@ -383,17 +377,17 @@ private slots:
             edit->setText("lpr");
             QString seen;
             WhenModal([&](QWidget*) {
-                seen = CommandForm->Edit1->text();
-                CommandForm->Edit1->setText("lpr %s");
-                CommandForm->BitBtn1->click();
+                seen = Control<QLineEdit>(CommandForm, "Edit1")->text();
+                Control<QLineEdit>(CommandForm, "Edit1")->setText("lpr %s");
+                Control<QPushButton>(CommandForm, "BitBtn1")->click();
             });
             button->click();
             QCOMPARE(seen, QStringLiteral("lpr"));
             QCOMPARE(edit->text(), QStringLiteral("lpr %s"));
 
             WhenModal([&](QWidget*) {
-                CommandForm->Edit1->setText("thrown away");
-                CommandForm->BitBtn2->click();
+                Control<QLineEdit>(CommandForm, "Edit1")->setText("thrown away");
+                Control<QPushButton>(CommandForm, "BitBtn2")->click();
             });
             QTest::mouseDClick(edit, Qt::LeftButton);  // the field itself opens the composer too
             QCOMPARE(edit->text(), QStringLiteral("lpr %s"));
@@ -425,18 +419,18 @@ private slots:
         Fixture f;
         f.Open("[odd]\n   create mask = 1777\n[nine]\n   create mask = 0789\n");  // 0789 reads as 0007
         Modify(f, "odd", [](TSectionForm* editor) {
-            QCOMPARE(editor->ComboBox1->currentIndex(), -1);
-            QCOMPARE(editor->ComboBox2->currentIndex(), 7);
-            QCOMPARE(editor->ComboBox3->currentIndex(), 7);
+            QCOMPARE(Control<QComboBox>(editor, "ComboBox1")->currentIndex(), -1);
+            QCOMPARE(Control<QComboBox>(editor, "ComboBox2")->currentIndex(), 7);
+            QCOMPARE(Control<QComboBox>(editor, "ComboBox3")->currentIndex(), 7);
         });
         QCOMPARE(f.Value("odd", "create mask"), std::string("1777"));
         Modify(f, "nine", [](TSectionForm* editor) {
-            QCOMPARE(editor->ComboBox1->currentIndex(), 0);
-            QCOMPARE(editor->ComboBox2->currentIndex(), 0);
-            QCOMPARE(editor->ComboBox3->currentIndex(), 7);
+            QCOMPARE(Control<QComboBox>(editor, "ComboBox1")->currentIndex(), 0);
+            QCOMPARE(Control<QComboBox>(editor, "ComboBox2")->currentIndex(), 0);
+            QCOMPARE(Control<QComboBox>(editor, "ComboBox3")->currentIndex(), 7);
         });
         QCOMPARE(f.Value("nine", "create mask"), std::string("0789"));
-        Modify(f, "odd", [](TSectionForm* editor) { editor->ComboBox1->setCurrentIndex(6); });
+        Modify(f, "odd", [](TSectionForm* editor) { Control<QComboBox>(editor, "ComboBox1")->setCurrentIndex(6); });
         QCOMPARE(f.Value("odd", "create mask"), std::string("0677"));
     }
 
@@ -444,7 +438,7 @@ private slots:
         Fixture f;
         f.Open("[s]\n   max connections = 12\n   min print space = 300\n");
         Modify(f, "s", [](TSectionForm* editor) {
-            for (QSpinBox* spin : {editor->SpinEdit101, editor->SpinEdit201})
+            for (QSpinBox* spin : {Control<QSpinBox>(editor, "SpinEdit101"), Control<QSpinBox>(editor, "SpinEdit201")})
                 spin->findChild<QLineEdit*>()->setText("");
         });
         QCOMPARE(f.Value("s", "max connections"), std::string("12"));
@@ -456,15 +450,16 @@ private slots:
         f.Open("[global]\n[alpha]\n   copy = GAMMA\n[beta]\n   copy = nowhere\n[gamma]\n");
         Modify(f, "alpha", [](TSectionForm* editor) {
             const QStringList expected = {"(none)", "global", "beta", "gamma"};
-            QCOMPARE(editor->ComboBox301->count(), expected.size());
-            for (int i = 0; i < expected.size(); ++i) QCOMPARE(editor->ComboBox301->itemText(i), expected[i]);
-            QCOMPARE(editor->ComboBox301->currentText(), QStringLiteral("gamma"));
+            QCOMPARE(Control<QComboBox>(editor, "ComboBox301")->count(), expected.size());
+            for (int i = 0; i < expected.size(); ++i)
+                QCOMPARE(Control<QComboBox>(editor, "ComboBox301")->itemText(i), expected[i]);
+            QCOMPARE(Control<QComboBox>(editor, "ComboBox301")->currentText(), QStringLiteral("gamma"));
         });
         QCOMPARE(f.Value("alpha", "copy"), std::string("GAMMA"));  // untouched keeps its spelling
         Modify(f, "beta", [](TSectionForm* editor) {
-            QCOMPARE(editor->ComboBox301->currentIndex(), 0);
-            editor->ComboBox301->setCurrentIndex(2);
-            editor->ComboBox301->setCurrentIndex(0);  // back to "(none)": the loaded value stays
+            QCOMPARE(Control<QComboBox>(editor, "ComboBox301")->currentIndex(), 0);
+            Control<QComboBox>(editor, "ComboBox301")->setCurrentIndex(2);
+            Control<QComboBox>(editor, "ComboBox301")->setCurrentIndex(0);  // back to "(none)": the loaded value stays
         });
         QCOMPARE(f.Value("beta", "copy"), std::string("nowhere"));
     }

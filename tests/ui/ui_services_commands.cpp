@@ -1,4 +1,6 @@
 // The commands on whole sections: New, Delete, Duplicate and rename, on real working copies.
+#include <array>
+
 #include "SdimainServicesNames.h"
 #include "ui_services_fixture.h"
 
@@ -232,35 +234,68 @@ private slots:
         QVERIFY(f.Item("DATA"));
     }
 
-    void renameOntoAnExistingName() {
-        {
-            Fixture f;
-            f.Open(Conf);
-            f.answers = {MsgResult::No};
-            QCOMPARE(Rename(f, "data", "OTHER"), std::string("data"));
-            QCOMPARE(f.Work(), Dos(Conf));
-            QCOMPARE(f.asked.size(), size_t(1));
-            QCOMPARE(f.asked[0].caption, QStringLiteral("Warning"));
-            QCOMPARE(f.asked[0].text, QStringLiteral("Section already exists. Do you want to overwrite it?"));
-            QCOMPARE(f.asked[0].icon, MsgIcon::Warning);
-        }
-        {
-            Fixture f;
-            f.Open(Conf);
-            f.answers = {MsgResult::Yes};
-            QCOMPARE(Rename(f, "data", "OTHER"), std::string("OTHER"));
-            const std::vector<std::string> lines = vellicor::ProfileFile(vellicor::WorkFile).ReadSectionLines("other");
-            QVERIFY(std::find(lines.begin(), lines.end(), "   # the team's files") != lines.end());
-            QVERIFY(std::find(lines.begin(), lines.end(), "   valid users =") != lines.end());
-            QCOMPARE(f.Value("other", "path"), std::string("/srv/data"));
-            QCOMPARE(f.Value("other", "guest ok"), std::string("<absent>"));
-            QCOMPARE(f.Value("data", "path"), std::string("<absent>"));
-            QCOMPARE(f.Sections(), (std::vector<std::string>{"global", "Homes", "other", "tail"}));
-            QVERIFY(f.Item("OTHER"));
+    void renameQuestions() {
+        // Onto an existing name the rename asks to overwrite; the global section is never renamed but
+        // may be copied. No leaves everything as it was.
+        using Values = std::vector<std::array<const char*, 3>>;  // section, key, value ("<absent>")
+        const std::vector<std::string> unchanged = {"global", "data", "Homes", "other", "tail"};
+        const QString overwrite = "Section already exists. Do you want to overwrite it?";
+        const QString copy = "Global Service could not be renamed. Do  you want to copy the service";
+        struct Case {
+            const char* what;
+            const char *from, *to;
+            MsgResult answer;
+            QString question;
+            const char* caption;  // the item's caption afterwards
+            std::vector<std::string> sections, captions;
+            Values values;
+            bool defaultsReadOnly;  // of DefaultService, which starts as the built-in defaults
+        };
+        const Case cases[] = {
+            {"onto an existing name, No", "data", "OTHER", MsgResult::No, overwrite, "data", unchanged, unchanged,
+             {{"data", "path", "/srv/data"}, {"other", "path", "/srv/other"}}, true},
             // The overwritten section is listed once, by the renamed item, in step with the file.
-            QCOMPARE(f.Captions(), (std::vector<std::string>{"global", "OTHER", "Homes", "tail"}));
-            QCOMPARE(f.Cell(f.RowOf("OTHER"), 1), QString("/srv/data"));
+            {"onto an existing name, Yes", "data", "OTHER", MsgResult::Yes, overwrite, "OTHER",
+             {"global", "Homes", "other", "tail"}, {"global", "OTHER", "Homes", "tail"},
+             {{"other", "path", "/srv/data"}, {"other", "guest ok", "<absent>"}, {"data", "path", "<absent>"}}, true},
+            {"the global section, No", "global", "main", MsgResult::No, copy, "global", unchanged, unchanged,
+             {{"global", "workgroup", "WORK"}}, true},
+            // The copy is empty, and the service defaults are read again from the global section.
+            {"the global section, Yes", "global", "main", MsgResult::Yes, copy, "global",
+             {"global", "data", "Homes", "other", "tail", "Copy of global"},
+             {"global", "data", "Homes", "other", "tail", "Copy of global"},
+             {{"global", "workgroup", "WORK"}, {"Copy of global", "workgroup", "<absent>"}}, false},
+        };
+        for (const Case& c : cases) {
+            Fixture f;
+            f.Open(Conf);
+            vellicor::DefaultService = vellicor::BuiltinServiceDefaults;
+            f.Select(c.from);
+            f.answers = {c.answer};
+            QVERIFY2(Rename(f, c.from, c.to) == c.caption, c.what);
+            QVERIFY2(f.asked.size() == 1, c.what);
+            QVERIFY2(f.asked[0].caption == "Warning" && f.asked[0].icon == MsgIcon::Warning, c.what);
+            QVERIFY2(f.asked[0].text == c.question, c.what);
+            if (c.answer == MsgResult::No) QVERIFY2(f.Work() == Dos(Conf), c.what);
+            QVERIFY2(f.Sections() == c.sections, c.what);
+            QVERIFY2(f.Captions() == c.captions, c.what);
+            for (const auto& [section, key, value] : c.values) QVERIFY2(f.Value(section, key) == value, c.what);
+            QVERIFY2(vellicor::DefaultService.ReadOnly == c.defaultsReadOnly, c.what);
+            std::vector<std::string> copied;
+            vellicor::ProfileFile(vellicor::WorkFile).ReadSection("Copy of global", copied);
+            QVERIFY2(copied.empty(), c.what);
         }
+    }
+
+    void overwritingKeepsTheMovedSectionsLines() {
+        Fixture f;
+        f.Open(Conf);
+        f.answers = {MsgResult::Yes};
+        QCOMPARE(Rename(f, "data", "OTHER"), std::string("OTHER"));
+        const std::vector<std::string> lines = vellicor::ProfileFile(vellicor::WorkFile).ReadSectionLines("other");
+        QVERIFY(std::find(lines.begin(), lines.end(), "   # the team's files") != lines.end());
+        QVERIFY(std::find(lines.begin(), lines.end(), "   valid users =") != lines.end());
+        QCOMPARE(f.Cell(f.RowOf("OTHER"), 1), QString("/srv/data"));
     }
 
     void renameOntoAReservedNameShowsItsImage() {
@@ -290,36 +325,6 @@ private slots:
             Rename(f, "data", "global");
             QCOMPARE(f.Work(), Dos("[global]\n   path = /srv/data\n   read only = no\n"));
             QCOMPARE(vellicor::DefaultService.ReadOnly, false);
-        }
-    }
-
-    void renamingTheGlobalSectionOffersACopy() {
-        {
-            Fixture f;
-            f.Open(Conf);
-            f.answers = {MsgResult::No};
-            QCOMPARE(Rename(f, "global", "main"), std::string("global"));
-            QCOMPARE(f.Work(), Dos(Conf));
-            QCOMPARE(f.asked.size(), size_t(1));
-            QCOMPARE(f.asked[0].caption, QStringLiteral("Warning"));
-            QCOMPARE(f.asked[0].text,
-                     QStringLiteral("Global Service could not be renamed. Do  you want to copy the service"));
-            QCOMPARE(f.asked[0].icon, MsgIcon::Warning);
-        }
-        {
-            Fixture f;
-            f.Open(Conf);
-            vellicor::DefaultService = vellicor::BuiltinServiceDefaults;
-            f.Select("global");
-            f.answers = {MsgResult::Yes};
-            QCOMPARE(Rename(f, "global", "main"), std::string("global"));
-            QVERIFY(f.Item("global"));
-            QCOMPARE(f.Caption(f.Rows() - 1), std::string("Copy of global"));
-            QCOMPARE(f.Value("global", "workgroup"), std::string("WORK"));
-            std::vector<std::string> keys;
-            vellicor::ProfileFile(vellicor::WorkFile).ReadSection("Copy of global", keys);
-            QVERIFY(keys.empty());
-            QCOMPARE(vellicor::DefaultService.ReadOnly, false);  // reloaded from the global section
         }
     }
 

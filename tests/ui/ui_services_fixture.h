@@ -1,6 +1,6 @@
 #pragma once
 // Shared set-up of the services tests: a main window on a real working copy in a temporary folder,
-// the section editor and the composer, and message boxes answered from a script.
+// with its section editor and composer, and message boxes answered from a script.
 #include <QApplication>
 #include <QFileInfo>
 #include <QItemSelectionModel>
@@ -25,6 +25,7 @@
 
 namespace services_test {
 
+using ui_test::Control;
 using ui_test::ReadBytes;
 using ui_test::WhenModal;
 using ui_test::WriteBytes;
@@ -48,20 +49,18 @@ public:
 #ifdef VELLICOR_ICON_LIBRARY
         vellicor::SetIconLibraryFolder(QFileInfo(QStringLiteral(VELLICOR_ICON_LIBRARY)).path());
 #endif
-        CommandForm = new TCommandForm;
-        SectionForm = new TSectionForm;
         form = std::make_unique<TSDIAppForm>();
         SDIAppForm = form.get();
-    }
-    ~Fixture() {
-        form.reset();
-        delete SectionForm;
-        SectionForm = nullptr;
-        delete CommandForm;
-        CommandForm = nullptr;
+        items_ = Control<QStandardItemModel>("ListItems");
     }
 
     std::string Folder() const { return dir_.path().toStdString() + "/"; }
+
+    // A control of the main window by its objectName.
+    template <class T>
+    T* Control(const char* name) const {
+        return ui_test::Control<T>(form.get(), name);
+    }
 
     // Opens the configuration text (Unix line ends) as Open does: copy in, load, fill the list.
     void Open(const std::string& text, const std::string& fileName = "smb.conf") {
@@ -88,10 +87,10 @@ public:
         return vellicor::ProfileFile(vellicor::WorkFile).ReadString(section, key, "<absent>");
     }
 
-    QStandardItemModel* Items() const { return form->ListItems; }
-    int Rows() const { return form->ListItems->rowCount(); }
-    std::string Caption(int row) const { return TSDIAppForm::ServiceName(form->ListItems->item(row, 0)); }
-    QString Cell(int row, int column) const { return form->ListItems->item(row, column)->text(); }
+    QStandardItemModel* Items() const { return items_; }
+    int Rows() const { return items_->rowCount(); }
+    std::string Caption(int row) const { return TSDIAppForm::ServiceName(items_->item(row, 0)); }
+    QString Cell(int row, int column) const { return items_->item(row, column)->text(); }
     std::vector<std::string> Captions() const {
         std::vector<std::string> all;
         for (int row = 0; row < Rows(); ++row) all.push_back(Caption(row));
@@ -104,18 +103,21 @@ public:
     }
     QStandardItem* Item(const std::string& caption) const {
         const int row = RowOf(caption);
-        return row < 0 ? nullptr : form->ListItems->item(row, 0);
+        return row < 0 ? nullptr : items_->item(row, 0);
     }
     void Select(const std::string& caption) {
         QStandardItem* item = Item(caption);
         QVERIFY2(item, caption.c_str());
-        form->ListView1Icons->selectionModel()->setCurrentIndex(item->index(), QItemSelectionModel::ClearAndSelect);
+        Control<QListView>("ListView1Icons")
+            ->selectionModel()
+            ->setCurrentIndex(item->index(), QItemSelectionModel::ClearAndSelect);
     }
 
     std::unique_ptr<TSDIAppForm> form;
 
 private:
     QTemporaryDir dir_;
+    QStandardItemModel* items_ = nullptr;
 };
 
 } // namespace services_test

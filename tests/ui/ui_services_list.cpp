@@ -6,6 +6,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -42,11 +43,11 @@ const char* const Mixed =
 QLineEdit* TypeCaption(Fixture& f, const char* name, const char* text) {
     f.form->show();
     if (!QTest::qWaitForWindowExposed(f.form.get())) return nullptr;
-    f.form->PageControl1->setCurrentWidget(f.form->TabSheet2);
-    QTest::mouseClick(f.form->BtnDetail, Qt::LeftButton);
+    f.Control<QTabWidget>("PageControl1")->setCurrentWidget(f.Control<QWidget>("TabSheet2"));
+    QTest::mouseClick(f.Control<QToolButton>("BtnDetail"), Qt::LeftButton);
     f.Select(name);
-    f.form->ListView1Details->setFocus();
-    QTest::keyClick(f.form->ListView1Details, Qt::Key_F2);
+    f.Control<QTreeView>("ListView1Details")->setFocus();
+    QTest::keyClick(f.Control<QTreeView>("ListView1Details"), Qt::Key_F2);
     auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     if (!editor) return nullptr;
     editor->selectAll();
@@ -143,20 +144,22 @@ private slots:
         f.Open(Mixed);
         f.form->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
-        QVERIFY(f.form->BtnBigIcon->isChecked());
-        QCOMPARE(f.form->ListView1->currentWidget(), static_cast<QWidget*>(f.form->ListView1Icons));
-        QCOMPARE(f.form->ListView1Icons->viewMode(), QListView::IconMode);
-        QCOMPARE(f.form->ListView1Icons->iconSize(), QSize(32, 32));
+        QVERIFY(f.Control<QToolButton>("BtnBigIcon")->isChecked());
+        auto* views = f.Control<QStackedWidget>("ListView1");
+        auto* icons = f.Control<QListView>("ListView1Icons");
+        QCOMPARE(views->currentWidget(), static_cast<QWidget*>(icons));
+        QCOMPARE(icons->viewMode(), QListView::IconMode);
+        QCOMPARE(icons->iconSize(), QSize(32, 32));
 
         struct Style {
             QToolButton* button;
             int tag;
             QString hint;
         };
-        const Style styles[] = {{f.form->BtnSmallIcon, 101, "Small Symbols"},
-                                {f.form->BtnList, 102, "List"},
-                                {f.form->BtnDetail, 103, "Details"},
-                                {f.form->BtnBigIcon, 100, "Big Symbols"}};
+        const Style styles[] = {{f.Control<QToolButton>("BtnSmallIcon"), 101, "Small Symbols"},
+                                {f.Control<QToolButton>("BtnList"), 102, "List"},
+                                {f.Control<QToolButton>("BtnDetail"), 103, "Details"},
+                                {f.Control<QToolButton>("BtnBigIcon"), 100, "Big Symbols"}};
         for (const Style& style : styles) {
             QCOMPARE(style.button->property("Tag").toInt(), style.tag);
             QCOMPARE(style.button->toolTip(), style.hint);
@@ -164,15 +167,15 @@ private slots:
             QVERIFY(style.button->isChecked());
             QCOMPARE(f.form->ViewStyle, style.tag - 100);
             int down = 0;
-            for (QToolButton* b : {f.form->BtnBigIcon, f.form->BtnSmallIcon, f.form->BtnList, f.form->BtnDetail})
-                down += b->isChecked();
+            for (const char* name : {"BtnBigIcon", "BtnSmallIcon", "BtnList", "BtnDetail"})
+                down += f.Control<QToolButton>(name)->isChecked();
             QCOMPARE(down, 1);
             const bool details = style.tag == 103;
-            QCOMPARE(f.form->ListView1->currentWidget() == f.form->ListView1Details, details);
+            QCOMPARE(views->currentWidget() == f.Control<QTreeView>("ListView1Details"), details);
             if (!details) {
-                QCOMPARE(f.form->ListView1Icons->modelColumn(), 0);  // the caption and image only
-                QCOMPARE(f.form->ListView1Icons->iconSize(), style.tag == 100 ? QSize(32, 32) : QSize(16, 16));
-                QCOMPARE(f.form->ListView1Icons->flow(),
+                QCOMPARE(icons->modelColumn(), 0);  // the caption and image only
+                QCOMPARE(icons->iconSize(), style.tag == 100 ? QSize(32, 32) : QSize(16, 16));
+                QCOMPARE(icons->flow(),
                          style.tag == 102 ? QListView::TopToBottom : QListView::LeftToRight);
             }
         }
@@ -184,8 +187,8 @@ private slots:
                "[a much longer service name than the others]\n");
         f.form->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
-        QTest::mouseClick(f.form->BtnDetail, Qt::LeftButton);
-        QTreeView* details = f.form->ListView1Details;
+        QTest::mouseClick(f.Control<QToolButton>("BtnDetail"), Qt::LeftButton);
+        QTreeView* details = f.Control<QTreeView>("ListView1Details");
         const QStringList headers = {"Name", "Path", "Comment"};
         for (int column = 0; column < 3; ++column)
             QCOMPARE(f.Items()->headerData(column, Qt::Horizontal).toString(), headers[column]);
@@ -204,23 +207,23 @@ private slots:
         f.Open(Mixed);
         f.form->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
-        f.form->ListView1Icons->setFocus();
+        f.Control<QListView>("ListView1Icons")->setFocus();
 
-        QTest::keyClick(f.form->ListView1Icons, Qt::Key_Insert);
+        QTest::keyClick(f.Control<QListView>("ListView1Icons"), Qt::Key_Insert);
         QCOMPARE(f.Caption(f.Rows() - 1), std::string("NewService"));
 
         f.Select("bare");
         f.answers = {vellicor::MsgResult::No};
-        QTest::keyClick(f.form->ListView1Icons, Qt::Key_Delete, Qt::ShiftModifier);
+        QTest::keyClick(f.Control<QListView>("ListView1Icons"), Qt::Key_Delete, Qt::ShiftModifier);
         QCOMPARE(f.asked.size(), size_t(1));
         QCOMPARE(f.asked[0].text, QStringLiteral("Are you sure ?"));
 
         bool opened = false;
         WhenModal([&](QWidget* dialog) {
             opened = dialog == SectionForm;
-            SectionForm->BitBtn2->click();
+            Control<QPushButton>(SectionForm, "BitBtn2")->click();
         });
-        QTest::keyClick(f.form->ListView1Icons, Qt::Key_Return);
+        QTest::keyClick(f.Control<QListView>("ListView1Icons"), Qt::Key_Return);
         QVERIFY(opened);
 
         QVERIFY(!f.form->ListView1KeyUp(Qt::Key_A));
@@ -244,7 +247,7 @@ private slots:
         QCOMPARE(f.Rows(), rows);
         QVERIFY(f.asked.empty());
 
-        auto* editor = f.form->ListView1Icons->findChild<QLineEdit*>();
+        auto* editor = f.Control<QListView>("ListView1Icons")->findChild<QLineEdit*>();
         QVERIFY(editor);
         QTest::keyClick(editor, Qt::Key_Escape);  // ends without renaming
         QVERIFY(!f.form->EditingCaption());
@@ -266,7 +269,7 @@ private slots:
 
         // Onto an existing name: the question, answered No, leaves the caption as it was.
         f.Select("archive");
-        QTest::keyClick(f.form->ListView1Details, Qt::Key_F2);
+        QTest::keyClick(f.Control<QTreeView>("ListView1Details"), Qt::Key_F2);
         editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         QVERIFY(editor);
         editor->selectAll();
@@ -279,6 +282,35 @@ private slots:
         QCOMPARE(f.asked[0].text, QStringLiteral("Section already exists. Do you want to overwrite it?"));
         QVERIFY(f.Item("archive"));
         QCOMPARE(f.Work(), before);
+    }
+
+    void aSecondCommitWhileTheRenameAsksIsIgnored() {
+        // A question box takes the focus from the caption editor, and an editor that loses the focus
+        // commits its text: a second commit of the same caption arrives while the first one asks.
+        // It must neither ask again nor rename twice. (Qt's own views hold back that commit on
+        // this version, so the test hands the second commit to the delegate itself.)
+        Fixture f;
+        f.Open(Mixed);
+        auto* details = f.Control<QTreeView>("ListView1Details");
+        QPointer<QLineEdit> editor;
+        const QPersistentModelIndex edited(f.Item("data")->index());
+        std::vector<QString> questions;
+        vellicor::SetMessageBoxHandler([&](const QString&, const QString& text, vellicor::MsgButtons,
+                                           vellicor::MsgIcon) {
+            questions.push_back(text);
+            if (questions.size() == 1 && editor)
+                details->itemDelegateForIndex(edited)->setModelData(editor, f.Items(), edited);
+            return vellicor::MsgResult::Yes;
+        });
+        editor = TypeCaption(f, "data", "both");
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(!f.form->EditingCaption());
+        QCOMPARE(questions, std::vector<QString>{"Section already exists. Do you want to overwrite it?"});
+        // Overwritten once, as answered: the renamed item alone stands for the section.
+        QCOMPARE(f.Captions(), (std::vector<std::string>{"global", "homes", "Printers", "both", "emptypath", "bare"}));
+        QCOMPARE(f.Value("both", "path"), std::string("/srv/data"));
+        QCOMPARE(f.Value("data", "path"), std::string("<absent>"));
     }
 
     void listKeepsTheKeyboardAfterARenameQuestion() {
@@ -299,9 +331,9 @@ private slots:
         QTRY_VERIFY(answered);
         QTRY_VERIFY(!f.form->EditingCaption());
         f.form->activateWindow();  // as the window system does once the box is gone
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.form->ListView1Details));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.Control<QTreeView>("ListView1Details")));
         QVERIFY(f.Item("data"));
-        QTest::keyClick(f.form->ListView1Details, Qt::Key_F2);
+        QTest::keyClick(f.Control<QTreeView>("ListView1Details"), Qt::Key_F2);
         QVERIFY(f.form->EditingCaption());
     }
 
@@ -314,26 +346,26 @@ private slots:
             QString caption, hint;
         };
         const Entry entries[] = {
-            {f.form->New1, "New1", "&New", "Adds a new entry to the list"},
-            {f.form->Modify1, "Modify1", "&Modify", "Modifies the current selected entry"},
-            {f.form->Delete1, "Delete1", "&Delete", "Removes the current selected entry"},
-            {f.form->Duplicate1, "Duplicate1", "D&uplicate", "Duplicates the current selected service"},
+            {f.Control<QAction>("New1"), "New1", "&New", "Adds a new entry to the list"},
+            {f.Control<QAction>("Modify1"), "Modify1", "&Modify", "Modifies the current selected entry"},
+            {f.Control<QAction>("Delete1"), "Delete1", "&Delete", "Removes the current selected entry"},
+            {f.Control<QAction>("Duplicate1"), "Duplicate1", "D&uplicate", "Duplicates the current selected service"},
         };
-        QCOMPARE(f.form->PopupMenu1->actions().size(), 4);
+        QCOMPARE(f.Control<QMenu>("PopupMenu1")->actions().size(), 4);
         for (int i = 0; i < 4; ++i) {
-            QCOMPARE(f.form->PopupMenu1->actions()[i], entries[i].action);
+            QCOMPARE(f.Control<QMenu>("PopupMenu1")->actions()[i], entries[i].action);
             QCOMPARE(entries[i].action->objectName(), QString::fromLatin1(entries[i].name));
             QCOMPARE(entries[i].action->text(), entries[i].caption);
             QCOMPARE(entries[i].action->statusTip(), entries[i].hint);
         }
         f.Select("data");
-        f.form->Duplicate1->trigger();
+        f.Control<QAction>("Duplicate1")->trigger();
         QVERIFY(f.Item("Copy of data"));
-        f.form->New1->trigger();
+        f.Control<QAction>("New1")->trigger();
         QVERIFY(f.Item("NewService"));
         f.Select("bare");
         f.answers = {vellicor::MsgResult::Yes};
-        f.form->Delete1->trigger();
+        f.Control<QAction>("Delete1")->trigger();
         QVERIFY(!f.Item("bare"));
     }
 };
