@@ -45,9 +45,7 @@ void PrintOtherKeys(const std::string& workFile, const std::string& section, std
     std::vector<std::string> keys;
     profile.ReadSection(section, keys);
     for (const std::string& key : keys) {
-        bool inTable = false;
-        for (const TParmEntry& row : ParmTable) inTable = inTable || NormalKey(row.Name) == NormalKey(key);
-        if (!inTable) out << key << " = " << profile.ReadValue(section, key).value_or("") << '\n';
+        if (!RowOfKey(key)) out << key << " = " << profile.ReadValue(section, key).value_or("") << '\n';
     }
 }
 

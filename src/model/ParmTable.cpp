@@ -4,6 +4,8 @@
 #include <string_view>
 #include <variant>
 
+#include "ProfileDocument.h"
+
 namespace vellicor {
 
 namespace {
@@ -277,6 +279,17 @@ TRowGroup GroupOf(std::size_t row) {
     std::size_t end = row + 1;
     while (end < classEnd && ParmTable[end].Target == target) ++end;
     return {first, end};
+}
+
+std::optional<std::size_t> RowOfKey(std::string_view key) {
+    const std::string wanted = NormalKey(key);
+    std::optional<std::size_t> found;
+    for (std::size_t row = 0; row < ParmCount; ++row) {
+        if (NormalKey(ParmTable[row].Name) != wanted) continue;
+        if (ParmTable[row].Name == key) return row;
+        if (!found) found = row;
+    }
+    return found;
 }
 
 } // namespace vellicor

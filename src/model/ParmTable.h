@@ -7,7 +7,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "Records.h"
@@ -82,5 +84,9 @@ struct TRowGroup {
 
 // The group the row belongs to.
 TRowGroup GroupOf(std::size_t row);
+
+// The row of the key as the server matches keys (NormalKey: case and blanks ignored); among rows whose
+// names fold alike ("debuglevel", "debug level"), the one spelt as given. nullopt when no row has it.
+std::optional<std::size_t> RowOfKey(std::string_view key);
 
 } // namespace vellicor
