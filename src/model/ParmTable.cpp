@@ -263,7 +263,6 @@ const std::array<uint8_t, LocalRowCount> LocalPrimary = PrimaryFlags<LocalRowCou
 
 std::array<uint8_t, GlobalRowCount> GlobalsFound{};
 std::array<uint8_t, LocalRowCount> GlobalSectionFound{};
-std::array<uint8_t, LocalRowCount> ServiceFound{};
 
 bool IsPrimaryRow(std::size_t row) {
     return row < GlobalRowCount ? GlobalPrimary[row] != 0 : LocalPrimary[row - FirstLocalRow] != 0;

@@ -61,11 +61,9 @@ extern const std::array<uint8_t, GlobalRowCount> GlobalPrimary;
 extern const std::array<uint8_t, LocalRowCount> LocalPrimary;
 
 // 1 where the key was present: in the global section at the last LoadGlobals (GlobalsFound), in the
-// global section at its last LoadService (GlobalSectionFound), in the last loaded service's own
-// section or the global section (ServiceFound).
+// global section at its last LoadService (GlobalSectionFound).
 extern std::array<uint8_t, GlobalRowCount> GlobalsFound;
 extern std::array<uint8_t, LocalRowCount> GlobalSectionFound;
-extern std::array<uint8_t, LocalRowCount> ServiceFound;
 
 // The fields the rows target, in record order (TServiceRecord's Name has no row and no entry).
 inline constexpr std::size_t GlobalFieldCount = 63;
