@@ -19,6 +19,7 @@
 #include "AdvGobal.h"
 #include "ErrorBox.h"
 #include "FileDialogs.h"
+#include "SingleLineGuard.h"
 #include "Hints.h"
 #include "IconLibrary.h"
 #include "MessageBox.h"
@@ -51,6 +52,7 @@ TSDIAppForm::TSDIAppForm(QWidget* parent) : QMainWindow(parent) {
     StatusBar->setObjectName("StatusBar");
     StatusBar->setSizeGripEnabled(true);
     setStatusBar(StatusBar);
+    GuardSingleLineEdits(this);
 
     WireCommands();
     RunCommand([this] { FormCreate(); });
