@@ -1,50 +1,21 @@
 #include "Assignments.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "Error.h"
 #include "FieldValues.h"
 #include "Model.h"
 #include "ParameterValues.h"
 #include "ParmTable.h"
+#include "ProfileSyntax.h"
 #include "SambaReading.h"
 #include "Usage.h"
 
 namespace vellicor::cli {
 
 namespace {
-
-std::string Trim(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
-
-std::string Lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
-std::string WithoutBlanks(const std::string& text) {
-    std::string result;
-    for (char c : text)
-        if (c != ' ' && c != '\t') result += c;
-    return result;
-}
-
-// A name of the table in any case; failing that, the name the server would take it for
-// ("readonly" for "read only").
-bool FindRow(const std::string& key, std::size_t& row) {
-    const std::string wanted = Lower(key);
-    for (row = 0; row < ParmCount; ++row)
-        if (ParmTable[row].Name == wanted) return true;
-    for (row = 0; row < ParmCount; ++row)
-        if (WithoutBlanks(ParmTable[row].Name) == WithoutBlanks(wanted)) return true;
-    return false;
-}
-
 
 bool IsMaskText(const std::string& value) {
     if (value.empty() || value.size() > 4) return false;
@@ -55,9 +26,8 @@ bool IsMaskText(const std::string& value) {
 
 // What the field takes, for the message when a value does not fit; empty when it fits. A parameter the
 // installed Samba knows is checked by its type there; the table's own type serves for the others.
-std::string Misfit(TParmType type, const SambaParameter* parameter, const std::string& value) {
-    if (value.find_first_of(std::string("\r\n\x1a\0", 4)) != std::string::npos)
-        return "a text on one line, without line breaks, NUL or Ctrl-Z";
+std::string Misfit(TParmType type, const SambaParameter* parameter, const std::string& value, bool oneLine) {
+    if (!oneLine) return "a text on one line, without line breaks, NUL or Ctrl-Z";
     if (!value.empty() && value.back() == '\\')
         return "a text that does not end in \"\\\" (Samba would join the next line to it)";
     if (parameter) return WhatItAccepts(*parameter, value);
@@ -81,32 +51,35 @@ Assignment ParseAssignment(const std::string& Argument, bool GlobalSection) {
     const auto equals = Argument.find('=');
     if (equals == std::string::npos)
         throw UsageError(Quoted(Argument) + " is not of the form KEY=VALUE");
-    const std::string key = Trim(Argument.substr(0, equals));
-    const std::string value = Trim(Argument.substr(equals + 1));
-    std::size_t row = 0;
+    const std::string key(Trim(std::string_view(Argument).substr(0, equals)));
+    const std::string given = Argument.substr(equals + 1);
+    const std::string value(Trim(given));
     const ParameterCatalogue& catalogue = InstalledParameters();
-    if (!FindRow(key, row)) {
+    // Checked before trimming: a carriage return at the end would otherwise be trimmed away unseen.
+    const bool oneLine = given.find_first_of(std::string("\r\n\x1a\0", 4)) == std::string::npos;
+    const std::optional<std::size_t> row = RowOfKey(key);
+    if (!row) {
         const SambaParameter* parameter = catalogue.Find(key);
         if (!parameter)
             throw Error("unknown parameter " + Quoted(key) +
                         (catalogue.Empty() ? "" : ": the installed Samba does not know it"));
         if (parameter->Global && !GlobalSection)
             throw Error("\"" + parameter->Name + "\" is a global parameter; it can be set only in the global section");
-        const std::string misfit = Misfit(ptString, parameter, value);
+        const std::string misfit = Misfit(ptString, parameter, value, oneLine);
         if (!misfit.empty())
-            throw Error("value " + Quoted(value) + " does not fit \"" + parameter->Name + "\": expected " + misfit);
+            throw Error("value " + Quoted(oneLine ? value : given) + " does not fit \"" + parameter->Name + "\": expected " + misfit);
         return {NotARow, parameter, value};
     }
-    const TParmEntry& entry = ParmTable[row];
+    const TParmEntry& entry = ParmTable[*row];
     if (entry.ParmClass == pcGlobal && !GlobalSection)
         throw Error("\"" + entry.Name + "\" is a global key; it can be set only in the global section");
     if (entry.ParmType == ptVerbatim)
         throw Error("\"" + entry.Name + "\" is kept exactly as the file has it and cannot be set");
     const SambaParameter* parameter = SambaParameterOf(entry);
-    const std::string misfit = Misfit(entry.ParmType, parameter, value);
+    const std::string misfit = Misfit(entry.ParmType, parameter, value, oneLine);
     if (!misfit.empty())
-        throw Error("value " + Quoted(value) + " does not fit \"" + entry.Name + "\": expected " + misfit);
-    return {row, parameter, value};
+        throw Error("value " + Quoted(oneLine ? value : given) + " does not fit \"" + entry.Name + "\": expected " + misfit);
+    return {*row, parameter, value};
 }
 
 void Apply(const Assignment& What) {

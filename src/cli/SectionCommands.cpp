@@ -28,11 +28,10 @@ void RefuseUnusableName(const std::string& name) {
 // Every name the key goes by: its group in the table and its group in the installed Samba.
 std::vector<std::string> NamesOfKey(const std::string& key) {
     std::vector<std::string> names;
-    for (std::size_t row = 0; row < ParmCount; ++row)
-        if (NormalKey(ParmTable[row].Name) == NormalKey(key)) {
-            const TRowGroup group = GroupOf(row);
-            for (std::size_t r = group.First; r < group.End; ++r) names.push_back(ParmTable[r].Name);
-        }
+    if (const auto row = RowOfKey(key)) {
+        const TRowGroup group = GroupOf(*row);
+        for (std::size_t r = group.First; r < group.End; ++r) names.push_back(ParmTable[r].Name);
+    }
     const ParameterCatalogue& catalogue = InstalledParameters();
     if (const SambaParameter* parameter = catalogue.Find(key))
         for (const SambaParameter* name : catalogue.GroupOf(*parameter)) names.push_back(name->Name);

@@ -28,11 +28,7 @@ std::optional<std::string> SpeltIn(const ProfileFile& profile, const std::string
     return std::nullopt;
 }
 
-bool InTable(const std::string& key) {
-    for (const TParmEntry& row : ParmTable)
-        if (NormalKey(row.Name) == NormalKey(key)) return true;
-    return false;
-}
+bool InTable(const std::string& key) { return RowOfKey(key).has_value(); }
 
 // A meaning in testparm's form: flags as Yes and No, an enumeration's word as its list spells it,
 // masks in octal with four digits.
@@ -150,9 +146,8 @@ std::optional<ShownValue> ValueOf(const std::string& WorkFile, const std::string
     const ParameterCatalogue& catalogue = InstalledParameters();
     if (const SambaParameter* parameter = catalogue.Find(Key))
         return CatalogueValue(profile, Section, catalogue, *parameter);
-    for (std::size_t row = 0; row < ParmCount; ++row) {
-        if (NormalKey(ParmTable[row].Name) != NormalKey(Key)) continue;
-        const std::size_t primary = GroupOf(row).First;
+    if (const auto found = RowOfKey(Key)) {
+        const std::size_t row = *found, primary = GroupOf(row).First;
         for (ShownValue& shown : TableValues(WorkFile, IsGlobalSection(Section) || row < FirstLocalRow ? GlobalName : Section))
             if (shown.Name == ParmTable[primary].Name) {
                 if (ParmTable[row].ParmType != ParmTable[primary].ParmType) shown.Value = Negated(shown.Value);

@@ -14,18 +14,18 @@ namespace vellicor {
 
 namespace {
 
-// Reads every row of the class into its ValueText and found flag, and the applied line of each group
-// into the record.
+// Reads every row of the class into its ValueText and found flag (when asked for), and the applied line
+// of each group into the record.
 template <class Record, std::size_t N>
 void LoadRows(const ProfileFile& profile, const std::string& section, Record& record,
-              std::array<uint8_t, N>& found, std::size_t firstRow, std::size_t endRow) {
+              std::array<uint8_t, N>* found, std::size_t firstRow, std::size_t endRow) {
     for (std::size_t row = firstRow; row < endRow;) {
         const TRowGroup group = GroupOf(row);
         for (std::size_t r = group.First; r < group.End; ++r) {
             TParmEntry& entry = ParmTable[r];
             entry.ValueText = profile.ReadValue(section, entry.Name);
             entry.ValueInvalid = false;
-            if (entry.ValueText) found[r - firstRow] = 1;
+            if (entry.ValueText && found) (*found)[r - firstRow] = 1;
         }
         if (const auto applied = AppliedLineOf(profile, section, group))
             ParmTable[applied->Row].ValueInvalid = !AssignFromText(ParmTable[applied->Row], record, applied->Text);
@@ -42,7 +42,6 @@ void ResetModel() {
     CurrentService = ServerServiceDefaults();
     GlobalsFound.fill(0);
     GlobalSectionFound.fill(0);
-    ServiceFound.fill(0);
     for (TParmEntry& row : ParmTable) {
         row.ValueText.reset();
         row.ValueInvalid = false;
@@ -53,7 +52,7 @@ void LoadGlobals(const std::string& FileName) {
     Globals = ServerGlobalDefaults();
     GlobalsFound.fill(0);
     const ProfileFile profile(FileName);
-    LoadRows(profile, "global", Globals, GlobalsFound, 0, GlobalRowCount);
+    LoadRows(profile, "global", Globals, &GlobalsFound, 0, GlobalRowCount);
 }
 
 void LoadService(const std::string& FileName, const std::string& SectionName) {
@@ -64,11 +63,9 @@ void LoadService(const std::string& FileName, const std::string& SectionName) {
         GlobalSectionFound.fill(0);
     } else {
         CurrentService = InheritedBy(profile, SectionName).Values;
-        ServiceFound = GlobalSectionFound;
     }
     CurrentService.Name = SectionName;
-    LoadRows(profile, SectionName, CurrentService, isGlobal ? GlobalSectionFound : ServiceFound, FirstLocalRow,
-             ParmCount);
+    LoadRows(profile, SectionName, CurrentService, isGlobal ? &GlobalSectionFound : nullptr, FirstLocalRow, ParmCount);
 }
 
 } // namespace vellicor

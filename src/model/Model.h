@@ -13,6 +13,8 @@ void LoadService(const std::string& FileName, const std::string& SectionName);
 // The saves write only the fields that differ from what their section holds now (read from the
 // file by the load's rules); the keys of every other field stay exactly as they are, so an untouched
 // save changes no byte. Neither flushes: the caller flushes FileName afterwards.
+// Both throw Error, writing nothing, when a changed text holds a line break, NUL or Ctrl-Z or ends in
+// "\": the server would read it as more than the one value.
 void SaveGlobals(const std::string& FileName);
 void SaveService(const std::string& FileName, const std::string& SectionName);
 

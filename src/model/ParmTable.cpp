@@ -4,6 +4,8 @@
 #include <string_view>
 #include <variant>
 
+#include "ProfileDocument.h"
+
 namespace vellicor {
 
 namespace {
@@ -261,7 +263,6 @@ const std::array<uint8_t, LocalRowCount> LocalPrimary = PrimaryFlags<LocalRowCou
 
 std::array<uint8_t, GlobalRowCount> GlobalsFound{};
 std::array<uint8_t, LocalRowCount> GlobalSectionFound{};
-std::array<uint8_t, LocalRowCount> ServiceFound{};
 
 bool IsPrimaryRow(std::size_t row) {
     return row < GlobalRowCount ? GlobalPrimary[row] != 0 : LocalPrimary[row - FirstLocalRow] != 0;
@@ -277,6 +278,17 @@ TRowGroup GroupOf(std::size_t row) {
     std::size_t end = row + 1;
     while (end < classEnd && ParmTable[end].Target == target) ++end;
     return {first, end};
+}
+
+std::optional<std::size_t> RowOfKey(std::string_view key) {
+    const std::string wanted = NormalKey(key);
+    std::optional<std::size_t> found;
+    for (std::size_t row = 0; row < ParmCount; ++row) {
+        if (NormalKey(ParmTable[row].Name) != wanted) continue;
+        if (ParmTable[row].Name == key) return row;
+        if (!found) found = row;
+    }
+    return found;
 }
 
 } // namespace vellicor

@@ -7,7 +7,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "Records.h"
@@ -59,11 +61,9 @@ extern const std::array<uint8_t, GlobalRowCount> GlobalPrimary;
 extern const std::array<uint8_t, LocalRowCount> LocalPrimary;
 
 // 1 where the key was present: in the global section at the last LoadGlobals (GlobalsFound), in the
-// global section at its last LoadService (GlobalSectionFound), in the last loaded service's own
-// section or the global section (ServiceFound).
+// global section at its last LoadService (GlobalSectionFound).
 extern std::array<uint8_t, GlobalRowCount> GlobalsFound;
 extern std::array<uint8_t, LocalRowCount> GlobalSectionFound;
-extern std::array<uint8_t, LocalRowCount> ServiceFound;
 
 // The fields the rows target, in record order (TServiceRecord's Name has no row and no entry).
 inline constexpr std::size_t GlobalFieldCount = 63;
@@ -82,5 +82,9 @@ struct TRowGroup {
 
 // The group the row belongs to.
 TRowGroup GroupOf(std::size_t row);
+
+// The row of the key as the server matches keys (NormalKey: case and blanks ignored); among rows whose
+// names fold alike ("debuglevel", "debug level"), the one spelt as given. nullopt when no row has it.
+std::optional<std::size_t> RowOfKey(std::string_view key);
 
 } // namespace vellicor

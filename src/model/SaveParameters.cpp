@@ -15,10 +15,12 @@
 #include <cstddef>
 #include <string>
 
+#include "Error.h"
 #include "FieldValues.h"
 #include "Model.h"
 #include "ParmTable.h"
 #include "ProfileFile.h"
+#include "ProfileSyntax.h"
 #include "SectionLines.h"
 #include "ServerDefaults.h"
 
@@ -80,6 +82,21 @@ void SaveGroup(ProfileFile& profile, const std::string& section, const TRowGroup
     }
 }
 
+// A changed text the server could not read back as one value (a line break, NUL, Ctrl-Z, a final "\")
+// stops the save before its first write, so no front end can put a line of its own into the file and a
+// refused save leaves the section as it was.
+template <class Record>
+void CheckWritable(const Record& record, const Record& inFile, std::size_t firstRow, std::size_t endRow) {
+    for (std::size_t row = firstRow; row < endRow;) {
+        const TRowGroup group = GroupOf(row);
+        const TParmEntry& primary = ParmTable[group.First];
+        if (!SameFieldValue(primary, record, inFile))
+            if (const Text text = FieldText(primary, record))
+                if (const std::string why = WhyNotReadable(primary.Name, *text); !why.empty()) throw Error(why);
+        row = group.End;
+    }
+}
+
 template <std::size_t N>
 std::array<uint8_t, N> WithHeldKeys(std::array<uint8_t, N> flags, const ProfileFile& profile,
                                     const std::string& section, std::size_t firstRow) {
@@ -93,6 +110,7 @@ std::array<uint8_t, N> WithHeldKeys(std::array<uint8_t, N> flags, const ProfileF
 void SaveGlobals(const std::string& FileName) {
     ProfileFile profile(FileName);
     const TGlobalSettings inFile = ValuesInFile(profile, GlobalSectionName, ServerGlobalDefaults(), 0, GlobalRowCount);
+    CheckWritable(Globals, inFile, 0, GlobalRowCount);
     const auto found = WithHeldKeys(GlobalsFound, profile, GlobalSectionName, 0);
     for (std::size_t row = 0; row < GlobalRowCount;) {
         const TRowGroup group = GroupOf(row);
@@ -106,6 +124,7 @@ void SaveService(const std::string& FileName, const std::string& SectionName) {
     ProfileFile profile(FileName);
     const InheritedValues inherited = InheritedBy(profile, SectionName);
     const TServiceRecord inFile = ValuesInFile(profile, SectionName, inherited.Values, FirstLocalRow, ParmCount);
+    CheckWritable(CurrentService, inFile, FirstLocalRow, ParmCount);
     // The names the file used: those of the global section at its last load and those the section holds.
     const auto found = WithHeldKeys(GlobalSectionFound, profile, SectionName, FirstLocalRow);
     for (std::size_t row = FirstLocalRow; row < ParmCount;) {

@@ -5,16 +5,10 @@
 #include <utility>
 
 #include "ProfileDocument.h"
+#include "ProfileSyntax.h"
 
 namespace vellicor {
 namespace {
-
-std::string_view Trim(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 template <typename Visit>
 void ForEachLine(std::string_view text, Visit visit) {

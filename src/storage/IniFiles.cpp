@@ -1,6 +1,7 @@
 #include "IniFiles.h"
 
 #include "Error.h"
+#include "ProfileDocument.h"
 #include "TextHelpers.h"
 
 namespace vellicor {
@@ -35,7 +36,7 @@ void TIniFiles::MergeSection(const std::string& Section, const std::vector<std::
     auto valueOf = [&](const std::string& key) {
         for (const std::string& line : Lines) {
             const size_t equals = line.find('=');
-            if (equals != std::string::npos && SameText(line.substr(0, equals), key)) return line.substr(equals + 1);
+            if (equals != std::string::npos && NormalKey(line.substr(0, equals)) == NormalKey(key)) return line.substr(equals + 1);
         }
         return std::string();
     };

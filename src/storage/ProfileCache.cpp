@@ -9,45 +9,11 @@
 
 #include "Error.h"
 #include "FileIo.h"
+#include "FileSignature.h"
 
 namespace vellicor {
 
 namespace {
-
-// What tells that a file changed on disk.
-struct FileSignature {
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    struct timespec modified {};
-    struct timespec changed {};
-
-    bool operator==(const FileSignature& o) const {
-        if (exists != o.exists) return false;
-        if (!exists) return true;
-        return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
-               modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec &&
-               changed.tv_nsec == o.changed.tv_nsec;
-    }
-};
-
-FileSignature SignatureOf(const struct stat& info) {
-    FileSignature signature;
-    signature.exists = true;
-    signature.device = info.st_dev;
-    signature.inode = info.st_ino;
-    signature.size = info.st_size;
-    signature.modified = info.st_mtim;
-    signature.changed = info.st_ctim;
-    return signature;
-}
-
-FileSignature SignatureOf(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return FileSignature{};
-    return SignatureOf(info);
-}
 
 struct Entry {
     CachedProfile profile;

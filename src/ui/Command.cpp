@@ -13,6 +13,7 @@
 #include "FileDialogs.h"
 #include "ModalResult.h"
 #include "Pictures.h"
+#include "SingleLineGuard.h"
 #include "Mounts.h"
 #include "StringTable.h"
 
@@ -95,6 +96,7 @@ TCommandForm::TCommandForm(QWidget* parent) : QDialog(parent) {
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { done(vellicor::mrOk); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { done(vellicor::mrAbort); });
+    GuardSingleLineEdits(this);
 
     FormCreate();
 }

@@ -20,6 +20,7 @@
 #include "Command.h"
 #include "ErrorBox.h"
 #include "FileDialogs.h"
+#include "SingleLineGuard.h"
 #include "Hints.h"
 #include "IconLibrary.h"
 #include "MessageBox.h"
@@ -53,6 +54,7 @@ TSDIAppForm::TSDIAppForm(QWidget* parent) : QMainWindow(parent) {
     StatusBar->setObjectName("StatusBar");
     StatusBar->setSizeGripEnabled(true);
     setStatusBar(StatusBar);
+    GuardSingleLineEdits(this);
 
     WireCommands();
     RunCommand([this] { FormCreate(); });

@@ -1,6 +1,7 @@
 #include "SdimainServicesNames.h"
 
 #include "Model.h"
+#include "ProfileDocument.h"
 #include "TextHelpers.h"
 
 using namespace vellicor;
@@ -44,7 +45,7 @@ std::string FreeCopyName(const std::string& Proposed, const std::vector<std::str
 std::string LineValue(const std::vector<std::string>& Lines, const std::string& Key) {
     for (const std::string& line : Lines) {
         const auto equals = line.find('=');
-        if (equals != std::string::npos && SameText(line.substr(0, equals), Key))
+        if (equals != std::string::npos && NormalKey(line.substr(0, equals)) == NormalKey(Key))
             return line.substr(equals + 1);
     }
     return {};

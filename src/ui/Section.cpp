@@ -18,6 +18,7 @@
 
 #include "Char.h"
 #include "FieldValues.h"
+#include "SingleLineGuard.h"
 #include "RefusedValueMark.h"
 #include "Command.h"
 #include "MessageBox.h"
@@ -139,6 +140,7 @@ TSectionForm::TSectionForm(QWidget* parent) : QDialog(parent) {
     layout->addWidget(bottom);
 
     connect(Edit1, &QLineEdit::textChanged, this, &TSectionForm::Edit1Change);
+    GuardSingleLineEdits(this);
     resize(636, 421);
     FormCreate();
 }

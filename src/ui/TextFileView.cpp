@@ -7,23 +7,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "Error.h"
-
-namespace {
-
-[[noreturn]] void ThrowFileError(int error) {
-    switch (error) {
-    case ENOENT: throw vellicor::Error("File not found");
-    case EACCES:
-    case EPERM:
-    case EISDIR: throw vellicor::Error("File access denied");
-    case EMFILE:
-    case ENFILE: throw vellicor::Error("Too many open files");
-    default: throw vellicor::Error("I/O error " + std::to_string(error));
-    }
-}
-
-} // namespace
+#include "IoError.h"
 
 bool TextFileExists(const std::string& fileName) {
     std::error_code error;
@@ -32,19 +16,19 @@ bool TextFileExists(const std::string& fileName) {
 
 void LoadTextFile(QPlainTextEdit* view, const std::string& fileName) {
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(fileName.c_str(), "rb"), &std::fclose);
-    if (!file) ThrowFileError(errno);
+    if (!file) vellicor::ThrowIoError(errno);
     std::error_code sizeError;
     const std::uintmax_t size = std::filesystem::file_size(fileName, sizeError);
     std::uintmax_t skipped = 0;
     if (!sizeError && size > kShownWhole) {
         skipped = size - kShownTail;
-        if (std::fseek(file.get(), static_cast<long>(skipped), SEEK_SET) != 0) ThrowFileError(errno);
+        if (std::fseek(file.get(), static_cast<long>(skipped), SEEK_SET) != 0) vellicor::ThrowIoError(errno);
     }
     std::string bytes;
     char buffer[65536];
     size_t got = 0;
     while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) bytes.append(buffer, got);
-    if (std::ferror(file.get())) ThrowFileError(errno);
+    if (std::ferror(file.get())) vellicor::ThrowIoError(errno);
     if (skipped > 0) {
         // Start at a whole line.
         const size_t lineEnd = bytes.find('\n');

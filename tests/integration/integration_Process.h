@@ -37,11 +37,13 @@ struct Result {
 };
 
 // Runs a program with its own TMPDIR (where vellicor-conf puts its working copy); captures both
-// output streams. A program still running after timeLimit seconds is killed (status -1), so a run
-// that hangs fails its test instead of stopping the whole suite.
-inline Result Run(const std::vector<std::string>& args, const std::string& tmpDir, unsigned timeLimit = 120) {
+// output streams, or sends the standard output to outputTo when given (such as /dev/full). A program
+// still running after timeLimit seconds is killed (status -1), so a run that hangs fails its test
+// instead of stopping the whole suite.
+inline Result Run(const std::vector<std::string>& args, const std::string& tmpDir, unsigned timeLimit = 120,
+                  const std::string& outputTo = "") {
     TempFolder capture;
-    const std::string outFile = (capture.Path() / "out").string();
+    const std::string outFile = outputTo.empty() ? (capture.Path() / "out").string() : outputTo;
     const std::string errFile = (capture.Path() / "err").string();
     const pid_t child = fork();
     if (child == 0) {
@@ -61,16 +63,17 @@ inline Result Run(const std::vector<std::string>& args, const std::string& tmpDi
     int status = 0;
     waitpid(child, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = ReadBytes(outFile);
+    if (outputTo.empty()) result.out = ReadBytes(outFile);
     result.err = ReadBytes(errFile);
     return result;
 }
 
 // vellicor-conf with the arguments, its working folder in tmpDir.
-inline Result Conf(const std::vector<std::string>& args, const std::string& tmpDir, unsigned timeLimit = 120) {
+inline Result Conf(const std::vector<std::string>& args, const std::string& tmpDir, unsigned timeLimit = 120,
+                   const std::string& outputTo = "") {
     std::vector<std::string> full = {VELLICOR_CONF};
     full.insert(full.end(), args.begin(), args.end());
-    return Run(full, tmpDir, timeLimit);
+    return Run(full, tmpDir, timeLimit, outputTo);
 }
 
 // testparm on the PATH or in the usual places; empty when it is not installed.

@@ -41,8 +41,8 @@ protected:
         std::filesystem::create_directory(work.Path() / "tmp");
         file = files.Write("smb.conf", Sample);
     }
-    Result Conf(const std::vector<std::string>& args, unsigned timeLimit = 120) {
-        return integration::Conf(args, (work.Path() / "tmp").string(), timeLimit);
+    Result Conf(const std::vector<std::string>& args, unsigned timeLimit = 120, const std::string& outputTo = "") {
+        return integration::Conf(args, (work.Path() / "tmp").string(), timeLimit, outputTo);
     }
     // No working copy or folder of a run stays behind.
     void ExpectNoLeftovers() {
@@ -204,7 +204,13 @@ TEST_F(ConfTest, ErrorsGiveOneLineAndLeaveTheFile) {
         {{"set", file, "data", "create mode=9"}, "does not fit \"create mode\""},
         {{"set", file, "data", "mangling char=ab"}, "does not fit \"mangling char\""},
         {{"set", file, "data", "mangling char="}, "does not fit \"mangling char\""},
-        {{"set", file, "data", "comment=two\nlines"}, "does not fit \"comment\""},
+        // Control bytes stand escaped in the message, so it stays one line a terminal shows as it is.
+        {{"set", file, "data", "comment=two\nlines"}, "value \"two\\nlines\" does not fit \"comment\""},
+        {{"set", file, "data", "comment=a\r"}, "value \"a\\r\" does not fit \"comment\""},
+        {{"set", file, "data", "comment=a\x1a" "b"}, "value \"a\\x1ab\" does not fit \"comment\""},
+        {{"set", file, "data", "vfs objects=a\x1a"}, "value \"a\\x1a\" does not fit \"vfs objects\""},
+        {{"set", file, "data", "no\x1b[31mkey=1"}, "unknown parameter \"no\\x1b[31mkey\""},
+        {{"set", file, "no\x7fsuch\x01", "path=/x"}, "section \"no\\x7fsuch\\x01\" does not exist"},
         {{"set", file, "global", "socket options=X"}, "cannot be set"},
         {{"set", file, "global", "security=share"}, "does not fit \"security\""},
         {{"set", missing, "data", "path=/x"}, "cannot read"},
@@ -222,6 +228,16 @@ TEST_F(ConfTest, ErrorsGiveOneLineAndLeaveTheFile) {
         EXPECT_EQ(r.err.rfind("vellicor-conf: ", 0), 0u) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(ReadBytes(file), before);
+        ExpectNoLeftovers();
+    }
+}
+
+TEST_F(ConfTest, AFailedWriteOfTheOutputIsAnError) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"list", file}, {"show", file, "data"}}) {
+        SCOPED_TRACE(args[0]);
+        const Result r = Conf(args, 120, "/dev/full");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "vellicor-conf: cannot write the output\n");
         ExpectNoLeftovers();
     }
 }

@@ -51,12 +51,9 @@ protected:
     }
 
     std::vector<std::string> Sources() {
-        std::vector<std::string> sources = {std::string(VELLICOR_TEST_DATA) + "/integration-shares.conf",
-                                            std::string(VELLICOR_TEST_DATA) + "/integration-printers.conf"};
-        const std::string debian = "/usr/share/samba/smb.conf";
-        if (std::filesystem::exists(debian)) sources.push_back(debian);
-        else ADD_FAILURE() << debian << " is missing (package samba-common)";
-        return sources;
+        return {std::string(VELLICOR_TEST_DATA) + "/integration-shares.conf",
+                std::string(VELLICOR_TEST_DATA) + "/integration-printers.conf",
+                std::string(VELLICOR_TEST_DATA) + "/debian-smb.conf"};  // the file as Debian installs it
     }
 
     std::string testparm;
@@ -91,7 +88,7 @@ struct SetCase {
 TEST_F(TestparmTest, SetChangesOnlyTheParametersSet) {
     const std::string shares = std::string(VELLICOR_TEST_DATA) + "/integration-shares.conf";
     const std::string printers = std::string(VELLICOR_TEST_DATA) + "/integration-printers.conf";
-    const std::string debian = "/usr/share/samba/smb.conf";
+    const std::string debian = std::string(VELLICOR_TEST_DATA) + "/debian-smb.conf";
     const SetCase cases[] = {
         {shares, "data", {"comment=Changed data", "writable=no", "create mode=0640"},
          {{"data", "comment", "Changed data"}, {"data", "read only", std::nullopt},

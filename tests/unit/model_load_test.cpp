@@ -14,10 +14,9 @@ using test::OpenModel;
 using test::TempFolder;
 
 std::size_t RowOf(const std::string& key) {
-    for (std::size_t row = 0; row < ParmCount; ++row)
-        if (ParmTable[row].Name == key) return row;
-    ADD_FAILURE() << "no row " << key;
-    return 0;
+    const auto row = RowOfKey(key);
+    if (!row) ADD_FAILURE() << "no row " << key;
+    return row.value_or(0);
 }
 
 uint8_t LocalFlag(const std::array<uint8_t, LocalRowCount>& flags, const std::string& key) {
@@ -96,13 +95,10 @@ TEST_F(LoadTest, ServicesStartFromTheGlobalSectionAndOverrideIt) {
     LoadService(file, "data");
     EXPECT_EQ(CurrentService.Name, "data");
     EXPECT_EQ(CurrentService.Comment, "");  // an empty value is a value: it overrides the global one
-    EXPECT_EQ(LocalFlag(ServiceFound, "comment"), 1);
     EXPECT_EQ(CurrentService.Path, "/srv/data");
     EXPECT_TRUE(CurrentService.ReadOnly);  // "writable" comes later than "read only"
     EXPECT_EQ(CurrentService.ManglingChar, 'a');
     EXPECT_TRUE(CurrentService.GuestOk);
-    EXPECT_EQ(LocalFlag(ServiceFound, "public"), 1);
-    EXPECT_EQ(LocalFlag(ServiceFound, "path"), 1);
     EXPECT_EQ(ParmTable[RowOf("comment")].ValueText, "");
 
     LoadService(file, "PUB");
@@ -110,20 +106,18 @@ TEST_F(LoadTest, ServicesStartFromTheGlobalSectionAndOverrideIt) {
     EXPECT_TRUE(CurrentService.ReadOnly);
     EXPECT_FALSE(CurrentService.NoSetDirectory);
     EXPECT_EQ(CurrentService.CreateMask, 755);
-    EXPECT_EQ(LocalFlag(ServiceFound, "path"), 0);  // the previous service's flags are gone
 
     LoadService(file, "w");
     EXPECT_FALSE(CurrentService.ReadOnly);
 }
 
-TEST_F(LoadTest, AMissingSectionGivesTheGlobalValuesAndFlags) {
+TEST_F(LoadTest, AMissingSectionGivesTheGlobalValues) {
     const std::string file = folder.Write("smb.conf", "[global]\n   browseable = no\n   path = /x\n");
     OpenModel(file);
     LoadService(file, "nothere");
     TServiceRecord expected = DefaultService;
     expected.Name = "nothere";
     EXPECT_EQ(CurrentService, expected);
-    EXPECT_EQ(ServiceFound, GlobalSectionFound);
     EXPECT_FALSE(CurrentService.Browseable);
 
     LoadService(folder.PathOf("missing.conf"), "x");  // a missing file reads as empty
@@ -166,10 +160,7 @@ TEST_F(LoadTest, ASecondFileLeavesNothingOfTheFirst) {
         else
             EXPECT_FALSE(ParmTable[row].ValueText.has_value());
     }
-    for (std::size_t i = 0; i < LocalRowCount; ++i) {
-        EXPECT_EQ(GlobalSectionFound[i], 0);
-        EXPECT_EQ(ServiceFound[i], 0);
-    }
+    for (std::size_t i = 0; i < LocalRowCount; ++i) EXPECT_EQ(GlobalSectionFound[i], 0);
 }
 
 TEST_F(LoadTest, ResetModelStartsAnEmptyDocument) {
@@ -183,7 +174,6 @@ TEST_F(LoadTest, ResetModelStartsAnEmptyDocument) {
     for (const TParmEntry& row : ParmTable) EXPECT_FALSE(row.ValueText.has_value()) << row.Name;
     for (uint8_t flag : GlobalsFound) EXPECT_EQ(flag, 0);
     for (uint8_t flag : GlobalSectionFound) EXPECT_EQ(flag, 0);
-    for (uint8_t flag : ServiceFound) EXPECT_EQ(flag, 0);
 }
 
 } // namespace

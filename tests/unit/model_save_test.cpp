@@ -2,7 +2,8 @@
 // server applies; a field back at what the section would have anyway loses every line of its group.
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,12 +30,6 @@ using Lines = std::vector<std::string>;
 Lines Values(const std::string& file, const std::string& section) {
     Lines list;
     ProfileFile(file).ReadSectionValues(section, list);
-    return list;
-}
-
-Lines Keys(const std::string& file, const std::string& section) {
-    Lines list;
-    ProfileFile(file).ReadSection(section, list);
     return list;
 }
 
@@ -85,14 +80,11 @@ std::string ResaveEverything(TempFolder& folder, const std::string& source) {
 }
 
 TEST_F(SaveTest, UntouchedSaveLeavesEveryByte) {
-    std::vector<std::string> sources = {std::string(VELLICOR_TEST_DATA) + "/model-varied.conf"};
-    const std::string debian = "/usr/share/samba/smb.conf";
-    if (std::filesystem::exists(debian))
-        sources.push_back(debian);
-    else
-        ADD_FAILURE() << debian << " is missing (package samba-common)";
-    sources.push_back(folder.Write("flat.conf", "[global]\nsecurity=share\nread only=no\n"
-                                                "[a]\nwriteable=yes\ncreate mode=775\n"));
+    const std::string sources[] = {
+        std::string(VELLICOR_TEST_DATA) + "/model-varied.conf",
+        std::string(VELLICOR_TEST_DATA) + "/debian-smb.conf",  // as Debian installs it
+        folder.Write("flat.conf", "[global]\nsecurity=share\nread only=no\n[a]\nwriteable=yes\ncreate mode=775\n"),
+    };
     for (const std::string& source : sources) {
         SCOPED_TRACE(source);
         const std::string original = ReadBytes(folder.Write("copy.conf", ReadBytes(source)));
@@ -142,64 +134,51 @@ TEST_F(SaveTest, AChangedGlobalRewritesOnlyItsGroupUnderTheFilesName) {
     EXPECT_EQ(Value(file, "global", "socket options"), "A B");  // as the server reads the untouched line
 }
 
-TEST_F(SaveTest, AChangeGoesToTheGroupsLastLineAndLeavesTheOthers) {
-    // The server applies the last line of a group; the earlier ones stay as the user wrote them.
-    Open("[global]\n   debuglevel = 1\n   log level = 2\n   preload = a\n   auto services = b\n");
-    Globals.DebugLevel = 5;
-    Globals.Preload = "c";
-    SaveGlobalSection(file);
-    EXPECT_EQ(Values(file, "global"), (Lines{"debuglevel=1", "log level=5", "preload=a", "auto services=c"}));
+// One file, one change of the global page, the global section's lines after the save.
+struct GlobalSave {
+    const char* what;
+    std::string text;
+    std::function<void(TGlobalSettings&)> change;
+    Lines after;  // the section's lines as they stand in the file
+    bool samba = false;  // with the installed Samba's defaults (an excerpt of 4.17's)
+};
 
-    // "debug level" is the same key as "debuglevel": written in place, not deleted after.
-    Open("[global]\n   debug level = 2\n");
-    Globals.DebugLevel = 4;
-    SaveGlobalSection(file);
-    EXPECT_EQ(Values(file, "global"), (Lines{"debug level=4"}));
-
-    Open("[global]\n   auto services = b\n");
-    Globals.Preload = "d";
-    SaveGlobalSection(file);
-    EXPECT_EQ(Values(file, "global"), (Lines{"auto services=d"}));
-}
-
-TEST_F(SaveTest, AGlobalValueIsComparedWithTheInstalledSambasDefault) {
-    const test::InstalledSambaExcerpt samba;
-    Open("[global]\n   load printers = yes\n   max log size = 1000\n   log level = 2\n");
-    Globals.LoadPrinters = false;  // the server's default is yes
-    Globals.MaxLogSize = 0;        // the server's default is 5000
-    Globals.DebugLevel = 0;        // the server's default: gone
-    Globals.WinsSupport = true;    // not in the file: written as yes
-    SaveGlobalSection(file);
-    EXPECT_EQ(Values(file, "global"), (Lines{"load printers=no", "max log size=0", "wins support=yes"}));
-}
-
-TEST_F(SaveTest, WithoutSambaTheBuiltinDefaultsDecide) {
-    Open("[global]\n   load printers = yes\n   max log size = 1000\n   log level = 2\n");
-    Globals.LoadPrinters = false;
-    Globals.MaxLogSize = 0;
-    Globals.DebugLevel = 0;
-    Globals.WinsSupport = true;
-    SaveGlobalSection(file);
-    EXPECT_EQ(Values(file, "global"), (Lines{"wins support=yes"}));
-}
-
-TEST_F(SaveTest, GlobalsResetToTheBuiltinDefaults) {
-    Open("[global]\n   workgroup = W\n   printcap = /p\n   log level = 3\n   wins support = yes\n"
-         "   socket options = S  T\n   unknown key = u\n");
-    Globals = BuiltinGlobalDefaults;
-    SaveGlobalSection(file);
-    // Every key of the table goes; "socket options" is never a field, so its line stays as it was.
-    EXPECT_EQ(Values(file, "global"), (Lines{"socket options=S T", "unknown key=u"}));
-}
-
-TEST_F(SaveTest, GlobalTextsWriteEmptyAndDeleteAbsent) {
-    Open("[global]\n   workgroup = W\n   server string = S\n   comment = c\n");
-    Globals.Workgroup = "";
-    Globals.ServerString.reset();
-    Globals.LogFile = "";  // was absent: empty equals absent, nothing to write
-    SaveGlobalSection(file);
-    EXPECT_EQ(Keys(file, "global"), (Lines{"workgroup", "comment"}));
-    EXPECT_EQ(Value(file, "global", "workgroup"), "");
+TEST_F(SaveTest, GlobalChangesLandAsTheServerReadsThem) {
+    const GlobalSave cases[] = {
+        {"a change goes to the group's last line, the earlier ones stay as written",
+         "[global]\n   debuglevel = 1\n   log level = 2\n   preload = a\n   auto services = b\n",
+         [](TGlobalSettings& g) { g.DebugLevel = 5; g.Preload = "c"; },
+         {"   debuglevel = 1", "   log level = 5", "   preload = a", "   auto services = c"}},
+        {"\"debug level\" is the same key as \"debuglevel\": written in place, not deleted after",
+         "[global]\n   debug level = 2\n", [](TGlobalSettings& g) { g.DebugLevel = 4; }, {"   debug level = 4"}},
+        {"a synonym alone carries the change", "[global]\n   auto services = b\n",
+         [](TGlobalSettings& g) { g.Preload = "d"; }, {"   auto services = d"}},
+        {"values are compared with the installed Samba's defaults",
+         "[global]\n   load printers = yes\n   max log size = 1000\n   log level = 2\n",
+         [](TGlobalSettings& g) { g.LoadPrinters = false; g.MaxLogSize = 0; g.DebugLevel = 0; g.WinsSupport = true; },
+         {"   load printers = no", "   max log size = 0", "   wins support = yes"}, true},
+        {"without Samba the built-in defaults decide",
+         "[global]\n   load printers = yes\n   max log size = 1000\n   log level = 2\n",
+         [](TGlobalSettings& g) { g.LoadPrinters = false; g.MaxLogSize = 0; g.DebugLevel = 0; g.WinsSupport = true; },
+         {"   wins support = yes"}},
+        {"back at the built-in defaults every key of the table goes; \"socket options\" is no field and stays",
+         "[global]\n   workgroup = W\n   printcap = /p\n   log level = 3\n   wins support = yes\n"
+         "   socket options = S  T\n   unknown key = u\n",
+         [](TGlobalSettings& g) { g = BuiltinGlobalDefaults; }, {"   socket options = S  T", "   unknown key = u"}},
+        {"an empty text is written, an absent one deleted, empty equals absent",
+         "[global]\n   workgroup = W\n   server string = S\n   comment = c\n",
+         [](TGlobalSettings& g) { g.Workgroup = ""; g.ServerString.reset(); g.LogFile = ""; },
+         {"   workgroup =", "   comment = c"}},
+    };
+    for (const GlobalSave& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<test::InstalledSambaExcerpt> samba;
+        if (c.samba) samba.emplace();
+        Open(c.text);
+        c.change(Globals);
+        SaveGlobalSection(file);
+        EXPECT_EQ(ProfileFile(file).ReadSectionLines("global"), c.after);
+    }
 }
 
 TEST_F(SaveTest, WordsInNumberFieldsChangeOnlyWhenTheUserChangesThem) {
@@ -225,114 +204,98 @@ TEST_F(SaveTest, ASecondSaveComparesWithWhatTheFileHolds) {
     Globals.Workgroup = "A";  // back to the value it was opened with
     SaveGlobalSection(file);
     EXPECT_EQ(Value(file, "global", "workgroup"), "A");
-    EXPECT_EQ(ParmTable[45].ValueText, "A");
-}
-
-TEST_F(SaveTest, MangleCharacterInTheGlobalSection) {
-    Open("[global]\n   mangling char = ^\n");
-    CurrentService = DefaultService;
-    CurrentService.ManglingChar = '~';  // the default: the key goes
-    SaveService(file, "GLOBAL");
-    EXPECT_EQ(Values(file, "global"), Lines{});
-
-    Open("[global]\n   workgroup = W\n");
-    CurrentService = DefaultService;
-    CurrentService.ManglingChar = '~';
-    CurrentService.Path = "/g";
-    SaveService(file, "global");
-    EXPECT_EQ(Values(file, "global"), (Lines{"workgroup=W", "path=/g"}));
+    EXPECT_EQ(ParmTable[*RowOfKey("workgroup")].ValueText, "A");
 }
 
 // ---- Services ------------------------------------------------------------------------------
 
-TEST_F(SaveTest, AServiceSynonymTheFileUsedWins) {
-    Open("[global]\n[a]\n   guest ok = no\n   public = no\n");
-    LoadService(file, "a");
-    CurrentService.GuestOk = true;
-    SaveService(file, "a");
-    EXPECT_EQ(Values(file, "a"), (Lines{"guest ok=no", "public=yes"}));  // the last line carries it
+// One file, one change of a loaded section, the section's lines after the save.
+struct ServiceSave {
+    const char* what;
+    std::string text;
+    std::string section;
+    std::function<void(TServiceRecord&)> change;
+    Lines after;  // the section's lines as they stand in the file
+    bool samba = false;  // with the installed Samba's defaults (an excerpt of 4.17's)
+};
 
-    // The global section's name of the group is used for a service that had none.
-    Open("[global]\n   public = no\n[b]\n   path = /b\n");
-    LoadService(file, "b");
-    CurrentService.GuestOk = true;
-    SaveService(file, "b");
-    EXPECT_EQ(Values(file, "b"), (Lines{"path=/b", "public=yes"}));
-}
-
-TEST_F(SaveTest, ReversedSynonymsCarryTheNegatedText) {
-    Open("[global]\n[a]\n   read only = yes\n   writeable = no\n");
-    LoadService(file, "a");
-    CurrentService.ReadOnly = false;
-    SaveService(file, "a");
-    EXPECT_EQ(Values(file, "a"), (Lines{"read only=yes", "writeable=yes"}));
-
-    // Back to true, the default: every name of the group goes, or an earlier one would take effect.
-    LoadService(file, "a");
-    CurrentService.ReadOnly = true;
-    SaveService(file, "a");
-    EXPECT_EQ(Values(file, "a"), Lines{});
-
-    // Where the global section states the value, a service equal to it loses every name.
-    Open("[global]\n   read only = yes\n[b]\n   writeable = yes\n   write ok = yes\n");
-    LoadService(file, "b");
-    CurrentService.ReadOnly = true;
-    SaveService(file, "b");
-    EXPECT_EQ(Values(file, "b"), Lines{});
-}
-
-TEST_F(SaveTest, CreateMaskIsWrittenAsFourOctalDigits) {
-    Open("[global]\n[a]\n   create mode = 0664\n[b]\n   path = /b\n");
-    LoadService(file, "a");
-    CurrentService.CreateMask = 775;
-    SaveService(file, "a");
-    EXPECT_EQ(Values(file, "a"), (Lines{"create mode=0775"}));
-    {
-        const test::InstalledSambaExcerpt samba;  // the server's default is 0744
-        LoadService(file, "a");
-        CurrentService.CreateMask = 755;
-        SaveService(file, "a");
-        EXPECT_EQ(Values(file, "a"), (Lines{"create mode=0755"}));
-        LoadService(file, "a");
-        CurrentService.CreateMask = 744;
-        SaveService(file, "a");
-        EXPECT_EQ(Values(file, "a"), Lines{});
+TEST_F(SaveTest, ServiceChangesLandAsTheServerReadsThem) {
+    const ServiceSave cases[] = {
+        {"the global section's mangling char back at the default: the key goes", "[global]\n   mangling char = ^\n",
+         "GLOBAL", [](TServiceRecord& s) { s.ManglingChar = '~'; }, {}},
+        {"a per-share key set in the global section", "[global]\n   workgroup = W\n", "global",
+         [](TServiceRecord& s) { s.ManglingChar = '~'; s.Path = "/g"; }, {"   workgroup = W", "   path = /g"}},
+        {"a synonym the file used carries the change on the group's last line",
+         "[global]\n[a]\n   guest ok = no\n   public = no\n", "a", [](TServiceRecord& s) { s.GuestOk = true; },
+         {"   guest ok = no", "   public = yes"}},
+        {"a service without the group takes the global section's name of it",
+         "[global]\n   public = no\n[b]\n   path = /b\n", "b", [](TServiceRecord& s) { s.GuestOk = true; },
+         {"   path = /b", "   public = yes"}},
+        {"a reversed synonym carries the negated text", "[global]\n[a]\n   read only = yes\n   writeable = no\n", "a",
+         [](TServiceRecord& s) { s.ReadOnly = false; }, {"   read only = yes", "   writeable = yes"}},
+        {"back at the default every name of the group goes, or an earlier one would take effect",
+         "[global]\n[a]\n   read only = yes\n   writeable = yes\n", "a", [](TServiceRecord& s) { s.ReadOnly = true; },
+         {}},
+        {"equal to what the global section states: every name goes",
+         "[global]\n   read only = yes\n[b]\n   writeable = yes\n   write ok = yes\n", "b",
+         [](TServiceRecord& s) { s.ReadOnly = true; }, {}},
+        {"a mask is written as four octal digits", "[global]\n[a]\n   create mode = 0664\n", "a",
+         [](TServiceRecord& s) { s.CreateMask = 775; }, {"   create mode = 0775"}},
+        {"a mask other than Samba's default 0744 is written", "[global]\n[a]\n   create mode = 0775\n", "a",
+         [](TServiceRecord& s) { s.CreateMask = 755; }, {"   create mode = 0755"}, true},
+        {"a mask back at Samba's default goes", "[global]\n[a]\n   create mode = 0755\n", "a",
+         [](TServiceRecord& s) { s.CreateMask = 744; }, {}, true},
+        {"a new mask key takes the primary name", "[global]\n[b]\n   path = /b\n", "b",
+         [](TServiceRecord& s) { s.CreateMask = 22; }, {"   path = /b", "   create mask = 0022"}},
+        {"values equal to the global ones go; a text differing in case only stays",
+         "[global]\n   browseable = no\n   comment = Hello\n   create mask = 0700\n"
+         "[a]\n   browseable = yes\n   comment = x\n   create mask = 0770\n   vfs objects = v\n",
+         "a", [](TServiceRecord& s) { s.Browseable = false; s.CreateMask = 700; s.Comment = "hello"; },
+         {"   comment = hello", "   vfs objects = v"}},
+        {"a service equal to the global section keeps only the keys the table does not know",
+         "[global]\n   browseable = yes\n[a]\n   path = /x\n   browseable = no\n   vfs objects = v\n   public = yes\n",
+         "a", [](TServiceRecord& s) { const Text name = s.Name; s = DefaultService; s.Name = name; },
+         {"   vfs objects = v"}},
+        {"short preserve case has its own key", "[global]\n[a]\n   preserve case = no\n", "a",
+         [](TServiceRecord& s) { s.ShortPreserveCase = true; }, {"   preserve case = no", "   short preserve case = yes"}},
+        {"an empty key filled takes one blank after \"=\"", "[global]\n[a]\n   comment =\n   path = /a\n", "a",
+         [](TServiceRecord& s) { s.Comment = "now"; }, {"   comment = now", "   path = /a"}},
+    };
+    for (const ServiceSave& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<test::InstalledSambaExcerpt> samba;
+        if (c.samba) samba.emplace();
+        Open(c.text);
+        LoadService(file, c.section);
+        c.change(CurrentService);
+        SaveService(file, c.section);
+        EXPECT_EQ(ProfileFile(file).ReadSectionLines(c.section), c.after);
     }
-
-    LoadService(file, "b");
-    CurrentService.CreateMask = 22;
-    SaveService(file, "b");
-    EXPECT_EQ(Values(file, "b"), (Lines{"path=/b", "create mask=0022"}));
 }
 
-TEST_F(SaveTest, AServiceValueEqualToTheGlobalOneIsRemoved) {
-    Open("[global]\n   browseable = no\n   comment = Hello\n   create mask = 0700\n"
-         "[a]\n   browseable = yes\n   comment = x\n   create mask = 0770\n   vfs objects = v\n");
-    LoadService(file, "a");
-    CurrentService.Browseable = false;
-    CurrentService.CreateMask = 700;
-    CurrentService.Comment = "hello";  // differs from the global comment in case only
-    SaveService(file, "a");
-    EXPECT_EQ(Values(file, "a"), (Lines{"comment=hello", "vfs objects=v"}));
-}
+// A text the server would read as more than one value is refused before the first write: the other
+// changed fields stay unwritten too, and the working copy is as it was.
+TEST_F(SaveTest, ATextThatWouldBreakTheLineIsRefusedAndNothingIsWritten) {
+    const std::string text = "[global]\n   workgroup = W\n[a]\n   comment = c\n   path = /a\n";
+    const std::string refused[] = {"x\n[evil]\nroot preexec = /bin/sh", "x\r", std::string("a\0b", 3),
+                                   "a\x1a" "b", "ends in \\"};
+    for (const std::string& bad : refused) {
+        SCOPED_TRACE(testing::PrintToString(bad));
+        Open(text);
+        LoadService(file, "a");
+        CurrentService.Comment = "fine";  // a field written before the path, had the save begun
+        CurrentService.Path = bad;
+        EXPECT_THROW(SaveService(file, "a"), Error);
+        Flush(file);
+        EXPECT_EQ(ReadBytes(file), text);
 
-TEST_F(SaveTest, AServiceEqualToTheGlobalSectionKeepsOnlyUnknownKeys) {
-    Open("[global]\n   browseable = yes\n[a]\n   path = /x\n   browseable = no\n"
-         "   vfs objects = v\n   public = yes\n");
-    LoadService(file, "a");
-    const std::string name = *CurrentService.Name;
-    CurrentService = DefaultService;
-    CurrentService.Name = name;
-    SaveService(file, "a");
-    EXPECT_EQ(Values(file, "a"), (Lines{"vfs objects=v"}));
-}
-
-TEST_F(SaveTest, ShortPreserveCaseHasItsOwnKey) {
-    Open("[global]\n[a]\n   preserve case = no\n");
-    LoadService(file, "a");
-    CurrentService.ShortPreserveCase = true;
-    SaveService(file, "a");
-    EXPECT_EQ(Values(file, "a"), (Lines{"preserve case=no", "short preserve case=yes"}));
+        Open(text);
+        Globals.ServerString = "fine";
+        Globals.Workgroup = bad;
+        EXPECT_THROW(SaveGlobals(file), Error);
+        Flush(file);
+        EXPECT_EQ(ReadBytes(file), text);
+    }
 }
 
 TEST_F(SaveTest, ANewSectionGetsOnlyItsOwnValues) {
@@ -366,9 +329,9 @@ TEST_F(SaveTest, ValueTextsHoldWhatTheSectionHoldsAfterASave) {
     LoadService(file, "a");
     CurrentService.Path = "/b";
     SaveService(file, "a");
-    EXPECT_EQ(ParmTable[93].ValueText, "/b");  // path, written
-    EXPECT_EQ(ParmTable[122].ValueText, "yes");  // public, untouched
-    EXPECT_FALSE(ParmTable[121].ValueText.has_value());  // guest ok
+    EXPECT_EQ(ParmTable[*RowOfKey("path")].ValueText, "/b");  // written
+    EXPECT_EQ(ParmTable[*RowOfKey("public")].ValueText, "yes");  // untouched
+    EXPECT_FALSE(ParmTable[*RowOfKey("guest ok")].ValueText.has_value());
 }
 
 } // namespace

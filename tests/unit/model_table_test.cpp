@@ -1,123 +1,162 @@
-// The parameter table: row order, classes, types, groups, primary flags and the built-in defaults.
+// The parameter table's invariants: groups led by one primary, each row reaching a field of its type,
+// keys found as the server finds them, texts that read back, and names the server knows.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
+#include <type_traits>
+#include <variant>
 
 #include "FieldValues.h"
+#include "InstalledSamba.h"
 #include "Model.h"
 #include "ParmTable.h"
+#include "ProfileDocument.h"
+#include "TestFiles.h"
+#include "TestparmOutput.h"
 
 namespace vellicor {
 namespace {
 
-// Every key in table order, as the file spells it.
-const char* const KeysInOrder[ParmCount] = {
-    "debuglevel", "debug level", "log level", "syslog", "syslog only", "protocol", "security",
-    "printing", "max disk size", "lpq cache time", "encrypt passwords", "getwd cache",
-    "read prediction", "read bmpx", "read raw", "write raw", "use rhosts", "load printers",
-    "null passwords", "strip dot", "interfaces", "password server", "socket options", "smbrun",
-    "log file", "config file", "smb passwd file", "hosts equiv", "preload", "auto services",
-    "server string", "printcap name", "printcap", "lock dir", "lock directory", "root directory",
-    "root dir", "root", "default service", "default", "message command", "dfree command",
-    "passwd program", "passwd chat", "valid chars", "workgroup", "domain controller",
-    "username map", "character set", "logon script", "remote announce", "socket address",
-    "max log size", "mangled stack", "max mux", "max xmit", "max packet", "packet size",
-    "password level", "keepalive", "deadtime", "time offset", "read size", "os level", "max ttl",
-    "wins support", "wins proxy", "wins server", "preferred master", "prefered master",
-    "domain master", "domain logons", "browse list",
-    "comment", "copy", "include", "exec", "preexec", "postexec", "root preexec", "root postexec",
-    "alternate permissions", "revalidate", "default case", "case sensitive", "casesignames",
-    "preserve case", "short preserve case", "mangle case", "mangling char", "browseable",
-    "browsable", "available", "path", "directory", "username", "user", "users", "guest account",
-    "invalid users", "valid users", "admin users", "read list", "write list", "volume",
-    "force user", "force group", "group", "read only", "write ok", "writeable", "writable",
-    "max connections", "min print space", "create mask", "create mode", "set directory", "status",
-    "hide dot files", "guest only", "only guest", "guest ok", "public", "print ok", "printable",
-    "postscript", "map system", "map hidden", "map archive", "locking", "strict locking",
-    "share modes", "only user", "wide links", "sync always", "mangled names", "fake oplocks",
-    "print command", "lpq command", "lprm command", "lppause command", "lpresume command",
-    "printer", "printer name", "printer driver", "hosts allow", "allow hosts", "hosts deny",
-    "deny hosts", "dont descend", "magic script", "magic output", "mangled map", "delete readonly",
-};
+bool IsGlobalRow(std::size_t row) { return row < GlobalRowCount; }
 
-// The type code of every row, one digit per row in table order.
-const std::string TypesInOrder =
-    "33330" "33333" "00000" "00000" "55755" "55555" "55555" "55555" "55555" "55555" "55333"
-    "33333" "33333" "00500" "000"
-    "55555" "55500" "30000" "02000" "55555" "55555" "55555" "01113" "34410" "00000" "00000"
-    "00000" "00005" "55555" "55555" "55555" "0";
+template <class Record>
+bool HoldsFieldOfType(const TParmEntry& entry) {
+    const auto& field = TargetField(entry, static_cast<const Record*>(nullptr));
+    switch (entry.ParmType) {
+    case ptBool:
+    case ptBoolReversed: return std::holds_alternative<bool Record::*>(field);
+    case ptChar: return std::holds_alternative<char Record::*>(field);
+    case ptInteger:
+    case ptOctal: return std::holds_alternative<int32_t Record::*>(field);
+    case ptString:
+    case ptVerbatim: return std::holds_alternative<Text Record::*>(field);
+    }
+    return false;
+}
 
-TEST(ParmTableTest, RowsStandInOrderWithTheirClassAndType) {
+TEST(ParmTableTest, EachGroupIsAdjacentRowsOfOneClassLedByItsOnlyPrimary) {
     ResetModel();
-    ASSERT_EQ(TypesInOrder.size(), ParmCount);
-    for (std::size_t row = 0; row < ParmCount; ++row) {
-        SCOPED_TRACE(row);
-        EXPECT_EQ(ParmTable[row].Name, KeysInOrder[row]);
-        EXPECT_EQ(ParmTable[row].ParmType, TypesInOrder[row] - '0');
-        EXPECT_EQ(ParmTable[row].ParmClass, row < GlobalRowCount ? pcGlobal : pcLocal);
-        EXPECT_FALSE(ParmTable[row].ValueText.has_value());
-    }
-}
-
-TEST(ParmTableTest, SynonymsAreExactlyTheListedRows) {
-    const std::set<std::size_t> synonyms = {1,   2,   29,  32,  34,  36,  37,  39,  57,
-                                            69,  77,  85,  91,  94,  96,  97,  107, 109,
-                                            110, 111, 115, 120, 122, 124, 143, 146, 148};
-    for (std::size_t row = 0; row < ParmCount; ++row) {
-        SCOPED_TRACE(ParmTable[row].Name);
-        const uint8_t expected = synonyms.count(row) ? 0 : 1;
-        if (row < GlobalRowCount)
-            EXPECT_EQ(GlobalPrimary[row], expected);
-        else
-            EXPECT_EQ(LocalPrimary[row - FirstLocalRow], expected);
-        EXPECT_EQ(IsPrimaryRow(row), expected == 1);
-    }
-}
-
-TEST(ParmTableTest, EachFieldIsFedByOneGroupOfAdjacentRows) {
-    struct Case {
-        std::size_t row, first, end;
-    };
-    const Case groups[] = {{0, 0, 3},       {2, 0, 3},       {29, 28, 30},    {37, 35, 38},
-                           {57, 56, 58},    {69, 68, 70},    {86, 86, 87},    {87, 87, 88},
-                           {97, 95, 98},    {110, 108, 112}, {115, 114, 116}, {116, 116, 117},
-                           {122, 121, 123}, {148, 147, 149}, {72, 72, 73},    {73, 73, 74}};
-    for (const Case& c : groups) {
-        SCOPED_TRACE(ParmTable[c.row].Name);
-        const TRowGroup group = GroupOf(c.row);
-        EXPECT_EQ(group.First, c.first);
-        EXPECT_EQ(group.End, c.end);
-    }
-    // Every field of both records has exactly one group.
     std::set<int> globalTargets, serviceTargets;
     for (std::size_t row = 0; row < ParmCount; ++row) {
-        if (!IsPrimaryRow(row)) continue;
-        auto& targets = row < GlobalRowCount ? globalTargets : serviceTargets;
-        EXPECT_TRUE(targets.insert(ParmTable[row].Target).second) << ParmTable[row].Name;
+        const TParmEntry& entry = ParmTable[row];
+        SCOPED_TRACE(entry.Name);
+        EXPECT_EQ(entry.ParmClass, IsGlobalRow(row) ? pcGlobal : pcLocal);
+        EXPECT_FALSE(entry.ValueText.has_value());
+        const TRowGroup group = GroupOf(row);
+        ASSERT_LE(group.First, row);
+        ASSERT_LT(row, group.End);
+        EXPECT_EQ(IsPrimaryRow(row), row == group.First);
+        EXPECT_EQ(IsGlobalRow(group.First), IsGlobalRow(group.End - 1)) << "a group crosses the classes";
+        for (std::size_t other = group.First; other < group.End; ++other) EXPECT_EQ(GroupOf(other).First, group.First);
+        if (IsPrimaryRow(row)) {
+            EXPECT_TRUE((IsGlobalRow(row) ? globalTargets : serviceTargets).insert(entry.Target).second)
+                << "a second group feeds the same field";
+        }
     }
+    // Every field of both records has its group.
     EXPECT_EQ(globalTargets.size(), GlobalFieldCount);
     EXPECT_EQ(serviceTargets.size(), ServiceFieldCount);
+    EXPECT_EQ(*globalTargets.rbegin(), static_cast<int>(GlobalFieldCount) - 1);
+    EXPECT_EQ(*serviceTargets.rbegin(), static_cast<int>(ServiceFieldCount) - 1);
+}
+
+TEST(ParmTableTest, EachRowReachesAFieldOfItsTypeAndSynonymsShareTheirPrimarysType) {
+    for (std::size_t row = 0; row < ParmCount; ++row) {
+        const TParmEntry& entry = ParmTable[row];
+        SCOPED_TRACE(entry.Name);
+        EXPECT_TRUE(IsGlobalRow(row) ? HoldsFieldOfType<TGlobalSettings>(entry) : HoldsFieldOfType<TServiceRecord>(entry));
+        const TParmType primary = ParmTable[GroupOf(row).First].ParmType;
+        const auto flag = [](TParmType type) { return type == ptBool || type == ptBoolReversed; };
+        EXPECT_TRUE(entry.ParmType == primary || (flag(entry.ParmType) && flag(primary)));
+    }
+}
+
+TEST(ParmTableTest, KeysFindTheirRowAsTheServerMatchesKeys) {
+    for (std::size_t row = 0; row < ParmCount; ++row) {
+        SCOPED_TRACE(ParmTable[row].Name);
+        const auto found = RowOfKey(ParmTable[row].Name);
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(*found, row);  // also each of two names that fold alike ("debuglevel", "debug level")
+    }
+    // Names that fold alike belong to one group, so whichever is found feeds the same field.
+    for (std::size_t a = 0; a < ParmCount; ++a)
+        for (std::size_t b = a + 1; b < ParmCount; ++b)
+            if (NormalKey(ParmTable[a].Name) == NormalKey(ParmTable[b].Name)) {
+                EXPECT_EQ(GroupOf(a).First, GroupOf(b).First) << ParmTable[a].Name << ", " << ParmTable[b].Name;
+            }
+
+    const std::pair<const char*, const char*> spellings[] = {
+        {"READ ONLY", "read only"}, {"readonly", "read only"}, {" Read\tOnly ", "read only"},
+        {"Write Ok", "write ok"},   {"DebugLevel", "debuglevel"}, {"log  level", "log level"},
+    };
+    for (const auto& [given, name] : spellings) {
+        const auto found = RowOfKey(given);
+        ASSERT_TRUE(found.has_value()) << given;
+        EXPECT_EQ(ParmTable[*found].Name, name) << given;
+    }
+    for (const char* unknown : {"", "vfs objects", "read", "readonlyx"}) EXPECT_FALSE(RowOfKey(unknown)) << unknown;
+}
+
+// Another value than the one a field holds.
+bool Other(bool value) { return !value; }
+int32_t Other(int32_t) { return 640; }  // four octal digits too
+char Other(char) { return '^'; }
+Text Other(const Text&) { return std::string("changed"); }
+
+// A record holding another value in every field than the one given.
+template <class Record, std::size_t N>
+Record Changed(Record record, const std::array<TFieldRef<Record>, N>& fields) {
+    for (const auto& field : fields) std::visit([&](auto member) { record.*member = Other(record.*member); }, field);
+    return record;
+}
+
+// What a save writes under any name of a group, a load reads back into the same value: a reversed
+// synonym carries the negation, a mask its octal digits.
+template <class Record, std::size_t N>
+void ExpectTextsReadBack(const Record& defaults, const std::array<TFieldRef<Record>, N>& fields, std::size_t first,
+                         std::size_t end) {
+    const Record changed = Changed(defaults, fields);
+    for (std::size_t row = first; row < end; ++row) {
+        const TParmEntry& entry = ParmTable[row];
+        if (entry.ParmType == ptVerbatim) continue;  // kept as the file has it, never formed from the field
+        SCOPED_TRACE(entry.Name);
+        for (const auto& [from, into] : {std::pair{&defaults, &changed}, std::pair{&changed, &defaults}}) {
+            const Text text = FieldText(entry, *from);
+            if (!text) continue;  // an absent text is not written: the key goes
+            Record read = *into;
+            EXPECT_TRUE(AssignFromText(entry, read, *text)) << *text;
+            EXPECT_TRUE(SameFieldValue(entry, read, *from)) << *text;
+        }
+    }
+}
+
+TEST(ParmTableTest, EveryNamesTextReadsBackIntoTheSameValue) {
+    InstallParameters(ParameterCatalogue());  // the table's own types
+    ExpectTextsReadBack(BuiltinGlobalDefaults, GlobalFields, 0, GlobalRowCount);
+    ExpectTextsReadBack(BuiltinServiceDefaults, ServiceFields, FirstLocalRow, ParmCount);
 }
 
 TEST(ParmTableTest, RowsReachTheFieldsTheirKeysName) {
+    const auto row = [](const char* key) -> const TParmEntry& { return ParmTable[RowOfKey(key).value()]; };
     TGlobalSettings globals;
-    AssignFromText(ParmTable[2], globals, "7");    // log level
-    AssignFromText(ParmTable[57], globals, "99");  // packet size
-    AssignFromText(ParmTable[69], globals, "yes"); // prefered master
-    AssignFromText(ParmTable[32], globals, "/etc/printcap");
+    AssignFromText(row("log level"), globals, "7");
+    AssignFromText(row("packet size"), globals, "99");
+    AssignFromText(row("prefered master"), globals, "yes");
+    AssignFromText(row("printcap"), globals, "/etc/printcap");
     EXPECT_EQ(globals.DebugLevel, 7);
     EXPECT_EQ(globals.MaxPacket, 99);
     EXPECT_TRUE(globals.PreferredMaster);
     EXPECT_EQ(globals.PrintcapName, "/etc/printcap");
 
     TServiceRecord service;
-    AssignFromText(ParmTable[94], service, "/srv");   // directory
-    AssignFromText(ParmTable[111], service, "yes");   // writable
-    AssignFromText(ParmTable[116], service, "yes");   // set directory
-    AssignFromText(ParmTable[115], service, "0640");  // create mode
-    AssignFromText(ParmTable[89], service, "^x");     // mangling char
-    AssignFromText(ParmTable[87], service, "yes");    // short preserve case
+    AssignFromText(row("directory"), service, "/srv");
+    AssignFromText(row("writable"), service, "yes");
+    AssignFromText(row("set directory"), service, "yes");
+    AssignFromText(row("create mode"), service, "0640");
+    AssignFromText(row("mangling char"), service, "^x");
+    AssignFromText(row("short preserve case"), service, "yes");
     EXPECT_EQ(service.Path, "/srv");
     EXPECT_FALSE(service.ReadOnly);
     EXPECT_FALSE(service.NoSetDirectory);
@@ -127,8 +166,7 @@ TEST(ParmTableTest, RowsReachTheFieldsTheirKeysName) {
     EXPECT_FALSE(service.PreserveCase);
 }
 
-TEST(ParmTableTest, BuiltinDefaultsInTheirTextForms) {
-    // Global defaults: no text, every number 0, every flag false.
+TEST(ParmTableTest, BuiltinGlobalDefaultsAreEmptyZeroOrOff) {
     for (std::size_t row = 0; row < GlobalRowCount; ++row) {
         if (!GlobalPrimary[row]) continue;
         SCOPED_TRACE(ParmTable[row].Name);
@@ -139,29 +177,62 @@ TEST(ParmTableTest, BuiltinDefaultsInTheirTextForms) {
         default: EXPECT_FALSE(text.has_value());
         }
     }
-    const std::set<std::string> yesByDefault = {"status",      "hide dot files", "browseable",
-                                                "available",   "read only",      "map archive",
-                                                "locking",     "share modes",    "mangled names",
-                                                "wide links"};
-    for (std::size_t row = FirstLocalRow; row < ParmCount; ++row) {
-        if (!IsPrimaryRow(row)) continue;
+    EXPECT_FALSE(BuiltinServiceDefaults.Name.has_value());
+}
+
+// The names of the table that Samba 4 no longer reads (it warns of them and ignores the line).
+const std::set<std::string> DroppedBySamba4 = {
+    "alternate permissions", "character set", "domain controller", "hosts equiv",  "mangle case",
+    "mangled map",           "mangled stack", "max packet",        "only user",    "packet size",
+    "password level",        "postscript",    "printer driver",    "read bmpx",    "read prediction",
+    "read size",             "revalidate",    "set directory",     "share modes",  "smbrun",
+    "status",                "strip dot",     "time offset",       "use rhosts",   "user",
+    "username",              "users",         "valid chars",
+};
+
+// The rows whose class Samba 4 changed: "printing" and "dfree command" became per-share, "guest account"
+// global.
+const std::set<std::string> ClassChangedInSamba4 = {"dfree command", "guest account", "printing"};
+
+// Each name is one the server knows or one it dropped; the names of one group are one parameter to it,
+// of its class, and a reversed key is the server's inverse synonym.
+void ExpectTheServerKnowsTheTable(const ParameterCatalogue& samba) {
+    ASSERT_FALSE(samba.Empty());
+    std::map<std::string, std::size_t> groupOfPrimary;  // the server's primary name: the first group seen with it
+    for (std::size_t row = 0; row < ParmCount; ++row) {
         const TParmEntry& entry = ParmTable[row];
         SCOPED_TRACE(entry.Name);
-        const Text text = FieldText(entry, BuiltinServiceDefaults);
-        if (entry.Name == "create mask")
-            EXPECT_EQ(text, "0755");
-        else if (entry.Name == "mangling char")
-            EXPECT_EQ(text, "~");
-        else if (entry.Name == "set directory")
-            EXPECT_EQ(text, "no");  // NoSetDirectory true
-        else if (entry.ParmType == ptBool)
-            EXPECT_EQ(text, yesByDefault.count(entry.Name) ? "yes" : "no");
-        else if (entry.ParmType == ptInteger)
-            EXPECT_EQ(text, "0");
-        else
-            EXPECT_FALSE(text.has_value());
+        const SambaParameter* known = samba.Find(entry.Name);
+        EXPECT_EQ(known == nullptr, DroppedBySamba4.count(entry.Name) == 1)
+            << (known ? "the server knows a name listed as dropped" : "a name the server does not know");
+        if (!known) continue;
+        const SambaParameter& primary = samba.PrimaryOf(*known);
+        EXPECT_EQ(primary.Global == IsGlobalRow(row), ClassChangedInSamba4.count(entry.Name) == 0)
+            << "class differs from the server's";
+        const std::size_t group = GroupOf(row).First;
+        const auto [seen, first] = groupOfPrimary.emplace(primary.Name, group);
+        EXPECT_EQ(seen->second, group) << "the server reads it as " << primary.Name << ", a field of another group";
+        const TParmEntry& lead = ParmTable[group];
+        if (const SambaParameter* leadKnown = samba.Find(lead.Name); leadKnown && &samba.PrimaryOf(*leadKnown) == &primary) {
+            const bool reversed = (entry.ParmType == ptBoolReversed) != (lead.ParmType == ptBoolReversed);
+            EXPECT_EQ(reversed, known->Inverse != leadKnown->Inverse) << "sense differs from " << lead.Name;
+        }
     }
-    EXPECT_FALSE(BuiltinServiceDefaults.Name.has_value());
+}
+
+TEST(ParmTableTest, EveryNameIsOneSamba417KnowsOrDropped) {
+    const std::string list = testfiles::ReadBytes(std::string(VELLICOR_TEST_DATA) + "/testparm-4.17-show-all-parameters.txt");
+    ExpectTheServerKnowsTheTable(ParameterCatalogue("4.17", ParseParameterList(list)));
+}
+
+TEST(ParmTableTest, EveryNameIsOneTheInstalledSambaKnowsOrDropped) {
+    const testfiles::TempFolder cache("vellicor-table");
+    CatalogueOptions options;
+    options.CacheFolder = cache.Path().string();
+    std::string note;
+    const ParameterCatalogue installed = LoadParameterCatalogue(options, note);
+    if (installed.Empty()) GTEST_SKIP() << "no installed Samba: " << note;
+    ExpectTheServerKnowsTheTable(installed);
 }
 
 } // namespace

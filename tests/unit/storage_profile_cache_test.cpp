@@ -5,6 +5,7 @@
 #include <fcntl.h>
 
 #include "Error.h"
+#include "FileSignature.h"
 #include "IniFiles.h"
 
 namespace vellicor {
@@ -37,11 +38,45 @@ TEST_F(ProfileCache, ChangeOnDiskIsSeenByTheNextCall) {
     SetModifiedTime(path, 2000);
     EXPECT_EQ(profile.ReadString("s", "k", ""), "fours");
 
-    // Same size and time, but another file renamed into place.
+    // Same size and modification time to the nanosecond, but another file renamed into place.
+    struct stat old {};
+    ASSERT_EQ(::stat(path.c_str(), &old), 0);
     WriteBytes(Path("other"), "[s]\nk = fives\n");
-    SetModifiedTime(Path("other"), 2000);
+    const struct timespec times[2] = {old.st_atim, old.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, Path("other").c_str(), times, 0), 0);
     ASSERT_EQ(::rename(Path("other").c_str(), path.c_str()), 0);
+    struct stat replaced {};
+    ASSERT_EQ(::stat(path.c_str(), &replaced), 0);
+    ASSERT_EQ(replaced.st_size, old.st_size);
+    ASSERT_EQ(replaced.st_mtim.tv_sec, old.st_mtim.tv_sec);
+    ASSERT_EQ(replaced.st_mtim.tv_nsec, old.st_mtim.tv_nsec);
+    ASSERT_NE(replaced.st_ino, old.st_ino);
     EXPECT_EQ(profile.ReadString("s", "k", ""), "fives");
+}
+
+// The status-change time of a file renamed into place is the system's to set, so only the signature
+// itself shows that each of its parts alone tells a change, the inode above all.
+TEST_F(ProfileCache, EachPartOfTheSignatureAloneTellsAChange) {
+    struct stat info {};
+    ASSERT_EQ(::stat(FileWith("smb.conf", "[s]\n").c_str(), &info), 0);
+    const FileSignature read = SignatureOf(info);
+    EXPECT_EQ(SignatureOf(info), read);
+    const std::pair<const char*, void (*)(struct stat&)> changes[] = {
+        {"device", [](struct stat& s) { ++s.st_dev; }},
+        {"inode", [](struct stat& s) { ++s.st_ino; }},
+        {"size", [](struct stat& s) { ++s.st_size; }},
+        {"modified seconds", [](struct stat& s) { ++s.st_mtim.tv_sec; }},
+        {"modified nanoseconds", [](struct stat& s) { s.st_mtim.tv_nsec = (s.st_mtim.tv_nsec + 1) % 1000000000; }},
+        {"changed seconds", [](struct stat& s) { ++s.st_ctim.tv_sec; }},
+        {"changed nanoseconds", [](struct stat& s) { s.st_ctim.tv_nsec = (s.st_ctim.tv_nsec + 1) % 1000000000; }},
+    };
+    for (const auto& [part, change] : changes) {
+        struct stat other = info;
+        change(other);
+        EXPECT_FALSE(SignatureOf(other) == read) << part;
+    }
+    EXPECT_FALSE(SignatureOf(Path("missing")) == read);
+    EXPECT_EQ(SignatureOf(Path("missing")), SignatureOf(Path("also missing")));
 }
 
 TEST_F(ProfileCache, UnflushedWritesOutliveAChangeOnDisk) {

@@ -254,6 +254,13 @@ TEST_F(ProfileWrite, WritesLandWhereSambaReadsThem) {
         {"section lines of a header given twice keep the comments closing its later parts",
          "[u]\na = 1\n[t]\n# about u\n[u]\nb = 2\n# about v\n[v]\n",
          [](ProfileFile& p) { p.WriteSectionLines("u", {"c = 3"}); }, "[u]\nc = 3\n[t]\n# about u\n# about v\n[v]\n"},
+        {"an empty value filled takes one blank after \"=\" where the key has one before it",
+         "[s]\n   comment =\n   path = /s\n", [](ProfileFile& p) { p.WriteString("s", "comment", "c"); },
+         "[s]\n   comment = c\n   path = /s\n"},
+        {"an empty value filled where the key stands right at \"=\"", "[s]\ncomment=\n",
+         [](ProfileFile& p) { p.WriteString("s", "comment", "c"); }, "[s]\ncomment=c\n"},
+        {"a value emptied keeps no blank after \"=\"", "[s]\n   comment = c\n",
+         [](ProfileFile& p) { p.WriteString("s", "comment", ""); }, "[s]\n   comment =\n"},
         {"renaming onto a global name", "[g]\nworkgroup = G\n[s]\n", [](ProfileFile& p) { EXPECT_TRUE(p.RenameSection("g", "Global")); },
          "[Global]\nworkgroup = G\n[s]\n"},
     };

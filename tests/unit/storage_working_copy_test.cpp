@@ -317,7 +317,11 @@ protected:
                             "tmpfs /mnt/srv\\040conf/tmp tmpfs rw 0 0\n"
                             "nas:/export /net/nas nfs4 rw 0 0\n"
                             "me@host:/ /home/me/sshfs fuse.sshfs rw 0 0\n"
-                            "server:/ / nfs rw 0 0\n");
+                            "server:/ / nfs rw 0 0\n"
+                            "//srv/old /srv/covered cifs rw 0 0\n"
+                            "tmpfs /srv/covered tmpfs rw 0 0\n"
+                            "tmpfs /srv/shared/ tmpfs rw 0 0\n"
+                            "//srv/new /srv/shared cifs rw 0 0\n");
         SetMountTable(Path("mounts"));
     }
     void TearDown() override {
@@ -360,6 +364,13 @@ TEST_F(ServerPaths, PickedPathAsTheServerSeesIt) {
     EXPECT_EQ(PathOnServer("/etc/printcap"), "/etc/printcap");
     EXPECT_EQ(NetworkMountOf("/net/nas/a/b"), "/net/nas");
     EXPECT_EQ(NetworkMountOf("/usr/bin"), "");
+}
+
+// A mount point listed twice: the later mount hides the earlier one, as the kernel stacks them.
+TEST_F(ServerPaths, TheLastMountOnAPointCounts) {
+    EXPECT_EQ(NetworkMountOf("/srv/covered/smb.conf"), "");
+    EXPECT_EQ(NetworkMountOf("/srv/shared/etc/smb.conf"), "/srv/shared");
+    EXPECT_EQ(PathOnServer("/srv/shared/etc/printcap"), "/etc/printcap");
 }
 
 TEST_F(ServerPaths, UnreadableMountTableMeansLocal) {
