@@ -2,6 +2,7 @@
 
 #include "Assignments.h"
 #include "ConfSession.h"
+#include "Document.h"
 #include "FieldValues.h"
 #include "Model.h"
 #include "ParameterValues.h"
@@ -64,36 +65,29 @@ bool FieldHolds(const Assignment& assignment) {
     return read && text && ServerMeaning(row, *text) == ServerMeaning(row, assignment.Value);
 }
 
-// What the document's Save writes for the global section: the global page's values as they are.
-void SaveGlobalSection(const std::string& workFile) {
-    CurrentService = DefaultService;
-    SaveGlobals(workFile);
-    SaveService(workFile, "global");
-}
-
 } // namespace
 
 void ListSections(const std::string& File, std::ostream& Out) {
     const ConfSession session(File);
-    const ProfileFile profile(session.WorkFile());
-    for (const std::string& name : session.Sections()) {
-        std::string path = profile.ReadString(name, "path", "");
-        if (path.empty()) path = profile.ReadString(name, "directory", "");
-        Out << name << '\t' << path << '\t' << profile.ReadString(name, "comment", "") << '\n';
-    }
+    const Document& document = session.Doc();
+    const ProfileFile profile(document.WorkFile());
+    for (const std::string& name : document.Sections())
+        Out << name << '\t' << document.PathOf(name) << '\t' << profile.ReadString(name, "comment", "") << '\n';
 }
 
 void ShowGlobals(const std::string& File, std::ostream& Out) {
     const ConfSession session(File);
-    PrintFields(session.WorkFile(), "global", Globals, 0, GlobalRowCount, Out);
-    PrintOtherKeys(session.WorkFile(), "global", Out);
+    PrintFields(session.Doc().WorkFile(), "global", Globals, 0, GlobalRowCount, Out);
+    PrintOtherKeys(session.Doc().WorkFile(), "global", Out);
 }
 
 void ShowService(const std::string& File, const std::string& Section, std::ostream& Out) {
-    const ConfSession session(File);
-    LoadService(session.WorkFile(), session.SectionAsSpelt(Section));
-    PrintFields(session.WorkFile(), session.SectionAsSpelt(Section), CurrentService, FirstLocalRow, ParmCount, Out);
-    PrintOtherKeys(session.WorkFile(), session.SectionAsSpelt(Section), Out);
+    ConfSession session(File);
+    Document& document = session.Doc();
+    const std::string section = document.SectionAsSpelt(Section);
+    document.LoadService(section);
+    PrintFields(document.WorkFile(), section, CurrentService, FirstLocalRow, ParmCount, Out);
+    PrintOtherKeys(document.WorkFile(), section, Out);
 }
 
 void SetParameters(const std::string& File, const std::string& Section,
@@ -102,9 +96,10 @@ void SetParameters(const std::string& File, const std::string& Section,
     std::vector<Assignment> assignments;
     for (const std::string& argument : Arguments) assignments.push_back(ParseAssignment(argument, global));
 
-    const ConfSession session(File);
+    ConfSession session(File);
+    Document& document = session.Doc();
     // The global section is written even where the file has none yet: the engine adds it.
-    const std::string section = global ? "global" : session.SectionAsSpelt(Section);
+    const std::string section = global ? "global" : document.SectionAsSpelt(Section);
     std::vector<Assignment> others;
     auto applyRows = [&] {
         for (const Assignment& assignment : assignments)
@@ -117,20 +112,20 @@ void SetParameters(const std::string& File, const std::string& Section,
         CurrentService = DefaultService;  // the global section's per-service values, as opened
         applyRows();
         DefaultService = CurrentService;
-        SaveGlobalSection(session.WorkFile());
+        document.SaveGlobals();
     } else {
-        LoadService(session.WorkFile(), section);
+        document.LoadService(section);
         applyRows();
-        SaveService(session.WorkFile(), section);
+        document.SaveService(section);
     }
     for (const Assignment& assignment : others)
-        WriteParameter(session.WorkFile(), section, InstalledParameters(), *assignment.Parameter, assignment.Value);
+        WriteParameter(document.WorkFile(), section, InstalledParameters(), *assignment.Parameter, assignment.Value);
     session.CopyOut(File);
 }
 
 void Resave(const std::string& File, const std::string& Target) {
-    const ConfSession session(File);
-    SaveGlobalSection(session.WorkFile());
+    ConfSession session(File);
+    session.Doc().SaveGlobals();
     session.CopyOut(Target);
 }
 

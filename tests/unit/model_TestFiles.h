@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Document.h"
 #include "Model.h"
 #include "ProfileFile.h"
 #include "TestFiles.h"
@@ -39,21 +40,11 @@ private:
     std::vector<std::string> written_;
 };
 
-// What opening a file does to the model: the globals, then the global section as a service.
-inline void OpenModel(const std::string& file) {
-    ResetModel();
-    LoadGlobals(file);
-    LoadService(file, "GLOBAL");
-    DefaultService = CurrentService;
-}
+// What opening a file does to the model, on the file itself rather than on a working copy.
+inline void OpenModel(const std::string& file) { LoadDocumentModel(file); }
 
 // What saving the document does with the global page untouched, then the flush.
-inline void SaveGlobalSection(const std::string& file) {
-    CurrentService = DefaultService;
-    SaveGlobals(file);
-    SaveService(file, "GLOBAL");
-    ProfileFile(file).UpdateFile();
-}
+inline void SaveGlobalSection(const std::string& file) { SaveDocumentGlobals(file); }
 
 inline void Flush(const std::string& file) { ProfileFile(file).UpdateFile(); }
 
