@@ -11,6 +11,7 @@
 #include "Document.h"
 #include "Model.h"
 #include "ProfileFile.h"
+#include "WorkingCopy.h"
 #include "TestFiles.h"
 
 namespace vellicor::test {
@@ -38,6 +39,18 @@ public:
 private:
     testfiles::TempFolder folder_{"vellicor-model"};
     std::vector<std::string> written_;
+};
+
+// Working copies go into folder while it lives; the folder chosen before comes back after.
+class WorkFolderScope {
+public:
+    explicit WorkFolderScope(const std::string& folder) : previous_(WorkFolder()) { SetWorkFolders(folder, ""); }
+    ~WorkFolderScope() { SetWorkFolders(previous_, ""); }
+    WorkFolderScope(const WorkFolderScope&) = delete;
+    WorkFolderScope& operator=(const WorkFolderScope&) = delete;
+
+private:
+    std::string previous_;
 };
 
 // What opening a file does to the model, on the file itself rather than on a working copy.

@@ -34,16 +34,10 @@ const std::string kConf =
     "   path = /srv/data\n"
     "   comment = Shared\n";
 
-// The working copies go into the test's own folder; the folder chosen before comes back after.
+// The working copies go into the test's own folder.
 class DocumentTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        previousFolder_ = WorkFolder();
-        folder_ = files.PathOf("");
-        SetWorkFolders(folder_, "");
-        ResetModel();
-    }
-    void TearDown() override { SetWorkFolders(previousFolder_, ""); }
+    void SetUp() override { ResetModel(); }
 
     std::string Folder() const { return folder_; }
     // The working copies in the folder: every file named like "<name>.<digits>".
@@ -59,8 +53,8 @@ protected:
     TempFolder files;
 
 private:
-    std::string previousFolder_;
-    std::string folder_;
+    const std::string folder_ = files.PathOf("");
+    const test::WorkFolderScope workFolder_{folder_};
 };
 
 TEST_F(DocumentTest, OpenLoadsTheGlobalSectionIntoAFreshWorkingCopy) {
