@@ -98,7 +98,8 @@ void Document::New() {
 
 void Document::Open(const std::string& Path) {
     // Writes still pending in the old copy are part of the document that may have to stay; on disk
-    // its copy also keeps the new copy from taking its name.
+    // its copy also keeps the new copy from taking its name. (A copy never written may share it:
+    // then it holds nothing to lose, and a failed open removes the new bytes from under it.)
     if (!work_.empty()) ProfileFile(work_).UpdateFile();
     const std::string work = FreeWorkFileName(Path);
     CopyUnixToDos(Path, work);
@@ -109,7 +110,7 @@ void Document::Open(const std::string& Path) {
         paths = ServerPathsOf(Path);
     } catch (...) {
         previous.Restore();
-        if (work != work_) DeleteWorkFile(work);
+        DeleteWorkFile(work);
         throw;
     }
     if (!work_.empty() && work_ != work) DeleteWorkFile(work_);
@@ -136,9 +137,11 @@ std::string Document::SectionAsSpelt(const std::string& Name) const {
 }
 
 std::string Document::PathOf(const std::string& Section) const {
+    // "directory" is the other name of "path": of the two, the server applies the last line.
+    static const std::vector<std::string> names = {"path", "directory"};
     const ProfileFile profile(work_);
-    const std::string path = profile.ReadString(Section, "path", "");
-    return path.empty() ? profile.ReadString(Section, "directory", "") : path;
+    const int applied = profile.LastKeyOf(Section, names);
+    return applied < 0 ? std::string() : profile.ReadString(Section, names[static_cast<std::size_t>(applied)], "");
 }
 
 void Document::LoadService(const std::string& Section) { vellicor::LoadService(work_, Section); }

@@ -45,7 +45,8 @@ public:
     // The section's name as the file spells it (matched without regard to case); throws Error when
     // the document has no such section.
     std::string SectionAsSpelt(const std::string& Name) const;
-    // The folder a section shares: its "path", else its "directory"; empty when it has neither.
+    // The folder a section shares, as the server reads it: its "path" or "directory" line, whichever
+    // comes last; empty when it has neither.
     std::string PathOf(const std::string& Section) const;
 
     // Loads the section into CurrentService, for the caller to edit.

@@ -277,17 +277,27 @@ TEST_F(DocumentTest, SavingTheGlobalSectionAsAServiceRenewsTheDefaultService) {
     EXPECT_EQ(DefaultService.GuestAccount, ServerServiceDefaults().GuestAccount);
 }
 
-TEST_F(DocumentTest, ASectionsFolderIsItsPathElseItsDirectory) {
+// "directory" is the other name of "path"; testparm shows the last line of the two as the path.
+TEST_F(DocumentTest, ASectionsFolderIsTheLastOfItsPathAndDirectoryLines) {
     const std::string text =
         "[path]\n   path = /p\n"
         "[directory]\n   directory = /d\n"
-        "[both]\n   directory = /d\n   path = /p\n"
-        "[empty path]\n   path =\n   directory = /d\n"
-        "[spelt]\n   PATH = /upper\n"
+        "[path last]\n   directory = /d\n   path = /p\n"
+        "[directory last]\n   path = /p\n   directory = /d\n"
+        "[empty path first]\n   path =\n   directory = /d\n"
+        "[empty path last]\n   directory = /d\n   path =\n"
+        "[spelt]\n   Dir Ectory = /spelt\n"
         "[neither]\n   comment = none\n";
     const std::pair<const char*, const char*> cases[] = {
-        {"path", "/p"}, {"directory", "/d"}, {"both", "/p"}, {"empty path", "/d"}, {"spelt", "/upper"},
-        {"neither", ""}, {"absent", ""},
+        {"path", "/p"},
+        {"directory", "/d"},
+        {"path last", "/p"},
+        {"directory last", "/d"},
+        {"empty path first", "/d"},
+        {"empty path last", ""},
+        {"spelt", "/spelt"},
+        {"neither", ""},
+        {"absent", ""},
     };
     Document document;
     document.Open(files.Write("smb.conf", text));
