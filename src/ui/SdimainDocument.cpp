@@ -23,7 +23,7 @@ void TSDIAppForm::ShowPage(QWidget* page) {
 }
 
 void TSDIAppForm::NewItemClick() {
-    if (DocumentPresent || DocumentUntitled()) ClearServiceList();
+    if (DocumentPresent) ClearServiceList();
     ClearGlobalPage();
     EnableSaveControls();
     DocumentPresent = true;

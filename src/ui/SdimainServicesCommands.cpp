@@ -9,7 +9,6 @@
 #include "Sdimain.h"
 #include "SdimainServicesNames.h"
 #include "TextHelpers.h"
-#include "WorkingCopy.h"
 
 using namespace vellicor;
 

@@ -4,11 +4,9 @@
 #include "ErrorBox.h"
 #include "ModalResult.h"
 #include "Model.h"
-#include "ProfileFile.h"
 #include "Sdimain.h"
 #include "Section.h"
 #include "TextHelpers.h"
-#include "WorkingCopy.h"
 
 using namespace vellicor;
 
