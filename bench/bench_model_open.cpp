@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Document.h"
 #include "Model.h"
 #include "ProfileFile.h"
 #include "WorkingCopy.h"
@@ -63,25 +64,16 @@ void OpenLoadSaveAll(benchmark::State& state) {
     const std::string target = BenchFolder() + "/out-" + std::to_string(sections) + ".conf";
     SetWorkFolders(BenchFolder(), BenchFolder());
     for (auto _ : state) {
-        MakeWorkFileName(source);
-        const std::string work = vellicor::WorkFile;
-        CopyUnixToDos(source, work);
-        ResetModel();
-        LoadGlobals(work);
-        LoadService(work, "GLOBAL");
-        DefaultService = CurrentService;
-
-        std::vector<std::string> names;
-        ProfileFile(work).ReadSections(names);
-        for (const std::string& name : names) LoadService(work, name);
+        Document document;  // its working copy goes with it
+        document.Open(source);
+        const std::vector<std::string> names = document.Sections();
+        for (const std::string& name : names) document.LoadService(name);
 
         const std::string changed = names[names.size() / 2];
-        LoadService(work, changed);
+        document.LoadService(changed);
         CurrentService.Comment = "changed";
-        SaveService(work, changed);
-        ProfileFile(work).UpdateFile();
-        CopyDosToUnix(work, target);
-        DeleteWorkFile(work);
+        document.SaveService(changed);
+        document.CopyOut(target);
         benchmark::DoNotOptimize(names.data());
     }
     state.SetItemsProcessed(state.iterations() * sections);  // sections per second

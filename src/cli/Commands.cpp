@@ -2,15 +2,13 @@
 
 #include "Assignments.h"
 #include "ConfSession.h"
+#include "Document.h"
 #include "FieldValues.h"
 #include "Model.h"
 #include "ParameterValues.h"
 #include "ParmTable.h"
-#include "ProfileDocument.h"
-#include "SectionLines.h"
-#include "SectionView.h"
-#include "ServerDefaults.h"
 #include "ProfileFile.h"
+#include "SectionView.h"
 
 namespace vellicor::cli {
 
@@ -35,32 +33,27 @@ bool FieldHolds(const Assignment& assignment) {
     return read && text && ServerMeaning(row, *text) == ServerMeaning(row, assignment.Value);
 }
 
-// What the document's Save writes for the global section: the global page's values as they are.
-void SaveGlobalSection(const std::string& workFile) {
-    CurrentService = DefaultService;
-    SaveGlobals(workFile);
-    SaveService(workFile, "global");
-}
-
 } // namespace
 
 void ListSections(const std::string& File, std::ostream& Out) {
     const ConfSession session(File);
-    const ProfileFile profile(session.WorkFile());
-    for (const std::string& name : session.Sections()) {
-        Out << name << '\t' << SharePath(profile, name) << '\t' << profile.ReadString(name, "comment", "") << '\n';
-    }
+    const Document& document = session.Doc();
+    const ProfileFile profile(document.WorkFile());
+    for (const std::string& name : document.Sections())
+        Out << name << '\t' << document.PathOf(name) << '\t' << profile.ReadString(name, "comment", "") << '\n';
 }
 
 void ShowGlobals(const std::string& File, std::ostream& Out) {
     const ConfSession session(File);
-    PrintValues(session.WorkFile(), "global", Out);
+    PrintValues(session.Doc().WorkFile(), "global", Out);
 }
 
 void ShowService(const std::string& File, const std::string& Section, std::ostream& Out) {
-    const ConfSession session(File);
-    LoadService(session.WorkFile(), session.SectionAsSpelt(Section));
-    PrintValues(session.WorkFile(), session.SectionAsSpelt(Section), Out);
+    ConfSession session(File);
+    Document& document = session.Doc();
+    const std::string section = document.SectionAsSpelt(Section);
+    document.LoadService(section);
+    PrintValues(document.WorkFile(), section, Out);
 }
 
 std::vector<Assignment> ParseAssignments(const std::string& Section, const std::vector<std::string>& Arguments) {
@@ -70,8 +63,7 @@ std::vector<Assignment> ParseAssignments(const std::string& Section, const std::
     return assignments;
 }
 
-void ApplyAssignments(const std::string& WorkFile, const std::string& Section,
-                      const std::vector<Assignment>& Assignments) {
+void ApplyAssignments(Document& Doc, const std::string& Section, const std::vector<Assignment>& Assignments) {
     std::vector<Assignment> others;
     auto applyRows = [&] {
         for (const Assignment& assignment : Assignments)
@@ -84,29 +76,29 @@ void ApplyAssignments(const std::string& WorkFile, const std::string& Section,
         CurrentService = DefaultService;  // the global section's per-service values, as opened
         applyRows();
         DefaultService = CurrentService;
-        SaveGlobalSection(WorkFile);
+        Doc.SaveGlobals();
     } else {
-        LoadService(WorkFile, Section);
+        Doc.LoadService(Section);
         applyRows();
-        SaveService(WorkFile, Section);
+        Doc.SaveService(Section);
     }
     for (const Assignment& assignment : others)
-        WriteParameter(WorkFile, Section, InstalledParameters(), *assignment.Parameter, assignment.Value);
+        WriteParameter(Doc.WorkFile(), Section, InstalledParameters(), *assignment.Parameter, assignment.Value);
 }
 
 void SetParameters(const std::string& File, const std::string& Section,
                    const std::vector<std::string>& Arguments) {
     const std::vector<Assignment> assignments = ParseAssignments(Section, Arguments);
-    const ConfSession session(File);
+    ConfSession session(File);
+    Document& document = session.Doc();
     // The global section is written even where the file has none yet: the engine adds it.
-    ApplyAssignments(session.WorkFile(), IsGlobalSection(Section) ? "global" : session.SectionAsSpelt(Section),
-                     assignments);
+    ApplyAssignments(document, IsGlobalSection(Section) ? "global" : document.SectionAsSpelt(Section), assignments);
     session.CopyOut(File);
 }
 
 void Resave(const std::string& File, const std::string& Target) {
-    const ConfSession session(File);
-    SaveGlobalSection(session.WorkFile());
+    ConfSession session(File);
+    session.Doc().SaveGlobals();
     session.CopyOut(Target);
 }
 

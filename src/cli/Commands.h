@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Assignments.h"
+#include "Document.h"
 
 namespace vellicor::cli {
 
@@ -15,8 +16,7 @@ void ShowService(const std::string& File, const std::string& Section, std::ostre
 // The KEY=VALUE arguments for the section, all checked before anything is written.
 std::vector<Assignment> ParseAssignments(const std::string& Section, const std::vector<std::string>& Arguments);
 // Writes checked assignments into the section of a working copy (the global section is added when missing).
-void ApplyAssignments(const std::string& WorkFile, const std::string& Section,
-                      const std::vector<Assignment>& Assignments);
+void ApplyAssignments(Document& Doc, const std::string& Section, const std::vector<Assignment>& Assignments);
 void SetParameters(const std::string& File, const std::string& Section,
                    const std::vector<std::string>& Assignments);
 void Resave(const std::string& File, const std::string& Target);

@@ -1,37 +1,41 @@
 #pragma once
-// One run's document: the configuration file copied into a working copy in a private temporary
-// folder, opened into the model as the desktop program opens it, and removed again at the end,
-// whether the command succeeded or not.
+// One run's document: the configuration file opened as the desktop program opens it, with its
+// working copy in a private temporary folder that is removed again at the end, whether the command
+// succeeded or not.
 #include <string>
-#include <vector>
+
+#include "Document.h"
 
 namespace vellicor::cli {
 
-class ConfSession {
+// A folder only this user can enter, removed with everything in it when it goes.
+class PrivateFolder {
 public:
-    // Copies File in and loads the globals and the global section (DefaultService).
-    // Throws vellicor::Error naming the file when it cannot be read.
-    explicit ConfSession(const std::string& File);
-    ~ConfSession();
-    ConfSession(const ConfSession&) = delete;
-    ConfSession& operator=(const ConfSession&) = delete;
+    PrivateFolder();
+    ~PrivateFolder();
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
 
-    const std::string& WorkFile() const { return workFile_; }
-
-    // The section's name as the file spells it (matched without regard to case); throws
-    // vellicor::Error when the file has no such section.
-    std::string SectionAsSpelt(const std::string& Section) const;
-    std::vector<std::string> Sections() const;
-
-    // Flushes the working copy and copies it out to Target with Unix line ends.
-    void CopyOut(const std::string& Target) const;
+    const std::string& Path() const { return path_; }
 
 private:
-    void Remove();
+    std::string path_;
+};
 
-    std::string file_;
-    std::string folder_;
-    std::string workFile_;
+class ConfSession {
+public:
+    // Opens File. Throws vellicor::Error naming the file when it cannot be read.
+    explicit ConfSession(const std::string& File);
+
+    vellicor::Document& Doc() { return document_; }
+    const vellicor::Document& Doc() const { return document_; }
+
+    // The document's copy out, an Error naming Target.
+    void CopyOut(const std::string& Target);
+
+private:
+    PrivateFolder folder_;        // goes after the document and its working copy
+    vellicor::Document document_;
 };
 
 } // namespace vellicor::cli

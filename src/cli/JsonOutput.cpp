@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ConfSession.h"
+#include "Document.h"
 #include "Model.h"
 #include "ProfileFile.h"
 #include "SectionView.h"
@@ -30,22 +31,23 @@ Json ValuesOf(const std::vector<ShownValue>& values) {
 } // namespace
 
 void ListSectionsJson(const std::string& File, std::ostream& Out) {
-    const ConfSession session(File);
-    const ProfileFile profile(session.WorkFile());
+    ConfSession session(File);
+    const Document& document = session.Doc();
+    const ProfileFile profile(document.WorkFile());
     Json sections = Json::array();
-    for (const std::string& name : session.Sections())
-        sections.push_back({{"name", name}, {"path", SharePath(profile, name)},
+    for (const std::string& name : document.Sections())
+        sections.push_back({{"name", name}, {"path", document.PathOf(name)},
                             {"comment", profile.ReadString(name, "comment", "")}});
     Write(Json{{"sections", sections}}, Out);
 }
 
 void ShowJson(const std::string& File, const std::optional<std::string>& Section, std::ostream& Out) {
-    const ConfSession session(File);
-    const std::string section = Section && !IsGlobalSection(*Section) ? session.SectionAsSpelt(*Section) : "global";
-    if (section != "global") LoadService(session.WorkFile(), section);
+    ConfSession session(File);
+    const std::string section = Section && !IsGlobalSection(*Section) ? session.Doc().SectionAsSpelt(*Section) : "global";
+    if (section != "global") session.Doc().LoadService(section);
     Write(Json{{"section", section},
-               {"parameters", ValuesOf(TableValues(session.WorkFile(), section))},
-               {"other", ValuesOf(OtherKeys(session.WorkFile(), section))}},
+               {"parameters", ValuesOf(TableValues(session.Doc().WorkFile(), section))},
+               {"other", ValuesOf(OtherKeys(session.Doc().WorkFile(), section))}},
           Out);
 }
 

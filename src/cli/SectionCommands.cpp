@@ -43,56 +43,56 @@ std::vector<std::string> NamesOfKey(const std::string& key) {
 void AddSection(const std::string& File, const std::string& Name, const std::vector<std::string>& Assignments) {
     RefuseUnusableName(Name);
     const std::vector<Assignment> assignments = ParseAssignments(Name, Assignments);
-    const ConfSession session(File);
-    if (IsGlobalSection(Name) && TIniFiles(session.WorkFile()).SectionExists(Name))
+    ConfSession session(File);
+    if (IsGlobalSection(Name) && TIniFiles(session.Doc().WorkFile()).SectionExists(Name))
         throw Error("Section " + Name + " already exists");
-    CreateService(session.WorkFile(), Name);
-    if (!assignments.empty()) ApplyAssignments(session.WorkFile(), Name, assignments);
+    CreateService(session.Doc().WorkFile(), Name);
+    if (!assignments.empty()) ApplyAssignments(session.Doc(), Name, assignments);
     session.CopyOut(File);
 }
 
 void DeleteSection(const std::string& File, const std::string& Name, bool Force) {
-    const ConfSession session(File);
-    const std::string section = session.SectionAsSpelt(Name);
+    ConfSession session(File);
+    const std::string section = session.Doc().SectionAsSpelt(Name);
     if (IsReservedName(section) && !Force)
         throw Error(Quoted(section) + " is a fundamental part of the configuration; give --force to delete it");
-    DeleteService(session.WorkFile(), section);
+    DeleteService(session.Doc().WorkFile(), section);
     session.CopyOut(File);
 }
 
 std::string CopySection(const std::string& File, const std::string& Name, const std::optional<std::string>& NewName) {
     if (NewName) RefuseUnusableName(*NewName);
-    const ConfSession session(File);
-    const std::string source = session.SectionAsSpelt(Name);
-    const TIniFiles store(session.WorkFile());
+    ConfSession session(File);
+    const std::string source = session.Doc().SectionAsSpelt(Name);
+    const TIniFiles store(session.Doc().WorkFile());
     const std::string name =
         NewName ? *NewName
                 : FreeCopyName("Copy of " + source, [&](const std::string& n) { return store.SectionExists(n); });
-    CopyService(session.WorkFile(), source, name);
+    CopyService(session.Doc().WorkFile(), source, name);
     session.CopyOut(File);
     return name;
 }
 
 void RenameSection(const std::string& File, const std::string& Old, const std::string& New, bool Force) {
     RefuseUnusableName(New);
-    const ConfSession session(File);
-    const std::string source = session.SectionAsSpelt(Old);
+    ConfSession session(File);
+    const std::string source = session.Doc().SectionAsSpelt(Old);
     if (IsGlobalSection(source)) {
         // The global section cannot be renamed: as in the window, it is copied instead.
-        CopyService(session.WorkFile(), source, New);
+        CopyService(session.Doc().WorkFile(), source, New);
     } else {
-        const TIniFiles store(session.WorkFile());
+        const TIniFiles store(session.Doc().WorkFile());
         if (!Force && store.SectionExists(New) && NormalSection(New) != NormalSection(source))
             throw Error("Section " + New + " already exists; give --force to replace it");
-        MoveService(session.WorkFile(), source, New, Force);
+        MoveService(session.Doc().WorkFile(), source, New, Force);
     }
     session.CopyOut(File);
 }
 
 void UnsetKeys(const std::string& File, const std::string& Section, const std::vector<std::string>& Keys) {
-    const ConfSession session(File);
-    const std::string section = IsGlobalSection(Section) ? "global" : session.SectionAsSpelt(Section);
-    ProfileFile profile(session.WorkFile());
+    ConfSession session(File);
+    const std::string section = IsGlobalSection(Section) ? "global" : session.Doc().SectionAsSpelt(Section);
+    ProfileFile profile(session.Doc().WorkFile());
     for (const std::string& key : Keys) {
         std::vector<std::string> names = NamesOfKey(key);
         if (names.empty()) {
@@ -106,11 +106,11 @@ void UnsetKeys(const std::string& File, const std::string& Section, const std::v
 
 void GetValue(const std::string& File, const std::string& Section, const std::string& Key, bool Json,
               std::ostream& Out) {
-    const ConfSession session(File);
+    ConfSession session(File);
     const bool global = IsGlobalSection(Section);
-    const std::string section = global ? "global" : session.SectionAsSpelt(Section);
-    if (!global) LoadService(session.WorkFile(), section);
-    const auto value = ValueOf(session.WorkFile(), section, Key);
+    const std::string section = global ? "global" : session.Doc().SectionAsSpelt(Section);
+    if (!global) session.Doc().LoadService(section);
+    const auto value = ValueOf(session.Doc().WorkFile(), section, Key);
     if (!value) throw Error("unknown parameter " + Quoted(Key));
     if (!Json) {
         Out << value->Value << '\n';

@@ -136,11 +136,6 @@ std::vector<ShownValue> OtherKeys(const std::string& WorkFile, const std::string
     return values;
 }
 
-std::string SharePath(const ProfileFile& Profile, const std::string& Section) {
-    std::string path = Profile.ReadString(Section, "path", "");
-    return path.empty() ? Profile.ReadString(Section, "directory", "") : path;
-}
-
 std::optional<ShownValue> ValueOf(const std::string& WorkFile, const std::string& Section, const std::string& Key) {
     const ProfileFile profile(WorkFile);
     const ParameterCatalogue& catalogue = InstalledParameters();

@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "ProfileFile.h"
-
 namespace vellicor::cli {
 
 struct ShownValue {
@@ -23,9 +21,6 @@ std::vector<ShownValue> TableValues(const std::string& WorkFile, const std::stri
 std::vector<ShownValue> OtherKeys(const std::string& WorkFile, const std::string& Section);
 // The value of one parameter (any name Samba or the table knows, or a key the section sets) as Samba
 // would use it, in testparm's form ("Yes", "0744", "USER"); nullopt for a name nobody knows.
-// The path the services list gives a section: "path", else its synonym "directory".
-std::string SharePath(const ProfileFile& Profile, const std::string& Section);
-
 std::optional<ShownValue> ValueOf(const std::string& WorkFile, const std::string& Section, const std::string& Key);
 
 } // namespace vellicor::cli

@@ -1,5 +1,7 @@
 #include "Usage.h"
 
+#include "QuotedText.h"
+
 namespace vellicor::cli {
 
 const char* const UsageText =
@@ -51,24 +53,6 @@ const char* const UsageText =
     "Exit status: 0 done, 1 error (a one-line message on stderr; FILE is left as it was),\n"
     "2 wrong usage.\n";
 
-std::string Quoted(const std::string& text) {
-    static const char hex[] = "0123456789abcdef";
-    std::string quoted = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '\n') {
-            quoted += "\\n";
-        } else if (c == '\r') {
-            quoted += "\\r";
-        } else if (byte < 0x20 || byte == 0x7f) {
-            quoted += "\\x";
-            quoted += hex[byte >> 4];
-            quoted += hex[byte & 15];
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + "\"";
-}
+std::string Quoted(const std::string& text) { return QuotedText(text); }
 
 } // namespace vellicor::cli

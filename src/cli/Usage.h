@@ -13,7 +13,7 @@ public:
 
 extern const char* const UsageText;
 
-// A text in double quotes for a one-line message: control characters written as \n, \r, \xHH.
+// A text in double quotes for a one-line message (QuotedText).
 std::string Quoted(const std::string& text);
 
 } // namespace vellicor::cli

@@ -101,18 +101,19 @@ std::string WorkFolder() {
     return ChosenFolder();
 }
 
-void MakeWorkFileName(const std::string& FileName) {
+std::string FreeWorkFileName(const std::string& FileName) {
     const size_t cut = FileName.find_last_of("/:\\");
     const std::string base = WorkFolder() + (cut == std::string::npos ? FileName : FileName.substr(cut + 1));
     for (int counter = 0; counter <= 999; ++counter) {
         const std::string candidate = base + "." + std::to_string(counter);
-        if (!Exists(candidate)) {
-            SourceFile = FileName;
-            WorkFile = candidate;
-            return;
-        }
+        if (!Exists(candidate)) return candidate;
     }
     throw Error("No working copy can be made: " + base + ".0 to " + base + ".999 all exist");
+}
+
+void MakeWorkFileName(const std::string& FileName) {
+    WorkFile = FreeWorkFileName(FileName);
+    SourceFile = FileName;
 }
 
 void CopyUnixToDos(const std::string& Source, const std::string& Destination) {
@@ -171,10 +172,12 @@ void CopyDosToUnix(const std::string& Source, const std::string& Destination) {
     if (error) ThrowIoError(error);
 }
 
-std::string ServerFilePath(const std::string& UnixPath) {
-    const std::string drive = WindowsDrive(SourceFile);
+std::string ServerFilePath(const std::string& UnixPath) { return ServerFilePath(SourceFile, UnixPath); }
+
+std::string ServerFilePath(const std::string& Source, const std::string& UnixPath) {
+    const std::string drive = WindowsDrive(Source);
     if (!drive.empty()) return drive + SlashToBackslash(UnixPath);
-    const std::string mount = NetworkMountOf(SourceFile);
+    const std::string mount = NetworkMountOf(Source);
     if (mount.empty()) return UnixPath;
     if (UnixPath.empty()) return mount;
     return UnixPath.front() == '/' ? mount + UnixPath : mount + "/" + UnixPath;

@@ -19,8 +19,10 @@ void SetWorkFolders(const std::string& programFolder, const std::string& fallbac
 // The folder chosen, ending in "/".
 std::string WorkFolder();
 
-// Sets SourceFile to FileName and WorkFile to the first free name <folder><file name>.N, N = 0..999.
-// Creates no file. Throws Error when all 1000 names are taken.
+// The first free name <folder><file name>.N, N = 0..999, for a working copy of FileName. Creates no
+// file. Throws Error when all 1000 names are taken.
+std::string FreeWorkFileName(const std::string& FileName);
+// Sets SourceFile to FileName and WorkFile to FreeWorkFileName(FileName).
 void MakeWorkFileName(const std::string& FileName);
 
 // Copy in: every line feed becomes carriage return + line feed; every other byte, a Ctrl-Z too,
@@ -38,7 +40,9 @@ void CopyUnixToDos(const std::string& Source, const std::string& Destination);
 // as the copy in refuses its source, and left alone.
 void CopyDosToUnix(const std::string& Source, const std::string& Destination);
 
-// The server's Unix path as seen from here: on the drive, share or network mount of SourceFile.
+// The server's Unix path as seen from here: on the drive, share or network mount of Source.
+std::string ServerFilePath(const std::string& Source, const std::string& UnixPath);
+// The same for SourceFile.
 std::string ServerFilePath(const std::string& UnixPath);
 
 // Deletes a working copy and forgets its cached contents; a missing file is no error.

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "Document.h"
+
 class QAction;
 class QButtonGroup;
 class QCheckBox;
@@ -67,9 +69,11 @@ public:
     // The view-style button's picture: the size-by-size cell of Image1's strip starting at offset.
     void LoadViewButtonGlyph(QToolButton* button, int size, int offset);
 
-    // Document state; the file names live in the working copy (WorkingCopy.h).
-    bool DocumentPresent = false;   // set by New and Open, never cleared
-    bool DocumentUntitled = false;  // from New until Open or Save as: Save acts as Save as
+    // The document: its file names, working copy and state; the window adds the dialogs.
+    vellicor::Document& CurrentDocument() { return document_; }
+    bool DocumentPresent = false;  // set by New and Open, never cleared
+    // From New until Open or Save as: Save acts as Save as.
+    bool DocumentUntitled() const { return document_.Untitled(); }
 
     // Service icons from the icon library: 16 x 16 (small) and 32 x 32 (large), the same icons.
     QList<QIcon> ImageList1;
@@ -183,6 +187,7 @@ private:
     QList<QPair<QLineEdit*, FilledText>> filled_;
     std::optional<std::string> loadedInterfaces_;
     QString shownAddress_, shownMask_;
+    vellicor::Document document_;
     bool programChangesPage_ = false;
     bool rawView_ = false;  // the view the View menu's marks show
 

@@ -5,11 +5,8 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
-#include <filesystem>
 
 #include "FileDialogs.h"
-#include "Model.h"
-#include "ProfileFile.h"
 #include "Sdimain.h"
 #include "WorkingCopy.h"
 
@@ -26,16 +23,11 @@ void TSDIAppForm::ShowPage(QWidget* page) {
 }
 
 void TSDIAppForm::NewItemClick() {
-    if (DocumentPresent || DocumentUntitled) {
-        vellicor::DeleteWorkFile(vellicor::WorkFile);
-        ClearServiceList();
-    }
+    if (DocumentPresent) ClearServiceList();
     ClearGlobalPage();
     EnableSaveControls();
     DocumentPresent = true;
-    DocumentUntitled = true;
-    vellicor::MakeWorkFileName("New.cnf");
-    vellicor::ResetModel();
+    document_.New();
     programChangesPage_ = true;
     PageControl1->setTabVisible(PageControl1->indexOf(TabSheet5), false);
     programChangesPage_ = false;
@@ -45,77 +37,36 @@ void TSDIAppForm::NewItemClick() {
 void TSDIAppForm::OpenItemClick() {
     const auto chosen = vellicor::RunFileDialog(this, vellicor::FileDialogKind::Open, tr("Open"));
     if (!chosen) return;
-    // The previous document stays whole until the chosen file is in its working copy: the page and
-    // the list still show it after a file that cannot be read, so its working copy, its name and
-    // Save must still be its own, or the next Save would write the page without the services.
-    const std::string previousSource = vellicor::SourceFile;
-    const std::string previousWork = vellicor::WorkFile;
-    const bool hadDocument = DocumentPresent || DocumentUntitled;
     EnableSaveControls();
-    try {
-        vellicor::MakeWorkFileName(chosen->toLocal8Bit().toStdString());
-        ShowHint(QStringLiteral("Loading Config...please wait..."));
-        QCoreApplication::processEvents();
-        vellicor::CopyUnixToDos(vellicor::SourceFile, vellicor::WorkFile);
-    } catch (...) {
-        vellicor::SourceFile = previousSource;
-        vellicor::WorkFile = previousWork;
-        throw;
-    }
-    // A new document's copy that was never written may carry the name just chosen.
-    if (hadDocument && previousWork != vellicor::WorkFile) vellicor::DeleteWorkFile(previousWork);
+    ShowHint(QStringLiteral("Loading Config...please wait..."));
+    QCoreApplication::processEvents();
+    // On an error the document, the page and the list still show the previous file.
+    document_.Open(chosen->toLocal8Bit().toStdString());
     DocumentPresent = true;
-    DocumentUntitled = false;
-    vellicor::LoadGlobals(vellicor::WorkFile);
-    vellicor::ServerPrintcapFile = vellicor::ServerFilePath(vellicor::Globals.PrintcapName.value_or(""));
-    vellicor::ServerUserMapFile = vellicor::ServerFilePath(vellicor::Globals.UsernameMap.value_or(""));
-    vellicor::ServerLogFile = vellicor::ServerFilePath(vellicor::Globals.LogFile.value_or(""));
-    vellicor::LoadService(vellicor::WorkFile, "GLOBAL");
-    vellicor::DefaultService = vellicor::CurrentService;
     FillGlobalPage();
     FillServiceList();
     LoadLogView();
-    ShowHint(QString::fromLocal8Bit(vellicor::SourceFile) + " loaded.");
+    ShowHint(QString::fromLocal8Bit(document_.SourceFile()) + " loaded.");
     QCoreApplication::processEvents();
 }
 
-namespace {
-
-// A new document whose every value is a default writes nothing into its working copy; the copy
-// out then needs a file to copy, so it gets the global section's header.
-void EnsureWorkFileExists() {
-    std::error_code error;
-    if (std::filesystem::exists(vellicor::WorkFile, error)) return;
-    vellicor::ProfileFile work(vellicor::WorkFile);
-    work.WritePrivateProfileSection("global", {});
-    work.UpdateFile();
-}
-
-} // namespace
-
 void TSDIAppForm::SaveItemClick() {
-    if (DocumentUntitled) {
+    if (DocumentUntitled()) {
         SaveasClick();
         return;
     }
     WriteGlobalPage();
-    EnsureWorkFileExists();
-    vellicor::CopyDosToUnix(vellicor::WorkFile, vellicor::SourceFile);
-    DocumentUntitled = false;
+    document_.CopyOut(document_.SourceFile());
 }
 
 void TSDIAppForm::SaveasClick() {
     const auto chosen = vellicor::RunFileDialog(this, vellicor::FileDialogKind::Save, tr("Save as"));
     if (!chosen) return;
     WriteGlobalPage();
-    EnsureWorkFileExists();
-    const std::string target = chosen->toLocal8Bit().toStdString();
-    vellicor::CopyDosToUnix(vellicor::WorkFile, target);
-    vellicor::SourceFile = target;
-    DocumentUntitled = false;
+    document_.SaveAs(chosen->toLocal8Bit().toStdString());
 }
 
 bool TSDIAppForm::FormCloseQuery() {
-    vellicor::DeleteWorkFile(vellicor::WorkFile);
+    vellicor::DeleteWorkFile(document_.WorkFile());
     return true;
 }

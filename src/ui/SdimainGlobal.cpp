@@ -18,7 +18,6 @@
 #include "FileDialogs.h"
 #include "Model.h"
 #include "Pictures.h"
-#include "ProfileFile.h"
 #include "Sdimain.h"
 #include "SdimainWidgets.h"
 #include "Mounts.h"
@@ -305,11 +304,7 @@ void TSDIAppForm::WriteGlobalPage() {
     DefaultService.GuestAccount = TakeText(Edit2);
     DefaultService.Exec = TakeText(Edit9);
     DefaultService.Postexec = TakeText(Edit10);
-    vellicor::CurrentService = DefaultService;
-
-    vellicor::SaveGlobals(vellicor::WorkFile);
-    vellicor::SaveService(vellicor::WorkFile, "global");
-    vellicor::ProfileFile(vellicor::WorkFile).UpdateFile();
+    document_.SaveGlobals();
 
     // What is written now is what an untouched field keeps on the next save.
     const std::pair<QLineEdit*, const std::optional<std::string>*> written[] = {

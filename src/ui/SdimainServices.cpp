@@ -225,16 +225,11 @@ void TSDIAppForm::BuildServicesPage(QWidget* page) {
 void TSDIAppForm::FillServiceList() {
     if (!DocumentPresent) return;
     RunCommand([this] {
-        ProfileFile profile(WorkFile);
+        ProfileFile profile(document_.WorkFile());
         profile.UpdateFile();
-        std::vector<std::string> sections;
-        profile.ReadSections(sections);
         ClearServiceList();
-        for (const std::string& name : sections) {
-            std::string path = profile.ReadString(name, "path", "");
-            if (path.empty()) path = profile.ReadString(name, "directory", "");
-            AddServiceItem(name, path, profile.ReadString(name, "comment", ""));
-        }
+        for (const std::string& name : document_.Sections())
+            AddServiceItem(name, document_.PathOf(name), profile.ReadString(name, "comment", ""));
     });
 }
 

@@ -9,7 +9,6 @@
 #include "Sdimain.h"
 #include "SdimainServicesNames.h"
 #include "TextHelpers.h"
-#include "WorkingCopy.h"
 
 using namespace vellicor;
 
@@ -17,13 +16,6 @@ namespace {
 
 bool AskYes(const QString& caption, const QString& text, MsgIcon icon) {
     return MessageBox(caption, text, MsgButtons::YesNo, icon) == MsgResult::Yes;
-}
-
-// The global section's values are where every other service starts from: after the section
-// behind the global name changed, they are read again (none left gives the built-in defaults).
-void ReloadDefaultService() {
-    LoadService(WorkFile, "GLOBAL");
-    DefaultService = CurrentService;
 }
 
 } // namespace
@@ -35,8 +27,9 @@ void TSDIAppForm::New1Click() {
         for (int row = 0; row < ListItems->rowCount(); ++row) captions.push_back(ServiceName(ListItems->item(row, 0)));
         const std::string name = NextNewServiceName(captions);
         AddServiceItem(name, "", "");
-        TIniFiles store(WorkFile);
+        TIniFiles store(document_.WorkFile());
         store.CreateSection(name);
+        document_.SetModified();
     });
 }
 
@@ -45,7 +38,7 @@ void TSDIAppForm::Delete1Click() {
     if (!item || !DocumentPresent) return;
     RunCommand([this, item] {
         const std::string name = ServiceName(item);
-        ProfileFile profile(WorkFile);
+        ProfileFile profile(document_.WorkFile());
         bool erase = AskYes(QStringLiteral("Delete"), QStringLiteral("Are you sure ?"), MsgIcon::Question);
         if (erase && IsReservedName(name))
             erase = AskYes(QStringLiteral("!!!Caution!!!"),
@@ -53,10 +46,11 @@ void TSDIAppForm::Delete1Click() {
                            MsgIcon::Error);
         if (erase) {
             profile.EraseSection(name);
+            document_.SetModified();
             ListItems->removeRow(item->row());
         }
         profile.UpdateFile();
-        if (erase && IsGlobalSection(name)) ReloadDefaultService();
+        if (erase && IsGlobalSection(name)) document_.ReloadDefaultService();
     });
 }
 
@@ -68,19 +62,17 @@ void TSDIAppForm::Duplicate1Click() {
 }
 
 void TSDIAppForm::CopyService(const std::string& Source, const std::string& Proposed) {
-    TIniFiles store(WorkFile);
+    TIniFiles store(document_.WorkFile());
+    const std::string name = FreeCopyName(Proposed, document_.Sections());
     std::vector<std::string> lines;
-    store.ReadSections(lines);
-    const std::string name = FreeCopyName(Proposed, lines);
-    lines.clear();
     if (IsGlobalSection(Source)) {
         store.CreateSection(name);  // the global keys never become a service's keys
     } else {
         store.ReadSectionValues(Source, lines);
         store.MergeSection(name, lines);
     }
-    const std::string path = LineValue(lines, "path");
-    AddServiceItem(name, path.empty() ? LineValue(lines, "directory") : path, LineValue(lines, "comment"));
+    document_.SetModified();
+    AddServiceItem(name, document_.PathOf(name), LineValue(lines, "comment"));
 }
 
 void TSDIAppForm::ListView1Edited(QStandardItem* Item, std::string& S) {
@@ -93,7 +85,7 @@ void TSDIAppForm::ListView1Edited(QStandardItem* Item, std::string& S) {
         return;
     }
     // The section now behind the global name holds the values every service starts from.
-    if (IsGlobalSection(S)) ReloadDefaultService();
+    if (IsGlobalSection(S)) document_.ReloadDefaultService();
 }
 
 bool TSDIAppForm::RenameService(QStandardItem* Item, bool& Existed, std::string& NewName) {
@@ -114,7 +106,7 @@ bool TSDIAppForm::RenameService(QStandardItem* Item, bool& Existed, std::string&
                    MsgButtons::Ok, MsgIcon::Information);
         return false;
     }
-    TIniFiles store(WorkFile);
+    TIniFiles store(document_.WorkFile());
     Existed = store.SectionExists(NewName);
     if (Existed && !AskYes(QStringLiteral("Warning"),
                            QStringLiteral("Section already exists. Do you want to overwrite it?"), MsgIcon::Warning))
@@ -132,6 +124,7 @@ bool TSDIAppForm::RenameService(QStandardItem* Item, bool& Existed, std::string&
     } else if (!store.RenameSection(caption, NewName)) {
         store.WriteSectionLines(NewName, {});
     }
+    document_.SetModified();
     store.Flush();
     return true;
 }

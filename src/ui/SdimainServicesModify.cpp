@@ -4,11 +4,9 @@
 #include "ErrorBox.h"
 #include "ModalResult.h"
 #include "Model.h"
-#include "ProfileFile.h"
 #include "Sdimain.h"
 #include "Section.h"
 #include "TextHelpers.h"
-#include "WorkingCopy.h"
 
 using namespace vellicor;
 
@@ -18,7 +16,7 @@ void TSDIAppForm::ListView1DblClick() {
     RunCommand([this, item] {
         const std::string oldName = ServiceName(item);
         SectionForm->setWindowTitle(QStringLiteral("Sections Configuration - [") + item->text() + QStringLiteral("]"));
-        LoadService(WorkFile, oldName);
+        document_.LoadService(oldName);
         SectionForm->ShowService(CurrentService);
         for (int row = 0; row < ListItems->rowCount(); ++row) {
             const std::string caption = ServiceName(ListItems->item(row, 0));
@@ -36,9 +34,7 @@ void TSDIAppForm::ListView1DblClick() {
             newName = oldName;  // a change of case alone is not applied
         }
         CurrentService.Name = newName;
-        SaveService(WorkFile, newName);
-        if (IsGlobalSection(newName)) DefaultService = CurrentService;
-        ProfileFile(WorkFile).UpdateFile();
+        document_.SaveService(newName);
         FillServiceList();
     });
 }

@@ -64,7 +64,7 @@ private slots:
     void startsUntitledWithSaveControlsEnabled() {
         Fixture f;
         QVERIFY(f.form->DocumentPresent);
-        QVERIFY(f.form->DocumentUntitled);
+        QVERIFY(f.form->DocumentUntitled());
         QCOMPARE(vellicor::SourceFile, std::string("New.cnf"));
         QCOMPARE(vellicor::WorkFile, f.Path("New.cnf.0"));
         QVERIFY(!Exists(vellicor::WorkFile));  // comes into being with the first write
@@ -82,7 +82,7 @@ private slots:
         f.Control<QAction>("SaveItem")->trigger();  // no answer queued: the dialog is cancelled
         QCOMPARE(f.fileAsked.size(), size_t(1));
         QCOMPARE(f.fileAsked[0], vellicor::FileDialogKind::Save);
-        QVERIFY(f.form->DocumentUntitled);
+        QVERIFY(f.form->DocumentUntitled());
         QVERIFY(!Exists(vellicor::WorkFile));
         QVERIFY(f.Errors().empty());
     }
@@ -93,7 +93,7 @@ private slots:
         const std::string target = f.Path("fresh.conf");
         f.SaveAs(target);
         QVERIFY2(f.Errors().empty(), f.Errors().empty() ? "" : qPrintable(f.Errors()[0]));
-        QVERIFY(!f.form->DocumentUntitled);
+        QVERIFY(!f.form->DocumentUntitled());
         QCOMPARE(vellicor::SourceFile, target);
         const std::string saved = ReadBytes(target);
         QVERIFY(saved.find("workgroup = TEAM") != std::string::npos);
@@ -140,7 +140,7 @@ private slots:
         const std::string source = f.OpenText("smb.conf", kConf);
         QVERIFY(f.Errors().empty());
         QVERIFY(f.form->DocumentPresent);
-        QVERIFY(!f.form->DocumentUntitled);
+        QVERIFY(!f.form->DocumentUntitled());
         QCOMPARE(vellicor::SourceFile, source);
         QCOMPARE(vellicor::WorkFile, f.Path("smb.conf.0"));
         QCOMPARE(ReadBytes(vellicor::WorkFile).substr(0, 21), std::string("# site configuration\r"));
@@ -158,7 +158,7 @@ private slots:
         f.Control<QAction>("OpenItem")->trigger();
         QCOMPARE(f.fileAsked.size(), size_t(1));
         QCOMPARE(vellicor::WorkFile, work);
-        QVERIFY(f.form->DocumentUntitled);
+        QVERIFY(f.form->DocumentUntitled());
         QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QString("typed"));
     }
 
@@ -183,7 +183,7 @@ private slots:
         const std::string secondCopy = vellicor::WorkFile;
         f.Control<QAction>("NewItem")->trigger();
         QVERIFY(!Exists(secondCopy));
-        QVERIFY(f.form->DocumentUntitled);
+        QVERIFY(f.form->DocumentUntitled());
         QCOMPARE(vellicor::SourceFile, std::string("New.cnf"));
         QVERIFY(f.Control<QLineEdit>("Edit1")->text().isEmpty());
 
@@ -243,7 +243,7 @@ private slots:
         QCOMPARE(vellicor::SourceFile, good);
         QCOMPARE(vellicor::WorkFile, work);
         QVERIFY(Exists(work));
-        QVERIFY(!f.form->DocumentUntitled);
+        QVERIFY(!f.form->DocumentUntitled());
         f.Control<QLineEdit>("Edit1")->setText("STAFF");
         const size_t dialogs = f.fileAsked.size();
         f.Control<QAction>("SaveItem")->trigger();

@@ -66,13 +66,8 @@ public:
     void Open(const std::string& text, const std::string& fileName = "smb.conf") {
         const std::string source = Folder() + fileName;
         WriteBytes(source, text);
-        vellicor::MakeWorkFileName(source);
-        vellicor::CopyUnixToDos(vellicor::SourceFile, vellicor::WorkFile);
-        vellicor::LoadGlobals(vellicor::WorkFile);
-        vellicor::LoadService(vellicor::WorkFile, "GLOBAL");
-        vellicor::DefaultService = vellicor::CurrentService;
+        form->CurrentDocument().Open(source);
         form->DocumentPresent = true;
-        form->DocumentUntitled = false;
         form->FillServiceList();
     }
 

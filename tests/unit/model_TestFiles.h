@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "Document.h"
 #include "Model.h"
 #include "ProfileFile.h"
+#include "WorkingCopy.h"
 #include "TestFiles.h"
 
 namespace vellicor::test {
@@ -39,21 +41,23 @@ private:
     std::vector<std::string> written_;
 };
 
-// What opening a file does to the model: the globals, then the global section as a service.
-inline void OpenModel(const std::string& file) {
-    ResetModel();
-    LoadGlobals(file);
-    LoadService(file, "GLOBAL");
-    DefaultService = CurrentService;
-}
+// Working copies go into folder while it lives; the folder chosen before comes back after.
+class WorkFolderScope {
+public:
+    explicit WorkFolderScope(const std::string& folder) : previous_(WorkFolder()) { SetWorkFolders(folder, ""); }
+    ~WorkFolderScope() { SetWorkFolders(previous_, ""); }
+    WorkFolderScope(const WorkFolderScope&) = delete;
+    WorkFolderScope& operator=(const WorkFolderScope&) = delete;
+
+private:
+    std::string previous_;
+};
+
+// What opening a file does to the model, on the file itself rather than on a working copy.
+inline void OpenModel(const std::string& file) { LoadDocumentModel(file); }
 
 // What saving the document does with the global page untouched, then the flush.
-inline void SaveGlobalSection(const std::string& file) {
-    CurrentService = DefaultService;
-    SaveGlobals(file);
-    SaveService(file, "GLOBAL");
-    ProfileFile(file).UpdateFile();
-}
+inline void SaveGlobalSection(const std::string& file) { SaveDocumentGlobals(file); }
 
 inline void Flush(const std::string& file) { ProfileFile(file).UpdateFile(); }
 

@@ -60,22 +60,18 @@ protected:
 
 // ---- Untouched saves leave the file as it was ----------------------------------------------
 
-// Open through a working copy, load and save every section untouched, save the globals, copy out.
+// Open as a document, load and save every section untouched, save the globals, copy out.
 std::string ResaveEverything(TempFolder& folder, const std::string& source) {
-    const std::string work = folder.PathOf("work.conf.0");
     const std::string out = folder.PathOf("out.conf");
-    CopyUnixToDos(source, work);
-    OpenModel(work);
-    std::vector<std::string> sections;
-    ProfileFile(work).ReadSections(sections);
-    for (const std::string& name : sections) {
-        LoadService(work, name);
-        SaveService(work, name);
-        if (IsGlobalSection(name)) DefaultService = CurrentService;
+    const test::WorkFolderScope workFolder(folder.PathOf(""));
+    Document document;  // its working copy goes with it
+    document.Open(source);
+    for (const std::string& name : document.Sections()) {
+        document.LoadService(name);
+        document.SaveService(name);
     }
-    SaveGlobalSection(work);
-    CopyDosToUnix(work, out);
-    DeleteWorkFile(work);
+    document.SaveGlobals();
+    document.CopyOut(out);
     return ReadBytes(out);
 }
 

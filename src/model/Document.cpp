@@ -1,0 +1,182 @@
+#include "Document.h"
+
+#include <array>
+#include <filesystem>
+
+#include "Error.h"
+#include "Model.h"
+#include "ParmTable.h"
+#include "ProfileFile.h"
+#include "QuotedText.h"
+#include "TextHelpers.h"
+#include "WorkingCopy.h"
+
+namespace vellicor {
+
+namespace {
+
+// Everything a load changes in the model, taken whole so that an open that fails can put it back.
+struct ModelState {
+    TGlobalSettings globals = Globals;
+    TServiceRecord current = CurrentService;
+    TServiceRecord defaults = DefaultService;
+    std::array<uint8_t, GlobalRowCount> globalsFound = GlobalsFound;
+    std::array<uint8_t, LocalRowCount> globalSectionFound = GlobalSectionFound;
+    std::array<TParmEntry, ParmCount> table = ParmTable;
+
+    void Restore() const {
+        Globals = globals;
+        CurrentService = current;
+        DefaultService = defaults;
+        GlobalsFound = globalsFound;
+        GlobalSectionFound = globalSectionFound;
+        ParmTable = table;
+    }
+};
+
+// The server files the log and list views show, as seen from the opened file's place.
+struct ServerPaths {
+    std::string printcap, userMap, log;
+};
+
+ServerPaths ServerPathsOf(const std::string& Source) {
+    return {ServerFilePath(Source, Globals.PrintcapName.value_or("")),
+            ServerFilePath(Source, Globals.UsernameMap.value_or("")),
+            ServerFilePath(Source, Globals.LogFile.value_or(""))};
+}
+
+void LoadDefaultService(const std::string& File) {
+    LoadService(File, "GLOBAL");
+    DefaultService = CurrentService;
+}
+
+} // namespace
+
+void LoadDocumentModel(const std::string& File) {
+    ResetModel();
+    LoadGlobals(File);
+    LoadDefaultService(File);
+}
+
+void SaveDocumentGlobals(const std::string& File) {
+    CurrentService = DefaultService;
+    SaveGlobals(File);
+    SaveService(File, "global");
+    ProfileFile(File).UpdateFile();
+}
+
+Document::~Document() {
+    if (work_.empty()) return;
+    DeleteWorkFile(work_);
+    if (vellicor::WorkFile == work_) {
+        vellicor::WorkFile.clear();
+        vellicor::SourceFile.clear();
+    }
+}
+
+void Document::Publish() const {
+    vellicor::SourceFile = source_;
+    vellicor::WorkFile = work_;
+}
+
+void Document::New() {
+    // The old copy goes first, so that a new document takes the first free name again.
+    if (!work_.empty()) DeleteWorkFile(work_);
+    work_.clear();
+    source_.clear();
+    untitled_ = false;
+    modified_ = false;
+    Publish();  // no document, should no name be free
+    work_ = FreeWorkFileName("New.cnf");
+    source_ = "New.cnf";
+    untitled_ = true;
+    ResetModel();
+    Publish();
+}
+
+void Document::Open(const std::string& Path) {
+    // Writes still pending in the old copy are part of the document that may have to stay; on disk
+    // its copy also keeps the new copy from taking its name. (A copy never written may share it:
+    // then it holds nothing to lose, and a failed open removes the new bytes from under it.)
+    if (!work_.empty()) ProfileFile(work_).UpdateFile();
+    const std::string work = FreeWorkFileName(Path);
+    CopyUnixToDos(Path, work);
+    const ModelState previous;
+    ServerPaths paths;
+    try {
+        LoadDocumentModel(work);
+        paths = ServerPathsOf(Path);
+    } catch (...) {
+        previous.Restore();
+        DeleteWorkFile(work);
+        throw;
+    }
+    if (!work_.empty() && work_ != work) DeleteWorkFile(work_);
+    source_ = Path;
+    work_ = work;
+    untitled_ = false;
+    modified_ = false;
+    ServerPrintcapFile = paths.printcap;
+    ServerUserMapFile = paths.userMap;
+    ServerLogFile = paths.log;
+    Publish();
+}
+
+std::vector<std::string> Document::Sections() const {
+    std::vector<std::string> names;
+    ProfileFile(work_).ReadSections(names);
+    return names;
+}
+
+std::string Document::SectionAsSpelt(const std::string& Name) const {
+    for (const std::string& name : Sections())
+        if (SameText(name, Name)) return name;
+    throw Error("section " + QuotedText(Name) + " does not exist in " + source_);
+}
+
+std::string Document::PathOf(const std::string& Section) const {
+    // "directory" is the other name of "path": of the two, the server applies the last line.
+    static const std::vector<std::string> names = {"path", "directory"};
+    const ProfileFile profile(work_);
+    const int applied = profile.LastKeyOf(Section, names);
+    return applied < 0 ? std::string() : profile.ReadString(Section, names[static_cast<std::size_t>(applied)], "");
+}
+
+void Document::LoadService(const std::string& Section) { vellicor::LoadService(work_, Section); }
+
+void Document::SaveService(const std::string& Section) {
+    modified_ = true;
+    vellicor::SaveService(work_, Section);
+    if (IsGlobalSection(Section)) DefaultService = CurrentService;
+    ProfileFile(work_).UpdateFile();
+}
+
+void Document::ReloadDefaultService() { LoadDefaultService(work_); }
+
+void Document::SaveGlobals() {
+    modified_ = true;
+    SaveDocumentGlobals(work_);
+}
+
+void Document::CopyOut(const std::string& Target) {
+    ProfileFile work(work_);
+    work.UpdateFile();
+    // A new document whose every value is a default has written nothing, but a copy needs a file.
+    std::error_code error;
+    if (!std::filesystem::exists(work_, error)) {
+        work.WritePrivateProfileSection("global", {});
+        work.UpdateFile();
+    }
+    CopyDosToUnix(work_, Target);
+    if (Target == source_) modified_ = false;
+}
+
+void Document::SaveAs(const std::string& Target) {
+    CopyOut(Target);
+    source_ = Target;
+    untitled_ = false;
+    modified_ = false;
+    Publish();
+}
+
+} // namespace vellicor

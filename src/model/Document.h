@@ -1,0 +1,78 @@
+#pragma once
+// The document both front ends edit: the file it came from, its working copy and whether it was
+// changed since it was opened or saved, with the one open sequence and the one save of the global
+// section. The settings records (Records.h) stay process-wide: the document loads and saves them.
+//
+// The working-copy names SourceFile and WorkFile (WorkingCopy.h) are kept equal to the document's
+// own by every call that changes them, so the window can go on using them as its words.
+#include <string>
+#include <vector>
+
+namespace vellicor {
+
+// What opening File does to the settings records: the built-in values, then the globals and the
+// global section as the default service, where every other service starts from.
+void LoadDocumentModel(const std::string& File);
+// The global section as the global page holds it (Globals and DefaultService) written into File,
+// then the flush.
+void SaveDocumentGlobals(const std::string& File);
+
+class Document {
+public:
+    Document() = default;  // no document yet: no names, not untitled
+    ~Document();           // removes the working copy
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    // A fresh untitled document "New.cnf" with the built-in settings, the old working copy removed.
+    // Its working copy is named, not made: it comes into being with the first write.
+    void New();
+    // Copies Path into a new working copy and loads the global section and the default service from
+    // it, and the server file paths it names. Only when all of that succeeded does the document
+    // switch to Path and remove the old working copy; on an Error the previous document stays whole
+    // (names, working copy, settings records) and the Error passes to the caller.
+    void Open(const std::string& Path);
+
+    const std::string& SourceFile() const { return source_; }
+    const std::string& WorkFile() const { return work_; }
+    bool Untitled() const { return untitled_; }
+    bool Modified() const { return modified_; }
+    // For changes the caller made to the working copy itself (the service commands).
+    void SetModified() { modified_ = true; }
+
+    // Every section name as the server reads them, in file order.
+    std::vector<std::string> Sections() const;
+    // The section's name as the file spells it (matched without regard to case); throws Error when
+    // the document has no such section.
+    std::string SectionAsSpelt(const std::string& Name) const;
+    // The folder a section shares, as the server reads it: its "path" or "directory" line, whichever
+    // comes last; empty when it has neither.
+    std::string PathOf(const std::string& Section) const;
+
+    // Loads the section into CurrentService, for the caller to edit.
+    void LoadService(const std::string& Section);
+    // Writes CurrentService into the section and flushes. The global section's values become the
+    // default service, where every other service starts from.
+    void SaveService(const std::string& Section);
+    // Reads the global section again into the default service, after the section behind the global
+    // name changed (none left gives the built-in defaults).
+    void ReloadDefaultService();
+    // SaveDocumentGlobals into the working copy.
+    void SaveGlobals();
+
+    // Flushes the working copy and copies it out to Target with Unix line ends; a copy to the source
+    // clears Modified. A new document's copy never written gets the global section's header first.
+    void CopyOut(const std::string& Target);
+    // Copies out to Target, which becomes the document's source.
+    void SaveAs(const std::string& Target);
+
+private:
+    void Publish() const;
+
+    std::string source_;
+    std::string work_;
+    bool untitled_ = false;
+    bool modified_ = false;
+};
+
+} // namespace vellicor
