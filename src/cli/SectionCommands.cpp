@@ -5,14 +5,12 @@
 #include "Commands.h"
 #include "ConfSession.h"
 #include "Error.h"
-#include "IniFiles.h"
 #include "Model.h"
 #include "ParameterCatalogue.h"
 #include "ParmTable.h"
 #include "ProfileDocument.h"
 #include "ProfileFile.h"
 #include "SectionView.h"
-#include "ServiceCommands.h"
 #include "ServiceNames.h"
 #include "Usage.h"
 
@@ -44,9 +42,8 @@ void AddSection(const std::string& File, const std::string& Name, const std::vec
     RefuseUnusableName(Name);
     const std::vector<Assignment> assignments = ParseAssignments(Name, Assignments);
     ConfSession session(File);
-    if (IsGlobalSection(Name) && TIniFiles(session.Doc().WorkFile()).SectionExists(Name))
-        throw Error("Section " + Name + " already exists");
-    CreateService(session.Doc().WorkFile(), Name);
+    if (IsGlobalSection(Name) && session.Doc().HasSection(Name)) throw Error("Section " + Name + " already exists");
+    session.Doc().CreateService(Name);
     if (!assignments.empty()) ApplyAssignments(session.Doc(), Name, assignments);
     session.CopyOut(File);
 }
@@ -56,7 +53,7 @@ void DeleteSection(const std::string& File, const std::string& Name, bool Force)
     const std::string section = session.Doc().SectionAsSpelt(Name);
     if (IsReservedName(section) && !Force)
         throw Error(Quoted(section) + " is a fundamental part of the configuration; give --force to delete it");
-    DeleteService(session.Doc().WorkFile(), section);
+    session.Doc().DeleteService(section);
     session.CopyOut(File);
 }
 
@@ -64,11 +61,10 @@ std::string CopySection(const std::string& File, const std::string& Name, const 
     if (NewName) RefuseUnusableName(*NewName);
     ConfSession session(File);
     const std::string source = session.Doc().SectionAsSpelt(Name);
-    const TIniFiles store(session.Doc().WorkFile());
     const std::string name =
         NewName ? *NewName
-                : FreeCopyName("Copy of " + source, [&](const std::string& n) { return store.SectionExists(n); });
-    CopyService(session.Doc().WorkFile(), source, name);
+                : FreeCopyName("Copy of " + source, [&](const std::string& n) { return session.Doc().HasSection(n); });
+    session.Doc().CopyService(source, name);
     session.CopyOut(File);
     return name;
 }
@@ -79,12 +75,11 @@ void RenameSection(const std::string& File, const std::string& Old, const std::s
     const std::string source = session.Doc().SectionAsSpelt(Old);
     if (IsGlobalSection(source)) {
         // The global section cannot be renamed: as in the window, it is copied instead.
-        CopyService(session.Doc().WorkFile(), source, New);
+        session.Doc().CopyService(source, New);
     } else {
-        const TIniFiles store(session.Doc().WorkFile());
-        if (!Force && store.SectionExists(New) && NormalSection(New) != NormalSection(source))
+        if (!Force && session.Doc().HasSection(New) && NormalSection(New) != NormalSection(source))
             throw Error("Section " + New + " already exists; give --force to replace it");
-        MoveService(session.Doc().WorkFile(), source, New, Force);
+        session.Doc().MoveService(source, New, Force);
     }
     session.CopyOut(File);
 }

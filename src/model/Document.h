@@ -60,6 +60,21 @@ public:
     // SaveDocumentGlobals into the working copy.
     void SaveGlobals();
 
+    // The commands on whole sections, as both front ends run them after their own questions. Each
+    // flushes and sets Modified; one that throws changes nothing.
+    bool HasSection(const std::string& Name) const;
+    // A new, empty section at the end. Throws Error("Section <name> already exists").
+    void CreateService(const std::string& Name);
+    // Removes every header and line of the section; the comments that close it stay.
+    void DeleteService(const std::string& Name);
+    // A new section NewName holding every line of Source, comments and empty values too. The copy of
+    // the global section starts empty: its global keys never become a share's. Throws Error when
+    // NewName is taken.
+    void CopyService(const std::string& Source, const std::string& NewName);
+    // Every line of Old goes to New, in place when New is free. A New that is taken is an Error unless
+    // Replace, which replaces its lines with Old's. Another spelling of Old renames it in place.
+    void MoveService(const std::string& Old, const std::string& New, bool Replace);
+
     // Flushes the working copy and copies it out to Target with Unix line ends; a copy to the source
     // clears Modified. A new document's copy never written gets the global section's header first.
     void CopyOut(const std::string& Target);

@@ -2,12 +2,13 @@
 #include <QStandardItemModel>
 
 #include "ErrorBox.h"
-#include "IniFiles.h"
 #include "MessageBox.h"
 #include "Model.h"
+#include "ProfileDocument.h"
 #include "ProfileFile.h"
 #include "Sdimain.h"
 #include "SdimainServicesNames.h"
+#include "ServiceNames.h"
 #include "TextHelpers.h"
 
 using namespace vellicor;
@@ -27,9 +28,7 @@ void TSDIAppForm::New1Click() {
         for (int row = 0; row < ListItems->rowCount(); ++row) captions.push_back(ServiceName(ListItems->item(row, 0)));
         const std::string name = NextNewServiceName(captions);
         AddServiceItem(name, "", "");
-        TIniFiles store(document_.WorkFile());
-        store.CreateSection(name);
-        document_.SetModified();
+        document_.CreateService(name);
     });
 }
 
@@ -38,19 +37,14 @@ void TSDIAppForm::Delete1Click() {
     if (!item || !DocumentPresent) return;
     RunCommand([this, item] {
         const std::string name = ServiceName(item);
-        ProfileFile profile(document_.WorkFile());
         bool erase = AskYes(QStringLiteral("Delete"), QStringLiteral("Are you sure ?"), MsgIcon::Question);
         if (erase && IsReservedName(name))
             erase = AskYes(QStringLiteral("!!!Caution!!!"),
                            QStringLiteral("You will erase a fundamental part of your Config-File. Are you sure ?"),
                            MsgIcon::Error);
-        if (erase) {
-            profile.EraseSection(name);
-            document_.SetModified();
-            ListItems->removeRow(item->row());
-        }
-        profile.UpdateFile();
-        if (erase && IsGlobalSection(name)) document_.ReloadDefaultService();
+        if (!erase) return;
+        document_.DeleteService(name);
+        ListItems->removeRow(item->row());
     });
 }
 
@@ -62,17 +56,9 @@ void TSDIAppForm::Duplicate1Click() {
 }
 
 void TSDIAppForm::CopyService(const std::string& Source, const std::string& Proposed) {
-    TIniFiles store(document_.WorkFile());
-    const std::string name = FreeCopyName(Proposed, document_.Sections());
-    std::vector<std::string> lines;
-    if (IsGlobalSection(Source)) {
-        store.CreateSection(name);  // the global keys never become a service's keys
-    } else {
-        store.ReadSectionValues(Source, lines);
-        store.MergeSection(name, lines);
-    }
-    document_.SetModified();
-    AddServiceItem(name, document_.PathOf(name), LineValue(lines, "comment"));
+    const std::string name = FreeCopyName(Proposed, [this](const std::string& n) { return document_.HasSection(n); });
+    document_.CopyService(Source, name);
+    AddServiceItem(name, document_.PathOf(name), ProfileFile(document_.WorkFile()).ReadString(name, "comment", ""));
 }
 
 void TSDIAppForm::ListView1Edited(QStandardItem* Item, std::string& S) {
@@ -84,7 +70,7 @@ void TSDIAppForm::ListView1Edited(QStandardItem* Item, std::string& S) {
         S = caption;
         return;
     }
-    // The section now behind the global name holds the values every service starts from.
+    // The section behind the global name (a copy of it taken, or renamed onto it) gives the defaults.
     if (IsGlobalSection(S)) document_.ReloadDefaultService();
 }
 
@@ -102,29 +88,22 @@ bool TSDIAppForm::RenameService(QStandardItem* Item, bool& Existed, std::string&
     }
     if (!IsUsableServiceName(NewName)) {
         MessageBox(QStringLiteral("Sorry"),
-                   QStringLiteral("A service name must not be empty and must not contain \"]\"."),
+                   QStringLiteral("A service name must not be empty and must not contain \"]\", a line break or a control character."),
                    MsgButtons::Ok, MsgIcon::Information);
         return false;
     }
-    TIniFiles store(document_.WorkFile());
-    Existed = store.SectionExists(NewName);
+    Existed = document_.HasSection(NewName) && NormalSection(NewName) != NormalSection(caption);
     if (Existed && !AskYes(QStringLiteral("Warning"),
                            QStringLiteral("Section already exists. Do you want to overwrite it?"), MsgIcon::Warning))
         return false;
     SetServiceImage(NewName, Item);
     // Every line of the section moves: comments, keys without values and lines that are no keys.
-    if (Existed) {
-        store.WriteSectionLines(NewName, store.ReadSectionLines(caption));
-        store.EraseSection(caption);
-        // The overwritten section's own item would show it twice, with its old path and comment.
+    document_.MoveService(caption, NewName, Existed);
+    // The overwritten section's own item would show it twice, with its old path and comment.
+    if (Existed)
         for (int row = ListItems->rowCount() - 1; row >= 0; --row) {
             QStandardItem* other = ListItems->item(row, 0);
             if (other != Item && SameText(ServiceName(other), NewName)) ListItems->removeRow(row);
         }
-    } else if (!store.RenameSection(caption, NewName)) {
-        store.WriteSectionLines(NewName, {});
-    }
-    document_.SetModified();
-    store.Flush();
     return true;
 }

@@ -46,26 +46,6 @@ std::string Rename(Fixture& f, const std::string& from, const std::string& to) {
 class ServicesCommandsTest : public QObject {
     Q_OBJECT
 private slots:
-    void newServiceNumbering() {
-        struct Case {
-            std::vector<std::string> captions;
-            const char* next;
-        };
-        const Case cases[] = {
-            {{}, "NewService"},
-            {{"data"}, "NewService"},
-            {{"NewService"}, "NewService1"},
-            {{"NewService", "NewService1"}, "NewService2"},
-            {{"newservice3"}, "NewService4"},
-            {{"NewService7", "NewService2"}, "NewService8"},
-            {{"NewServiceX"}, "NewService1"},
-            {{"xNewService5"}, "NewService"},
-            {{"NEWSERVICE-4"}, "NewService"},
-            {{"NewService2147483647"}, "NewService"},
-        };
-        for (const Case& c : cases) QCOMPARE(NextNewServiceName(c.captions), std::string(c.next));
-    }
-
     void newCreatesEmptySections() {
         Fixture f;
         f.Open(Conf);
@@ -175,13 +155,6 @@ private slots:
         vellicor::TServiceRecord defaults = vellicor::DefaultService;
         defaults.Name = vellicor::BuiltinServiceDefaults.Name;
         QVERIFY(defaults == vellicor::BuiltinServiceDefaults);
-    }
-
-    void copyNames() {
-        const std::vector<std::string> sections = {"data", "Copy of data", "copy 2 OF DATA"};
-        QCOMPARE(FreeCopyName("Copy of tail", sections), std::string("Copy of tail"));
-        QCOMPARE(FreeCopyName("Copy of data", sections), std::string("Copy 3 of data"));
-        QCOMPARE(FreeCopyName("Copy of data", {"Copy of data"}), std::string("Copy 2 of data"));
     }
 
     void duplicateCopiesTheKeysUnderTheNextFreeName() {

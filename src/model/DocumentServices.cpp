@@ -1,0 +1,63 @@
+// The document's commands on whole sections.
+#include "Document.h"
+
+#include "Error.h"
+#include "IniFiles.h"
+#include "Model.h"
+#include "ProfileDocument.h"
+
+namespace vellicor {
+
+namespace {
+
+void RefuseTaken(const TIniFiles& store, const std::string& name) {
+    if (store.SectionExists(name)) throw Error("Section " + name + " already exists");
+}
+
+} // namespace
+
+bool Document::HasSection(const std::string& Name) const { return TIniFiles(work_).SectionExists(Name); }
+
+void Document::CreateService(const std::string& Name) {
+    TIniFiles store(work_);
+    store.CreateSection(Name);
+    store.Flush();
+    modified_ = true;
+}
+
+void Document::DeleteService(const std::string& Name) {
+    TIniFiles store(work_);
+    store.EraseSection(Name);
+    store.Flush();
+    modified_ = true;
+    if (IsGlobalSection(Name)) ReloadDefaultService();
+}
+
+void Document::CopyService(const std::string& Source, const std::string& NewName) {
+    TIniFiles store(work_);
+    RefuseTaken(store, NewName);
+    if (IsGlobalSection(Source) || !store.SectionExists(Source))
+        store.CreateSection(NewName);
+    else
+        store.WriteSectionLines(NewName, store.ReadSectionLines(Source));
+    store.Flush();
+    modified_ = true;
+}
+
+void Document::MoveService(const std::string& Old, const std::string& New, bool Replace) {
+    TIniFiles store(work_);
+    const bool taken = store.SectionExists(New) && NormalSection(New) != NormalSection(Old);
+    if (taken && !Replace) RefuseTaken(store, New);
+    if (taken) {
+        store.WriteSectionLines(New, store.ReadSectionLines(Old));
+        store.EraseSection(Old);
+    } else if (!store.RenameSection(Old, New)) {
+        store.WriteSectionLines(New, {});
+    }
+    store.Flush();
+    modified_ = true;
+    // The section now behind the global name holds the values every service starts from.
+    if (IsGlobalSection(New)) ReloadDefaultService();
+}
+
+} // namespace vellicor
