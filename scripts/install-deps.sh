@@ -2,7 +2,8 @@
 # Installs, from Debian's packages, what building and testing Vellicor needs; does nothing when all is there.
 set -euo pipefail
 packages=(cmake g++ make qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev samba-common-bin nlohmann-json3-dev
-          xvfb xauth imagemagick xdotool libgl1-mesa-dev)
+          xvfb xauth imagemagick xdotool libgl1-mesa-dev
+          pkexec polkitd)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1,0 +1,60 @@
+// vellicor-save-helper SOURCE TARGET: run as root through pkexec, copies the calling user's working copy
+// SOURCE over the Samba configuration file TARGET, the way the program's own save replaces a file. It
+// decides nothing from the environment but who called it, so it cannot become a way to write any file.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "FileIo.h"
+#include "SaveRules.h"
+
+namespace {
+
+constexpr int kDone = 0, kRefused = 1, kUsage = 2;
+
+int Refuse(const std::string& why) {
+    std::fprintf(stderr, "vellicor-save-helper: %s\n", why.c_str());
+    return kRefused;
+}
+
+int Save(const std::string& source, const std::string& target) {
+    using namespace vellicor;
+    using namespace vellicor::helper;
+    if (::geteuid() != 0) return Refuse("must run as root through pkexec");
+    uid_t caller = 0;
+    if (!ParseCallerUid(std::getenv("PKEXEC_UID"), caller)) return Refuse("must be started through pkexec (no PKEXEC_UID)");
+
+    std::string bytes;
+    if (std::string error = ReadCallerSource(source, caller, bytes); !error.empty()) return Refuse(error);
+    std::string resolved;
+    if (std::string error = ResolveTarget(target, resolved); !error.empty()) return Refuse(error);
+    if (!LiesInside(resolved, AllowedFolders()))
+        return Refuse("the target " + target + " is not in the folder of the Samba configuration");
+    struct stat info {};
+    if (::lstat(resolved.c_str(), &info) == 0) {
+        if (!S_ISREG(info.st_mode)) return Refuse("the target " + target + " is " + NonRegularKind(info.st_mode));
+    } else if (errno != ENOENT) {
+        return Refuse("cannot examine the target " + target + ": " + std::strerror(errno));
+    }
+
+    const int error = ReplaceFile(resolved, false, [&bytes](ByteWriter& out) {
+        out.Write(bytes);
+        return 0;
+    });
+    if (error) return Refuse("cannot write " + target + ": " + std::strerror(error));
+    return kDone;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3 || argv[1][0] != '/' || argv[2][0] != '/') {
+        std::fprintf(stderr, "usage: vellicor-save-helper SOURCE TARGET (absolute paths)\n");
+        return kUsage;
+    }
+    return Save(argv[1], argv[2]);
+}
