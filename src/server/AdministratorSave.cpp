@@ -1,0 +1,110 @@
+#include "AdministratorSave.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
+
+#include "FileIo.h"
+#include "ProgramRunner.h"
+
+namespace vellicor {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kHelperName = "vellicor-save-helper";
+// pkexec's own exit codes, from pkexec(1).
+constexpr int kDismissed = 126, kNotAuthorized = 127;
+constexpr int kHelperRefused = 1;
+
+bool IsExecutable(const std::string& path) { return !path.empty() && ::access(path.c_str(), X_OK) == 0; }
+
+std::string FirstLine(const std::string& text) {
+    const size_t end = text.find('\n');
+    return end == std::string::npos ? text : text.substr(0, end);
+}
+
+AdministratorSaveResult Outcome(AdministratorSaveStatus status, std::string message) {
+    return {status, std::move(message)};
+}
+
+AdministratorSaveResult Interpret(const RunResult& run, const std::string& elevation, std::chrono::milliseconds limit) {
+    using S = AdministratorSaveStatus;
+    if (run.Succeeded()) return Outcome(S::Saved, {});
+    if (!run.started && run.startError == ENOENT)
+        return Outcome(S::NoElevation, elevation + " is not installed (Debian package pkexec); save the file elsewhere with Save as");
+    if (run.started && !run.timedOut && run.termSignal == 0) {
+        const std::string said = FirstLine(run.err);
+        if (run.exitCode == kDismissed) return Outcome(S::Cancelled, "The authentication was cancelled; the file was not saved");
+        if (run.exitCode == kNotAuthorized)
+            return Outcome(S::NotAuthorized, "No administrator rights were granted" + (said.empty() ? "" : ": " + said));
+        if (run.exitCode == kHelperRefused && !said.empty()) return Outcome(S::Refused, said);
+    }
+    return Outcome(S::Failed, "Saving as administrator failed: " + DescribeFailure(run, limit));
+}
+
+} // namespace
+
+std::string FindSaveHelper(const std::string& programFolder) {
+    if (programFolder.empty()) return {};
+    const fs::path folder = programFolder;
+    for (const fs::path& candidate : {folder / ".." / "libexec" / "vellicor" / kHelperName, folder / ".." / "helper" / kHelperName})
+        if (IsExecutable(candidate.string())) return candidate.lexically_normal().string();
+    return {};
+}
+
+std::string RunningProgramFolder() {
+    std::error_code error;
+    const fs::path program = fs::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : program.parent_path().string();
+}
+
+AdministratorSaveResult CopyOutAsAdministrator(const std::string& bytesFile, const std::string& target,
+                                               const AdministratorSaveOptions& options) {
+    using S = AdministratorSaveStatus;
+    if (options.Elevation.empty()) return Outcome(S::NoElevation, "No way to gain administrator rights is configured");
+    const std::string& elevation = options.Elevation.front();
+    if (!IsExecutable(elevation))
+        return Outcome(S::NoElevation, elevation + " is not installed (Debian package pkexec); save the file elsewhere with Save as");
+    const std::string helper = options.Helper.empty() ? FindSaveHelper(RunningProgramFolder()) : options.Helper;
+    if (!IsExecutable(helper))
+        return Outcome(S::NoElevation, std::string("The administrator helper ") + kHelperName + " is not installed");
+
+    // The helper runs in whatever folder pkexec gives it, so it takes absolute paths only.
+    std::error_code error;
+    const std::string source = fs::absolute(bytesFile, error).string();
+    const std::string destination = fs::absolute(target, error).string();
+    std::vector<std::string> argv = options.Elevation;
+    argv.insert(argv.end(), {helper, source, destination});
+    return Interpret(RunProgram(argv, options.Limit), elevation, options.Limit);
+}
+
+AdministratorSaveResult SaveAsAdministrator(const std::string& bytes, const std::string& target,
+                                            const AdministratorSaveOptions& options) {
+    std::error_code error;
+    std::string name = (fs::temp_directory_path(error) / "vellicor-save-XXXXXX").string();
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) return Outcome(AdministratorSaveStatus::Failed, std::string("Cannot prepare the file to save: ") + std::strerror(errno));
+    ByteWriter writer(fd);
+    writer.Write(bytes);
+    const bool written = writer.Flush();
+    const int writeError = writer.ErrorNumber();
+    ::close(fd);
+    AdministratorSaveResult result =
+        written ? CopyOutAsAdministrator(name, target, options)
+                : Outcome(AdministratorSaveStatus::Failed, std::string("Cannot prepare the file to save: ") + std::strerror(writeError));
+    ::unlink(name.c_str());
+    return result;
+}
+
+bool CanWriteDirectly(const std::string& target) {
+    const fs::path file = FollowLinks(target);
+    const fs::path parent = file.parent_path();
+    const std::string folder = parent.empty() ? "." : parent.string();
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return false;
+    return ::access(file.c_str(), W_OK) == 0 || errno == ENOENT;
+}
+
+} // namespace vellicor
