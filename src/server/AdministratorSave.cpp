@@ -26,6 +26,10 @@ std::string FirstLine(const std::string& text) {
     return end == std::string::npos ? text : text.substr(0, end);
 }
 
+std::string ElevationMissing(const std::string& elevation) {
+    return elevation + " is not installed (Debian package pkexec); save the file elsewhere with Save as";
+}
+
 AdministratorSaveResult Outcome(AdministratorSaveStatus status, std::string message) {
     return {status, std::move(message)};
 }
@@ -34,7 +38,7 @@ AdministratorSaveResult Interpret(const RunResult& run, const std::string& eleva
     using S = AdministratorSaveStatus;
     if (run.Succeeded()) return Outcome(S::Saved, {});
     if (!run.started && run.startError == ENOENT)
-        return Outcome(S::NoElevation, elevation + " is not installed (Debian package pkexec); save the file elsewhere with Save as");
+        return Outcome(S::NoElevation, ElevationMissing(elevation));
     if (run.started && !run.timedOut && run.termSignal == 0) {
         const std::string said = FirstLine(run.err);
         if (run.exitCode == kDismissed) return Outcome(S::Cancelled, "The authentication was cancelled; the file was not saved");
@@ -67,13 +71,13 @@ AdministratorSaveResult CopyOutAsAdministrator(const std::string& bytesFile, con
     if (options.Elevation.empty()) return Outcome(S::NoElevation, "No way to gain administrator rights is configured");
     const std::string& elevation = options.Elevation.front();
     if (!IsExecutable(elevation))
-        return Outcome(S::NoElevation, elevation + " is not installed (Debian package pkexec); save the file elsewhere with Save as");
-    const std::string helper = options.Helper.empty() ? FindSaveHelper(RunningProgramFolder()) : options.Helper;
+        return Outcome(S::NoElevation, ElevationMissing(elevation));
+    std::error_code error;
+    // pkexec runs only a program named by its absolute path, and the helper takes absolute paths only.
+    const std::string helper =
+        options.Helper.empty() ? FindSaveHelper(RunningProgramFolder()) : fs::absolute(options.Helper, error).string();
     if (!IsExecutable(helper))
         return Outcome(S::NoElevation, std::string("The administrator helper ") + kHelperName + " is not installed");
-
-    // The helper runs in whatever folder pkexec gives it, so it takes absolute paths only.
-    std::error_code error;
     const std::string source = fs::absolute(bytesFile, error).string();
     const std::string destination = fs::absolute(target, error).string();
     std::vector<std::string> argv = options.Elevation;
