@@ -2,6 +2,8 @@
 // root with PKEXEC_UID set (a polkit agent cannot answer in a test), and stand-ins for pkexec's answers.
 #include <filesystem>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -67,6 +69,16 @@ TEST_F(AdministratorSaveTest, TheUsersWorkingCopyReplacesTheRootOwnedFile) {
 }
 
 TEST_F(AdministratorSaveTest, BytesInMemoryGoThroughATemporaryFileThatIsRemoved) {
+    // A temporary folder of this test's own, so the other tests' saves running at the same time do not count.
+    const testfiles::TempFolder own("vellicor-admin-tmp");
+    const char* oldTmp = std::getenv("TMPDIR");
+    const std::string restore = oldTmp ? oldTmp : "";
+    ::setenv("TMPDIR", own.Path().c_str(), 1);
+    struct Restore {
+        std::string value;
+        bool had;
+        ~Restore() { had ? ::setenv("TMPDIR", value.c_str(), 1) : ::unsetenv("TMPDIR"); }
+    } restoreTmp{restore, oldTmp != nullptr};
     const auto temporaries = [] {
         size_t count = 0;
         for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
