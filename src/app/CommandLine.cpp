@@ -10,6 +10,17 @@
 
 namespace vellicor {
 
+bool AsksOnlyForText(int argc, char** argv) {
+    for (int index = 1; index < argc; ++index) {
+        const QByteArray argument(argv[index]);
+        if (argument == "--") return false;  // what follows are file names
+        if (argument == "-h" || argument == "--help" || argument == "--help-all" || argument == "-v" ||
+            argument == "--version")
+            return true;
+    }
+    return false;
+}
+
 QString OwnProductVersion() {
     const QString self = QCoreApplication::applicationFilePath();
     const uint32_t size = GetFileVersionInfoSize(self);

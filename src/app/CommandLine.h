@@ -6,6 +6,9 @@ class QCoreApplication;
 
 namespace vellicor {
 
+// True when the arguments ask only for --help or --version: the answer needs no display, so the
+// caller reads them with a QCoreApplication before any window system is opened.
+bool AsksOnlyForText(int argc, char** argv);
 // The product version from the program's version block; empty when it has none.
 QString OwnProductVersion();
 // Reads the arguments of application. --help, --version and a wrong command line end the program

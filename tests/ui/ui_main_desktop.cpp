@@ -44,10 +44,12 @@ struct ProgramRun {
     QString out, err;
 };
 
-ProgramRun RunProgram(const QStringList& arguments) {
+// withDisplay false: no window system at all, as in a shell over ssh.
+ProgramRun RunProgram(const QStringList& arguments, bool withDisplay = true) {
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) environment.remove(name);
+    if (withDisplay) environment.insert("QT_QPA_PLATFORM", "offscreen");
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(VELLICOR_PROGRAM), arguments);
     if (!program.waitForFinished(30000)) {
@@ -127,10 +129,10 @@ private slots:
 #ifndef VELLICOR_PROGRAM
         QSKIP("built without the desktop program");
 #else
-        const ProgramRun version = RunProgram({"--version"});
+        const ProgramRun version = RunProgram({"--version"}, false);
         QCOMPARE(version.exitCode, 0);
         QVERIFY2(version.out.contains("Beta-Version 0.16"), qPrintable(version.out));
-        const ProgramRun help = RunProgram({"--help"});
+        const ProgramRun help = RunProgram({"--help"}, false);
         QCOMPARE(help.exitCode, 0);
         QVERIFY2(help.out.contains("[FILE]") && help.out.contains("--version"), qPrintable(help.out));
         const ProgramRun two = RunProgram({"a.conf", "b.conf"});
