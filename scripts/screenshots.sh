@@ -54,6 +54,12 @@ cat > "$demo/smb.conf" <<EOF
    comment = Project files
 EOF
 printf 'root = administrator admin\nnobody = guest pcguest smbguest\n' > "$demo/users.map"
+# Files of earlier runs for the recent-files list; the program's settings stay in the demo folder.
+mkdir -p "$demo/branch" "$demo/config/Vellicor"
+cp "$demo/smb.conf" "$demo/branch/smb.conf"
+cp "$demo/smb.conf" "$demo/test.conf"
+printf '[General]\nRecentFiles=%s, %s\n' "$demo/branch/smb.conf" "$demo/test.conf" > "$demo/config/Vellicor/Vellicor.conf"
+export XDG_CONFIG_HOME=$demo/config
 printf 'lp|Office laser printer:\\\n  :lp=/dev/usb/lp0:\n' > "$demo/printcap"
 for i in $(seq 10 50); do
   echo "[2026/12/22 09:$i:00,  2] ../source3/smbd/server.c:1741(main)  smbd version 4.17.12 started."
@@ -113,7 +119,20 @@ key Escape
 focus_main; key alt+h; key o
 shot "$(window_of "^Info$")" main-about
 key Return
-# Alt+X ends the program the ordinary way, which deletes its working copy.
+# A new service, then Exit: the question before unsaved changes are lost; Escape cancels it.
+focus_main; click 160 62; key alt+e; key n
+focus_main; key alt+x
+shot "$(window_of "^Vellicor$")" main-save-question
+key Escape
+# The File menu with its recent files: the menus are windows of their own, so the screen is cut
+# (the submenu reaches past the window on the right).
+focus_main; key alt+f; key r
+sleep 0.3
+eval "$(xdotool getwindowgeometry --shell "$main")"
+import -window root -crop $((WIDTH + 80))x$((HEIGHT))+$X+$Y +repage "$out/main-recent.png"; echo "$out/main-recent.png"
+key Escape; key Escape
+# Saved, Alt+X ends the program the ordinary way, which deletes its working copy.
+focus_main; key ctrl+s
 focus_main; key alt+x
 for _ in $(seq 1 30); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
 

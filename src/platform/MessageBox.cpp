@@ -28,6 +28,16 @@ MsgResult ShowRealBox(const QString& caption, const QString& text, MsgButtons bu
         box.setDefaultButton(QMessageBox::Yes);
         return box.exec() == QMessageBox::Yes ? MsgResult::Yes : MsgResult::No;
     }
+    if (buttons == MsgButtons::SaveDiscardCancel) {
+        box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Save);
+        box.setEscapeButton(QMessageBox::Cancel);
+        switch (box.exec()) {
+        case QMessageBox::Save: return MsgResult::Save;
+        case QMessageBox::Discard: return MsgResult::Discard;
+        default: return MsgResult::Cancel;  // Escape and the close box too
+        }
+    }
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
     return MsgResult::Ok;

@@ -5,9 +5,10 @@
 
 namespace vellicor {
 
-enum class MsgButtons { Ok, YesNo };
+// SaveDiscardCancel: the question before unsaved changes are lost.
+enum class MsgButtons { Ok, YesNo, SaveDiscardCancel };
 enum class MsgIcon { Information, Question, Warning, Error };
-enum class MsgResult { Ok = 1, Cancel = 2, Abort = 3, Yes = 6, No = 7 };
+enum class MsgResult { Ok = 1, Cancel = 2, Abort = 3, Yes = 6, No = 7, Save = 8, Discard = 9 };
 
 // Shows a modal message box and returns the button pressed.
 MsgResult MessageBox(const QString& caption, const QString& text, MsgButtons buttons, MsgIcon icon);

@@ -4,7 +4,10 @@
 // the test until something closes it).
 #include <QApplication>
 #include <QDialog>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QString>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -51,6 +54,25 @@ T* Control(QObject* form, const char* name) {
     }
     return found;
 }
+
+// The program's settings (recent files) go to a folder of the test's own while it lives, never to
+// the user's; afterwards to Qt's test location.
+class PrivateSettings {
+public:
+    PrivateSettings() {
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir_.path());
+    }
+    ~PrivateSettings() {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    }
+    PrivateSettings(const PrivateSettings&) = delete;
+    PrivateSettings& operator=(const PrivateSettings&) = delete;
+
+private:
+    QTemporaryDir dir_;
+};
 
 // Runs undo when the test leaves its scope, however it leaves (a failed check returns early): a
 // setting changed by one test never reaches the next.

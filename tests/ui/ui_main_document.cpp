@@ -155,6 +155,7 @@ private slots:
         Fixture f;
         const std::string work = vellicor::WorkFile;
         f.Control<QLineEdit>("Edit1")->setText("typed");
+        f.answers.push_back(vellicor::MsgResult::Discard);  // what was typed may go, but the dialog is cancelled
         f.Control<QAction>("OpenItem")->trigger();
         QCOMPARE(f.fileAsked.size(), size_t(1));
         QCOMPARE(vellicor::WorkFile, work);
@@ -238,9 +239,11 @@ private slots:
         const std::string good = f.OpenText("good.conf", kConf);
         f.form->New1Click();  // a service added only to the working copy
         const std::string work = vellicor::WorkFile;
+        f.answers.push_back(vellicor::MsgResult::Discard);
         f.OpenFile(f.Path("missing.conf"));
         QCOMPARE(f.Errors().size(), size_t(1));
         QCOMPARE(vellicor::SourceFile, good);
+        QVERIFY(f.form->CurrentDocument().Modified());  // the discard did not happen: the edit is still there
         QCOMPARE(vellicor::WorkFile, work);
         QVERIFY(Exists(work));
         QVERIFY(!f.form->DocumentUntitled());

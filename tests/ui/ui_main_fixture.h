@@ -107,6 +107,7 @@ public:
     int setupAsked = 0;
 
 private:
+    ui_test::PrivateSettings settings_;  // before the form, which reads the recent files
     QTemporaryDir dir_;
 };
 

@@ -231,6 +231,7 @@ private slots:
         f.Control<QTabWidget>("PageControl1")->setCurrentWidget(f.Control<QWidget>("TabSheet2"));
         f.Control<QTabWidget>("PageControl1")->setCurrentWidget(f.Control<QWidget>("TabSheet1"));
         QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QString("typed"));
+        f.answers.push_back(vellicor::MsgResult::Discard);
         f.Control<QToolButton>("SpeedButton8")->click();
         QVERIFY(f.Control<QLineEdit>("Edit1")->text().isEmpty());
     }

@@ -90,7 +90,8 @@ private slots:
         QVERIFY(!CommandForm->isVisible());
         QVERIFY(!SectionForm->isVisible());
         QCOMPARE(QApplication::applicationName(), QString("Vellicor"));
-        QCOMPARE(SDIAppForm->windowTitle(), QString("Vellicor - Beta-Version 0.16"));
+        QCOMPARE(SDIAppForm->windowTitle(), QString("New.cnf[*] - Vellicor - Beta-Version 0.16"));
+        QVERIFY(!SDIAppForm->isWindowModified());
         // The window owns its dialogs: they go with it.
         QCOMPARE(CommandForm->parent(), static_cast<QObject*>(SDIAppForm));
         QCOMPARE(SectionForm->parent(), static_cast<QObject*>(SDIAppForm));
@@ -231,6 +232,7 @@ private slots:
         Fixture f;
         f.form->show();
         f.Control<QLineEdit>("Edit1")->setText("typed");
+        f.answers = {vellicor::MsgResult::Discard, vellicor::MsgResult::Discard};
         auto* panel = f.Control<TSpeedPanel>("SpeedPanel");
         QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(panel->width() - 5, 15));
         QVERIFY(f.Control<QLineEdit>("Edit1")->text().isEmpty());

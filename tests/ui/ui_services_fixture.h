@@ -111,6 +111,7 @@ public:
     std::unique_ptr<TSDIAppForm> form;
 
 private:
+    ui_test::PrivateSettings settings_;  // the form reads the recent files
     QTemporaryDir dir_;
     QStandardItemModel* items_ = nullptr;
 };

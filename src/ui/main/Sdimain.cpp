@@ -3,9 +3,16 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QStandardItemModel>
+#include <QTimer>
+#include <QUrl>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QStatusBar>
@@ -57,6 +64,9 @@ TSDIAppForm::TSDIAppForm(QWidget* parent) : QMainWindow(parent) {
     GuardSingleLineEdits(this);
 
     WireCommands();
+    WatchPageEdits();
+    WatchServiceList();
+    setAcceptDrops(true);
     RunCommand([this] { FormCreate(); });
     // The dialogs of the whole run are the window's children: they go when it goes.
     CommandForm = new TCommandForm(this);
@@ -131,6 +141,9 @@ void TSDIAppForm::BuildMenus() {
     FileMenu->setObjectName("FileMenu");
     NewItem = MenuItem(FileMenu, "NewItem", "&New", "Create");
     OpenItem = MenuItem(FileMenu, "OpenItem", "&Open...", "Open an existing configuration file.");
+    RecentMenu = new QMenu(QStringLiteral("Open &Recent"), FileMenu);
+    RecentMenu->setObjectName("RecentMenu");
+    FileMenu->addMenu(RecentMenu);
     SaveItem = MenuItem(FileMenu, "SaveItem", "&Save", "Update the last saved version of a config file.");
     Saveas = MenuItem(FileMenu, "Saveas", "Save &as...",
                       "Save a config with a specific filename to any directory.");
@@ -140,7 +153,12 @@ void TSDIAppForm::BuildMenus() {
                          "Choose a printer and adjust the printer settings.");
     N2 = Separator(FileMenu, "N2");
     ExitItem = MenuItem(FileMenu, "ExitItem", "E&xit", "Exit the application");
-    ExitItem->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
+    // The desktop's usual keys beside the program's own Alt+X.
+    NewItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    OpenItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    SaveItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    Saveas->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    ExitItem->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::Key_Q)});
     ExitItem->setShortcutContext(Qt::ApplicationShortcut);
     SaveItem->setEnabled(false);
     Saveas->setEnabled(false);
@@ -171,6 +189,7 @@ void TSDIAppForm::BuildMenus() {
     Help1->setObjectName("Help1");
     About1 = MenuItem(Help1, "About1", "Inf&o...",
                       "Display information about Vellicor release version, and manufacturer.");
+    About1->setShortcut(QKeySequence(Qt::Key_F1));
 }
 
 void TSDIAppForm::BuildToolbar() {
@@ -261,10 +280,16 @@ void TSDIAppForm::BuildRawPages() {
 
 void TSDIAppForm::WireCommands() {
     auto wire = [this](QAction* action, auto handler) {
-        connect(action, &QAction::triggered, this, [this, handler] { RunCommand([&] { (this->*handler)(); }); });
+        connect(action, &QAction::triggered, this, [this, handler] {
+            RunCommand([&] { (this->*handler)(); });
+            UpdateCaption();
+        });
     };
     auto wireButton = [this](QToolButton* button, auto handler) {
-        connect(button, &QToolButton::clicked, this, [this, handler] { RunCommand([&] { (this->*handler)(); }); });
+        connect(button, &QToolButton::clicked, this, [this, handler] {
+            RunCommand([&] { (this->*handler)(); });
+            UpdateCaption();
+        });
     };
     wire(NewItem, &TSDIAppForm::NewItemClick);
     wire(OpenItem, &TSDIAppForm::OpenItemClick);
@@ -286,6 +311,11 @@ void TSDIAppForm::WireCommands() {
     wireButton(ExitBtn, &TSDIAppForm::ExitItemClick);
     wireButton(PrintBtn, &TSDIAppForm::Print1Click);
     connect(SpeedPanel, &TSpeedPanel::clicked, this, [this] { RunCommand([this] { NewItemClick(); }); });
+    connect(RecentMenu, &QMenu::aboutToShow, this, [this] { RebuildRecentMenu(); });
+    connect(RecentMenu, &QMenu::triggered, this, [this](QAction* chosen) {
+        const QString path = chosen->data().toString();
+        RunCommand([&] { OpenRecentFile(path); });
+    });
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
         if (!programChangesPage_) RunCommand([this] { PageControl1Change(); });
     });
@@ -305,6 +335,7 @@ void TSDIAppForm::FormCreate() {
             caption += " - ";
             caption += vellicor::VersionValue(block.data(), "\\StringFileInfo\\040904E4\\ProductVersion");
             setWindowTitle(caption);
+            programCaption_ = caption;
         }
     }
     // 3. The service icons; an index without an icon is skipped, so later icons move up.
@@ -321,8 +352,9 @@ void TSDIAppForm::FormCreate() {
     LoadViewButtonGlyph(BtnSmallIcon, 16, 16);
     LoadViewButtonGlyph(BtnList, 16, 32);
     LoadViewButtonGlyph(BtnDetail, 16, 48);
-    // 5. An empty, untitled document.
+    // 5. An empty, untitled document, and the files of earlier runs.
     NewItemClick();
+    RebuildRecentMenu();
     // 6. The Edit menu follows the active page.
     EditMenu->menuAction()->setEnabled(PageControl1->tabText(PageControl1->currentIndex()) == "Services-Config");
 }
@@ -372,13 +404,47 @@ bool TSDIAppForm::eventFilter(QObject* watched, QEvent* event) {
 // ---- window commands ----
 
 void TSDIAppForm::closeEvent(QCloseEvent* event) {
-    bool canClose = true;
+    bool canClose = false;  // an error in the Save asked for keeps the window open
     RunCommand([&] { canClose = FormCloseQuery(); });
     if (canClose) event->accept();
     else event->ignore();
 }
 
 void TSDIAppForm::ExitItemClick() { close(); }
+
+namespace {
+
+// The one local file of a drop; empty when it holds anything else.
+QString DroppedFile(const QMimeData* data) {
+    if (!data || !data->hasUrls() || data->urls().size() != 1) return {};
+    const QUrl url = data->urls().front();
+    return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+} // namespace
+
+void TSDIAppForm::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TSDIAppForm::dropEvent(QDropEvent* event) {
+    const QString file = DroppedFile(event->mimeData());
+    if (file.isEmpty()) return;
+    event->acceptProposedAction();
+    // The question may open a box: not while the drag's source waits for the drop to end.
+    QTimer::singleShot(0, this, [this, file] {
+        RunCommand([&] { OpenPath(file); });
+        UpdateCaption();
+    });
+}
+
+void TSDIAppForm::WatchServiceList() {
+    // Every service command changes the list; the document's state is read after the command ends.
+    auto follow = [this] { QTimer::singleShot(0, this, [this] { UpdateCaption(); }); };
+    connect(ListItems, &QAbstractItemModel::rowsInserted, this, follow);
+    connect(ListItems, &QAbstractItemModel::rowsRemoved, this, follow);
+    connect(ListItems, &QAbstractItemModel::dataChanged, this, follow);
+}
 
 void TSDIAppForm::About1Click() {
     TAboutBox box(this);

@@ -14,6 +14,8 @@
 class QAction;
 class QButtonGroup;
 class QCheckBox;
+class QDragEnterEvent;
+class QDropEvent;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -53,7 +55,20 @@ public:
     void OpenItemClick();
     void SaveItemClick();
     void SaveasClick();
-    bool FormCloseQuery();  // always agrees; deletes the working copy
+    // Agrees after the unsaved-changes question allows it, then deletes the working copy.
+    bool FormCloseQuery();
+
+    // ---- unsaved changes and opening by name ----
+    // Asks "Save changes to <file>?" (Save, Discard, Cancel) when the document is modified. True when
+    // the caller may put the document aside: nothing to ask, discarded, or saved (a Save that failed
+    // or was cancelled stops it).
+    bool MaySetDocumentAside();
+    // Opens Path after that question: the command line, the recent files and a dropped file.
+    void OpenPath(const QString& Path);
+    // A recent file: opened when it still exists, else removed from the list with a message.
+    void OpenRecentFile(const QString& Path);
+    // The file's name and the modified mark before the program's caption.
+    void UpdateCaption();
 
     // ---- global settings page ----
     void FillGlobalPage();
@@ -99,6 +114,7 @@ private:
     QAction* SetupPage = nullptr;
     QAction* N2 = nullptr;
     QAction* ExitItem = nullptr;
+    QMenu* RecentMenu = nullptr;  // "Open Recent", rebuilt from the settings when shown
     QMenu* EditMenu = nullptr;  // enabled and shown through EditMenu->menuAction()
     QAction* NewMItem = nullptr;
     QAction* ModifyMItem = nullptr;
@@ -162,6 +178,8 @@ protected:
     bool event(QEvent* event) override;  // status tips go to ShowHint
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;  // a local file may be dropped
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void BuildMenus();
@@ -170,6 +188,11 @@ private:
     void BuildGlobalPage(QWidget* page);
     void BuildRawPages();
     void WireCommands();
+    void WatchPageEdits();    // a user's edit of the global page marks the document modified
+    void WatchServiceList();  // the service commands change the list: the caption follows
+    void RebuildRecentMenu();
+    void LoadDocument(const QString& Path);
+    void PageEdited();
     void SetPrintControlsVisible(bool visible);
     void ClearGlobalPage();
     void EnableSaveControls();
@@ -189,6 +212,8 @@ private:
     QString shownAddress_, shownMask_;
     vellicor::Document document_;
     bool programChangesPage_ = false;
+    bool fillingPage_ = false;  // the program, not the user, is setting the global page's fields
+    QString programCaption_;    // from the version block, after the file's name in the caption
     bool rawView_ = false;  // the view the View menu's marks show
 
 public:
@@ -254,4 +279,5 @@ extern TSDIAppForm* SDIAppForm;
 // a timer of the wait (2000 ms in the program; tests pass 0) that creates SDIAppForm (with its
 // CommandForm and SectionForm), frees the splash and shows the main window. The wait runs in the
 // caller's message loop, so StartProgram returns with the splash up.
-void StartProgram(int splashWaitMilliseconds);
+// File, when given, is opened once the main window is up.
+void StartProgram(int splashWaitMilliseconds, const QString& File = QString());

@@ -1,14 +1,25 @@
-// The document lifecycle of the main window: New, Open, Save, Save as and closing.
+// The document lifecycle of the main window: New, Open, Save, Save as, closing, and the question
+// before unsaved changes are put aside.
 #include <QAction>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
 
 #include "FileDialogs.h"
+#include "MessageBox.h"
+#include "RecentFiles.h"
 #include "Sdimain.h"
 #include "WorkingCopy.h"
+
+namespace {
+
+QString FileName(const std::string& path) { return QFileInfo(QString::fromLocal8Bit(path)).fileName(); }
+
+} // namespace
 
 void TSDIAppForm::EnableSaveControls() {
     SaveBtn->setEnabled(true);
@@ -22,7 +33,26 @@ void TSDIAppForm::ShowPage(QWidget* page) {
     programChangesPage_ = false;
 }
 
+void TSDIAppForm::UpdateCaption() {
+    if (!DocumentPresent || programCaption_.isEmpty()) return;  // the caption of the bare window stays
+    setWindowTitle(FileName(document_.SourceFile()) + QStringLiteral("[*] - ") + programCaption_);
+    setWindowModified(document_.Modified());
+}
+
+bool TSDIAppForm::MaySetDocumentAside() {
+    if (!DocumentPresent || !document_.Modified()) return true;
+    const vellicor::MsgResult answer = vellicor::MessageBox(
+        QCoreApplication::applicationName(),
+        QStringLiteral("Save changes to %1?").arg(FileName(document_.SourceFile())),
+        vellicor::MsgButtons::SaveDiscardCancel, vellicor::MsgIcon::Question);
+    if (answer == vellicor::MsgResult::Discard) return true;
+    if (answer != vellicor::MsgResult::Save) return false;
+    SaveItemClick();  // an error stops the caller's command too
+    return !document_.Modified();  // Save as cancelled
+}
+
 void TSDIAppForm::NewItemClick() {
+    if (!MaySetDocumentAside()) return;
     if (DocumentPresent) ClearServiceList();
     ClearGlobalPage();
     EnableSaveControls();
@@ -32,20 +62,46 @@ void TSDIAppForm::NewItemClick() {
     PageControl1->setTabVisible(PageControl1->indexOf(TabSheet5), false);
     programChangesPage_ = false;
     ShowPage(TabSheet1);
+    UpdateCaption();
 }
 
 void TSDIAppForm::OpenItemClick() {
+    if (!MaySetDocumentAside()) return;
     const auto chosen = vellicor::RunFileDialog(this, vellicor::FileDialogKind::Open, tr("Open"));
     if (!chosen) return;
+    LoadDocument(*chosen);
+}
+
+void TSDIAppForm::OpenPath(const QString& Path) {
+    if (!MaySetDocumentAside()) return;
+    LoadDocument(Path);
+}
+
+void TSDIAppForm::OpenRecentFile(const QString& Path) {
+    if (!QFileInfo(Path).isFile()) {
+        vellicor::RemoveRecentFile(Path);
+        RebuildRecentMenu();
+        vellicor::MessageBox(QStringLiteral("Open"),
+                             QStringLiteral("%1 no longer exists. It is removed from the recent files.").arg(Path),
+                             vellicor::MsgButtons::Ok, vellicor::MsgIcon::Warning);
+        return;
+    }
+    OpenPath(Path);
+}
+
+void TSDIAppForm::LoadDocument(const QString& Path) {
     EnableSaveControls();
     ShowHint(QStringLiteral("Loading Config...please wait..."));
     QCoreApplication::processEvents();
     // On an error the document, the page and the list still show the previous file.
-    document_.Open(chosen->toLocal8Bit().toStdString());
+    document_.Open(Path.toLocal8Bit().toStdString());
     DocumentPresent = true;
     FillGlobalPage();
     FillServiceList();
     LoadLogView();
+    vellicor::AddRecentFile(Path);
+    RebuildRecentMenu();
+    UpdateCaption();
     ShowHint(QString::fromLocal8Bit(document_.SourceFile()) + " loaded.");
     QCoreApplication::processEvents();
 }
@@ -57,6 +113,8 @@ void TSDIAppForm::SaveItemClick() {
     }
     WriteGlobalPage();
     document_.CopyOut(document_.SourceFile());
+    UpdateCaption();
+    ShowHint(QString::fromLocal8Bit(document_.SourceFile()) + " saved.");
 }
 
 void TSDIAppForm::SaveasClick() {
@@ -64,9 +122,32 @@ void TSDIAppForm::SaveasClick() {
     if (!chosen) return;
     WriteGlobalPage();
     document_.SaveAs(chosen->toLocal8Bit().toStdString());
+    vellicor::AddRecentFile(*chosen);
+    RebuildRecentMenu();
+    UpdateCaption();
+    ShowHint(QString::fromLocal8Bit(document_.SourceFile()) + " saved.");
 }
 
 bool TSDIAppForm::FormCloseQuery() {
+    if (!MaySetDocumentAside()) return false;
     vellicor::DeleteWorkFile(document_.WorkFile());
     return true;
+}
+
+void TSDIAppForm::RebuildRecentMenu() {
+    // Not clear(): the chosen entry's signal may still be running.
+    for (QAction* old : RecentMenu->actions()) {
+        RecentMenu->removeAction(old);
+        old->deleteLater();
+    }
+    const QStringList files = vellicor::RecentFiles();
+    for (int index = 0; index < files.size(); ++index) {
+        const QString path = files[index];
+        QString text = path;
+        text.replace('&', QStringLiteral("&&"));
+        QAction* action = RecentMenu->addAction(QStringLiteral("&%1 %2").arg(index + 1).arg(text));
+        action->setObjectName(QStringLiteral("RecentFile%1").arg(index + 1));
+        action->setData(path);
+    }
+    RecentMenu->menuAction()->setEnabled(!files.isEmpty());
 }

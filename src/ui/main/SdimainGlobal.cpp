@@ -1,5 +1,6 @@
 // The "Global-Config" page: its fields, filling them from the model and writing them back.
 #include <QCheckBox>
+#include <QScopedValueRollback>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -256,6 +257,7 @@ void TSDIAppForm::RememberInterfaces(const std::optional<std::string>& value) {
 void TSDIAppForm::FillGlobalPage() {
     using vellicor::DefaultService;
     using vellicor::Globals;
+    const QScopedValueRollback filling(fillingPage_, true);
     RememberInterfaces(Globals.Interfaces);
     ShowText(Edit7, Globals.PrintcapName);
     ShowText(Edit8, Globals.DfreeCommand);
@@ -273,6 +275,7 @@ void TSDIAppForm::FillGlobalPage() {
 }
 
 void TSDIAppForm::ClearGlobalPage() {
+    const QScopedValueRollback filling(fillingPage_, true);
     for (QLineEdit* field : {Edit1, Edit2, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9, Edit10})
         ShowText(field, std::nullopt);
     RememberInterfaces(std::nullopt);
@@ -282,6 +285,7 @@ void TSDIAppForm::ClearGlobalPage() {
 void TSDIAppForm::WriteGlobalPage() {
     using vellicor::DefaultService;
     using vellicor::Globals;
+    const QScopedValueRollback filling(fillingPage_, true);
     std::optional<std::string> interfaces = loadedInterfaces_;
     if (MaskEdit1->text() != shownAddress_ || MaskEdit2->text() != shownMask_) {
         const std::string address = vellicor::RemoveChar(MaskEdit1->text().toStdString(), ' ');
@@ -319,6 +323,18 @@ void TSDIAppForm::WriteGlobalPage() {
     loadedInterfaces_ = interfaces;
     shownAddress_ = MaskEdit1->text();
     shownMask_ = MaskEdit2->text();
+}
+
+void TSDIAppForm::WatchPageEdits() {
+    for (QLineEdit* field : {MaskEdit1, MaskEdit2, Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9, Edit10})
+        connect(field, &QLineEdit::textChanged, this, [this] { PageEdited(); });
+    connect(CheckBox1, &QCheckBox::toggled, this, [this] { PageEdited(); });
+}
+
+void TSDIAppForm::PageEdited() {
+    if (fillingPage_ || !DocumentPresent) return;
+    CurrentDocument().SetModified();
+    UpdateCaption();
 }
 
 // ---- the file and command buttons ----

@@ -3,11 +3,12 @@
 #include <QTimer>
 #include <string>
 
+#include "ErrorBox.h"
 #include "InstalledSamba.h"
 #include "Sdimain.h"
 #include "Splash.h"
 
-void StartProgram(int splashWaitMilliseconds) {
+void StartProgram(int splashWaitMilliseconds, const QString& File) {
     QApplication::setApplicationName(QStringLiteral("Vellicor"));
     SplashScreen = new TSplashScreen;
     SplashScreen->show();
@@ -18,12 +19,13 @@ void StartProgram(int splashWaitMilliseconds) {
     std::string note;
     vellicor::InstallCatalogueOfInstalledSamba(note);
     // The splash stays up for the wait on a timer: the message loop keeps it painted meanwhile.
-    QTimer::singleShot(splashWaitMilliseconds, [note] {
+    QTimer::singleShot(splashWaitMilliseconds, [note, File] {
         SDIAppForm = new TSDIAppForm;
         if (!note.empty()) SDIAppForm->ShowHint(QString::fromLocal8Bit(note.c_str()));
         SplashScreen->hide();
         delete SplashScreen;
         SplashScreen = nullptr;
         SDIAppForm->show();
+        if (!File.isEmpty()) vellicor::RunCommand([&] { SDIAppForm->OpenPath(File); });
     });
 }
