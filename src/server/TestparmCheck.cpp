@@ -41,6 +41,7 @@ std::string Folded(const std::string& key) {
 
 struct FileLine {
     std::string key, value;  // folded key; empty key for headers, comments and other lines
+    std::string section;     // a header's name, as spelt
     bool header = false, global = false;
 };
 
@@ -51,8 +52,9 @@ std::vector<FileLine> ReadLines(const std::string& bytes) {
         FileLine line;
         const std::string text = Trimmed(raw);
         if (!text.empty() && text.front() == '[') {
-            const std::string name = Folded(text.substr(1, text.find(']') == std::string::npos ? std::string::npos
-                                                                                                : text.find(']') - 1));
+            const auto close = text.find(']');
+            line.section = text.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+            const std::string name = Folded(line.section);
             inGlobal = name == "global" || name == "globals";
             line.header = true;
         } else if (!text.empty() && text.front() != '#' && text.front() != ';') {
@@ -87,6 +89,11 @@ bool SameValue(const std::string& a, const std::string& b) {
 // The line a message of testparm is about, found from the parameter or value it names: testparm
 // reads the file without counting lines.
 int LineOf(const std::string& message, const std::vector<FileLine>& lines) {
+    if (auto service = Between(message, "No path in service ", " - ")) {
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].header && SameValue(lines[i].section, *service)) return static_cast<int>(i + 1);
+        return 0;
+    }
     std::optional<std::string> key, value;
     bool serviceOnly = false;
     if (auto v = Between(message, "Ignoring invalid value '", "'")) {
@@ -119,7 +126,8 @@ bool Noise(const std::string& line) {
     return line.empty() || StartsWith(line, "Load smb config files from") || line == "Loaded services file OK." ||
            line == "Error loading services." || StartsWith(line, "Weak crypto is allowed") ||
            StartsWith(line, "Server role:") || StartsWith(line, "Processing section") ||
-           StartsWith(line, "Unknown parameter encountered");  // "Ignoring unknown parameter" follows
+           StartsWith(line, "Unknown parameter encountered") ||  // "Ignoring unknown parameter" follows
+           (StartsWith(line, "NOTE: Service ") && line.find(" is flagged unavailable") != std::string::npos);  // after "No path"
 }
 
 // Lines that never stop Samba from loading a file.
