@@ -17,8 +17,9 @@ void ShowService(const std::string& File, const std::string& Section, std::ostre
 std::vector<Assignment> ParseAssignments(const std::string& Section, const std::vector<std::string>& Arguments);
 // Writes checked assignments into the section of a working copy (the global section is added when missing).
 void ApplyAssignments(Document& Doc, const std::string& Section, const std::vector<Assignment>& Assignments);
+// The writing commands save through ConfSession::Save; Force writes what testparm cannot load.
 void SetParameters(const std::string& File, const std::string& Section,
-                   const std::vector<std::string>& Assignments);
-void Resave(const std::string& File, const std::string& Target);
+                   const std::vector<std::string>& Assignments, bool Force);
+void Resave(const std::string& File, const std::string& Target, bool Force);
 
 } // namespace vellicor::cli

@@ -2,8 +2,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 
 #include "Error.h"
+#include "TestparmCheck.h"
 #include "WorkingCopy.h"
 
 namespace vellicor::cli {
@@ -23,7 +25,19 @@ PrivateFolder::~PrivateFolder() {
     std::filesystem::remove_all(path_, ignored);  // our own private folder
 }
 
-ConfSession::ConfSession(const std::string& File) {
+namespace {
+
+// "smb.conf line 3: text", testparm's "WARNING: " left out: the caller says what it is.
+std::string Located(const std::string& target, const CheckMessage& message) {
+    std::string text = message.Text;
+    if (text.rfind("WARNING: ", 0) == 0) text.erase(0, 9);
+    return message.Line ? target + " line " + std::to_string(message.Line) + ": " + text : target + ": " + text;
+}
+
+} // namespace
+
+ConfSession::ConfSession(const std::string& File, Access Mode) {
+    if (Mode == Access::Write) lock_ = std::make_unique<TargetLock>(File);
     SetWorkFolders(folder_.Path(), folder_.Path());
     try {
         document_.Open(File);
@@ -32,12 +46,32 @@ ConfSession::ConfSession(const std::string& File) {
     }
 }
 
-void ConfSession::CopyOut(const std::string& Target) {
+void ConfSession::Save(const std::string& Target, bool Force) {
+    SaveOptions options;
+    options.Check = [](const std::string& bytes, const std::string& target) { return CheckWithTestparm(bytes, target); };
+    options.SaveAnyway = Force;
+    options.Held = lock_.get();
+    SaveResult result;
     try {
-        document_.CopyOut(Target);
+        result = document_.Save(Target, options);
     } catch (const Error& error) {
         throw Error("cannot write " + Target + ": " + error.what());
     }
+    const ConfigurationCheck& check = result.Check;
+    for (const CheckMessage& message : check.Errors)
+        std::cerr << "vellicor-conf: " << (result.Outcome == SaveOutcome::Saved ? "written anyway: " : "")
+                  << Located(Target, message) << '\n';
+    for (const CheckMessage& message : check.Warnings)
+        std::cerr << "vellicor-conf: warning: " << Located(Target, message) << '\n';
+    if (!check.Note.empty()) std::cerr << "vellicor-conf: " << check.Note << '\n';
+    if (result.Outcome == SaveOutcome::CheckFailed)
+        throw Error("Samba's testparm cannot load the result, so " + Target +
+                    " was not written; give --force to write it anyway");
+    if (result.Outcome == SaveOutcome::ChangedOnDisk)
+        throw Error(Target + " was changed by another program while it was locked; nothing was written");
+    if (!result.Backup.Failure.empty())
+        std::cerr << "vellicor-conf: no backup of the previous " << Target << " was kept: " << result.Backup.Failure
+                  << '\n';
 }
 
 } // namespace vellicor::cli

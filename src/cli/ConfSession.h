@@ -2,9 +2,11 @@
 // One run's document: the configuration file opened as the desktop program opens it, with its
 // working copy in a private temporary folder that is removed again at the end, whether the command
 // succeeded or not.
+#include <memory>
 #include <string>
 
 #include "Document.h"
+#include "TargetLock.h"
 
 namespace vellicor::cli {
 
@@ -22,19 +24,27 @@ private:
     std::string path_;
 };
 
+// Whether a session writes its file: then it holds the file's lock from before the open to after the
+// save, so that a concurrent run's change is either read here or made after this one's.
+enum class Access { Read, Write };
+
 class ConfSession {
 public:
     // Opens File. Throws vellicor::Error naming the file when it cannot be read.
-    explicit ConfSession(const std::string& File);
+    explicit ConfSession(const std::string& File, Access Mode = Access::Read);
 
     vellicor::Document& Doc() { return document_; }
     const vellicor::Document& Doc() const { return document_; }
 
-    // The document's copy out, an Error naming Target.
-    void CopyOut(const std::string& Target);
+    // The document's save to Target, checked by the installed testparm: its warnings, a skipped
+    // check and a backup not kept go to stderr. Throws Error, with nothing written, when testparm
+    // cannot load the result (unless Force), or when Target changed under the lock (a writer that
+    // ignores it), or cannot be written.
+    void Save(const std::string& Target, bool Force);
 
 private:
-    PrivateFolder folder_;        // goes after the document and its working copy
+    std::unique_ptr<vellicor::TargetLock> lock_;  // outlives the document's save
+    PrivateFolder folder_;                        // goes after the document and its working copy
     vellicor::Document document_;
 };
 

@@ -38,40 +38,42 @@ std::vector<std::string> NamesOfKey(const std::string& key) {
 
 } // namespace
 
-void AddSection(const std::string& File, const std::string& Name, const std::vector<std::string>& Assignments) {
+void AddSection(const std::string& File, const std::string& Name, const std::vector<std::string>& Assignments,
+                bool Force) {
     RefuseUnusableName(Name);
     const std::vector<Assignment> assignments = ParseAssignments(Name, Assignments);
-    ConfSession session(File);
+    ConfSession session(File, Access::Write);
     if (IsGlobalSection(Name) && session.Doc().HasSection(Name)) throw Error("Section " + Name + " already exists");
     session.Doc().CreateService(Name);
     if (!assignments.empty()) ApplyAssignments(session.Doc(), Name, assignments);
-    session.CopyOut(File);
+    session.Save(File, Force);
 }
 
 void DeleteSection(const std::string& File, const std::string& Name, bool Force) {
-    ConfSession session(File);
+    ConfSession session(File, Access::Write);
     const std::string section = session.Doc().SectionAsSpelt(Name);
     if (IsReservedName(section) && !Force)
         throw Error(Quoted(section) + " is a fundamental part of the configuration; give --force to delete it");
     session.Doc().DeleteService(section);
-    session.CopyOut(File);
+    session.Save(File, Force);
 }
 
-std::string CopySection(const std::string& File, const std::string& Name, const std::optional<std::string>& NewName) {
+std::string CopySection(const std::string& File, const std::string& Name, const std::optional<std::string>& NewName,
+                        bool Force) {
     if (NewName) RefuseUnusableName(*NewName);
-    ConfSession session(File);
+    ConfSession session(File, Access::Write);
     const std::string source = session.Doc().SectionAsSpelt(Name);
     const std::string name =
         NewName ? *NewName
                 : FreeCopyName("Copy of " + source, [&](const std::string& n) { return session.Doc().HasSection(n); });
     session.Doc().CopyService(source, name);
-    session.CopyOut(File);
+    session.Save(File, Force);
     return name;
 }
 
 void RenameSection(const std::string& File, const std::string& Old, const std::string& New, bool Force) {
     RefuseUnusableName(New);
-    ConfSession session(File);
+    ConfSession session(File, Access::Write);
     const std::string source = session.Doc().SectionAsSpelt(Old);
     if (IsGlobalSection(source)) {
         // The global section cannot be renamed: as in the window, it is copied instead.
@@ -81,11 +83,12 @@ void RenameSection(const std::string& File, const std::string& Old, const std::s
             throw Error("Section " + New + " already exists; give --force to replace it");
         session.Doc().MoveService(source, New, Force);
     }
-    session.CopyOut(File);
+    session.Save(File, Force);
 }
 
-void UnsetKeys(const std::string& File, const std::string& Section, const std::vector<std::string>& Keys) {
-    ConfSession session(File);
+void UnsetKeys(const std::string& File, const std::string& Section, const std::vector<std::string>& Keys,
+               bool Force) {
+    ConfSession session(File, Access::Write);
     const std::string section = IsGlobalSection(Section) ? "global" : session.Doc().SectionAsSpelt(Section);
     ProfileFile profile(session.Doc().WorkFile());
     for (const std::string& key : Keys) {
@@ -96,7 +99,7 @@ void UnsetKeys(const std::string& File, const std::string& Section, const std::v
         }
         for (const std::string& name : names) profile.DeleteKey(section, name);
     }
-    session.CopyOut(File);
+    session.Save(File, Force);
 }
 
 void GetValue(const std::string& File, const std::string& Section, const std::string& Key, bool Json,

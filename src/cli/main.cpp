@@ -39,9 +39,9 @@ struct CommandForm {
 
 const CommandForm Forms[] = {
     {"list", 1, 1, true, false},   {"show", 1, 2, true, false},     {"get", 3, 3, true, false},
-    {"set", 3, SIZE_MAX, false, false}, {"unset", 3, SIZE_MAX, false, false}, {"add", 2, SIZE_MAX, false, false},
-    {"delete", 2, 2, false, true}, {"copy", 2, 3, false, false},    {"rename", 3, 3, false, true},
-    {"resave", 2, 2, false, false},
+    {"set", 3, SIZE_MAX, false, true}, {"unset", 3, SIZE_MAX, false, true}, {"add", 2, SIZE_MAX, false, true},
+    {"delete", 2, 2, false, true}, {"copy", 2, 3, false, true},    {"rename", 3, 3, false, true},
+    {"resave", 2, 2, false, true},
 };
 
 // FILE "-": standard input, kept in a private file for the run (the commands read a file by name).
@@ -120,25 +120,26 @@ void Run(const std::vector<std::string>& all) {
     } else if (command == "get") {
         cli::GetValue(file, rest[0], rest[1], options.json, std::cout);
     } else if (command == "set") {
-        cli::SetParameters(file, rest[0], {rest.begin() + 1, rest.end()});
+        cli::SetParameters(file, rest[0], {rest.begin() + 1, rest.end()}, options.force);
         note("set in [" + rest[0] + "] of " + file);
     } else if (command == "unset") {
-        cli::UnsetKeys(file, rest[0], {rest.begin() + 1, rest.end()});
+        cli::UnsetKeys(file, rest[0], {rest.begin() + 1, rest.end()}, options.force);
         note("unset in [" + rest[0] + "] of " + file);
     } else if (command == "add") {
-        cli::AddSection(file, rest[0], {rest.begin() + 1, rest.end()});
+        cli::AddSection(file, rest[0], {rest.begin() + 1, rest.end()}, options.force);
         note("added [" + rest[0] + "] to " + file);
     } else if (command == "delete") {
         cli::DeleteSection(file, rest[0], options.force);
         note("deleted [" + rest[0] + "] from " + file);
     } else if (command == "copy") {
-        const std::string name = cli::CopySection(file, rest[0], rest.size() > 1 ? std::optional<std::string>(rest[1]) : std::nullopt);
+        const std::string name = cli::CopySection(file, rest[0], rest.size() > 1 ? std::optional<std::string>(rest[1]) : std::nullopt,
+                                                   options.force);
         note("copied [" + rest[0] + "] to [" + name + "] in " + file);
     } else if (command == "rename") {
         cli::RenameSection(file, rest[0], rest[1], options.force);
         note("renamed [" + rest[0] + "] to [" + rest[1] + "] in " + file);
     } else if (command == "resave") {
-        cli::Resave(file, rest[0]);
+        cli::Resave(file, rest[0], options.force);
         note("saved " + file + " as " + rest[0]);
     }
 }

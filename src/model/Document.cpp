@@ -3,6 +3,7 @@
 #include <array>
 #include <filesystem>
 
+#include "DocumentFiles.h"
 #include "Error.h"
 #include "Model.h"
 #include "ParmTable.h"
@@ -86,6 +87,7 @@ void Document::New() {
     source_.clear();
     untitled_ = false;
     modified_ = false;
+    disk_.reset();
     Publish();  // no document, should no name be free
     work_ = FreeWorkFileName("New.cnf");
     source_ = "New.cnf";
@@ -101,6 +103,13 @@ void Document::Open(const std::string& Path) {
     if (!work_.empty()) ProfileFile(work_).UpdateFile();
     const std::string work = FreeWorkFileName(Path);
     CopyUnixToDos(Path, work);
+    std::optional<std::string> disk;
+    try {
+        disk = ReadFileBytes(Path);
+    } catch (...) {
+        DeleteWorkFile(work);
+        throw;
+    }
     const ModelState previous;
     ServerPaths paths;
     try {
@@ -116,6 +125,7 @@ void Document::Open(const std::string& Path) {
     work_ = work;
     untitled_ = false;
     modified_ = false;
+    disk_ = std::move(disk);
     ServerPrintcapFile = paths.printcap;
     ServerUserMapFile = paths.userMap;
     ServerLogFile = paths.log;
@@ -158,7 +168,7 @@ void Document::SaveGlobals() {
     SaveDocumentGlobals(work_);
 }
 
-void Document::CopyOut(const std::string& Target) {
+void Document::EnsureWorkFile() {
     ProfileFile work(work_);
     work.UpdateFile();
     // A new document whose every value is a default has written nothing, but a copy needs a file.
@@ -167,8 +177,15 @@ void Document::CopyOut(const std::string& Target) {
         work.WritePrivateProfileSection("global", {});
         work.UpdateFile();
     }
+}
+
+void Document::CopyOut(const std::string& Target) {
+    EnsureWorkFile();
     CopyDosToUnix(work_, Target);
-    if (Target == source_) modified_ = false;
+    if (Target == source_) {
+        modified_ = false;
+        disk_ = ReadFileBytes(Target);
+    }
 }
 
 void Document::SaveAs(const std::string& Target) {
@@ -176,6 +193,7 @@ void Document::SaveAs(const std::string& Target) {
     source_ = Target;
     untitled_ = false;
     modified_ = false;
+    disk_ = ReadFileBytes(Target);
     Publish();
 }
 

@@ -5,10 +5,36 @@
 //
 // The working-copy names SourceFile and WorkFile (WorkingCopy.h) are kept equal to the document's
 // own by every call that changes them, so the window can go on using them as its words.
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "Backups.h"
+#include "ConfigurationCheck.h"
+#include "TargetLock.h"
+
 namespace vellicor {
+
+// How a Save goes on past the questions a front end asks between its steps.
+struct SaveOptions {
+    ConfigurationChecker Check;    // the installed Samba's check; empty: none (Skipped, with a Note)
+    bool SaveAnyway = false;       // write even what the check says Samba cannot load
+    bool Overwrite = false;        // write even over a file that changed on disk since open or save
+    const TargetLock* Held = nullptr;  // a lock the caller holds for its whole read-change-write
+};
+
+enum class SaveOutcome {
+    Saved,          // written; Check may hold warnings, Backup a failure to report
+    CheckFailed,    // nothing written: Check.Errors say why Samba cannot load it (SaveAnyway goes on)
+    ChangedOnDisk,  // nothing written: the file is no longer what was opened or saved (Overwrite goes on)
+};
+
+struct SaveResult {
+    SaveOutcome Outcome = SaveOutcome::Saved;
+    ConfigurationCheck Check;
+    BackupResult Backup;             // Saved: the backup of the previous content, or why there is none
+    std::optional<std::string> Disk; // ChangedOnDisk: the file's bytes now (none: it is gone)
+};
 
 // What opening File does to the settings records: the built-in values, then the globals and the
 // global section as the default service, where every other service starts from.
@@ -81,13 +107,32 @@ public:
     // Copies out to Target, which becomes the document's source.
     void SaveAs(const std::string& Target);
 
+    // The one save of both front ends: the check of the bytes (Options.Check) -> the lock on Target's
+    // folder (unless Options.Held covers it) -> for the document's own source, the re-check that the
+    // file is still what was opened or last saved -> the numbered backup of the old content -> the
+    // copy out, whose rename happens only after a last look at the file. A result other than Saved
+    // wrote nothing; the caller asks its question and calls again with SaveAnyway or Overwrite. A
+    // save to the source clears Modified. Throws Error (nothing written) when Target cannot be written.
+    SaveResult Save(const std::string& Target, const SaveOptions& Options);
+    // Save, after which Target is the document's source.
+    SaveResult SaveAs(const std::string& Target, const SaveOptions& Options);
+    // The bytes a save would write now (Unix line ends).
+    std::string OutputBytes();
+    // The source's bytes as opened or last saved, for the changed-on-disk check and its review; none
+    // for a new document or a source that did not exist.
+    const std::optional<std::string>& DiskAsOpened() const { return disk_; }
+
 private:
     void Publish() const;
+    void EnsureWorkFile();
+    // The steps of Save; Written gets the bytes when the outcome is Saved.
+    SaveResult WriteOut(const std::string& Target, const SaveOptions& Options, std::string& Written);
 
     std::string source_;
     std::string work_;
     bool untitled_ = false;
     bool modified_ = false;
+    std::optional<std::string> disk_;
 };
 
 } // namespace vellicor

@@ -22,13 +22,6 @@ ParameterCatalogue Fail(std::string& note, std::string reason) {
     return {};
 }
 
-// The fixed name on PATH, else where Debian installs it; never a name from a configuration file.
-std::string LocateTestparm(const std::string& given) {
-    if (given.find('/') != std::string::npos) return given;
-    std::string found = FindOnPath(given.empty() ? "testparm" : given);
-    return found.empty() && given.empty() ? "/usr/bin/testparm" : found;
-}
-
 // An empty configuration file in a folder of its own that only this user can enter; both go at the end.
 class EmptyConfiguration {
 public:
@@ -106,6 +99,12 @@ ParameterCatalogue CatalogueOf(const TestparmOutputs& outputs) {
 }
 
 } // namespace
+
+std::string LocateTestparm(const std::string& given) {
+    if (given.find('/') != std::string::npos) return given;
+    std::string found = FindOnPath(given.empty() ? "testparm" : given);
+    return found.empty() && given.empty() ? "/usr/bin/testparm" : found;
+}
 
 ParameterCatalogue LoadParameterCatalogue(const CatalogueOptions& options, std::string& note) {
     note.clear();

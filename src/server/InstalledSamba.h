@@ -26,6 +26,10 @@ struct CatalogueOptions {
     ProgramRunnerFunction Runner;
 };
 
+// The testparm program for a CatalogueOptions::Testparm: a path as given, a name on PATH; empty
+// means "testparm" on PATH, else where Debian installs it. Never a name from a configuration file.
+std::string LocateTestparm(const std::string& given);
+
 // The catalogue; empty when testparm is missing or fails, and note then holds one line for the user.
 // note also tells of a cache that could not be written (the catalogue is good then). Empty note: all well.
 ParameterCatalogue LoadParameterCatalogue(const CatalogueOptions& options, std::string& note);

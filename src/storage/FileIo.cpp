@@ -70,7 +70,8 @@ mode_t DefaultFileMode() {
 
 } // namespace
 
-int ReplaceFile(const std::string& path, bool ownerOnly, const std::function<int(ByteWriter&)>& produce) {
+int ReplaceFile(const std::string& path, bool ownerOnly, const std::function<int(ByteWriter&)>& produce,
+                const std::function<int()>& beforeRename) {
     const std::string target = FollowLinks(path);
     if (target.empty()) return ENOENT;
     mode_t mode = ownerOnly ? 0600 : DefaultFileMode();
@@ -106,6 +107,7 @@ int ReplaceFile(const std::string& path, bool ownerOnly, const std::function<int
     }
     if (!error && ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && !error) error = errno;
+    if (!error && beforeRename) error = beforeRename();
     if (!error && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
     if (error) ::unlink(temporary.c_str());
     return error;

@@ -60,7 +60,10 @@ std::string NonRegularKind(mode_t mode);
 // must be writable; a new one gets ownerOnly ? 0600 : 0666 less the umask. An existing target that is
 // not a regular file is left alone: EISDIR for a folder, EPERM for a pipe, device or socket (callers
 // that want to say which look first, with NonRegularKind). produce returns 0 or an error number.
+// beforeRename, when given, runs after the temporary file is complete and just before the rename; an
+// error number from it stops the replacement.
 // Returns 0 or the error number of the first failure; the old file is then untouched.
-int ReplaceFile(const std::string& path, bool ownerOnly, const std::function<int(ByteWriter&)>& produce);
+int ReplaceFile(const std::string& path, bool ownerOnly, const std::function<int(ByteWriter&)>& produce,
+                const std::function<int()>& beforeRename = {});
 
 } // namespace vellicor

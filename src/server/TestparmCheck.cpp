@@ -1,0 +1,254 @@
+#include "TestparmCheck.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <sstream>
+#include <unistd.h>
+
+#include "FileIo.h"
+
+namespace vellicor {
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string Trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// A key as the server matches it: no case, no blanks inside.
+std::string Folded(const std::string& key) {
+    std::string folded;
+    for (char c : key)
+        if (c != ' ' && c != '\t') folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return folded;
+}
+
+struct FileLine {
+    std::string key, value;  // folded key; empty key for headers, comments and other lines
+    std::string section;     // a header's name, as spelt
+    bool header = false, global = false;
+};
+
+std::vector<FileLine> ReadLines(const std::string& bytes) {
+    std::vector<FileLine> lines;
+    bool inGlobal = true;  // lines before the first header are global
+    for (const std::string& raw : Lines(bytes)) {
+        FileLine line;
+        const std::string text = Trimmed(raw);
+        if (!text.empty() && text.front() == '[') {
+            const auto close = text.find(']');
+            line.section = text.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+            const std::string name = Folded(line.section);
+            inGlobal = name == "global" || name == "globals";
+            line.header = true;
+        } else if (!text.empty() && text.front() != '#' && text.front() != ';') {
+            const auto equals = text.find('=');
+            if (equals != std::string::npos) {
+                line.key = Folded(text.substr(0, equals));
+                line.value = Trimmed(text.substr(equals + 1));
+            }
+        }
+        line.global = inGlobal;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The text between the first open and the next close after it ("" when missing).
+std::optional<std::string> Between(const std::string& text, const std::string& open, const std::string& close) {
+    const auto start = text.find(open);
+    if (start == std::string::npos) return std::nullopt;
+    const auto from = start + open.size();
+    const auto end = text.find(close, from);
+    if (end == std::string::npos) return std::nullopt;
+    return text.substr(from, end - from);
+}
+
+bool SameValue(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The line a message of testparm is about, found from the parameter or value it names: testparm
+// reads the file without counting lines.
+int LineOf(const std::string& message, const std::vector<FileLine>& lines) {
+    if (auto service = Between(message, "No path in service ", " - ")) {
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].header && SameValue(lines[i].section, *service)) return static_cast<int>(i + 1);
+        return 0;
+    }
+    std::optional<std::string> key, value;
+    bool serviceOnly = false;
+    if (auto v = Between(message, "Ignoring invalid value '", "'")) {
+        value = v;
+        key = Between(message, "for parameter '", "'");
+    } else if (auto helper = Between(message, "set_variable_helper(", "):")) {
+        value = helper;
+    } else if (auto global = Between(message, "Global parameter ", " found in service section!")) {
+        key = global;
+        serviceOnly = true;
+    } else {
+        key = Between(message, "\"", "\"");
+    }
+    if (!key && !value) return 0;
+    const std::string folded = key ? Folded(*key) : std::string();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const FileLine& line = lines[i];
+        if (line.key.empty() || (serviceOnly && line.global)) continue;
+        if (key && line.key != folded) continue;
+        if (value && !SameValue(line.value, *value)) continue;
+        return static_cast<int>(i + 1);
+    }
+    return 0;
+}
+
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// Lines of testparm's that tell nothing about the file.
+bool Noise(const std::string& line) {
+    return line.empty() || StartsWith(line, "Load smb config files from") || line == "Loaded services file OK." ||
+           line == "Error loading services." || StartsWith(line, "Weak crypto is allowed") ||
+           StartsWith(line, "Server role:") || StartsWith(line, "Processing section") ||
+           StartsWith(line, "Unknown parameter encountered") ||  // "Ignoring unknown parameter" follows
+           (StartsWith(line, "NOTE: Service ") && line.find(" is flagged unavailable") != std::string::npos);  // after "No path"
+}
+
+// Lines that never stop Samba from loading a file.
+bool WarningKind(const std::string& line) {
+    return line.find("Ignoring unknown parameter") != std::string::npos ||
+           line.find("is deprecated") != std::string::npos ||
+           line.find("found in service section!") != std::string::npos || StartsWith(line, "NOTE:") ||
+           StartsWith(line, "WARNING: No path in service");
+}
+
+// "lpcfg_do_global_parameter: WARNING: ..." reads as "WARNING: ...": the function is not the user's.
+std::string WithoutFunctionName(const std::string& line) {
+    const auto colon = line.find(": ");
+    if (colon == std::string::npos || line.find('_') > colon) return line;
+    for (std::size_t i = 0; i < colon; ++i)
+        if (!std::islower(static_cast<unsigned char>(line[i])) && line[i] != '_') return line;
+    return line.substr(colon + 2);
+}
+
+// A file in a folder only this user can enter, or beside the target; removed again with its folder.
+class CheckFile {
+public:
+    CheckFile(const std::string& bytes, const std::string& target, bool besideTarget) {
+        if (besideTarget) {
+            const std::string real = FollowLinks(target);
+            const auto slash = real.rfind('/');
+            const std::string folder = slash == std::string::npos ? "" : real.substr(0, slash + 1);
+            const std::string name = slash == std::string::npos ? real : real.substr(slash + 1);
+            if (Write(folder + "." + name + ".check-XXXXXX", bytes)) return;
+            besideNote_ = std::string("a check file beside ") + real + " could not be made (" + std::strerror(errno) +
+                          "): relative includes were read from elsewhere";
+        }
+        const char* tmp = std::getenv("TMPDIR");
+        folder_ = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/vellicor-check-XXXXXX";
+        if (!::mkdtemp(folder_.data())) {
+            error_ = errno;
+            folder_.clear();
+            return;
+        }
+        if (!Write(folder_ + "/smb.conf.XXXXXX", bytes)) error_ = errno;
+    }
+    ~CheckFile() {
+        if (!path_.empty()) ::unlink(path_.c_str());
+        if (!folder_.empty()) ::rmdir(folder_.c_str());
+    }
+    CheckFile(const CheckFile&) = delete;
+    CheckFile& operator=(const CheckFile&) = delete;
+
+    const std::string& Path() const { return path_; }
+    int ErrorNumber() const { return error_; }
+    const std::string& BesideNote() const { return besideNote_; }
+
+private:
+    bool Write(std::string pattern, const std::string& bytes) {
+        const int fd = ::mkstemp(pattern.data());  // mode 0600
+        if (fd < 0) return false;
+        ByteWriter writer(fd);
+        writer.Write(bytes);
+        const bool written = writer.Flush();
+        const int saved = writer.ErrorNumber();
+        ::close(fd);
+        if (!written) {
+            ::unlink(pattern.c_str());
+            errno = saved;
+            return false;
+        }
+        path_ = pattern;
+        return true;
+    }
+
+    std::string folder_, path_, besideNote_;
+    int error_ = 0;
+};
+
+ConfigurationCheck Skip(std::string note) {
+    ConfigurationCheck check;
+    check.Skipped = true;
+    check.Note = std::move(note);
+    return check;
+}
+
+} // namespace
+
+bool HasIncludeLines(const std::string& Bytes) {
+    for (const FileLine& line : ReadLines(Bytes))
+        if (line.key == "include") return true;
+    return false;
+}
+
+ConfigurationCheck ReadTestparmRun(const RunResult& Run, const std::string& Bytes) {
+    ConfigurationCheck check;
+    check.Loaded = Run.err.find("Loaded services file OK.") != std::string::npos ||
+                   (Run.exitCode == 0 && Run.err.find("Error loading services.") == std::string::npos);
+    const std::vector<FileLine> lines = ReadLines(Bytes);
+    for (const std::string& raw : Lines(Run.err)) {
+        const std::string line = Trimmed(raw);
+        if (Noise(line)) continue;
+        CheckMessage message{WithoutFunctionName(line), LineOf(line, lines)};
+        (check.Loaded || WarningKind(line) ? check.Warnings : check.Errors).push_back(std::move(message));
+    }
+    if (!check.Loaded && check.Errors.empty()) check.Errors.push_back({"Samba cannot load the file.", 0});
+    return check;
+}
+
+ConfigurationCheck CheckWithTestparm(const std::string& Bytes, const std::string& Target,
+                                     const TestparmCheckOptions& Options) {
+    const std::string testparm = LocateTestparm(Options.Testparm);
+    if (testparm.empty() || ::access(testparm.c_str(), X_OK) != 0)
+        return Skip("Samba's testparm was not found: the file was not checked.");
+    const CheckFile file(Bytes, Target, HasIncludeLines(Bytes));
+    if (file.Path().empty())
+        return Skip(std::string("no temporary file for testparm could be made (") + std::strerror(file.ErrorNumber()) +
+                    "): the file was not checked.");
+    const ProgramRunnerFunction runner = Options.Runner ? Options.Runner : ProgramRunnerFunction(RunProgram);
+    const RunResult run = runner({testparm, "-s", "--suppress-prompt", file.Path()}, Options.Limit);
+    if (!run.started || run.timedOut || run.termSignal != 0)
+        return Skip("Samba's testparm (" + testparm + ") gave no answer (" + DescribeFailure(run, Options.Limit) +
+                    "): the file was not checked.");
+    ConfigurationCheck check = ReadTestparmRun(run, Bytes);
+    check.Note = file.BesideNote();
+    return check;
+}
+
+} // namespace vellicor

@@ -1,0 +1,32 @@
+#pragma once
+// The numbered backups a save keeps beside the file it replaces, named as GNU `cp --backup=numbered`
+// names them: smb.conf.~1~, smb.conf.~2~, ... one more than the highest there is.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vellicor {
+
+constexpr int KeptBackups = 5;
+
+struct BackupFile {
+    std::string Path;
+    int Number = 0;
+    std::int64_t ModifiedSeconds = 0;  // of the version it keeps (the backup takes the file's time)
+};
+
+struct BackupResult {
+    std::string Path;     // the backup written; empty when there was nothing to keep or it failed
+    std::string Failure;  // why no backup could be written ("File access denied" ...); empty otherwise
+};
+
+// Keeps the present content of File (through a symbolic link, of its target) as its next numbered
+// backup, with File's owner (where the system allows it), mode and modification time, then removes
+// all but the newest Keep. A missing File needs no backup. Never throws: a backup that cannot be
+// written is a Failure for the caller to report, and leaves File and the older backups alone.
+BackupResult KeepBackup(const std::string& File, int Keep = KeptBackups);
+
+// File's numbered backups, newest (highest number) first.
+std::vector<BackupFile> ListBackups(const std::string& File);
+
+} // namespace vellicor

@@ -1,0 +1,193 @@
+// The document's one save: what the check stops, the file that changed on disk, the backups it
+// keeps, and the lock it takes. The checker is a stand-in here (the real testparm is the integration
+// tests'), so each step's answer is the test's to choose.
+#include <gtest/gtest.h>
+
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "Document.h"
+#include "Error.h"
+#include "Model.h"
+#include "model_TestFiles.h"
+
+namespace vellicor {
+namespace {
+
+using test::ReadBytes;
+using test::TempFolder;
+
+const std::string kConf = "[global]\n   workgroup = OFFICE\n\n[data]\n   path = /srv/data\n";
+
+ConfigurationChecker Answer(bool loads, std::string* seen = nullptr) {
+    return [loads, seen](const std::string& bytes, const std::string&) {
+        if (seen) *seen = bytes;
+        ConfigurationCheck check;
+        check.Loaded = loads;
+        if (!loads) check.Errors.push_back({"Samba cannot load it", 2});
+        check.Warnings.push_back({"a warning", 1});
+        return check;
+    };
+}
+
+class DocumentSaveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetModel();
+        source_ = files.Write("smb.conf", kConf);
+        document_.Open(source_);
+        document_.LoadService("data");
+        CurrentService.Comment = "edited";
+        document_.SaveService("data");
+    }
+
+    TempFolder files;
+    const std::string folder_ = files.PathOf("");
+    const test::WorkFolderScope workFolder_{folder_};
+    std::string source_;
+    Document document_;
+};
+
+TEST_F(DocumentSaveTest, TheCheckSeesTheBytesThatAreWritten) {
+    std::string seen;
+    const SaveResult result = document_.Save(source_, {Answer(true, &seen)});
+    ASSERT_EQ(result.Outcome, SaveOutcome::Saved);
+    EXPECT_EQ(ReadBytes(source_), seen);
+    EXPECT_NE(seen.find("comment = edited"), std::string::npos);
+    EXPECT_EQ(seen.find('\r'), std::string::npos);
+    ASSERT_EQ(result.Check.Warnings.size(), 1u);  // warnings come back with a save
+    EXPECT_FALSE(document_.Modified());
+    EXPECT_EQ(document_.DiskAsOpened(), seen);
+}
+
+TEST_F(DocumentSaveTest, AFileSambaCannotLoadIsNotWrittenUnlessSavedAnyway) {
+    SaveResult result = document_.Save(source_, {Answer(false)});
+    EXPECT_EQ(result.Outcome, SaveOutcome::CheckFailed);
+    ASSERT_EQ(result.Check.Errors.size(), 1u);
+    EXPECT_EQ(ReadBytes(source_), kConf);
+    EXPECT_TRUE(document_.Modified());
+    EXPECT_TRUE(ListBackups(source_).empty());
+
+    SaveOptions anyway{Answer(false)};
+    anyway.SaveAnyway = true;
+    result = document_.Save(source_, anyway);
+    EXPECT_EQ(result.Outcome, SaveOutcome::Saved);
+    EXPECT_NE(ReadBytes(source_).find("comment = edited"), std::string::npos);
+    EXPECT_FALSE(document_.Modified());
+}
+
+TEST_F(DocumentSaveTest, WithoutACheckerTheSaveSaysTheCheckWasSkipped) {
+    const SaveResult result = document_.Save(source_, {});
+    EXPECT_EQ(result.Outcome, SaveOutcome::Saved);
+    EXPECT_TRUE(result.Check.Skipped);
+    EXPECT_FALSE(result.Check.Note.empty());
+}
+
+TEST_F(DocumentSaveTest, AFileChangedOnDiskIsNotOverwrittenUnlessAsked) {
+    const struct {
+        const char* what;
+        bool remove;
+    } cases[] = {{"changed", false}, {"removed", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string theirs = "[global]\n   workgroup = THEIRS\n";
+        if (c.remove) std::filesystem::remove(source_);
+        else testfiles::WriteBytes(source_, theirs);
+        SaveResult result = document_.Save(source_, {Answer(true)});
+        EXPECT_EQ(result.Outcome, SaveOutcome::ChangedOnDisk);
+        EXPECT_EQ(result.Disk, c.remove ? std::nullopt : std::optional<std::string>(theirs));
+        EXPECT_EQ(std::filesystem::exists(source_), !c.remove);
+        if (!c.remove) {
+            EXPECT_EQ(ReadBytes(source_), theirs);
+        }
+
+        SaveOptions overwrite{Answer(true)};
+        overwrite.Overwrite = true;
+        result = document_.Save(source_, overwrite);
+        EXPECT_EQ(result.Outcome, SaveOutcome::Saved);
+        EXPECT_NE(ReadBytes(source_).find("comment = edited"), std::string::npos);
+        // What was saved is the new version to compare with: the next save goes through.
+        EXPECT_EQ(document_.Save(source_, {Answer(true)}).Outcome, SaveOutcome::Saved);
+    }
+}
+
+TEST_F(DocumentSaveTest, EachSaveKeepsThePreviousContentAsTheNextBackup) {
+    ASSERT_EQ(document_.Save(source_, {Answer(true)}).Outcome, SaveOutcome::Saved);
+    const std::string first = ReadBytes(source_);
+    CurrentService.Comment = "again";
+    document_.SaveService("data");
+    const SaveResult result = document_.Save(source_, {Answer(true)});
+    EXPECT_EQ(result.Backup.Path, source_ + ".~2~");
+    EXPECT_EQ(ReadBytes(source_ + ".~1~"), kConf);
+    EXPECT_EQ(ReadBytes(source_ + ".~2~"), first);
+}
+
+TEST_F(DocumentSaveTest, ABackupThatCannotBeWrittenIsReportedAndTheSaveGoesOn) {
+    std::filesystem::create_directory(source_ + ".~1~");  // takes the backup's name
+    const SaveResult result = document_.Save(source_, {Answer(true)});
+    EXPECT_EQ(result.Outcome, SaveOutcome::Saved);
+    EXPECT_TRUE(result.Backup.Path.empty());
+    EXPECT_FALSE(result.Backup.Failure.empty());
+    EXPECT_NE(ReadBytes(source_).find("comment = edited"), std::string::npos);
+}
+
+TEST_F(DocumentSaveTest, SaveAsTakesTheNewFileAndComparesWithItFromThen) {
+    const std::string other = files.PathOf("other.conf");
+    ASSERT_EQ(document_.SaveAs(other, {Answer(true)}).Outcome, SaveOutcome::Saved);
+    EXPECT_EQ(document_.SourceFile(), other);
+    EXPECT_EQ(document_.DiskAsOpened(), ReadBytes(other));
+    EXPECT_TRUE(ListBackups(other).empty());  // nothing was there to keep
+    testfiles::WriteBytes(other, "[global]\n");
+    EXPECT_EQ(document_.Save(other, {Answer(true)}).Outcome, SaveOutcome::ChangedOnDisk);
+}
+
+TEST_F(DocumentSaveTest, ANonRegularTargetIsRefusedAndLeftAlone) {
+    const std::string pipe = files.PathOf("pipe.conf");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_THROW(document_.SaveAs(pipe, {Answer(true)}), Error);
+    struct stat status {};
+    ASSERT_EQ(::lstat(pipe.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    EXPECT_EQ(document_.SourceFile(), source_);
+}
+
+// True when another process cannot take the lock on folder now.
+bool LockedElsewhere(const std::string& folder) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+        _exit(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(DocumentSaveTest, TheLockIsOnTheFolderAndAHeldOneIsUsed) {
+    const std::string folder = LockFolderOf(source_);
+    EXPECT_FALSE(LockedElsewhere(folder));
+    bool lockedDuringCheck = false;
+    SaveOptions options;
+    options.Check = [&](const std::string&, const std::string&) {
+        lockedDuringCheck = LockedElsewhere(folder);
+        return ConfigurationCheck{};
+    };
+    {
+        const TargetLock held(source_);
+        EXPECT_TRUE(held.Covers(source_));
+        EXPECT_TRUE(LockedElsewhere(folder));
+        options.Held = &held;
+        // With the caller's lock the save does not wait on a second one of its own.
+        EXPECT_EQ(document_.Save(source_, options).Outcome, SaveOutcome::Saved);
+        EXPECT_TRUE(lockedDuringCheck);
+    }
+    EXPECT_FALSE(LockedElsewhere(folder));
+}
+
+} // namespace
+} // namespace vellicor

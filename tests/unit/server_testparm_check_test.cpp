@@ -1,0 +1,134 @@
+// The check before a save, against the installed testparm: what stops a save, what is only a warning,
+// the line each message is about, and that the check leaves no file behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "TestparmCheck.h"
+
+namespace vellicor {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool HaveTestparm() { return ::access(LocateTestparm("").c_str(), X_OK) == 0; }
+
+class TestparmCheckTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!HaveTestparm()) GTEST_SKIP() << "Samba's testparm is not installed";
+        folder_ = fs::temp_directory_path() / ("vellicor-check-test-" + std::to_string(::getpid()));
+        fs::create_directories(folder_);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+    std::string Target() const { return (folder_ / "smb.conf").string(); }
+    std::size_t FilesInFolder() const {
+        return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()));
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(TestparmCheckTest, ValuesSambaRefusesStopTheLoadAndNameTheirLine) {
+    const struct {
+        const char* bytes;
+        int line;
+        const char* says;
+    } cases[] = {
+        {"[global]\n   workgroup = W\n   security = share\n", 3, "security"},
+        {"[global]\n[data]\n   path = /srv\n   guest ok = maybe\n", 4, "maybe"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const ConfigurationCheck check = CheckWithTestparm(c.bytes, Target());
+        EXPECT_FALSE(check.Skipped);
+        EXPECT_FALSE(check.Loaded);
+        ASSERT_EQ(check.Errors.size(), 1u);
+        EXPECT_NE(check.Errors[0].Text.find(c.says), std::string::npos) << check.Errors[0].Text;
+        EXPECT_EQ(check.Errors[0].Line, c.line);
+    }
+}
+
+TEST_F(TestparmCheckTest, UnknownDeprecatedAndMisplacedParametersAreWarnings) {
+    const std::string bytes =
+        "[global]\n   frobnicate level = 3\n   syslog = 1\n[data]\n   path = /srv\n   workgroup = W\n";
+    const ConfigurationCheck check = CheckWithTestparm(bytes, Target());
+    EXPECT_FALSE(check.Skipped);
+    EXPECT_TRUE(check.Loaded);
+    EXPECT_TRUE(check.Errors.empty());
+    ASSERT_EQ(check.Warnings.size(), 3u);
+    EXPECT_NE(check.Warnings[0].Text.find("frobnicate level"), std::string::npos);
+    EXPECT_EQ(check.Warnings[0].Line, 2);
+    EXPECT_EQ(check.Warnings[1].Text.rfind("WARNING: The \"syslog\" option is deprecated", 0), 0u)
+        << check.Warnings[1].Text;
+    EXPECT_EQ(check.Warnings[1].Line, 3);
+    EXPECT_NE(check.Warnings[2].Text.find("found in service section"), std::string::npos);
+    EXPECT_EQ(check.Warnings[2].Line, 6);
+}
+
+TEST_F(TestparmCheckTest, AWarningBesideAnErrorStaysAWarning) {
+    const ConfigurationCheck check =
+        CheckWithTestparm("[global]\n   frobnicate = 1\n   security = share\n", Target());
+    EXPECT_FALSE(check.Loaded);
+    ASSERT_EQ(check.Errors.size(), 1u);
+    EXPECT_EQ(check.Errors[0].Line, 3);
+    ASSERT_EQ(check.Warnings.size(), 1u);
+    EXPECT_EQ(check.Warnings[0].Line, 2);
+}
+
+TEST_F(TestparmCheckTest, AFileWithIncludesIsCheckedBesideItsTargetAndNothingStays) {
+    // testparm takes the included file's lines as its own: a refused value there stops the load.
+    std::ofstream(folder_ / "shares.conf") << "[data]\n   guest ok = maybe\n";
+    const std::string bytes = "[global]\n   include = " + (folder_ / "shares.conf").string() + "\n";
+    EXPECT_TRUE(HasIncludeLines(bytes));
+    std::vector<fs::path> checked;
+    TestparmCheckOptions options;
+    options.Runner = [&](const std::vector<std::string>& argv, std::chrono::milliseconds limit) {
+        checked.push_back(fs::path(argv.back()).parent_path());
+        return RunProgram(argv, limit);
+    };
+    const ConfigurationCheck check = CheckWithTestparm(bytes, Target(), options);
+    EXPECT_FALSE(check.Loaded);
+    EXPECT_TRUE(check.Note.empty()) << check.Note;
+    EXPECT_EQ(FilesInFolder(), 1u);  // only the included file
+    EXPECT_TRUE(CheckWithTestparm("[global]\n   workgroup = W\n", Target(), options).Loaded);
+    EXPECT_EQ(FilesInFolder(), 1u);
+    ASSERT_EQ(checked.size(), 2u);
+    EXPECT_EQ(checked[0], folder_);
+    EXPECT_NE(checked[1], folder_);
+}
+
+TEST(TestparmCheck, IncludeLinesAreFoundAsTheServerMatchesKeys) {
+    EXPECT_TRUE(HasIncludeLines("[a]\n  INCLUDE=/x\n"));
+    EXPECT_FALSE(HasIncludeLines("[a]\n  # include = /x\n  comment = include = y\n"));
+}
+
+TEST(TestparmCheck, WithoutTestparmTheCheckIsSkippedWithANote) {
+    TestparmCheckOptions options;
+    options.Testparm = "/nonexistent/testparm";
+    const ConfigurationCheck check = CheckWithTestparm("[global]\n", "/tmp/smb.conf", options);
+    EXPECT_TRUE(check.Skipped);
+    EXPECT_TRUE(check.Loaded);
+    EXPECT_NE(check.Note.find("not checked"), std::string::npos);
+}
+
+TEST(TestparmCheck, ATestparmThatHangsIsSkippedNotTakenAsAVerdict) {
+    TestparmCheckOptions options;
+    options.Runner = [](const std::vector<std::string>&, std::chrono::milliseconds) {
+        RunResult run;
+        run.started = true;
+        run.timedOut = true;
+        return run;
+    };
+    options.Testparm = "/bin/true";
+    const ConfigurationCheck check = CheckWithTestparm("[global]\n", "/tmp/smb.conf", options);
+    EXPECT_TRUE(check.Skipped);
+    EXPECT_TRUE(check.Errors.empty());
+}
+
+} // namespace
+} // namespace vellicor

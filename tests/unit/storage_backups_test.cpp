@@ -1,0 +1,109 @@
+// Numbered backups beside a replaced file: their names, the limit, what they keep of the original,
+// the listing, and failures that are reported instead of thrown.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Backups.h"
+#include "storage_fixture.h"
+
+namespace vellicor::testing {
+namespace {
+
+class BackupsTest : public TempFolderTest {
+protected:
+    std::string Keep(const std::string& file, const std::string& bytes) {
+        WriteBytes(file, bytes);
+        const BackupResult result = KeepBackup(file);
+        EXPECT_TRUE(result.Failure.empty()) << result.Failure;
+        return result.Path;
+    }
+    std::vector<int> Numbers(const std::string& file) {
+        std::vector<int> numbers;
+        for (const BackupFile& backup : ListBackups(file)) numbers.push_back(backup.Number);
+        return numbers;
+    }
+};
+
+TEST_F(BackupsTest, EachBackupTakesOneMoreThanTheHighestNumber) {
+    const std::string file = Path("smb.conf");
+    EXPECT_EQ(Keep(file, "one\n"), file + ".~1~");
+    EXPECT_EQ(Keep(file, "two\n"), file + ".~2~");
+    EXPECT_EQ(ReadBytes(file + ".~1~"), "one\n");
+    EXPECT_EQ(ReadBytes(file + ".~2~"), "two\n");
+    // A gap or a stranger's names change nothing: the highest number counts, as for cp.
+    WriteBytes(file + ".~7~", "seven\n");
+    WriteBytes(file + ".~07~", "not ours\n");
+    WriteBytes(file + ".~x~", "not ours\n");
+    WriteBytes(Path("smb.conf2.~9~"), "another file's\n");
+    EXPECT_EQ(Keep(file, "three\n"), file + ".~8~");
+    EXPECT_EQ(ReadBytes(Path("smb.conf.~07~")), "not ours\n");
+}
+
+TEST_F(BackupsTest, OnlyTheNewestFiveStay) {
+    const std::string file = Path("smb.conf");
+    for (int i = 1; i <= 8; ++i) Keep(file, "version " + std::to_string(i) + "\n");
+    EXPECT_EQ(Numbers(file), (std::vector<int>{8, 7, 6, 5, 4}));
+    EXPECT_EQ(ReadBytes(file + ".~4~"), "version 4\n");
+    EXPECT_FALSE(std::filesystem::exists(file + ".~3~"));
+}
+
+TEST_F(BackupsTest, ABackupHasTheModeTimeAndOwnerOfTheOriginal) {
+    const std::string file = Path("smb.conf");
+    WriteBytes(file, "x\n");
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    const struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(file.c_str(), 12345, 23456), 0);
+    }
+    const BackupResult result = KeepBackup(file);
+    ASSERT_FALSE(result.Path.empty()) << result.Failure;
+    struct stat backup {};
+    ASSERT_EQ(::stat(result.Path.c_str(), &backup), 0);
+    EXPECT_EQ(backup.st_mode & 07777, 0640u);
+    EXPECT_EQ(backup.st_mtim.tv_sec, 1000000000);
+    if (root) {
+        EXPECT_EQ(backup.st_uid, 12345u);
+        EXPECT_EQ(backup.st_gid, 23456u);
+    }
+    ASSERT_EQ(ListBackups(file).size(), 1u);
+    EXPECT_EQ(ListBackups(file)[0].ModifiedSeconds, 1000000000);
+}
+
+TEST_F(BackupsTest, ALinkIsBackedUpBesideItsTarget) {
+    const std::string target = Path("real.conf");
+    WriteBytes(target, "x\n");
+    ASSERT_EQ(::symlink("real.conf", Path("link.conf").c_str()), 0);
+    EXPECT_EQ(KeepBackup(Path("link.conf")).Path, target + ".~1~");
+    EXPECT_EQ(ListBackups(Path("link.conf")).size(), 1u);
+}
+
+TEST_F(BackupsTest, NoFileNeedsNoBackup) {
+    const BackupResult result = KeepBackup(Path("absent.conf"));
+    EXPECT_TRUE(result.Path.empty());
+    EXPECT_TRUE(result.Failure.empty());
+    EXPECT_TRUE(ListBackups(Path("absent.conf")).empty());
+}
+
+TEST_F(BackupsTest, AReadOnlyFolderIsAFailureThatLeavesEverythingAsItWas) {
+    const std::string file = Path("smb.conf");
+    WriteBytes(file, "x\n");
+    const std::string failure = Unprivileged([&] {
+        if (::chmod(folder_.c_str(), 0500) != 0) return std::string("chmod failed");
+        const BackupResult result = KeepBackup(file);
+        ::chmod(folder_.c_str(), 0700);
+        if (!result.Path.empty()) return "a backup was written: " + result.Path;
+        if (result.Failure != "File access denied") return "failure: " + result.Failure;
+        if (!ListBackups(file).empty()) return std::string("a backup is listed");
+        return std::string();
+    });
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(ReadBytes(file), "x\n");
+}
+
+} // namespace
+} // namespace vellicor::testing
