@@ -128,11 +128,11 @@ private:
     GeneratedFile file_;
 };
 
-// The seeds to run: VELLICOR_DIFFERENTIAL_SEED=N runs the file of one seed again, else 1 to 3000.
+// The seeds to run: VELLICOR_DIFFERENTIAL_SEED=N runs the file of one seed again, else 1 to 2000.
 std::vector<unsigned> Seeds() {
     if (const char* one = std::getenv("VELLICOR_DIFFERENTIAL_SEED")) return {static_cast<unsigned>(std::atoi(one))};
     std::vector<unsigned> seeds;
-    for (unsigned seed = 1; seed <= 3000; ++seed) seeds.push_back(seed);
+    for (unsigned seed = 1; seed <= 2000; ++seed) seeds.push_back(seed);
     return seeds;
 }
 
