@@ -95,6 +95,8 @@ public:
     QList<QIcon> ImageList2;
 
 private:
+    // Save and Save as through the document's checked save, asking where it stops.
+    bool SaveChecked(const std::string& Target, bool BecomesSource);
     // ---- toolbar ----
     TSpeedPanel* SpeedPanel = nullptr;
     QToolButton* SpeedButton8 = nullptr;  // New

@@ -11,6 +11,7 @@
 
 #include "FileDialogs.h"
 #include "MessageBox.h"
+#include "TestparmCheck.h"
 #include "RecentFiles.h"
 #include "Sdimain.h"
 #include "WorkingCopy.h"
@@ -106,26 +107,83 @@ void TSDIAppForm::LoadDocument(const QString& Path) {
     QCoreApplication::processEvents();
 }
 
+namespace {
+
+QString Local(const std::string& text) { return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())); }
+
+// testparm's messages, each with the line of the file it names.
+QString MessageList(const std::vector<vellicor::CheckMessage>& messages) {
+    QString list;
+    for (const vellicor::CheckMessage& message : messages)
+        list += (message.Line > 0 ? QStringLiteral("line %1: ").arg(message.Line) : QString()) + Local(message.Text) + '\n';
+    return list;
+}
+
+// What the status bar says after a save: the file, and what the check and the backup had to say.
+QString SavedText(const std::string& target, const vellicor::SaveResult& result) {
+    QString text = Local(target) + " saved.";
+    if (!result.Check.Warnings.empty())
+        text += QStringLiteral(" Samba warns: ") + Local(result.Check.Warnings.front().Text) +
+                (result.Check.Warnings.size() > 1 ? QStringLiteral(" (and %1 more)").arg(result.Check.Warnings.size() - 1) : QString());
+    if (!result.Check.Note.empty()) text += ' ' + Local(result.Check.Note);
+    if (!result.Backup.Failure.empty()) text += QStringLiteral(" No backup was kept: ") + Local(result.Backup.Failure);
+    return text;
+}
+
+} // namespace
+
+// Samba's own check comes first: a file it cannot load, or one that changed on disk since it was
+// opened or saved, is written only when the user says so. False when nothing was written.
+bool TSDIAppForm::SaveChecked(const std::string& Target, bool BecomesSource) {
+    vellicor::SaveOptions options;
+    options.Check = [](const std::string& bytes, const std::string& target) {
+        return vellicor::CheckWithTestparm(bytes, target);
+    };
+    for (;;) {
+        const vellicor::SaveResult result =
+            BecomesSource ? document_.SaveAs(Target, options) : document_.Save(Target, options);
+        switch (result.Outcome) {
+        case vellicor::SaveOutcome::Saved:
+            UpdateCaption();
+            ShowHint(SavedText(Target, result));
+            return true;
+        case vellicor::SaveOutcome::CheckFailed:
+            if (vellicor::MessageBox(QStringLiteral("Samba's check"),
+                                     QStringLiteral("Samba cannot load %1 as it would be saved:\n\n%2\nSave it anyway?")
+                                         .arg(Local(Target), MessageList(result.Check.Errors)),
+                                     vellicor::MsgButtons::YesNo, vellicor::MsgIcon::Warning) != vellicor::MsgResult::Yes)
+                return false;
+            options.SaveAnyway = true;
+            break;
+        case vellicor::SaveOutcome::ChangedOnDisk:
+            if (vellicor::MessageBox(QStringLiteral("File changed"),
+                                     QStringLiteral("%1 was changed on disk since it was opened or last saved. "
+                                                    "Overwrite it with this document?")
+                                         .arg(Local(Target)),
+                                     vellicor::MsgButtons::YesNo, vellicor::MsgIcon::Warning) != vellicor::MsgResult::Yes)
+                return false;
+            options.Overwrite = true;
+            break;
+        }
+    }
+}
+
 void TSDIAppForm::SaveItemClick() {
     if (DocumentUntitled()) {
         SaveasClick();
         return;
     }
     WriteGlobalPage();
-    document_.CopyOut(document_.SourceFile());
-    UpdateCaption();
-    ShowHint(QString::fromLocal8Bit(document_.SourceFile()) + " saved.");
+    SaveChecked(document_.SourceFile(), false);
 }
 
 void TSDIAppForm::SaveasClick() {
     const auto chosen = vellicor::RunFileDialog(this, vellicor::FileDialogKind::Save, tr("Save as"));
     if (!chosen) return;
     WriteGlobalPage();
-    document_.SaveAs(chosen->toLocal8Bit().toStdString());
+    if (!SaveChecked(chosen->toLocal8Bit().toStdString(), true)) return;
     vellicor::AddRecentFile(*chosen);
     RebuildRecentMenu();
-    UpdateCaption();
-    ShowHint(QString::fromLocal8Bit(document_.SourceFile()) + " saved.");
 }
 
 bool TSDIAppForm::FormCloseQuery() {
