@@ -51,8 +51,6 @@ std::string AsTestparmShows(const SambaParameter& parameter, const std::string& 
     return meaning;
 }
 
-std::string Negated(const std::string& meaning) { return meaning == "yes" ? "no" : meaning == "no" ? "yes" : meaning; }
-
 std::optional<ShownValue> CatalogueValue(const ProfileFile& profile, const std::string& section,
                                          const ParameterCatalogue& catalogue, const SambaParameter& parameter) {
     const auto group = catalogue.GroupOf(parameter);
@@ -80,7 +78,7 @@ std::optional<ShownValue> CatalogueValue(const ProfileFile& profile, const std::
     if (shareAsks) take(profile.LastGlobalKeySeenBy(section, names), true);
     if (!meaning && primary.Default) meaning = MeaningOf(catalogue, primary, *primary.Default);
     if (!meaning) meaning = "";
-    if (parameter.Inverse && &primary != &parameter) meaning = Negated(*meaning);
+    if (parameter.Inverse && &primary != &parameter) meaning = NegatedMeaning(*meaning);
     return ShownValue{parameter.Name, spelt, AsTestparmShows(parameter, *meaning), from};
 }
 
@@ -145,7 +143,7 @@ std::optional<ShownValue> ValueOf(const std::string& WorkFile, const std::string
         const std::size_t row = *found, primary = GroupOf(row).First;
         for (ShownValue& shown : TableValues(WorkFile, IsGlobalSection(Section) || row < FirstLocalRow ? GlobalName : Section))
             if (shown.Name == ParmTable[primary].Name) {
-                if (ParmTable[row].ParmType != ParmTable[primary].ParmType) shown.Value = Negated(shown.Value);
+                if (ParmTable[row].ParmType != ParmTable[primary].ParmType) shown.Value = NegatedMeaning(shown.Value);
                 shown.Name = ParmTable[row].Name;
                 return shown;
             }

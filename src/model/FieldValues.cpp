@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "Model.h"
+#include "ParameterValues.h"
 #include "ProfileDocument.h"
 #include "SambaReading.h"
 #include "ValueText.h"
@@ -137,36 +138,19 @@ bool AssignFromText(const TParmEntry& Row, TServiceRecord& Record, const std::st
 Text FieldText(const TParmEntry& Row, const TGlobalSettings& Record) { return TextOf(Row, Record); }
 Text FieldText(const TParmEntry& Row, const TServiceRecord& Record) { return TextOf(Row, Record); }
 
-static bool IsTextType(const SambaParameter* parameter) {
-    return parameter && (parameter->Type == SambaType::String || parameter->Type == SambaType::UString ||
-                         parameter->Type == SambaType::List || parameter->Type == SambaType::CmdList);
-}
-
 std::optional<std::string> ServerMeaning(const TParmEntry& Row, const std::string& Text) {
-    const SambaParameter* parameter = SambaParameterOf(Row);
-    if (IsTextType(parameter)) return Text;  // a number field over a text the server keeps whole ("log level")
+    // A key the installed Samba knows means what its type there says (the row's field may be a number
+    // over a text the server keeps whole, such as "log level").
+    if (const SambaParameter* parameter = SambaParameterOf(Row)) return MeaningOf(InstalledParameters(), *parameter, Text);
     switch (Row.ParmType) {
     case ptBool:
     case ptBoolReversed: {
-        if (IsEnum(parameter)) {
-            const auto index = SambaEnumIndex(Text, parameter->EnumWords);
-            if (!index) return std::nullopt;
-            const std::string word = NormalKey(parameter->EnumWords[*index]);
-            const auto flag = SambaBool(word);
-            if (!flag) return word;
-            return BoolToText(Row.ParmType == ptBool ? *flag : !*flag);
-        }
         const auto flag = SambaBool(Text);
         if (!flag) return std::nullopt;
         return BoolToText(Row.ParmType == ptBool ? *flag : !*flag);
     }
     case ptChar: return Text.substr(0, 1);
-    case ptInteger: {
-        const auto number = NumberValue(parameter, Text);
-        if (!number) return std::nullopt;
-        return IsEnum(parameter) ? NormalKey(parameter->EnumWords[static_cast<std::size_t>(*number)])
-                                 : DecimalText(*number);
-    }
+    case ptInteger: return DecimalText(SambaInteger(Text));
     case ptOctal: {
         const auto mask = SambaOctal(Text);
         if (!mask) return std::nullopt;

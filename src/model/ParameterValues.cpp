@@ -15,8 +15,6 @@ namespace {
 
 const std::string GlobalSectionName = "global";  // how a new global section is spelt
 
-std::string Negated(const std::string& meaning) { return meaning == "yes" ? "no" : meaning == "no" ? "yes" : meaning; }
-
 std::vector<std::string> NamesOf(const std::vector<const SambaParameter*>& group) {
     std::vector<std::string> names;
     for (const SambaParameter* parameter : group) names.push_back(parameter->Name);
@@ -55,6 +53,10 @@ std::string WordList(const std::vector<std::string>& words) {
 
 } // namespace
 
+std::string NegatedMeaning(const std::string& Meaning) {
+    return Meaning == "yes" ? "no" : Meaning == "no" ? "yes" : Meaning;
+}
+
 std::optional<std::string> MeaningOf(const ParameterCatalogue& Catalogue, const SambaParameter& Parameter,
                                      const std::string& Text) {
     std::optional<std::string> meaning;
@@ -83,7 +85,7 @@ std::optional<std::string> MeaningOf(const ParameterCatalogue& Catalogue, const 
     case SambaType::List:
     case SambaType::CmdList: meaning = Text; break;
     }
-    if (meaning && Parameter.Inverse && &Catalogue.PrimaryOf(Parameter) != &Parameter) meaning = Negated(*meaning);
+    if (meaning && Parameter.Inverse && &Catalogue.PrimaryOf(Parameter) != &Parameter) meaning = NegatedMeaning(*meaning);
     return meaning;
 }
 

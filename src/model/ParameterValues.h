@@ -13,6 +13,9 @@ namespace vellicor {
 std::optional<std::string> MeaningOf(const ParameterCatalogue& Catalogue, const SambaParameter& Parameter,
                                      const std::string& Text);
 
+// A flag's meaning the other way round ("yes" and "no"); any other meaning as it is.
+std::string NegatedMeaning(const std::string& Meaning);
+
 // What the parameter accepts, for a message, when the typed text is not a value of it; empty when it fits.
 // Stricter than the server's reading: a number must be all digits, so "12abc" is refused when typed.
 std::string WhatItAccepts(const SambaParameter& Parameter, const std::string& Text);

@@ -61,6 +61,23 @@ inline void SaveGlobalSection(const std::string& file) { SaveDocumentGlobals(fil
 
 inline void Flush(const std::string& file) { ProfileFile(file).UpdateFile(); }
 
+// A test that opens texts as documents, each in a file of its own; it starts from an empty model.
+class OpenedTextTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetModel(); }
+
+    // Opens the text as a document and returns the file's path.
+    std::string Open(const std::string& text) {
+        file = folder.Write("smb" + std::to_string(++opened) + ".conf", text);
+        OpenModel(file);
+        return file;
+    }
+
+    TempFolder folder;
+    std::string file;
+    int opened = 0;
+};
+
 // How often each line stands in the first text less how often in the second.
 inline std::map<std::string, int> LineCountChange(const std::string& before, const std::string& after) {
     std::map<std::string, int> count;

@@ -19,17 +19,9 @@ using test::Flush;
 using test::OpenModel;
 using test::ReadBytes;
 using test::SaveGlobalSection;
-using test::TempFolder;
 
-class SambaModelTest : public ::testing::Test {
+class SambaModelTest : public test::OpenedTextTest {
 protected:
-    void SetUp() override { ResetModel(); }
-
-    std::string Open(const std::string& text) {
-        file = folder.Write("smb" + std::to_string(++opened) + ".conf", text);
-        OpenModel(file);
-        return file;
-    }
     // The lines one change of the share's record rewrites, after the save and a flush.
     template <class Change>
     std::vector<std::string> ChangeShare(const std::string& share, Change change) {
@@ -42,9 +34,6 @@ protected:
     }
 
     const test::InstalledSambaExcerpt samba;
-    TempFolder folder;
-    std::string file;
-    int opened = 0;
 };
 
 TEST_F(SambaModelTest, AnAbsentKeyIsComparedWithTheServersDefault) {

@@ -37,25 +37,13 @@ std::string Value(const std::string& file, const std::string& section, const std
     return ProfileFile(file).ReadString(section, key, "");
 }
 
-class SaveTest : public ::testing::Test {
+class SaveTest : public test::OpenedTextTest {
 protected:
-    void SetUp() override { ResetModel(); }
-
-    // Opens the text as a document and returns the file's path.
-    std::string Open(const std::string& text) {
-        file = folder.Write("smb" + std::to_string(++opened) + ".conf", text);
-        OpenModel(file);
-        return file;
-    }
     // The lines the last saves changed, after a flush.
     Lines Changes(const std::string& before) {
         Flush(file);
         return ChangedLines(before, ReadBytes(file));
     }
-
-    TempFolder folder;
-    std::string file;
-    int opened = 0;
 };
 
 // ---- Untouched saves leave the file as it was ----------------------------------------------
