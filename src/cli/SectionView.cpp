@@ -99,7 +99,7 @@ std::vector<ShownValue> TableValues(const std::string& WorkFile, const std::stri
         if (const auto applied = AppliedLineOf(profile, where, group)) {
             meaning = ServerMeaning(ParmTable[applied->Row], applied->Text);
             shown.Spelt = SpeltIn(profile, where, ParmTable[applied->Row].Name);
-            shown.From = where == GlobalName && !global ? "global" : "section";
+            shown.From = "section";
         } else if (!global && entry.ParmClass == pcLocal) {
             if (const auto seen = GlobalLineSeenBy(profile, Section, group)) {
                 shown.Spelt = SpeltIn(profile, GlobalName, ParmTable[seen->Row].Name);
