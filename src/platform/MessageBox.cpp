@@ -23,9 +23,9 @@ QMessageBox::Icon ToQtIcon(MsgIcon icon) {
 
 MsgResult ShowRealBox(const QString& caption, const QString& text, MsgButtons buttons, MsgIcon icon) {
     QMessageBox box(ToQtIcon(icon), caption, text, QMessageBox::NoButton, QApplication::activeWindow());
-    if (buttons == MsgButtons::YesNo) {
+    if (buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoDefaultNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::Yes);
+        box.setDefaultButton(buttons == MsgButtons::YesNo ? QMessageBox::Yes : QMessageBox::No);
         return box.exec() == QMessageBox::Yes ? MsgResult::Yes : MsgResult::No;
     }
     if (buttons == MsgButtons::SaveDiscardCancel) {

@@ -5,8 +5,9 @@
 
 namespace vellicor {
 
-// SaveDiscardCancel: the question before unsaved changes are lost.
-enum class MsgButtons { Ok, YesNo, SaveDiscardCancel };
+// SaveDiscardCancel: the question before unsaved changes are lost. YesNoDefaultNo: a question whose Yes
+// destroys something, so that Enter alone never does.
+enum class MsgButtons { Ok, YesNo, YesNoDefaultNo, SaveDiscardCancel };
 enum class MsgIcon { Information, Question, Warning, Error };
 enum class MsgResult { Ok = 1, Cancel = 2, Abort = 3, Yes = 6, No = 7, Save = 8, Discard = 9 };
 

@@ -80,6 +80,19 @@ void RefuseNonRegularTarget(const std::string& Destination) {
         ThrowNotRegular(Destination, info.st_mode);
 }
 
+// The source was readable; what failed is the working copy's folder, and the user must be told so, since a
+// bare "File not found" would seem to speak of the file being opened. The system's text stays first.
+[[noreturn]] void ThrowWorkFolderError(const std::string& workFile, int errorNumber) {
+    if (errorNumber == EEXIST) ThrowIoError(errorNumber);
+    const auto cut = workFile.find_last_of('/');
+    const std::string folder = cut == std::string::npos ? std::string("./") : workFile.substr(0, cut + 1);
+    const std::string remedy = errorNumber == ENOSPC || errorNumber == EDQUOT || errorNumber == EFBIG
+                                   ? "make room there"
+                                   : "make it writable, or set HOME to a home folder you can write";
+    throw Error(IoErrorText(errorNumber) + ": the working copy cannot be written in the folder " + folder + " (" +
+                remedy + "); the file was not opened");
+}
+
 } // namespace
 
 void SetWorkFolders(const std::string& programFolder, const std::string& fallbackFolder) {
@@ -122,7 +135,7 @@ void CopyUnixToDos(const std::string& Source, const std::string& Destination) {
     if (out < 0) {
         const int error = errno;
         ::close(in);
-        ThrowIoError(error);
+        ThrowWorkFolderError(Destination, error);
     }
     auto reader = std::make_unique<ByteReader>(in);
     auto writer = std::make_unique<ByteWriter>(out);
@@ -137,7 +150,8 @@ void CopyUnixToDos(const std::string& Source, const std::string& Destination) {
     ::close(in);
     if (error) {
         ::unlink(Destination.c_str()); // a half copy must not pass for the document
-        ThrowIoError(error);
+        if (error == reader->ErrorNumber()) ThrowIoError(error);
+        ThrowWorkFolderError(Destination, error);
     }
     ProfileFile::ForgetFile(Destination);
 }

@@ -4,6 +4,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
 #include <QToolButton>
 #include <limits>
 
@@ -55,6 +57,25 @@ private slots:
         QCOMPARE(memo->toPlainText(), QString("Primary group name of %u"));
         list->clearSelection();
         QVERIFY(memo->toPlainText().isEmpty());
+    }
+
+    void everyVariableInSightAndEachDescriptionFromItsStart() {
+        Fixture f(false);
+        TCommandForm composer;
+        composer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&composer));
+        auto* list = Control<QListWidget>(&composer, "ListBox1");
+        auto* memo = Control<QPlainTextEdit>(&composer, "Memo1");
+        // At the form's own size no variable is hidden behind a scroll bar.
+        for (int i = 0; i < list->count(); ++i)
+            QVERIFY2(list->viewport()->rect().contains(list->visualItemRect(list->item(i))), qPrintable(list->item(i)->text()));
+        // The longest descriptions (%a among them) start at their first line.
+        for (int row : {13, 10, 0}) {
+            list->setCurrentRow(row);
+            QCOMPARE(memo->verticalScrollBar()->value(), 0);
+            QCOMPARE(memo->cursorForPosition(QPoint(2, 2)).blockNumber(), 0);
+            QCOMPARE(memo->textCursor().position(), 0);
+        }
     }
 
     void doubleClickAppendsTheVariable() {

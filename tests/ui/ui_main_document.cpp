@@ -218,6 +218,37 @@ private slots:
         QVERIFY(f.Control<QMenu>("EditMenu")->menuAction()->isEnabled());
     }
 
+    void openWithoutAWritableWorkFolderNamesTheFolder() {
+        // A readable file, but no folder for its working copy: the message speaks of that folder.
+        Fixture f;
+        const std::string source = f.Path("smb.conf");
+        WriteBytes(source, kConf);
+        const std::string folder = f.Path("no-such-folder/");
+        vellicor::SetWorkFolders(folder, "");
+        f.OpenFile(source);
+        QCOMPARE(f.Errors().size(), size_t(1));
+        QVERIFY2(f.Errors()[0].startsWith(QString::fromStdString("File not found: the working copy cannot be written in "
+                                                                 "the folder " + folder)),
+                 qPrintable(f.Errors()[0]));
+        QCOMPARE(ReadBytes(source), std::string(kConf));
+    }
+
+    void failingSaveNamesTheFileAndKeepsTheEdits() {
+        Fixture f;
+        const std::string source = f.OpenText("smb.conf", kConf);
+        f.Control<QLineEdit>("Edit1")->setText("CHANGED");
+        const std::string target = f.Path("gone/smb.conf");  // a folder that is not there
+        f.fileAnswers.push_back(QString::fromStdString(target));
+        f.Control<QAction>("Saveas")->trigger();
+        QCOMPARE(f.Errors().size(), size_t(1));
+        const QString error = f.Errors()[0];
+        QVERIFY2(error.startsWith(QString::fromStdString(target) + " could not be saved: "), qPrintable(error));
+        QVERIFY2(error.contains("your changes are still open"), qPrintable(error));
+        QVERIFY(f.form->CurrentDocument().Modified());
+        QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QString("CHANGED"));
+        QCOMPARE(ReadBytes(source), std::string(kConf));
+    }
+
     void failingOpenShowsTheErrorAndKeepsThePage() {
         Fixture f;
         f.OpenText("good.conf", kConf);

@@ -165,9 +165,19 @@ private slots:
         QCOMPARE(f.Control<QLineEdit>("Edit3")->text(), QString("9"));
         QTest::mouseClick(f.Control<TUpDown>("UpDown1")->UpButton, Qt::LeftButton);
         QCOMPARE(f.Control<QLineEdit>("Edit3")->text(), QString("9"));  // no wrap-around
+        // A loaded 12 is past the arrows' range: up keeps it, down steps it, and never the other way round.
         f.Control<QLineEdit>("Edit3")->setText("12");
+        f.Control<TUpDown>("UpDown1")->StepUp();
+        QCOMPARE(f.Control<QLineEdit>("Edit3")->text(), QString("12"));
         f.Control<TUpDown>("UpDown1")->StepDown();
-        QCOMPARE(f.Control<QLineEdit>("Edit3")->text(), QString("8"));
+        QCOMPARE(f.Control<QLineEdit>("Edit3")->text(), QString("11"));
+        // The arrow keys in the field step as the arrows do.
+        f.Control<QLineEdit>("Edit3")->setText("5");
+        QTest::keyClick(f.Control<QLineEdit>("Edit3"), Qt::Key_Up);
+        QCOMPARE(f.Control<QLineEdit>("Edit3")->text(), QString("6"));
+        QTest::keyClick(f.Control<QLineEdit>("Edit3"), Qt::Key_Down);
+        QTest::keyClick(f.Control<QLineEdit>("Edit3"), Qt::Key_Down);
+        QCOMPARE(f.Control<QLineEdit>("Edit3")->text(), QString("4"));
         f.Control<QLineEdit>("Edit3")->setText("0");
         f.Control<TUpDown>("UpDown1")->StepDown();
         QCOMPARE(f.Control<QLineEdit>("Edit3")->text(), QString("0"));

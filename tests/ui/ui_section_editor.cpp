@@ -419,7 +419,7 @@ private slots:
         Fixture f;
         f.Open("[odd]\n   create mask = 1777\n[nine]\n   create mask = 0789\n");  // 0789 reads as 0007
         Modify(f, "odd", [](TSectionForm* editor) {
-            QCOMPARE(Control<QComboBox>(editor, "ComboBox1")->currentIndex(), -1);
+            QCOMPARE(Control<QComboBox>(editor, "ComboBox1")->currentIndex(), 7);  // the leading 1 has no list
             QCOMPARE(Control<QComboBox>(editor, "ComboBox2")->currentIndex(), 7);
             QCOMPARE(Control<QComboBox>(editor, "ComboBox3")->currentIndex(), 7);
         });
@@ -430,8 +430,12 @@ private slots:
             QCOMPARE(Control<QComboBox>(editor, "ComboBox3")->currentIndex(), 7);
         });
         QCOMPARE(f.Value("nine", "create mask"), std::string("0789"));
+        // Changing one list keeps the digits of the others and the leading digit no list shows.
+        Modify(f, "odd", [](TSectionForm* editor) { Control<QComboBox>(editor, "ComboBox2")->setCurrentIndex(5); });
+        QCOMPARE(f.Value("odd", "create mask"), std::string("1757"));
         Modify(f, "odd", [](TSectionForm* editor) { Control<QComboBox>(editor, "ComboBox1")->setCurrentIndex(6); });
-        QCOMPARE(f.Value("odd", "create mask"), std::string("0677"));
+        QCOMPARE(f.Value("odd", "create mask"), std::string("1657"));
+
     }
 
     void spinTextThatIsNoNumberKeepsTheValue() {

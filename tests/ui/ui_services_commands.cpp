@@ -95,7 +95,7 @@ private slots:
         QVERIFY(f.Item("other"));
         QCOMPARE(f.asked.size(), size_t(1));
         QCOMPARE(f.asked[0].caption, QStringLiteral("Delete"));
-        QCOMPARE(f.asked[0].text, QStringLiteral("Are you sure ?"));
+        QCOMPARE(f.asked[0].text, QStringLiteral("Are you sure ?\n[other]"));  // which section goes
         QCOMPARE(f.asked[0].icon, MsgIcon::Question);
         QCOMPARE(f.asked[0].buttons, vellicor::MsgButtons::YesNo);
 
@@ -130,6 +130,7 @@ private slots:
                 QCOMPARE(f.asked[1].text,
                          QStringLiteral("You will erase a fundamental part of your Config-File. Are you sure ?"));
                 QCOMPARE(f.asked[1].icon, MsgIcon::Error);
+                QCOMPARE(f.asked[1].buttons, vellicor::MsgButtons::YesNoDefaultNo);  // Enter alone never erases
             }
             QCOMPARE(f.Item("Homes") == nullptr, c.erased);
             QCOMPARE(f.Value("Homes", "comment") == "<absent>", c.erased);

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QStatusBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -216,7 +217,7 @@ private slots:
         f.answers = {vellicor::MsgResult::No};
         QTest::keyClick(f.Control<QListView>("ListView1Icons"), Qt::Key_Delete, Qt::ShiftModifier);
         QCOMPARE(f.asked.size(), size_t(1));
-        QCOMPARE(f.asked[0].text, QStringLiteral("Are you sure ?"));
+        QCOMPARE(f.asked[0].text, QStringLiteral("Are you sure ?\n[bare]"));
 
         bool opened = false;
         WhenModal([&](QWidget* dialog) {
@@ -280,6 +281,7 @@ private slots:
         QApplication::processEvents();
         QCOMPARE(f.asked.size(), size_t(1));  // asked once, although the editor lost the focus
         QCOMPARE(f.asked[0].text, QStringLiteral("Section already exists. Do you want to overwrite it?"));
+        QCOMPARE(f.asked[0].buttons, vellicor::MsgButtons::YesNoDefaultNo);  // Enter alone never overwrites
         QVERIFY(f.Item("archive"));
         QCOMPARE(f.Work(), before);
     }
@@ -367,6 +369,24 @@ private slots:
         f.answers = {vellicor::MsgResult::Yes};
         f.Control<QAction>("Delete1")->trigger();
         QVERIFY(!f.Item("bare"));
+    }
+
+    void popupMenuHintsReachTheStatusBar() {
+        // The pop-up menu is a window of its own; its items' hints must still show in the main window.
+        Fixture f;
+        f.Open(Mixed);
+        f.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+        auto* menu = f.Control<QMenu>("PopupMenu1");
+        menu->popup(f.form->mapToGlobal(QPoint(40, 40)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        for (const char* name : {"Delete1", "Duplicate1"}) {
+            QAction* action = f.Control<QAction>(name);
+            QTest::mouseMove(menu, menu->actionGeometry(action).center());
+            QTRY_COMPARE(f.Control<QStatusBar>("StatusBar")->currentMessage(), action->statusTip());
+        }
+        menu->hide();
+        QTRY_VERIFY(f.Control<QStatusBar>("StatusBar")->currentMessage().isEmpty());
     }
 };
 

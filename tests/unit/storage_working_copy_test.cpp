@@ -96,7 +96,9 @@ TEST_F(WorkingCopy, CopyErrorsNameTheCause) {
     EXPECT_EQ(ErrorOf([&] { CopyUnixToDos(Path("missing"), Path("work")); }), "File not found");
     EXPECT_FALSE(std::filesystem::exists(Path("work")));
     WriteBytes(Path("in"), "x\n");
-    EXPECT_EQ(ErrorOf([&] { CopyUnixToDos(Path("in"), Path("no/such/folder/work")); }), "File not found");
+    const std::string noFolder = ErrorOf([&] { CopyUnixToDos(Path("in"), Path("no/such/folder/work")); });
+    EXPECT_EQ(noFolder.rfind("File not found: the working copy cannot be written in the folder " +
+                                 Path("no/such/folder/"), 0), 0u) << noFolder;
     EXPECT_EQ(ErrorOf([&] { CopyUnixToDos(Path("in/x"), Path("work")); }), "Invalid filename");
     EXPECT_EQ(ErrorOf([&] { CopyUnixToDos(Path(std::string(300, 'n')), Path("work")); }), "Invalid filename");
     EXPECT_EQ(ErrorOf([&] { CopyDosToUnix(Path("missing"), Path("out")); }), "File not found");
@@ -142,8 +144,10 @@ TEST_F(WorkingCopy, WorkFolderFallsBackWhenProgramFolderIsNotWritable) {
         std::string problems = Expect("folder", WorkFolder(), Path("fallback") + "/");
         // Writing into the read-only folder itself is refused with the access text.
         WriteBytes(Path("in"), "x\n");
-        return problems + Expect("copy in", ErrorOf([&] { CopyUnixToDos(Path("in"), Path("program/w")); }),
-                                 "File access denied");
+        const std::string denied = ErrorOf([&] { CopyUnixToDos(Path("in"), Path("program/w")); });
+        return problems + Expect("copy in", denied.substr(0, denied.find(" (")),
+                                 "File access denied: the working copy cannot be written in the folder " +
+                                     Path("program/"));
     });
     EXPECT_EQ(result, "");
 }
@@ -261,7 +265,10 @@ TEST_F(WorkingCopy, DiskFullInTheMiddleStopsBothCopiesAndLosesNothing) {
         std::signal(SIGXFSZ, SIG_IGN);
         const struct rlimit limit = {64 * 1024, 64 * 1024};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        std::string problems = Expect("copy in", ErrorOf([&] { CopyUnixToDos(Path("big"), Path("work")); }), "Disk full");
+        // The full folder is the working copy's, and the message names it.
+        std::string problems = Expect("copy in", ErrorOf([&] { CopyUnixToDos(Path("big"), Path("work")); }),
+                                      "Disk full: the working copy cannot be written in the folder " + folder_ +
+                                          "/ (make room there); the file was not opened");
         problems += Expect("half copy kept", std::filesystem::exists(Path("work")) ? "yes" : "no", "no");
         problems += Expect("copy out", ErrorOf([&] { CopyDosToUnix(Path("big"), Path("target")); }), "Disk full");
         problems += Expect("old target", ReadBytes(Path("target")), "old\n");

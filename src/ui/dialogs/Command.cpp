@@ -6,6 +6,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <limits>
@@ -41,6 +43,11 @@ TCommandForm::TCommandForm(QWidget* parent) : QDialog(parent) {
     ListBox1 = new QListWidget(GroupBox1);
     ListBox1->setObjectName("ListBox1");
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Columns rather than a scrolled column, so every variable is in sight at the form's size.
+    ListBox1->setFlow(QListView::TopToBottom);
+    ListBox1->setWrapping(true);
+    ListBox1->setResizeMode(QListView::Adjust);
+    ListBox1->setUniformItemSizes(true);
     for (const char* variable : kVariables) ListBox1->addItem(QString::fromLatin1(variable));
     auto* parametersLayout = new QVBoxLayout(GroupBox1);
     parametersLayout->addWidget(ListBox1);
@@ -102,8 +109,7 @@ TCommandForm::TCommandForm(QWidget* parent) : QDialog(parent) {
 }
 
 void TCommandForm::FormCreate() {
-    Memo1->clear();
-    Memo1->appendPlainText(vellicor::LoadStr(10000));
+    ShowDescription(vellicor::LoadStr(10000));
     setWindowTitle(vellicor::LoadStr(10300));
     GroupBox1->setTitle(vellicor::LoadStr(10301));
     GroupBox2->setTitle(vellicor::LoadStr(10302));
@@ -112,11 +118,17 @@ void TCommandForm::FormCreate() {
     BitBtn2->setText(vellicor::LoadStr(10101));
 }
 
+// A description is read from its first line: the view starts at the top, not where the text ends.
+void TCommandForm::ShowDescription(const QString& text) {
+    Memo1->setPlainText(text);
+    Memo1->moveCursor(QTextCursor::Start);
+    Memo1->verticalScrollBar()->setValue(0);
+}
+
 void TCommandForm::ListBox1Click() {
-    Memo1->clear();
     const int position = ListBox1->currentRow();
-    if (position >= 0 && ListBox1->currentItem()->isSelected())
-        Memo1->appendPlainText(vellicor::LoadStr(10000 + position));
+    ShowDescription(position >= 0 && ListBox1->currentItem()->isSelected() ? vellicor::LoadStr(10000 + position)
+                                                                         : QString());
 }
 
 void TCommandForm::ListBox1DblClick() {

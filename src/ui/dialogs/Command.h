@@ -28,6 +28,7 @@ public:
     void SpeedButton1Click();
 
 private:
+    void ShowDescription(const QString& text);
     // Controls, found by tests through their objectName.
     QGroupBox* GroupBox1 = nullptr;  // "Parameters"
     QListWidget* ListBox1 = nullptr;

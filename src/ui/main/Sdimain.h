@@ -97,6 +97,8 @@ public:
 private:
     // Save and Save as through the document's checked save, asking where it stops.
     bool SaveChecked(const std::string& Target, bool BecomesSource);
+    // SaveChecked, with an error that names the file and says the edits are kept.
+    bool SaveNamingFailure(const std::string& Target, bool BecomesSource);
     // ---- toolbar ----
     TSpeedPanel* SpeedPanel = nullptr;
     QToolButton* SpeedButton8 = nullptr;  // New

@@ -13,6 +13,8 @@
 #include "MessageBox.h"
 #include "TestparmCheck.h"
 #include "RecentFiles.h"
+#include "Error.h"
+#include "SaveFailure.h"
 #include "Sdimain.h"
 #include "WorkingCopy.h"
 
@@ -168,20 +170,29 @@ bool TSDIAppForm::SaveChecked(const std::string& Target, bool BecomesSource) {
     }
 }
 
+// A failed save names the file and says that nothing was lost: the edits stay open, and Save as remains.
+bool TSDIAppForm::SaveNamingFailure(const std::string& Target, bool BecomesSource) {
+    try {
+        return SaveChecked(Target, BecomesSource);
+    } catch (const std::exception& failure) {
+        throw vellicor::Error(vellicor::SaveFailureText(Target, failure.what()));
+    }
+}
+
 void TSDIAppForm::SaveItemClick() {
     if (DocumentUntitled()) {
         SaveasClick();
         return;
     }
     WriteGlobalPage();
-    SaveChecked(document_.SourceFile(), false);
+    SaveNamingFailure(document_.SourceFile(), false);
 }
 
 void TSDIAppForm::SaveasClick() {
     const auto chosen = vellicor::RunFileDialog(this, vellicor::FileDialogKind::Save, tr("Save as"));
     if (!chosen) return;
     WriteGlobalPage();
-    if (!SaveChecked(chosen->toLocal8Bit().toStdString(), true)) return;
+    if (!SaveNamingFailure(chosen->toLocal8Bit().toStdString(), true)) return;
     vellicor::AddRecentFile(*chosen);
     RebuildRecentMenu();
 }

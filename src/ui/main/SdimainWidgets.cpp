@@ -1,6 +1,7 @@
 #include "SdimainWidgets.h"
 
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -35,12 +36,30 @@ TUpDown::TUpDown(QLineEdit* associate, int min, int max, QWidget* parent)
     layout->addWidget(DownButton);
     connect(UpButton, &QToolButton::clicked, this, [this] { StepUp(); });
     connect(DownButton, &QToolButton::clicked, this, [this] { StepDown(); });
+    associate_->installEventFilter(this);  // the arrow keys step as the arrows do
 }
 
 void TUpDown::Step(int delta) {
     bool isNumber = false;
-    int position = associate_->text().trimmed().toInt(&isNumber);
-    if (!isNumber) position = min_;
-    position = std::clamp(std::clamp(position, min_, max_) + delta, min_, max_);
-    associate_->setText(QString::number(position));
+    const int position = associate_->text().trimmed().toInt(&isNumber);
+    if (!isNumber) {
+        associate_->setText(QString::number(min_));
+        return;
+    }
+    // A step never goes against its arrow: a number past the range (a loaded 12) is kept by the arrow
+    // that leads further out and stepped by the other.
+    const int next = position + delta;
+    if ((delta > 0 && next > max_) || (delta < 0 && next < min_)) return;
+    associate_->setText(QString::number(std::clamp(next, min_, std::max(max_, position))));
+}
+
+bool TUpDown::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == associate_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            Step(key == Qt::Key_Up ? +1 : -1);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }

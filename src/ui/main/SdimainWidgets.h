@@ -16,9 +16,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
-// An up-down control attached to an edit: its arrows step the edit's number within Min..Max
-// without wrapping around. The edit may hold a longer number set by code ("12"); the first step
-// brings it into the range.
+// An up-down control attached to an edit: its arrows and the edit's arrow keys step the edit's number
+// within Min..Max without wrapping around. The edit may hold a number past the range set by code
+// ("12"): the arrow towards the range steps it, the other leaves it.
 class TUpDown : public QWidget {
     Q_OBJECT
 public:
@@ -27,6 +27,8 @@ public:
     void StepDown() { Step(-1); }
     QToolButton* UpButton = nullptr;
     QToolButton* DownButton = nullptr;
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 private:
     void Step(int delta);
     QLineEdit* associate_;

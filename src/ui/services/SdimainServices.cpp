@@ -211,6 +211,9 @@ void TSDIAppForm::BuildServicesPage(QWidget* page) {
     connect(Modify1, &QAction::triggered, this, [this] { ListView1DblClick(); });
     connect(Delete1, &QAction::triggered, this, [this] { Delete1Click(); });
     connect(Duplicate1, &QAction::triggered, this, [this] { Duplicate1Click(); });
+    // A pop-up menu is a window of its own, so its status tips stop there; they are passed on by hand.
+    connect(PopupMenu1, &QMenu::hovered, this, [this](QAction* action) { ShowHint(action->statusTip()); });
+    connect(PopupMenu1, &QMenu::aboutToHide, this, [this] { ShowHint(QString()); });
 
     auto* layout = new QVBoxLayout(GroupBox4);
     layout->setContentsMargins(6, 4, 6, 6);

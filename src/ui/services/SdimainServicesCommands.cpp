@@ -15,8 +15,8 @@ using namespace vellicor;
 
 namespace {
 
-bool AskYes(const QString& caption, const QString& text, MsgIcon icon) {
-    return MessageBox(caption, text, MsgButtons::YesNo, icon) == MsgResult::Yes;
+bool AskYes(const QString& caption, const QString& text, MsgIcon icon, MsgButtons buttons = MsgButtons::YesNo) {
+    return MessageBox(caption, text, buttons, icon) == MsgResult::Yes;
 }
 
 } // namespace
@@ -37,11 +37,13 @@ void TSDIAppForm::Delete1Click() {
     if (!item || !DocumentPresent) return;
     RunCommand([this, item] {
         const std::string name = ServiceName(item);
-        bool erase = AskYes(QStringLiteral("Delete"), QStringLiteral("Are you sure ?"), MsgIcon::Question);
+        const QString section = QString::fromLocal8Bit(name);
+        bool erase = AskYes(QStringLiteral("Delete"), QStringLiteral("Are you sure ?\n[%1]").arg(section),
+                            MsgIcon::Question);
         if (erase && IsReservedName(name))
             erase = AskYes(QStringLiteral("!!!Caution!!!"),
                            QStringLiteral("You will erase a fundamental part of your Config-File. Are you sure ?"),
-                           MsgIcon::Error);
+                           MsgIcon::Error, MsgButtons::YesNoDefaultNo);
         if (!erase) return;
         document_.DeleteService(name);
         ListItems->removeRow(item->row());
@@ -94,7 +96,8 @@ bool TSDIAppForm::RenameService(QStandardItem* Item, bool& Existed, std::string&
     }
     Existed = document_.HasSection(NewName) && NormalSection(NewName) != NormalSection(caption);
     if (Existed && !AskYes(QStringLiteral("Warning"),
-                           QStringLiteral("Section already exists. Do you want to overwrite it?"), MsgIcon::Warning))
+                           QStringLiteral("Section already exists. Do you want to overwrite it?"),
+                           MsgIcon::Warning, MsgButtons::YesNoDefaultNo))
         return false;
     SetServiceImage(NewName, Item);
     // Every line of the section moves: comments, keys without values and lines that are no keys.

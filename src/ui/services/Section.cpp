@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <limits>
 
 #include "Char.h"
@@ -88,8 +89,15 @@ QGridLayout* CheckColumns(QGroupBox* box, const std::vector<QCheckBox*>& checks,
     auto* grid = new QGridLayout(box);
     grid->setHorizontalSpacing(24);
     const int rows = int(checks.size() + columns - 1) / columns;
+    // The boxes sit right of their captions, so a column's boxes line up only when its check boxes are
+    // equally wide: each takes the width of the column's widest.
+    std::vector<int> widths(size_t(columns), 0);
     for (size_t i = 0; i < checks.size(); ++i)
+        widths[i / size_t(rows)] = std::max(widths[i / size_t(rows)], checks[i]->sizeHint().width());
+    for (size_t i = 0; i < checks.size(); ++i) {
+        checks[i]->setMinimumWidth(widths[i / size_t(rows)]);
         grid->addWidget(checks[i], int(i) % rows, int(i) / rows, Qt::AlignLeft);
+    }
     grid->setRowStretch(rows, 1);
     grid->setColumnStretch(columns, 1);
     return grid;
@@ -531,12 +539,10 @@ void TSectionForm::ShowService(const TServiceRecord& service) {
         MarkRefusedValue(binding.spin, vellicor::RefusedTextOf(binding.field));
     }
 
+    // The mask's octal digits are held as a decimal number (0744 as 744); the lists show the last three.
     const int mask = service.CreateMask;
-    const int user = mask / 100;
-    const int group = (mask - 100 * user) / 10;
-    const int all = mask - 100 * user - 10 * group;
     QComboBox* lists[] = {ComboBox1, ComboBox2, ComboBox3};
-    const int digits[] = {user, group, all};
+    const int digits[] = {mask / 100 % 10, mask / 10 % 10, mask % 10};
     for (int i = 0; i < 3; ++i) {
         lists[i]->setCurrentIndex(MaskIndex(digits[i]));
         filledMask_[i] = lists[i]->currentIndex();
@@ -577,8 +583,16 @@ void TSectionForm::StoreService(TServiceRecord& service) const {
     if (indexes[0] == filledMask_[0] && indexes[1] == filledMask_[1] && indexes[2] == filledMask_[2]) {
         service.CreateMask = loaded_.CreateMask;
     } else {
-        auto digit = [](int index) { return index < 0 ? 0 : index; };
-        service.CreateMask = 100 * digit(indexes[0]) + 10 * digit(indexes[1]) + digit(indexes[2]);
+        // A list the user did not touch keeps the file's digit, and a leading digit no list shows stays.
+        const int loaded = loaded_.CreateMask;
+        const int loadedDigits[] = {loaded / 100 % 10, loaded / 10 % 10, loaded % 10};
+        int masked = loaded / 1000 * 1000;
+        const int weights[] = {100, 10, 1};
+        for (int i = 0; i < 3; ++i) {
+            const int digit = indexes[i] == filledMask_[i] ? loadedDigits[i] : std::max(indexes[i], 0);
+            masked += weights[i] * digit;
+        }
+        service.CreateMask = masked;
     }
 
     const int caseIndex = ComboBox401->currentIndex();
