@@ -131,6 +131,30 @@ sleep 0.3
 eval "$(xdotool getwindowgeometry --shell "$main")"
 import -window root -crop $((WIDTH + 80))x$((HEIGHT))+$X+$Y +repage "$out/main-recent.png"; echo "$out/main-recent.png"
 key Escape; key Escape
+# The services list in each view style, then the section editor on the share "data": each tab and the
+# character picker. Positions inside a dialog are relative to it.
+click_in() { xdotool mousemove --window "$1" "$(($2 * scale))" "$(($3 * scale))" click 1; sleep 0.4; }
+focus_main; click 160 62
+for view in "370 bigicons" "397 smallicons" "423 list" "449 details"; do
+  set -- $view
+  focus_main; click "$1" 120
+  shot "$main" "services-list-$2"
+done
+focus_main; click 60 150; key ctrl+Home; key Down; key Down; key Down   # global, homes, printers, data
+key Return
+editor=$(window_of "Sections Configuration")
+shot "$editor" services-editor-basics
+for tab in "108 printers" "214 users" "349 commands" "449 toggles"; do
+  set -- $tab
+  click_in "$editor" "$1" 24
+  shot "$editor" "services-editor-$2"
+done
+click_in "$editor" 349 24; click_in "$editor" 140 433    # Mangling char
+shot "$(window_of "^Characters$")" services-charpicker
+key Escape
+xdotool windowfocus "$editor"; sleep 0.3; key Escape
+for f in "$out"/services-*.png; do convert "$f" +dither -colors 128 -strip PNG8:"$f"; done
+
 # Saved, Alt+X ends the program the ordinary way, which deletes its working copy.
 focus_main; key ctrl+s
 focus_main; key alt+x

@@ -47,7 +47,6 @@ TCommandForm::TCommandForm(QWidget* parent) : QDialog(parent) {
     ListBox1->setFlow(QListView::TopToBottom);
     ListBox1->setWrapping(true);
     ListBox1->setResizeMode(QListView::Adjust);
-    ListBox1->setUniformItemSizes(true);
     for (const char* variable : kVariables) ListBox1->addItem(QString::fromLatin1(variable));
     auto* parametersLayout = new QVBoxLayout(GroupBox1);
     parametersLayout->addWidget(ListBox1);
