@@ -87,19 +87,19 @@ void ApplyAssignments(Document& Doc, const std::string& Section, const std::vect
 }
 
 void SetParameters(const std::string& File, const std::string& Section,
-                   const std::vector<std::string>& Arguments, bool Force) {
+                   const std::vector<std::string>& Arguments, const WriteOptions& Write) {
     const std::vector<Assignment> assignments = ParseAssignments(Section, Arguments);
     ConfSession session(File, Access::Write);
     Document& document = session.Doc();
     // The global section is written even where the file has none yet: the engine adds it.
     ApplyAssignments(document, IsGlobalSection(Section) ? "global" : document.SectionAsSpelt(Section), assignments);
-    session.Save(File, Force);
+    session.Save(File, Write);
 }
 
-void Resave(const std::string& File, const std::string& Target, bool Force) {
+void Resave(const std::string& File, const std::string& Target, const WriteOptions& Write) {
     ConfSession session(File, Access::Write);
     session.Doc().SaveGlobals();
-    session.Save(Target, Force);
+    session.Save(Target, Write);
 }
 
 } // namespace vellicor::cli

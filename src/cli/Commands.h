@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "WriteOptions.h"
+
 #include "Assignments.h"
 #include "Document.h"
 
@@ -19,7 +21,7 @@ std::vector<Assignment> ParseAssignments(const std::string& Section, const std::
 void ApplyAssignments(Document& Doc, const std::string& Section, const std::vector<Assignment>& Assignments);
 // The writing commands save through ConfSession::Save; Force writes what testparm cannot load.
 void SetParameters(const std::string& File, const std::string& Section,
-                   const std::vector<std::string>& Assignments, bool Force);
-void Resave(const std::string& File, const std::string& Target, bool Force);
+                   const std::vector<std::string>& Assignments, const WriteOptions& Write);
+void Resave(const std::string& File, const std::string& Target, const WriteOptions& Write);
 
 } // namespace vellicor::cli

@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <iostream>
 
+#include "AdministratorSave.h"
 #include "Error.h"
+#include "SambaReload.h"
 #include "TestparmCheck.h"
 #include "WorkingCopy.h"
 
@@ -46,14 +48,20 @@ ConfSession::ConfSession(const std::string& File, Access Mode) {
     }
 }
 
-void ConfSession::Save(const std::string& Target, bool Force) {
+void ConfSession::Save(const std::string& Target, const WriteOptions& Write) {
+    if (!Write.AsAdmin && !CanWriteDirectly(Target))
+        throw Error("cannot write " + Target + ": this user may not replace it (nothing was written); give --as-admin "
+                    "to save it with administrator rights through pkexec");
     SaveOptions options;
     options.Check = [](const std::string& bytes, const std::string& target) { return CheckWithTestparm(bytes, target); };
-    options.SaveAnyway = Force;
+    options.SaveAnyway = Write.Force;
     options.Held = lock_.get();
+    if (Write.AsAdmin) options.Replace = AdministratorReplace();
     SaveResult result;
     try {
         result = document_.Save(Target, options);
+    } catch (const AdministratorSaveError& error) {
+        throw Error("cannot write " + Target + " as administrator: " + error.what() + "; nothing was written");
     } catch (const Error& error) {
         throw Error("cannot write " + Target + ": " + error.what());
     }
@@ -72,6 +80,10 @@ void ConfSession::Save(const std::string& Target, bool Force) {
     if (!result.Backup.Failure.empty())
         std::cerr << "vellicor-conf: no backup of the previous " << Target << " was kept: " << result.Backup.Failure
                   << '\n';
+    if (Write.Reload) {
+        const ReloadResult reload = ReloadSamba(Target);
+        if (!reload.Reloaded) throw ReloadFailed(Target + " was saved. " + reload.Message);
+    }
 }
 
 } // namespace vellicor::cli

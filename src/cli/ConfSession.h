@@ -5,8 +5,11 @@
 #include <memory>
 #include <string>
 
+#include "Error.h"
+
 #include "Document.h"
 #include "TargetLock.h"
+#include "WriteOptions.h"
 
 namespace vellicor::cli {
 
@@ -28,6 +31,12 @@ private:
 // save, so that a concurrent run's change is either read here or made after this one's.
 enum class Access { Read, Write };
 
+// The file was saved, but the smbd reading it did not reload it: a warning, with its own exit code.
+class ReloadFailed : public vellicor::Error {
+public:
+    using vellicor::Error::Error;
+};
+
 class ConfSession {
 public:
     // Opens File. Throws vellicor::Error naming the file when it cannot be read.
@@ -39,8 +48,9 @@ public:
     // The document's save to Target, checked by the installed testparm: its warnings, a skipped
     // check and a backup not kept go to stderr. Throws Error, with nothing written, when testparm
     // cannot load the result (unless Force), or when Target changed under the lock (a writer that
-    // ignores it), or cannot be written.
-    void Save(const std::string& Target, bool Force);
+    // ignores it), or cannot be written (by this user: unless AsAdmin, which saves through the
+    // administrator helper). With Reload, after the save, throws ReloadFailed when smbd did not reload.
+    void Save(const std::string& Target, const WriteOptions& Write);
 
 private:
     std::unique_ptr<vellicor::TargetLock> lock_;  // outlives the document's save

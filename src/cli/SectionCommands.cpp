@@ -39,27 +39,27 @@ std::vector<std::string> NamesOfKey(const std::string& key) {
 } // namespace
 
 void AddSection(const std::string& File, const std::string& Name, const std::vector<std::string>& Assignments,
-                bool Force) {
+                const WriteOptions& Write) {
     RefuseUnusableName(Name);
     const std::vector<Assignment> assignments = ParseAssignments(Name, Assignments);
     ConfSession session(File, Access::Write);
     if (IsGlobalSection(Name) && session.Doc().HasSection(Name)) throw Error("Section " + Name + " already exists");
     session.Doc().CreateService(Name);
     if (!assignments.empty()) ApplyAssignments(session.Doc(), Name, assignments);
-    session.Save(File, Force);
+    session.Save(File, Write);
 }
 
-void DeleteSection(const std::string& File, const std::string& Name, bool Force) {
+void DeleteSection(const std::string& File, const std::string& Name, const WriteOptions& Write) {
     ConfSession session(File, Access::Write);
     const std::string section = session.Doc().SectionAsSpelt(Name);
-    if (IsReservedName(section) && !Force)
+    if (IsReservedName(section) && !Write.Force)
         throw Error(Quoted(section) + " is a fundamental part of the configuration; give --force to delete it");
     session.Doc().DeleteService(section);
-    session.Save(File, Force);
+    session.Save(File, Write);
 }
 
 std::string CopySection(const std::string& File, const std::string& Name, const std::optional<std::string>& NewName,
-                        bool Force) {
+                        const WriteOptions& Write) {
     if (NewName) RefuseUnusableName(*NewName);
     ConfSession session(File, Access::Write);
     const std::string source = session.Doc().SectionAsSpelt(Name);
@@ -67,11 +67,11 @@ std::string CopySection(const std::string& File, const std::string& Name, const 
         NewName ? *NewName
                 : FreeCopyName("Copy of " + source, [&](const std::string& n) { return session.Doc().HasSection(n); });
     session.Doc().CopyService(source, name);
-    session.Save(File, Force);
+    session.Save(File, Write);
     return name;
 }
 
-void RenameSection(const std::string& File, const std::string& Old, const std::string& New, bool Force) {
+void RenameSection(const std::string& File, const std::string& Old, const std::string& New, const WriteOptions& Write) {
     RefuseUnusableName(New);
     ConfSession session(File, Access::Write);
     const std::string source = session.Doc().SectionAsSpelt(Old);
@@ -79,15 +79,15 @@ void RenameSection(const std::string& File, const std::string& Old, const std::s
         // The global section cannot be renamed: as in the window, it is copied instead.
         session.Doc().CopyService(source, New);
     } else {
-        if (!Force && session.Doc().HasSection(New) && NormalSection(New) != NormalSection(source))
+        if (!Write.Force && session.Doc().HasSection(New) && NormalSection(New) != NormalSection(source))
             throw Error("Section " + New + " already exists; give --force to replace it");
-        session.Doc().MoveService(source, New, Force);
+        session.Doc().MoveService(source, New, Write.Force);
     }
-    session.Save(File, Force);
+    session.Save(File, Write);
 }
 
 void UnsetKeys(const std::string& File, const std::string& Section, const std::vector<std::string>& Keys,
-               bool Force) {
+               const WriteOptions& Write) {
     ConfSession session(File, Access::Write);
     const std::string section = IsGlobalSection(Section) ? "global" : session.Doc().SectionAsSpelt(Section);
     ProfileFile profile(session.Doc().WorkFile());
@@ -99,7 +99,7 @@ void UnsetKeys(const std::string& File, const std::string& Section, const std::v
         }
         for (const std::string& name : names) profile.DeleteKey(section, name);
     }
-    session.Save(File, Force);
+    session.Save(File, Write);
 }
 
 void GetValue(const std::string& File, const std::string& Section, const std::string& Key, bool Json,

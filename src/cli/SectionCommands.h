@@ -8,23 +8,25 @@
 #include <string>
 #include <vector>
 
+#include "WriteOptions.h"
+
 namespace vellicor::cli {
 
 // A new section at the end of the file with the given settings; refuses a name the file holds.
 void AddSection(const std::string& File, const std::string& Name, const std::vector<std::string>& Assignments,
-                bool Force);
+                const WriteOptions& Write);
 // Removes the section; the global section, HOMES and PRINTERS only with Force.
-void DeleteSection(const std::string& File, const std::string& Name, bool Force);
+void DeleteSection(const std::string& File, const std::string& Name, const WriteOptions& Write);
 // Duplicates the section as NewName, or, without one, as the window names a copy ("Copy of NAME",
 // "Copy 2 of NAME", ...). Returns the name used.
 std::string CopySection(const std::string& File, const std::string& Name, const std::optional<std::string>& NewName,
-                        bool Force);
+                        const WriteOptions& Write);
 // Renames the section, keeping every line of it; onto a name the file holds only with Force (which
 // replaces that section). The global section is not renamed but copied, as the window does.
-void RenameSection(const std::string& File, const std::string& Old, const std::string& New, bool Force);
+void RenameSection(const std::string& File, const std::string& Old, const std::string& New, const WriteOptions& Write);
 // Removes every line of each key and of its synonyms from the section, so the values are inherited again.
 void UnsetKeys(const std::string& File, const std::string& Section, const std::vector<std::string>& Keys,
-               bool Force);
+               const WriteOptions& Write);
 // The value Samba would use, alone on one line (or as JSON).
 void GetValue(const std::string& File, const std::string& Section, const std::string& Key, bool Json,
               std::ostream& Out);

@@ -15,8 +15,8 @@ const char* const UsageText =
     "                                 included), one \"key = value\" a line, then every other key\n"
     "                                 the section sets\n"
     "  get FILE SECTION KEY [--json]  the value Samba would use, alone on one line\n"
-    "Commands that write FILE (each takes --force, below; on success nothing is printed on\n"
-    "stdout unless --verbose):\n"
+    "Commands that write FILE (each takes --force, --as-admin and --reload, below; on success\n"
+    "nothing is printed on stdout unless --verbose):\n"
     "  set FILE SECTION KEY=VALUE...  sets parameters of SECTION; in the global section global and\n"
     "                                 per-service keys, elsewhere per-service keys\n"
     "  unset FILE SECTION KEY...      removes every line of each key and its synonyms: the value\n"
@@ -47,6 +47,17 @@ const char* const UsageText =
     "    owner and mode. A backup that cannot be written is reported on stderr; the save goes on.\n"
     "  - The new file replaces the old one through a temporary file in the same folder and a\n"
     "    rename, keeping the owner (where allowed) and the mode.\n"
+    "  - --as-admin: for a file this user may not replace, such as /etc/samba/smb.conf. The\n"
+    "    lock, the check and the re-check are done as above; then pkexec runs Vellicor's\n"
+    "    administrator helper, which keeps the backup and replaces FILE as root. It writes only\n"
+    "    in /etc/samba (or the folder of the file smbd -b reports). Without --as-admin, such a\n"
+    "    file is not written and the message says so (exit 1).\n"
+    "  - --reload: after a successful save, runs smbcontrol smbd reload-config (no shell, 15\n"
+    "    seconds at most). For the server's own file (the CONFIGFILE smbd -b reports, else\n"
+    "    /etc/samba/smb.conf) a user other than root does this through pkexec and the helper;\n"
+    "    for any other FILE, smbcontrol -s FILE reaches the smbd started with that file, as the\n"
+    "    user. A failed reload (smbd not running, no smbcontrol) is a warning on stderr, with\n"
+    "    exit status 3: FILE was written.\n"
     "\n"
     "KEY is any parameter the installed Samba knows (or one of Vellicor's own table), synonyms\n"
     "included, in any case. VALUE is its text in the file: yes/no/true/false/on/off/1/0 for flags,\n"
@@ -63,6 +74,7 @@ const char* const UsageText =
     "  vellicor-conf copy smb.conf data archive\n"
     "  vellicor-conf rename smb.conf archive old-data\n"
     "  vellicor-conf delete smb.conf old-data\n"
+    "  vellicor-conf set --as-admin --reload /etc/samba/smb.conf data \"read only=yes\"\n"
     "\n"
     "--json prints one JSON document: list {\"sections\": [{\"name\", \"path\", \"comment\"}]};\n"
     "show {\"section\", \"parameters\": [V...], \"other\": [V...]}; get V, with \"section\"; where V is\n"
@@ -70,7 +82,7 @@ const char* const UsageText =
     "\"from\": \"section\", \"global\" or \"default\"}.\n"
     "\n"
     "Exit status: 0 done, 1 error (a message on stderr; FILE is left as it was),\n"
-    "2 wrong usage.\n";
+    "2 wrong usage, 3 FILE was written but Samba was not reloaded (--reload).\n";
 
 std::string Quoted(const std::string& text) { return QuotedText(text); }
 

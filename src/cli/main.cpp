@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "ConfSession.h"
 #include "Error.h"
 #include "JsonOutput.h"
 #include "SectionCommands.h"
@@ -24,17 +25,20 @@ namespace {
 using vellicor::cli::UsageError;
 namespace cli = vellicor::cli;
 
+// The file was written but the server did not reload it.
+constexpr int kSavedNotReloaded = 3;
+
 // The options a command takes, wherever they stand after it ("--" ends them).
 struct Options {
     bool json = false;
-    bool force = false;
+    cli::WriteOptions write;
     bool verbose = false;
 };
 
 struct CommandForm {
     const char* name;
     std::size_t least, most;  // arguments after the command, options not counted
-    bool json, force;         // whether it takes --json, --force
+    bool json, writes;        // whether it takes --json; whether it writes (--force, --as-admin, --reload)
 };
 
 const CommandForm Forms[] = {
@@ -86,8 +90,12 @@ void Run(const std::vector<std::string>& all) {
             optionsEnd = true;
         } else if (!optionsEnd && arg == "--json" && form->json) {
             options.json = true;
-        } else if (!optionsEnd && arg == "--force" && form->force) {
-            options.force = true;
+        } else if (!optionsEnd && arg == "--force" && form->writes) {
+            options.write.Force = true;
+        } else if (!optionsEnd && arg == "--as-admin" && form->writes) {
+            options.write.AsAdmin = true;
+        } else if (!optionsEnd && arg == "--reload" && form->writes) {
+            options.write.Reload = true;
         } else if (!optionsEnd && arg == "--verbose") {
             options.verbose = true;
         } else if (!optionsEnd && arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
@@ -120,26 +128,26 @@ void Run(const std::vector<std::string>& all) {
     } else if (command == "get") {
         cli::GetValue(file, rest[0], rest[1], options.json, std::cout);
     } else if (command == "set") {
-        cli::SetParameters(file, rest[0], {rest.begin() + 1, rest.end()}, options.force);
+        cli::SetParameters(file, rest[0], {rest.begin() + 1, rest.end()}, options.write);
         note("set in [" + rest[0] + "] of " + file);
     } else if (command == "unset") {
-        cli::UnsetKeys(file, rest[0], {rest.begin() + 1, rest.end()}, options.force);
+        cli::UnsetKeys(file, rest[0], {rest.begin() + 1, rest.end()}, options.write);
         note("unset in [" + rest[0] + "] of " + file);
     } else if (command == "add") {
-        cli::AddSection(file, rest[0], {rest.begin() + 1, rest.end()}, options.force);
+        cli::AddSection(file, rest[0], {rest.begin() + 1, rest.end()}, options.write);
         note("added [" + rest[0] + "] to " + file);
     } else if (command == "delete") {
-        cli::DeleteSection(file, rest[0], options.force);
+        cli::DeleteSection(file, rest[0], options.write);
         note("deleted [" + rest[0] + "] from " + file);
     } else if (command == "copy") {
         const std::string name = cli::CopySection(file, rest[0], rest.size() > 1 ? std::optional<std::string>(rest[1]) : std::nullopt,
-                                                   options.force);
+                                                   options.write);
         note("copied [" + rest[0] + "] to [" + name + "] in " + file);
     } else if (command == "rename") {
-        cli::RenameSection(file, rest[0], rest[1], options.force);
+        cli::RenameSection(file, rest[0], rest[1], options.write);
         note("renamed [" + rest[0] + "] to [" + rest[1] + "] in " + file);
     } else if (command == "resave") {
-        cli::Resave(file, rest[0], options.force);
+        cli::Resave(file, rest[0], options.write);
         note("saved " + file + " as " + rest[0]);
     }
 }
@@ -163,6 +171,9 @@ int main(int argc, char** argv) {
             return 1;
         }
         return 0;
+    } catch (const cli::ReloadFailed& warning) {
+        std::cerr << "vellicor-conf: warning: " << warning.what() << '\n';
+        return kSavedNotReloaded;
     } catch (const UsageError& error) {
         std::cerr << "vellicor-conf: " << error.what() << '\n' << vellicor::cli::UsageText;
         return 2;

@@ -1,6 +1,11 @@
 // vellicor-save-helper SOURCE TARGET: run as root through pkexec, copies the calling user's working copy
-// SOURCE over the Samba configuration file TARGET, the way the program's own save replaces a file. It
+// SOURCE over the Samba configuration file TARGET, the way the program's own save replaces a file, after
+// keeping the previous content as a numbered backup (which the user could not write in /etc/samba). It
 // decides nothing from the environment but who called it, so it cannot become a way to write any file.
+// The caller holds the folder's lock for the whole save; a second lock here would wait for ever.
+//
+// vellicor-save-helper --reload: its one other job, `smbcontrol smbd reload-config` with the smbcontrol
+// fixed at build time and no other argument.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +14,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Backups.h"
 #include "FileIo.h"
+#include "ProgramRunner.h"
 #include "SaveRules.h"
 
 namespace {
@@ -41,6 +48,15 @@ int Save(const std::string& source, const std::string& target) {
         return Refuse("cannot examine the target " + target + ": " + std::strerror(errno));
     }
 
+    // What the caller reads on standard output: "backup PATH", or "no backup: WHY" when one was due.
+    if (::access(resolved.c_str(), F_OK) == 0) {
+        const BackupResult backup = KeepBackup(resolved);
+        if (!backup.Path.empty())
+            std::printf("backup %s\n", backup.Path.c_str());
+        else if (!backup.Failure.empty())
+            std::printf("no backup: %s\n", backup.Failure.c_str());
+        std::fflush(stdout);
+    }
     const int error = ReplaceFile(resolved, false, [&bytes](ByteWriter& out) {
         out.Write(bytes);
         return 0;
@@ -49,11 +65,23 @@ int Save(const std::string& source, const std::string& target) {
     return kDone;
 }
 
+int Reload() {
+    using namespace vellicor;
+    if (::geteuid() != 0) return Refuse("must run as root through pkexec");
+    const RunResult run = RunProgram({VELLICOR_SMBCONTROL, "smbd", "reload-config"}, std::chrono::seconds(30));
+    if (run.Succeeded()) return kDone;
+    std::string said = run.err.empty() ? run.out : run.err;
+    if (const size_t end = said.find('\n'); end != std::string::npos) said.erase(end);
+    return Refuse(std::string(VELLICOR_SMBCONTROL) + " smbd reload-config failed" +
+                  (said.empty() ? ": " + DescribeFailure(run, std::chrono::seconds(30)) : ": " + said));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--reload") == 0) return Reload();
     if (argc != 3 || argv[1][0] != '/' || argv[2][0] != '/') {
-        std::fprintf(stderr, "usage: vellicor-save-helper SOURCE TARGET (absolute paths)\n");
+        std::fprintf(stderr, "usage: vellicor-save-helper SOURCE TARGET (absolute paths) | --reload\n");
         return kUsage;
     }
     return Save(argv[1], argv[2]);

@@ -88,7 +88,13 @@ SaveResult Document::WriteOut(const std::string& Target, const SaveOptions& Opti
         const std::string real = FollowLinks(Target);
         if (::stat(real.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
             throw Error(Target + " is " + NonRegularKind(status.st_mode) + ", not a regular file");
-        if (disk && ::access(real.c_str(), W_OK) != 0) ThrowIoError(errno);
+        if (disk && !Options.Replace && ::access(real.c_str(), W_OK) != 0) ThrowIoError(errno);
+    }
+
+    if (Options.Replace) {
+        result.Backup = Options.Replace(bytes, Target);
+        Written = bytes;
+        return result;
     }
 
     if (disk) result.Backup = KeepBackup(Target);

@@ -30,13 +30,32 @@ std::string ElevationMissing(const std::string& elevation) {
     return elevation + " is not installed (Debian package pkexec); save the file elsewhere with Save as";
 }
 
-AdministratorSaveResult Outcome(AdministratorSaveStatus status, std::string message) {
-    return {status, std::move(message)};
+AdministratorSaveResult Outcome(AdministratorSaveStatus status, std::string message, BackupResult backup = {}) {
+    AdministratorSaveResult result;
+    result.Status = status;
+    result.Message = std::move(message);
+    result.Backup = std::move(backup);
+    return result;
+}
+
+// The helper's report of the backup: "backup PATH" or "no backup: WHY" on a line of its own.
+BackupResult BackupReport(const std::string& out) {
+    BackupResult backup;
+    size_t start = 0;
+    while (start < out.size()) {
+        size_t end = out.find('\n', start);
+        if (end == std::string::npos) end = out.size();
+        const std::string line = out.substr(start, end - start);
+        if (line.rfind("backup ", 0) == 0) backup.Path = line.substr(7);
+        if (line.rfind("no backup: ", 0) == 0) backup.Failure = line.substr(11);
+        start = end + 1;
+    }
+    return backup;
 }
 
 AdministratorSaveResult Interpret(const RunResult& run, const std::string& elevation, std::chrono::milliseconds limit) {
     using S = AdministratorSaveStatus;
-    if (run.Succeeded()) return Outcome(S::Saved, {});
+    if (run.Succeeded()) return Outcome(S::Saved, {}, BackupReport(run.out));
     if (!run.started && run.startError == ENOENT)
         return Outcome(S::NoElevation, ElevationMissing(elevation));
     if (run.started && !run.timedOut && run.termSignal == 0) {
@@ -101,6 +120,21 @@ AdministratorSaveResult SaveAsAdministrator(const std::string& bytes, const std:
                 : Outcome(AdministratorSaveStatus::Failed, std::string("Cannot prepare the file to save: ") + std::strerror(writeError));
     ::unlink(name.c_str());
     return result;
+}
+
+std::function<BackupResult(const std::string& Bytes, const std::string& Target)>
+AdministratorReplace(const AdministratorSaveOptions& options) {
+    return [options](const std::string& bytes, const std::string& target) {
+        const AdministratorSaveResult result = SaveAsAdministrator(bytes, target, options);
+        if (!result.Saved()) throw AdministratorSaveError(result);
+        return result.Backup;
+    };
+}
+
+SaveResult SaveDocumentAsAdministrator(Document& document, const std::string& Target, SaveOptions Options,
+                                       const AdministratorSaveOptions& Administrator) {
+    Options.Replace = AdministratorReplace(Administrator);
+    return document.Save(Target, Options);
 }
 
 bool CanWriteDirectly(const std::string& target) {

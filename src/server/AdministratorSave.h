@@ -2,8 +2,13 @@
 // Saving a file the user may not write: the administrator helper, started through pkexec, copies a
 // working copy the user prepared over the target. Nothing else in the program runs as root.
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "Backups.h"
+#include "Document.h"
+#include "Error.h"
 
 namespace vellicor {
 
@@ -19,6 +24,7 @@ enum class AdministratorSaveStatus {
 struct AdministratorSaveResult {
     AdministratorSaveStatus Status = AdministratorSaveStatus::Failed;
     std::string Message; // one line for the user; empty when saved
+    BackupResult Backup; // Saved: the numbered backup the helper kept, or why it could not
     bool Saved() const { return Status == AdministratorSaveStatus::Saved; }
 };
 
@@ -47,6 +53,23 @@ AdministratorSaveResult CopyOutAsAdministrator(const std::string& bytesFile, con
 // The same for bytes in memory: writes them to a private temporary file first and removes it after.
 AdministratorSaveResult SaveAsAdministrator(const std::string& bytes, const std::string& target,
                                             const AdministratorSaveOptions& options = {});
+
+// A save as administrator that wrote nothing: the reason in what(), the kind in Status.
+class AdministratorSaveError : public Error {
+public:
+    explicit AdministratorSaveError(const AdministratorSaveResult& result) : Error(result.Message), Status(result.Status) {}
+    AdministratorSaveStatus Status;
+};
+
+// The last step of a document's save (SaveOptions::Replace) done by the helper as root: the backup and the
+// replacement. Throws AdministratorSaveError when the helper wrote nothing.
+std::function<BackupResult(const std::string& Bytes, const std::string& Target)>
+AdministratorReplace(const AdministratorSaveOptions& options = {});
+
+// The document's own Save (check, lock and re-check by this process, which can read the target's folder)
+// with the last step done as administrator. Options answer the questions as for Document::Save.
+SaveResult SaveDocumentAsAdministrator(Document& document, const std::string& Target, SaveOptions Options,
+                                       const AdministratorSaveOptions& Administrator = {});
 
 // Whether the user's own save can replace target: the file (through its links) is writable or absent,
 // and its folder is writable, as the replacement creates a temporary file there.

@@ -2,6 +2,8 @@
 // caller. The test copy of the helper may also write below a folder of the build tree.
 #include <filesystem>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +26,7 @@ const std::chrono::milliseconds kLimit{20000};
 struct HelperRun {
     int exitCode;
     std::string err;
+    std::string out;
 };
 
 HelperRun RunHelper(const std::vector<std::string>& environment, const std::vector<std::string>& arguments,
@@ -35,7 +38,7 @@ HelperRun RunHelper(const std::vector<std::string>& environment, const std::vect
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     const RunResult run = RunProgram(argv, kLimit);
     EXPECT_TRUE(run.started && !run.timedOut) << DescribeFailure(run, kLimit);
-    return {run.exitCode, run.err};
+    return {run.exitCode, run.err, run.out};
 }
 
 const std::string kCallerEnv = "PKEXEC_UID=" + std::to_string(kCaller);
@@ -79,7 +82,72 @@ TEST_F(HelperTest, ReplacesTheTargetKeepingOwnerAndMode) {
     EXPECT_EQ(info.st_uid, 1234u);
     EXPECT_EQ(info.st_gid, 5678u);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
-    EXPECT_EQ(std::distance(fs::directory_iterator(area_), fs::directory_iterator()), 1) << "a temporary file stayed";
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(area_)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"smb.conf", "smb.conf.~1~"})) << "a temporary file stayed";
+}
+
+TEST_F(HelperTest, KeepsTheNumberedBackupAsRootAndReportsIt) {
+    const fs::path target = area_ / "smb.conf";
+    WriteBytes(target, kOld);
+    ASSERT_EQ(::chown(target.c_str(), 0, 0), 0);
+    ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+    WriteBytes(area_ / "smb.conf.~3~", "older");
+
+    const HelperRun run = RunHelper({kCallerEnv}, {source_.string(), target.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const fs::path backup = area_ / "smb.conf.~4~";
+    EXPECT_EQ(run.out, "backup " + backup.string() + "\n");
+    EXPECT_EQ(ReadBytes(backup), kOld);
+    struct stat info {};
+    ASSERT_EQ(::stat(backup.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 0u);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(ReadBytes(target), kNew);
+
+    // A new file has nothing to keep, and says nothing about a backup.
+    const HelperRun fresh = RunHelper({kCallerEnv}, {source_.string(), (area_ / "new.conf").string()});
+    ASSERT_EQ(fresh.exitCode, 0) << fresh.err;
+    EXPECT_EQ(fresh.out, "");
+}
+
+TEST_F(HelperTest, ABackupThatCannotBeWrittenIsReportedAndTheSaveGoesOn) {
+    const fs::path target = area_ / "smb.conf";
+    WriteBytes(target, kOld);
+    // A folder where the next backup's name stands stops the backup, not the save.
+    fs::create_directory(area_ / "smb.conf.~1~");
+    const HelperRun run = RunHelper({kCallerEnv}, {source_.string(), target.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("no backup: ", 0), 0u) << run.out;
+    EXPECT_EQ(ReadBytes(target), kNew);
+}
+
+// The helper's second job runs the smbcontrol fixed at build time with its fixed arguments, whatever the
+// environment says and whatever else it is given.
+TEST_F(HelperTest, ReloadRunsOnlyTheFixedSmbcontrol) {
+    const fs::path fake = outside_.Path() / "bin";
+    fs::create_directories(fake);
+    const fs::path marker = outside_.Path() / "fake-ran";
+    WriteBytes(fake / "smbcontrol", "#!/bin/sh\ntouch " + marker.string() + "\n");
+    fs::permissions(fake / "smbcontrol", fs::perms::owner_all);
+
+    const HelperRun run = RunHelper({kCallerEnv, "PATH=" + fake.string()}, {"--reload"});
+    EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1) << run.err;
+    if (run.exitCode == 1) {
+        EXPECT_NE(run.err.find("/usr/bin/smbcontrol smbd reload-config failed"), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+    EXPECT_FALSE(fs::exists(marker)) << "ran a smbcontrol found on PATH";
+}
+
+TEST_F(HelperTest, ReloadTakesNoArgumentAndNeedsRoot) {
+    EXPECT_EQ(RunHelper({kCallerEnv}, {"--reload", "/etc/samba/other.conf"}).exitCode, 2);
+    EXPECT_EQ(RunHelper({kCallerEnv}, {"--reload", "-s"}).exitCode, 2);
+    const HelperRun user =
+        RunHelper({kCallerEnv}, {"--reload"}, {"/usr/bin/setpriv", "--reuid=4242", "--regid=4242", "--clear-groups"});
+    EXPECT_EQ(user.exitCode, 1) << user.err;
+    EXPECT_NE(user.err.find("must run as root"), std::string::npos) << user.err;
 }
 
 TEST_F(HelperTest, WritesThroughALinkOntoItsTargetAndCreatesAnAbsentFile) {

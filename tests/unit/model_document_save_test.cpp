@@ -189,5 +189,57 @@ TEST_F(DocumentSaveTest, TheLockIsOnTheFolderAndAHeldOneIsUsed) {
     EXPECT_FALSE(LockedElsewhere(folder));
 }
 
+
+// The last step done elsewhere (the administrator helper): it runs only after the check and the re-check,
+// gets exactly the checked bytes, and its backup comes back; when it writes nothing the document stays
+// modified and the file as it was.
+TEST_F(DocumentSaveTest, AReplacementStepRunsLastWithTheCheckedBytes) {
+    struct Case {
+        const char* name;
+        bool loads;
+        bool changedOnDisk;
+        bool stepFails;
+        SaveOutcome outcome;
+        bool stepRuns;
+    };
+    const Case cases[] = {
+        {"saved", true, false, false, SaveOutcome::Saved, true},
+        {"check fails", false, false, false, SaveOutcome::CheckFailed, false},
+        {"changed on disk", true, true, false, SaveOutcome::ChangedOnDisk, false},
+        {"step writes nothing", true, false, true, SaveOutcome::Saved, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        if (c.changedOnDisk) files.Write("smb.conf", kConf + "# another program\n");
+        const std::string before = ReadBytes(source_);
+        std::string checked, stepGot;
+        bool ran = false;
+        SaveOptions options{Answer(c.loads, &checked)};
+        options.Replace = [&](const std::string& bytes, const std::string& target) {
+            ran = true;
+            stepGot = bytes;
+            EXPECT_EQ(target, source_);
+            if (c.stepFails) throw Error("the authentication was cancelled");
+            BackupResult backup;
+            backup.Failure = "the helper could not keep one";
+            return backup;
+        };
+        if (c.stepFails) {
+            EXPECT_THROW(document_.Save(source_, options), Error);
+        } else {
+            const SaveResult result = document_.Save(source_, options);
+            EXPECT_EQ(result.Outcome, c.outcome);
+            if (c.stepRuns) { EXPECT_EQ(result.Backup.Failure, "the helper could not keep one"); }
+        }
+        EXPECT_EQ(ran, c.stepRuns);
+        if (c.stepRuns) { EXPECT_EQ(stepGot, checked); }
+        // The step is what writes: the document's own copy out did not.
+        EXPECT_EQ(ReadBytes(source_), before);
+        EXPECT_EQ(document_.Modified(), !(c.outcome == SaveOutcome::Saved && !c.stepFails));
+        if (c.outcome == SaveOutcome::Saved && !c.stepFails) { EXPECT_EQ(document_.DiskAsOpened(), checked); }
+    }
+}
+
 } // namespace
 } // namespace vellicor

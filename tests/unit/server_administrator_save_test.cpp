@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "AdministratorSave.h"
+#include "Model.h"
+#include "WorkingCopy.h"
 #include "TestFiles.h"
 
 namespace vellicor {
@@ -133,6 +135,44 @@ TEST_P(AdministratorSaveFailure, SaysWhyAndKeepsTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, AdministratorSaveFailure, ::testing::ValuesIn(kFailures),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A document saved as administrator: the check and the re-check are the document's, the helper writes and
+// keeps the backup, and a cancelled authentication leaves the document modified and the file as it was.
+class DocumentAdministratorSave : public AdministratorSaveTest {
+protected:
+    void SetUp() override {
+        AdministratorSaveTest::SetUp();
+        if (IsSkipped()) return;
+        SetWorkFolders(work_.Path().string(), work_.Path().string());
+        ResetModel();
+        document_.Open(target_.string());
+        document_.SetModified();
+    }
+    testfiles::TempFolder work_{"vellicor-admin-work"};
+    Document document_;
+};
+
+TEST_F(DocumentAdministratorSave, TheHelperReplacesTheFileAndReportsItsBackup) {
+    const SaveResult result = SaveDocumentAsAdministrator(document_, target_.string(), {},
+                                                          StandIn({"/usr/bin/env", "PKEXEC_UID=" + std::to_string(::getuid())}));
+    ASSERT_EQ(result.Outcome, SaveOutcome::Saved);
+    EXPECT_EQ(result.Backup.Path, target_.string() + ".~1~");
+    EXPECT_EQ(ReadBytes(target_.string() + ".~1~"), kOld);
+    EXPECT_FALSE(document_.Modified());
+}
+
+TEST_F(DocumentAdministratorSave, ACancelledAuthenticationKeepsTheEditsAndTheFile) {
+    try {
+        SaveDocumentAsAdministrator(document_, target_.string(), {}, StandIn({"/bin/sh", "-c", "exit 126", "pkexec"}));
+        ADD_FAILURE() << "no error";
+    } catch (const AdministratorSaveError& error) {
+        EXPECT_EQ(error.Status, S::Cancelled);
+        EXPECT_NE(std::string(error.what()).find("cancelled"), std::string::npos) << error.what();
+    }
+    EXPECT_TRUE(document_.Modified());
+    EXPECT_EQ(ReadBytes(target_), kOld);
+    EXPECT_FALSE(fs::exists(target_.string() + ".~1~"));
+}
 
 TEST(FindSaveHelper, PrefersTheInstalledHelperThenTheBuildTree) {
     const testfiles::TempFolder prefix("vellicor-prefix");

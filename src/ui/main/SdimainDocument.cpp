@@ -16,6 +16,7 @@
 #include "Error.h"
 #include "SaveFailure.h"
 #include "Sdimain.h"
+#include "ServerSaveSteps.h"
 #include "WorkingCopy.h"
 
 namespace {
@@ -141,6 +142,7 @@ bool TSDIAppForm::SaveChecked(const std::string& Target, bool BecomesSource) {
     options.Check = [](const std::string& bytes, const std::string& target) {
         return vellicor::CheckWithTestparm(bytes, target);
     };
+    if (!vellicor::PrepareSaveRights(Target, options)) return false;
     for (;;) {
         const vellicor::SaveResult result =
             BecomesSource ? document_.SaveAs(Target, options) : document_.Save(Target, options);
@@ -148,6 +150,7 @@ bool TSDIAppForm::SaveChecked(const std::string& Target, bool BecomesSource) {
         case vellicor::SaveOutcome::Saved:
             UpdateCaption();
             ShowHint(SavedText(Target, result));
+            vellicor::OfferReload(Target, [this](const QString& line) { ShowHint(line); });
             return true;
         case vellicor::SaveOutcome::CheckFailed:
             if (vellicor::MessageBox(QStringLiteral("Samba's check"),

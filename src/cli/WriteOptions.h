@@ -1,0 +1,12 @@
+#pragma once
+// The options every writing command of vellicor-conf takes.
+
+namespace vellicor::cli {
+
+struct WriteOptions {
+    bool Force = false;    // --force: write what testparm cannot load (and each command's own meaning)
+    bool AsAdmin = false;  // --as-admin: the last step of the save through pkexec and the administrator helper
+    bool Reload = false;   // --reload: after a successful save, make the smbd that reads the file reload it
+};
+
+} // namespace vellicor::cli

@@ -1,0 +1,39 @@
+#pragma once
+// The window's steps around a save of a file the user may not write, or of the file the running Samba
+// reads: "Save as administrator" before it, "Reload Samba" after it. Each test swaps its seams.
+#include <QString>
+#include <functional>
+#include <string>
+
+#include "AdministratorSave.h"
+#include "Document.h"
+#include "SambaReload.h"
+
+namespace vellicor {
+
+// Before a save to Target: when this user cannot replace it, asks "Save as administrator" (naming the
+// file and why) and on Yes makes the helper do the last step. False: the user said No, save nothing.
+bool PrepareSaveRights(const std::string& Target, SaveOptions& Options);
+
+// After a successful save of the server's own file (with smbcontrol installed): reloads Samba when the
+// preference says always, else asks (with "always, don't ask again"). What went wrong goes to status.
+void OfferReload(const std::string& Target, const std::function<void(const QString&)>& status);
+
+// The reload preference in the program's settings.
+enum class ReloadPreference { Ask, Always, Never };
+ReloadPreference StoredReloadPreference();
+void StoreReloadPreference(ReloadPreference preference);
+
+// The seams, for tests: empty functions restore the real ones.
+struct ServerSaveSeams {
+    std::function<bool(const std::string& target)> CanWriteDirectly;
+    AdministratorSaveOptions Elevation;  // how the helper gains its rights
+    std::function<bool(const std::string& target)> IsServerFile;
+    std::function<bool()> ReloadAvailable;
+    std::function<ReloadResult(const std::string& target)> Reload;
+    // Answers the reload question: whether to reload, and whether never to ask again.
+    std::function<bool(const QString& file, bool& dontAskAgain)> AskReload;
+};
+void SetServerSaveSeams(ServerSaveSeams seams);
+
+} // namespace vellicor
