@@ -66,7 +66,7 @@ private slots:
             QVERIFY2(f.form->CurrentDocument().Modified() == !c.written, c.what);
             if (c.errorSays) {
                 QVERIFY2(f.asked.size() == 2 && f.asked[1].text.contains(c.errorSays), c.what);
-                QVERIFY2(f.asked[1].text.contains("Your changes are kept"), c.what);
+                QVERIFY2(f.asked[1].text.contains("your changes are still open"), c.what);
             } else {
                 QVERIFY2(f.asked.size() == 1, c.what);
             }

@@ -51,15 +51,8 @@ bool PrepareSaveRights(const std::string& Target, SaveOptions& Options) {
                        .arg(Local(Target)),
                    MsgButtons::YesNo, MsgIcon::Question) != MsgResult::Yes)
         return false;
-    const auto replace = AdministratorReplace(Seams().Elevation);
-    Options.Replace = [replace](const std::string& bytes, const std::string& target) {
-        try {
-            return replace(bytes, target);
-        } catch (const AdministratorSaveError& error) {
-            throw Error(target + " was not saved: " + error.what() +
-                        ". Your changes are kept; Save as can write them to another file.");
-        }
-    };
+    // A refusal or a cancel comes back as the save's error, which names the file and says what was kept.
+    Options.Replace = AdministratorReplace(Seams().Elevation);
     return true;
 }
 
