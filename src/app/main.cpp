@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "AccessibleNames.h"
 #include "CommandLine.h"
 #include "DesktopIdentity.h"
 #include "Sdimain.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
     vellicor::VellicorApplication application(argc, argv);
     NameTheProgram();
     vellicor::IntroduceToDesktop();
+    vellicor::NameControlsOfEveryWindow(application);
     const vellicor::WindowCommandLine commandLine = vellicor::ReadWindowCommandLine(application);
     vellicor::SetWorkFolders(QCoreApplication::applicationDirPath().toLocal8Bit().toStdString(),
                              QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
