@@ -41,6 +41,14 @@ private slots:
         }
     }
 
+    // The desktop's name of the program comes from the version block, and each caption is built on it.
+    void captionIsTheFileAndTheDisplayName() {
+        main_test::Fixture f;
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Vellicor - Beta-Version 0.16"));
+        f.OpenText("office.conf", "[data]\n   path = /srv/data\n");
+        QCOMPARE(f.form->windowTitle(), QStringLiteral("office.conf[*] - ") + QGuiApplication::applicationDisplayName());
+    }
+
     // The theme holds each size as the program draws it, and an SVG of the same drawing.
     void themeFilesAreTheDrawing() {
         const QDir theme(QStringLiteral(VELLICOR_ICON_THEME));
