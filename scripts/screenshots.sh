@@ -162,3 +162,11 @@ for _ in $(seq 1 30); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; don
 
 # Small files: 128 colours without dithering keep text sharp.
 for f in "$out"/main-*.png; do convert "$f" +dither -colors 128 -strip PNG8:"$f"; done
+
+# A dark palette and 200% scale, drawn offscreen by the screenshot tool (tests/screenshots): the
+# main window's pages, the section editor and the composer.
+cmake --build "$build" --target vellicor_screenshots -j6 >/dev/null
+shooter=$build/tests/screenshots/vellicor_screenshots
+QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 "$shooter" "$demo/smb.conf" "$out" desktop-dark dark
+QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 ASAN_OPTIONS=detect_leaks=0 \
+  "$shooter" "$demo/smb.conf" "$out" desktop-scale200 light

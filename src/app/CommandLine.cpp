@@ -30,7 +30,9 @@ QString OwnProductVersion() {
     return VersionValue(block.data(), QStringLiteral("\\StringFileInfo\\040904E4\\ProductVersion"));
 }
 
-QString FileFromCommandLine(const QCoreApplication& application) {
+QString FileFromCommandLine(const QCoreApplication& application) { return ReadWindowCommandLine(application).file; }
+
+WindowCommandLine ReadWindowCommandLine(const QCoreApplication& application) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Edits the Samba configuration file smb.conf."));
     parser.addHelpOption();
@@ -38,13 +40,17 @@ QString FileFromCommandLine(const QCoreApplication& application) {
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("The configuration file to open; without it, a new one."),
                                  QStringLiteral("[FILE]"));
+    QCommandLineOption startCheck(QStringLiteral("start-check"),
+                                  QStringLiteral("Starts, prints what the window found, and ends."));
+    startCheck.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(startCheck);
     parser.process(application);
     const QStringList files = parser.positionalArguments();
     if (files.size() > 1) {
         std::fprintf(stderr, "%s\n", qPrintable(QStringLiteral("vellicor opens one file at a time.")));
         parser.showHelp(2);
     }
-    return files.isEmpty() ? QString() : files.front();
+    return {files.isEmpty() ? QString() : files.front(), parser.isSet(startCheck)};
 }
 
 } // namespace vellicor

@@ -15,4 +15,13 @@ QString OwnProductVersion();
 // here, as QCommandLineParser does; otherwise the file to open, or empty for a new document.
 QString FileFromCommandLine(const QCoreApplication& application);
 
+// The command line as the window reads it. startCheck: the hidden --start-check, with which the
+// program starts without the splash wait, prints what the shown window found and ends (for the
+// test of an installed program).
+struct WindowCommandLine {
+    QString file;
+    bool startCheck = false;
+};
+WindowCommandLine ReadWindowCommandLine(const QCoreApplication& application);
+
 } // namespace vellicor

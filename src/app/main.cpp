@@ -1,8 +1,12 @@
 // The desktop program vellicor.
 #include <QCoreApplication>
 #include <QStandardPaths>
+#include <QTimer>
+#include <cstdio>
 
+#include "AccessibleNames.h"
 #include "CommandLine.h"
+#include "DesktopIdentity.h"
 #include "Sdimain.h"
 #include "VellicorApplication.h"
 #include "WorkingCopy.h"
@@ -16,6 +20,22 @@ void NameTheProgram() {
     QCoreApplication::setApplicationVersion(vellicor::OwnProductVersion());
 }
 
+// What an installed program's test needs to know of the started window, one "name: value" a line.
+void ReportStartAndQuit() {
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, [poll] {
+        if (!SDIAppForm || !SDIAppForm->isVisible()) return;
+        poll->stop();
+        std::printf("title: %s\nservice icons: %lld\ndesktop file: %s\nwindow icon: %s\n",
+                    qPrintable(SDIAppForm->windowTitle()), static_cast<long long>(SDIAppForm->ImageList1.size()),
+                    qPrintable(QGuiApplication::desktopFileName()),
+                    SDIAppForm->windowIcon().isNull() ? "none" : "set");
+        std::fflush(stdout);
+        QCoreApplication::quit();
+    });
+    poll->start(20);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -27,12 +47,15 @@ int main(int argc, char** argv) {
     }
     vellicor::VellicorApplication application(argc, argv);
     NameTheProgram();
-    const QString file = vellicor::FileFromCommandLine(application);
+    vellicor::IntroduceToDesktop();
+    vellicor::NameControlsOfEveryWindow(application);
+    const vellicor::WindowCommandLine commandLine = vellicor::ReadWindowCommandLine(application);
     vellicor::SetWorkFolders(QCoreApplication::applicationDirPath().toLocal8Bit().toStdString(),
                              QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
                                  .toLocal8Bit()
                                  .toStdString());
-    StartProgram(2000, file);
+    StartProgram(commandLine.startCheck ? 0 : 2000, commandLine.file);
+    if (commandLine.startCheck) ReportStartAndQuit();
     const int result = QApplication::exec();
     // The main window takes its dialogs with it.
     delete SDIAppForm;

@@ -28,7 +28,7 @@ const char* const UsageText =
     "                                 that exists only with --force, which replaces it; the global\n"
     "                                 section is copied, not renamed\n"
     "  resave FILE OUT                opens FILE and saves it as OUT without changing a setting\n"
-    "  --help                         shows this text\n"
+    "  -h, --help                     shows this text\n"
     "\n"
     "How a writing command saves:\n"
     "  - It locks FILE for its whole read-change-write: an advisory flock(2) on the folder that\n"

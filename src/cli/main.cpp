@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "Completion.h"
 #include "ConfSession.h"
 #include "Error.h"
 #include "JsonOutput.h"
@@ -73,9 +74,18 @@ private:
     std::string path_;
 };
 
+// The hidden command of the shell completion: the commands and options come from the table above.
+void Complete(const std::vector<std::string>& request) {
+    std::vector<std::string> commands;
+    for (const CommandForm& f : Forms) commands.emplace_back(f.name);
+    const std::vector<std::string> options = {"--json", "--force", "--as-admin", "--reload", "--verbose", "--help"};
+    cli::PrintCompletions(request, commands, options, std::cout);
+}
+
 void Run(const std::vector<std::string>& all) {
     if (all.empty()) throw UsageError("no command given");
     const std::string& command = all[0];
+    if (command == cli::CompletionCommand) return Complete({all.begin() + 1, all.end()});
     const CommandForm* form = nullptr;
     for (const CommandForm& f : Forms)
         if (command == f.name) form = &f;

@@ -19,9 +19,22 @@ QString& LibraryFolder() {
 
 void SetIconLibraryFolder(const QString& folder) { LibraryFolder() = folder; }
 
+QString FindIconLibrary(const QString& libraryFile, const QString& programFolder) {
+    if (libraryFile.contains('/')) return libraryFile;
+    // The build folder holds the library beside the program; an installed program has it in
+    // PREFIX/share/vellicor, with the program in PREFIX/bin.
+    const QString beside = QDir(programFolder).filePath(libraryFile);
+    const QString shared = QDir::cleanPath(QDir(programFolder).filePath(QStringLiteral("../share/vellicor/")) +
+                                           QLatin1Char('/') + libraryFile);
+    for (const QString& candidate : {beside, shared})
+        if (QFileInfo(candidate).isFile()) return candidate;
+    return beside;
+}
+
 QIcon ExtractIcon(const QString& libraryFile, int index) {
-    const QString folder = LibraryFolder().isEmpty() ? QCoreApplication::applicationDirPath() : LibraryFolder();
-    const QString path = libraryFile.contains('/') ? libraryFile : QDir(folder).filePath(libraryFile);
+    const QString path = LibraryFolder().isEmpty()
+                             ? FindIconLibrary(libraryFile, QCoreApplication::applicationDirPath())
+                             : (libraryFile.contains('/') ? libraryFile : QDir(LibraryFolder()).filePath(libraryFile));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return QIcon();
     // Read whole and registered only for this call, so nothing stays mapped or cached.

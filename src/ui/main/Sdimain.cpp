@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -334,8 +335,10 @@ void TSDIAppForm::FormCreate() {
             QString caption = vellicor::VersionValue(block.data(), "\\StringFileInfo\\040904E4\\ProductName");
             caption += " - ";
             caption += vellicor::VersionValue(block.data(), "\\StringFileInfo\\040904E4\\ProductVersion");
-            setWindowTitle(caption);
-            programCaption_ = caption;
+            // The desktop's name of the program; the caption of every document is built from it.
+            QGuiApplication::setApplicationDisplayName(caption);
+            setWindowTitle(QGuiApplication::applicationDisplayName());
+            programCaption_ = QGuiApplication::applicationDisplayName();
         }
     }
     // 3. The service icons; an index without an icon is skipped, so later icons move up.

@@ -2,6 +2,7 @@
 // before unsaved changes are put aside.
 #include <QAction>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
@@ -39,7 +40,8 @@ void TSDIAppForm::ShowPage(QWidget* page) {
 
 void TSDIAppForm::UpdateCaption() {
     if (!DocumentPresent || programCaption_.isEmpty()) return;  // the caption of the bare window stays
-    setWindowTitle(FileName(document_.SourceFile()) + QStringLiteral("[*] - ") + programCaption_);
+    setWindowTitle(FileName(document_.SourceFile()) + QStringLiteral("[*] - ") +
+                   QGuiApplication::applicationDisplayName());
     setWindowModified(document_.Modified());
 }
 

@@ -45,6 +45,7 @@ TCharForm::TCharForm(QWidget* owner) : QDialog(owner) {
 
     StringGrid1 = new QTableWidget(RowCount, ColumnCount, this);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+    StringGrid1->setAccessibleName(QStringLiteral("Characters to pick from"));
     StringGrid1->horizontalHeader()->hide();
     StringGrid1->verticalHeader()->hide();
     StringGrid1->horizontalHeader()->setMinimumSectionSize(CellWidth + GridLine);

@@ -1,0 +1,79 @@
+// The bash completion of vellicor-conf, run by bash as a shell runs it on Tab: the words it offers at
+// each place of a command line.
+#include "desktop_Support.h"
+
+namespace vellicor::desktop {
+namespace {
+
+struct Completion {
+    const char* name;
+    std::vector<std::string> words;  // after the program; the last is the one being completed
+    std::vector<std::string> offered;  // all of them, or, when some is false, among them
+    bool all;
+};
+
+class CompletionTest : public testing::TestWithParam<Completion> {
+protected:
+    static void SetUpTestSuite() {
+        folder_ = new testfiles::TempFolder("vellicor-completion");
+        testfiles::WriteBytes(folder_->Path() / "smb.conf",
+                              "[global]\n   workgroup = HOME\n[data]\n   path = /srv/data\n[data archive]\n"
+                              "   path = /srv/old\n[printers]\n   printable = yes\n");
+    }
+    static void TearDownTestSuite() {
+        delete folder_;
+        folder_ = nullptr;
+    }
+    static testfiles::TempFolder* folder_;
+};
+
+testfiles::TempFolder* CompletionTest::folder_ = nullptr;
+
+TEST_P(CompletionTest, OffersTheWordsOfItsPlace) {
+    const Completion& c = GetParam();
+    const std::string bash = FindTool("bash");
+    if (bash.empty()) GTEST_SKIP() << "bash is not installed";
+    // The words reach bash as arguments, never as part of its script.
+    const std::string script =
+        "source \"$1\"; shift; COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1)); _vellicor_conf; "
+        "printf '%s\\n' \"${COMPREPLY[@]}\"";
+    std::vector<std::string> argv = {bash, "--norc", "-c", script, "vellicor-completion",
+                                     std::string(VELLICOR_SOURCE_FOLDER) + "/resources/completion/vellicor-conf",
+                                     VELLICOR_CONF};
+    for (const std::string& word : c.words)
+        argv.push_back(word == "FILE" ? (folder_->Path() / "smb.conf").string() : word);
+    const RunResult run = RunQuietly(argv, folder_->Path());
+    ASSERT_TRUE(run.Succeeded()) << DescribeFailure(run, kLimit) << run.err;
+    std::set<std::string> offered;
+    for (std::size_t start = 0, end; start < run.out.size(); start = end + 1) {
+        end = run.out.find('\n', start);
+        if (end == std::string::npos) end = run.out.size();
+        if (end > start) offered.insert(run.out.substr(start, end - start));
+    }
+    const std::set<std::string> expected(c.offered.begin(), c.offered.end());
+    if (c.all) {
+        EXPECT_EQ(offered, expected);
+    } else {
+        for (const std::string& word : expected) EXPECT_TRUE(offered.count(word)) << word << " not offered";
+    }
+}
+
+const Completion kCompletions[] = {
+    {"CommandsByPrefix", {"re"}, {"rename", "resave"}, true},
+    {"EveryCommand", {""}, {"list", "show", "get", "set", "unset", "add", "delete", "copy", "rename", "resave"}, true},
+    {"OptionsAfterTheFile", {"show", "FILE", "--"}, {"--json", "--force", "--verbose", "--help"}, true},
+    {"SectionsOfTheGivenFile", {"show", "FILE", ""}, {"global", "data", "data\\ archive", "printers"}, true},
+    {"SectionsByPrefix", {"delete", "FILE", "da"}, {"data", "data\\ archive"}, true},
+    {"SectionsAfterAnOption", {"get", "--json", "FILE", "pr"}, {"printers"}, true},
+    {"ParameterOfGet", {"get", "FILE", "data", "read o"}, {"read\\ only"}, true},
+    {"ParametersToUnset", {"unset", "FILE", "data", "comment", "guest"}, {"guest\\ ok", "guest\\ only"}, false},
+    {"AssignmentsToSet", {"set", "FILE", "data", "pat"}, {"path="}, true},
+    {"AssignmentsOfANewSection", {"add", "FILE", "scans", "work"}, {"workgroup="}, false},
+    {"NothingAfterGetsKey", {"get", "FILE", "data", "path", ""}, {}, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(VellicorConf, CompletionTest, testing::ValuesIn(kCompletions),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace vellicor::desktop
