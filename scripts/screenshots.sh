@@ -138,3 +138,6 @@ for _ in $(seq 1 30); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; don
 
 # Small files: 128 colours without dithering keep text sharp.
 for f in "$out"/main-*.png; do convert "$f" +dither -colors 128 -strip PNG8:"$f"; done
+
+# The save flow's dialogs, the review and the restore dialog: a script of their own, on a display of its own.
+bash scripts/screenshots-review.sh "$build" "$out"

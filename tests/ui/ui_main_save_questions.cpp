@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTreeWidget>
@@ -299,6 +300,10 @@ private slots:
                 QCOMPARE(ReadBytes(source), *c.backupOne);
                 QCOMPARE(ReadBytes(source + ".~3~"), current);
                 QVERIFY(!f.form->CurrentDocument().Modified());
+                const QString status = f.Control<QStatusBar>("StatusBar")->currentMessage();
+                QVERIFY2(status.startsWith("Restored from " + QString::fromLocal8Bit(source) + ".~1~. ") &&
+                             status.contains(" saved."),
+                         qPrintable(status));
             } else {
                 QCOMPARE(ReadBytes(source), current);
                 QVERIFY(!Exists(source + ".~3~"));

@@ -55,7 +55,7 @@ int RestoreBackupDialog::Chosen() const { return list_->currentRow(); }
 void RestoreBackupDialog::ShowChosen() {
     const int row = Chosen();
     if (row < 0 || row >= static_cast<int>(backups_.size())) return;
-    const std::string name = file_.toLocal8Bit().toStdString();
-    diff_->ShowDiff(vellicor::UnifiedDiff(current_, backups_[static_cast<std::size_t>(row)].Bytes, name + " (now)",
-                                          backups_[static_cast<std::size_t>(row)].Label.toLocal8Bit().toStdString()));
+    const BackupChoice& backup = backups_[static_cast<std::size_t>(row)];
+    diff_->ShowDiff(vellicor::UnifiedDiff(current_, backup.Bytes, file_.toLocal8Bit().toStdString() + " (now)",
+                                          backup.Path + " (" + backup.Date.toLocal8Bit().toStdString() + ")"));
 }

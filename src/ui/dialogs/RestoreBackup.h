@@ -10,7 +10,9 @@ class DiffView;
 class QListWidget;
 
 struct BackupChoice {
-    QString Label;      // "smb.conf.~3~ (2026-12-24 05:30)"
+    QString Label;      // "smb.conf.~3~   2026-12-24 05:30:12"
+    std::string Path;   // the backup file, for the diff's header
+    QString Date;       // of the version it keeps
     std::string Bytes;  // the backup's content
 };
 

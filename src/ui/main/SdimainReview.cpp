@@ -103,11 +103,11 @@ void TSDIAppForm::RestoreItemClick() {
     }
     if (!MaySetDocumentAside()) return;  // restoring replaces the document's content
     std::vector<BackupChoice> choices;
-    for (const vellicor::BackupFile& backup : vellicor::ListBackups(file))  // again: a save above adds one
-        choices.push_back({QStringLiteral("%1   %2")
-                               .arg(QFileInfo(Local(backup.Path)).fileName(),
-                                    QDateTime::fromSecsSinceEpoch(backup.ModifiedSeconds).toString("yyyy-MM-dd HH:mm:ss")),
+    for (const vellicor::BackupFile& backup : vellicor::ListBackups(file)) {  // again: a save above adds one
+        const QString date = QDateTime::fromSecsSinceEpoch(backup.ModifiedSeconds).toString("yyyy-MM-dd HH:mm:ss");
+        choices.push_back({QFileInfo(Local(backup.Path)).fileName() + QStringLiteral("   ") + date, backup.Path, date,
                            vellicor::ReadFileBytes(backup.Path).value_or(std::string())});
+    }
     RestoreBackupDialog dialog(this, Local(file), vellicor::ReadFileBytes(file).value_or(std::string()), choices);
     if (dialog.exec() != QDialog::Accepted || dialog.Chosen() < 0) return;
     const BackupChoice& chosen = choices[static_cast<std::size_t>(dialog.Chosen())];
@@ -116,7 +116,7 @@ void TSDIAppForm::RestoreItemClick() {
     FillServiceList();
     UpdateCaption();
     if (SaveChecked(file, false))
-        ShowHint(QStringLiteral("Restored from %1. ").arg(chosen.Label.section(' ', 0, 0)) + StatusBar->currentMessage());
+        ShowHint(QStringLiteral("Restored from %1. ").arg(Local(chosen.Path)) + StatusBar->currentMessage());
 }
 
 bool TSDIAppForm::AskSaveAnyway(const std::string& Target, const vellicor::SaveResult& Result) {
