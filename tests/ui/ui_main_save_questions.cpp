@@ -101,7 +101,12 @@ private slots:
             f.Control<QLineEdit>("Edit1")->setText("CHANGED");
             QStringList row;
             bool goBackIsDefault = false;
+            QString review;
+            std::shared_ptr<bool> reviewShown;
             const auto shown = AnswerDialog("CheckResultDialog", c.button, [&](QDialog* dialog) {
+                reviewShown = AnswerDialog("ReviewDialog", "CloseButton",
+                                           [&](QDialog* view) { review = TextOf(view, "DiffView1"); });
+                dialog->findChild<QPushButton*>("ReviewButton")->click();
                 auto* list = dialog->findChild<QTreeWidget*>("CheckMessages");
                 if (list && list->topLevelItemCount() > 0)
                     for (int column = 0; column < 3; ++column) row << list->topLevelItem(0)->text(column);
@@ -115,6 +120,10 @@ private slots:
             QCOMPARE(row[1], QStringLiteral("security = share"));
             QVERIFY2(row[2].contains("share") && row[2].contains("security"), qPrintable(row[2]));
             QVERIFY(goBackIsDefault);
+            QVERIFY2(reviewShown && *reviewShown, c.what);
+            QVERIFY2(review.startsWith("--- " + QString::fromLocal8Bit(source) + " (on disk)\n") &&
+                         review.contains("\n+   workgroup = CHANGED\n"),
+                     qPrintable(review));
             const std::string now = ReadBytes(source);
             QVERIFY2((now != kRefused) == c.written, c.what);
             QVERIFY2(c.written == (now.find("workgroup = CHANGED") != std::string::npos), c.what);
@@ -160,6 +169,23 @@ private slots:
                 QVERIFY(ReadBytes(source).find("# edited elsewhere") != std::string::npos);
             }
         }
+    }
+
+    // A file removed from disk: nothing to reload, Overwrite writes it again.
+    void aRemovedFileCanBeWrittenAgainButNotReloaded() {
+        SKIP_WITHOUT_TESTPARM();
+        Fixture f;
+        const std::string source = f.OpenText("smb.conf", kGood);
+        f.Control<QLineEdit>("Edit1")->setText("CHANGED");
+        std::filesystem::remove(source);
+        bool reloadEnabled = true;
+        const auto shown = AnswerDialog("ChangedOnDiskDialog", "OverwriteButton", [&](QDialog* dialog) {
+            reloadEnabled = dialog->findChild<QPushButton*>("ReloadButton")->isEnabled();
+        });
+        f.Control<QAction>("SaveItem")->trigger();
+        QVERIFY(*shown);
+        QVERIFY(!reloadEnabled);
+        QVERIFY(ReadBytes(source).find("workgroup = CHANGED") != std::string::npos);
     }
 
     // "Review changes" in that question: what changed on disk, and what Overwrite would change.

@@ -12,7 +12,8 @@ enum class ChangedAnswer { Overwrite, Reload, Cancel };
 class ChangedOnDiskDialog : public QDialog {
     Q_OBJECT
 public:
-    ChangedOnDiskDialog(QWidget* parent, const QString& Target, std::vector<DiffPane> Review);
+    // Without a file on disk (OnDisk false) there is nothing to reload.
+    ChangedOnDiskDialog(QWidget* parent, const QString& Target, bool OnDisk, std::vector<DiffPane> Review);
     ChangedAnswer Answer() const { return answer_; }
 
 private:

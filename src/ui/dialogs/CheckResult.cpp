@@ -2,6 +2,7 @@
 
 #include <QDialogButtonBox>
 #include <QFontDatabase>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -30,8 +31,9 @@ std::string LineOfText(const std::string& Bytes, int Number) {
 }
 
 CheckResultDialog::CheckResultDialog(QWidget* parent, const QString& Target,
-                                     const std::vector<vellicor::CheckMessage>& Errors, const std::string& Bytes)
-    : QDialog(parent) {
+                                     const std::vector<vellicor::CheckMessage>& Errors, const std::string& Bytes,
+                                     std::vector<DiffPane> Review)
+    : QDialog(parent), review_(std::move(Review)) {
     setObjectName("CheckResultDialog");
     setWindowTitle(tr("Samba's check"));
 
@@ -64,6 +66,10 @@ CheckResultDialog::CheckResultDialog(QWidget* parent, const QString& Target,
     list->setColumnWidth(1, 220);
 
     auto* buttons = new QDialogButtonBox(this);
+    auto* review = new QPushButton(tr("&Review changes..."), this);  // on the left, apart from the answers
+    review->setObjectName("ReviewButton");
+    review->setAutoDefault(false);
+    connect(review, &QPushButton::clicked, this, [this] { ReviewDialog(this, tr("Review changes"), review_).exec(); });
     QPushButton* back = buttons->addButton(tr("&Go back"), QDialogButtonBox::RejectRole);
     back->setObjectName("GoBackButton");
     QPushButton* anyway = buttons->addButton(tr("&Save anyway"), QDialogButtonBox::AcceptRole);
@@ -79,7 +85,11 @@ CheckResultDialog::CheckResultDialog(QWidget* parent, const QString& Target,
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(list, 1);
-    layout->addWidget(buttons);
-    resize(720, 300);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(review);
+    bottom->addStretch(1);
+    bottom->addWidget(buttons);
+    layout->addLayout(bottom);
+    resize(720, 260);
     back->setFocus();
 }

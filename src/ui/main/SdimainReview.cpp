@@ -34,6 +34,14 @@ QString Side(const char* what, const std::optional<std::string>& bytes) {
     return bytes ? QString::fromLatin1(what) : QString::fromLatin1(what) + QStringLiteral(" (no file)");
 }
 
+// The file on disk (none for a new document: File empty) against Output.
+DiffPane WhatSaveWouldWrite(const std::string& File, const std::string& Output) {
+    const std::optional<std::string> disk = File.empty() ? std::nullopt : vellicor::ReadFileBytes(File);
+    const std::string name = File.empty() ? std::string("new document") : File;
+    return {Side("On disk now", disk) + QStringLiteral(" -> what Save would write: ") + Local(name),
+            DiffOf(name, disk, "on disk", Output, "as Save would write it")};
+}
+
 } // namespace
 
 void TSDIAppForm::BuildReviewItems() {
@@ -69,13 +77,8 @@ void TSDIAppForm::UpdateReviewItems() {
 void TSDIAppForm::ReviewItemClick() {
     if (!DocumentPresent) return;
     WriteGlobalPage();  // as Save does: the page's fields are part of what it writes
-    const std::string& file = document_.SourceFile();
-    const std::optional<std::string> disk =
-        DocumentUntitled() ? std::nullopt : vellicor::ReadFileBytes(file);
-    const std::optional<std::string> output = document_.OutputBytes();
     ReviewDialog(this, QStringLiteral("Review changes"),
-                 {{Side("On disk now", disk) + QStringLiteral(" -> what Save would write: ") + Local(file),
-                   DiffOf(file, disk, "on disk", output, "as Save would write it")}})
+                 {WhatSaveWouldWrite(DocumentUntitled() ? std::string() : document_.SourceFile(), document_.OutputBytes())})
         .exec();
 }
 
@@ -120,15 +123,16 @@ void TSDIAppForm::RestoreItemClick() {
 }
 
 bool TSDIAppForm::AskSaveAnyway(const std::string& Target, const vellicor::SaveResult& Result) {
-    return CheckResultDialog(this, Local(Target), Result.Check.Errors, document_.OutputBytes()).exec() ==
-           QDialog::Accepted;
+    const std::string output = document_.OutputBytes();
+    return CheckResultDialog(this, Local(Target), Result.Check.Errors, output, {WhatSaveWouldWrite(Target, output)})
+               .exec() == QDialog::Accepted;
 }
 
 bool TSDIAppForm::AskOverwrite(const std::string& Target, const vellicor::SaveResult& Result) {
     const std::optional<std::string> output = document_.OutputBytes();
     const std::optional<std::string>& opened = document_.DiskAsOpened();
     ChangedOnDiskDialog dialog(
-        this, Local(Target),
+        this, Local(Target), Result.Disk.has_value(),
         {{Side("As opened or last saved", opened) + QStringLiteral(" -> ") + Side("on disk now", Result.Disk) +
               QStringLiteral(": what changed on disk"),
           DiffOf(Target, opened, "as opened", Result.Disk, "on disk now")},
