@@ -2,6 +2,7 @@
 // Samba's check (testparm) stopping a save, the file changed on disk, and the diffs they show.
 #include <QAction>
 #include <QFontInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -254,6 +255,25 @@ private slots:
         QVERIFY2(added.isValid() && removed.isValid() && added != removed, "added and removed lines are coloured apart");
         QVERIFY2(context != added && context != removed, "context lines keep the plain background");
         QCOMPARE(ReadBytes(source), kGood);  // reviewing writes nothing
+    }
+
+    // A new document has no file on disk: the review compares with nothing and says so.
+    void theReviewOfANewDocumentComparesWithNoFile() {
+        Fixture f;
+        f.Control<QAction>("NewItem")->trigger();
+        f.Control<QLineEdit>("Edit1")->setText("FRESH");
+        QString heading, text;
+        const auto shown = AnswerDialog("ReviewDialog", "CloseButton", [&](QDialog* review) {
+            auto* label = review->findChild<QLabel*>("DiffHeading1");
+            heading = label ? label->text() : QString();
+            text = TextOf(review, "DiffView1");
+        });
+        f.Control<QAction>("ReviewItem")->trigger();
+        QVERIFY(*shown);
+        QVERIFY2(heading.startsWith("On disk now (no file)"), qPrintable(heading));
+        QVERIFY2(text.startsWith("--- new document (on disk)\n+++ new document (as Save would write it)\n@@ -0,0 ") &&
+                     text.contains("\n+   workgroup = FRESH"),
+                 qPrintable(text));
     }
 
     // Revert asks; Yes reloads the file from disk, No keeps the edits. A new document has no file
