@@ -47,8 +47,7 @@ std::shared_ptr<bool> AnswerDialog(const QString& dialog, const char* button,
             return;
         }
         *flag = true;
-        const std::function<void()> keep = *poll;  // inspect may start a watch of its own
-        *poll = nullptr;
+        *poll = nullptr;  // the running copy is the timer's: this only ends the watch
         if (inspect) inspect(modal);
         if (!button) {
             modal->reject();
