@@ -170,3 +170,6 @@ shooter=$build/tests/screenshots/vellicor_screenshots
 QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 "$shooter" "$demo/smb.conf" "$out" desktop-dark dark
 QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 ASAN_OPTIONS=detect_leaks=0 \
   "$shooter" "$demo/smb.conf" "$out" desktop-scale200 light
+
+# The save flow's dialogs, the review and the restore dialog: a script of their own, on a display of its own.
+bash scripts/screenshots-review.sh "$build" "$out"

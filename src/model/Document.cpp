@@ -5,6 +5,8 @@
 
 #include "DocumentFiles.h"
 #include "Error.h"
+#include "FileIo.h"
+#include "IoError.h"
 #include "Model.h"
 #include "ParmTable.h"
 #include "ProfileFile.h"
@@ -110,25 +112,44 @@ void Document::Open(const std::string& Path) {
         DeleteWorkFile(work);
         throw;
     }
-    const ModelState previous;
-    ServerPaths paths;
-    try {
-        LoadDocumentModel(work);
-        paths = ServerPathsOf(Path);
-    } catch (...) {
-        previous.Restore();
-        DeleteWorkFile(work);
-        throw;
-    }
-    if (!work_.empty() && work_ != work) DeleteWorkFile(work_);
+    SwitchToWorkFile(work, Path);
     source_ = Path;
-    work_ = work;
     untitled_ = false;
     modified_ = false;
     disk_ = std::move(disk);
+    Publish();
+}
+
+void Document::SwitchToWorkFile(const std::string& Work, const std::string& Source) {
+    const ModelState previous;
+    ServerPaths paths;
+    try {
+        LoadDocumentModel(Work);
+        paths = ServerPathsOf(Source);
+    } catch (...) {
+        previous.Restore();
+        DeleteWorkFile(Work);
+        throw;
+    }
+    if (!work_.empty() && work_ != Work) DeleteWorkFile(work_);
+    work_ = Work;
     ServerPrintcapFile = paths.printcap;
     ServerUserMapFile = paths.userMap;
     ServerLogFile = paths.log;
+}
+
+void Document::TakeContent(const std::string& Bytes) {
+    if (!work_.empty()) ProfileFile(work_).UpdateFile();  // the old copy keeps its name while the new one is made
+    const StagingFile staging;
+    if (const int error = ReplaceFile(staging.Path(), true, [&](ByteWriter& writer) {
+            writer.Write(Bytes);
+            return 0;
+        }))
+        ThrowIoError(error);
+    const std::string work = FreeWorkFileName(source_);
+    CopyUnixToDos(staging.Path(), work);
+    SwitchToWorkFile(work, source_);
+    modified_ = true;
     Publish();
 }
 

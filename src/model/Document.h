@@ -122,6 +122,11 @@ public:
     SaveResult Save(const std::string& Target, const SaveOptions& Options);
     // Save, after which Target is the document's source.
     SaveResult SaveAs(const std::string& Target, const SaveOptions& Options);
+    // The working copy becomes Bytes (a file's content, Unix line ends), loaded as Open loads a file:
+    // the settings records and the server file paths. The source and what it held on disk stay, and
+    // Modified is set, so the next Save writes Bytes to the source through the whole save path. On an
+    // Error the document stays whole.
+    void TakeContent(const std::string& Bytes);
     // The bytes a save would write now (Unix line ends).
     std::string OutputBytes();
     // The source's bytes as opened or last saved, for the changed-on-disk check and its review; none
@@ -131,6 +136,9 @@ public:
 private:
     void Publish() const;
     void EnsureWorkFile();
+    // Loads the model from Work, a new working copy of Source, which then replaces the old one; on an
+    // Error the model is put back and Work removed.
+    void SwitchToWorkFile(const std::string& Work, const std::string& Source);
     // The steps of Save; Written gets the bytes when the outcome is Saved.
     SaveResult WriteOut(const std::string& Target, const SaveOptions& Options, std::string& Written);
 

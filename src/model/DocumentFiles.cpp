@@ -1,6 +1,7 @@
 #include "DocumentFiles.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include "Error.h"
 #include "FileIo.h"
 #include "IoError.h"
+#include "WorkingCopy.h"
 
 namespace vellicor {
 
@@ -34,5 +36,13 @@ std::optional<std::string> ReadFileBytes(const std::string& Path) {
     if (error) ThrowIoError(error);
     return bytes;
 }
+
+StagingFile::StagingFile() : path_(WorkFolder() + ".vellicor-out-XXXXXX") {
+    const int fd = ::mkstemp(path_.data());
+    if (fd < 0) ThrowIoError(errno);
+    ::close(fd);
+}
+
+StagingFile::~StagingFile() { ::unlink(path_.c_str()); }
 
 } // namespace vellicor

@@ -9,4 +9,17 @@ namespace vellicor {
 // Error (IoErrorText) when it cannot be read, or names what it is when it is not a regular file.
 std::optional<std::string> ReadFileBytes(const std::string& Path);
 
+// A private file (mode 0600) in the work folder for a conversion to write into, removed at the end.
+class StagingFile {
+public:
+    StagingFile();
+    ~StagingFile();
+    StagingFile(const StagingFile&) = delete;
+    StagingFile& operator=(const StagingFile&) = delete;
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 } // namespace vellicor

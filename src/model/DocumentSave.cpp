@@ -1,6 +1,5 @@
 // The one save path of the document: check, lock, re-check, backup, copy out.
 #include <cerrno>
-#include <cstdlib>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,24 +14,6 @@
 namespace vellicor {
 
 namespace {
-
-// A private file for the copy out to write into, removed at the end.
-class StagingFile {
-public:
-    StagingFile() {
-        path_ = WorkFolder() + ".vellicor-out-XXXXXX";
-        const int fd = ::mkstemp(path_.data());  // mode 0600
-        if (fd < 0) ThrowIoError(errno);
-        ::close(fd);
-    }
-    ~StagingFile() { ::unlink(path_.c_str()); }
-    StagingFile(const StagingFile&) = delete;
-    StagingFile& operator=(const StagingFile&) = delete;
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 // Stands for "the file changed under us" between the re-check and the rename.
 constexpr int ChangedUnderneath = ESTALE;

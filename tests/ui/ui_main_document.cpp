@@ -302,41 +302,6 @@ private slots:
     }
 
     // Save asks when Samba could not load the file or the file changed on disk, and writes only on Yes.
-    void saveStopsWhereSambaRefusesOrTheFileChanged() {
-        SKIP_WITHOUT_TESTPARM();
-        struct Case {
-            const char* what;
-            std::string text;
-            bool changeOnDisk;
-            vellicor::MsgResult answer;
-            const char* caption;
-        };
-        const std::string refused = "[global]\n   security = share\n[data]\n   path = /srv\n";
-        const std::string good = "[global]\n   workgroup = W\n[data]\n   path = /srv\n";
-        const Case cases[] = {
-            {"refused, No", refused, false, vellicor::MsgResult::No, "Samba's check"},
-            {"refused, Yes", refused, false, vellicor::MsgResult::Yes, "Samba's check"},
-            {"changed on disk, No", good, true, vellicor::MsgResult::No, "File changed"},
-            {"changed on disk, Yes", good, true, vellicor::MsgResult::Yes, "File changed"},
-        };
-        for (const Case& c : cases) {
-            Fixture f;
-            const std::string source = f.Path("smb.conf");
-            WriteBytes(source, c.text);
-            f.OpenFile(source);
-            f.Control<QLineEdit>("Edit1")->setText("CHANGED");
-            const std::string onDisk = c.changeOnDisk ? c.text + "# edited elsewhere\n" : c.text;
-            WriteBytes(source, onDisk);
-            f.asked.clear();
-            f.answers.push_back(c.answer);
-            f.Control<QAction>("SaveItem")->trigger();
-            QVERIFY2(f.asked.size() == 1 && f.asked[0].caption == c.caption, c.what);
-            const bool written = ReadBytes(source) != onDisk;
-            QVERIFY2(written == (c.answer == vellicor::MsgResult::Yes), c.what);
-            QVERIFY2(f.form->CurrentDocument().Modified() == !written, c.what);
-        }
-    }
-
     void untouchedOpenAndSaveLeavesTheFileByteForByte() {
         Fixture f;
         const std::string source = f.Path("varied.conf");

@@ -127,6 +127,26 @@ TEST_F(DocumentSaveTest, EachSaveKeepsThePreviousContentAsTheNextBackup) {
     EXPECT_EQ(ReadBytes(source_ + ".~2~"), first);
 }
 
+// Restoring a backup: the document takes the old bytes, shows their settings, and its next save
+// writes them byte for byte, keeping what they replace as a backup in turn.
+TEST_F(DocumentSaveTest, TakenContentIsLoadedAndTheNextSaveWritesItWithABackup) {
+    ASSERT_EQ(document_.Save(source_, {Answer(true)}).Outcome, SaveOutcome::Saved);
+    const std::string saved = ReadBytes(source_);
+    const std::string old = "# kept as it was\n[global]\n   workgroup = OLDTIMES\n[old]\n   path = /srv/old";
+    document_.TakeContent(old);
+    EXPECT_TRUE(document_.Modified());
+    EXPECT_EQ(Globals.Workgroup, "OLDTIMES");
+    EXPECT_EQ(document_.Sections(), (std::vector<std::string>{"global", "old"}));
+    EXPECT_EQ(document_.OutputBytes(), old);
+    EXPECT_EQ(ReadBytes(source_), saved);  // nothing written yet
+
+    const SaveResult result = document_.Save(source_, {Answer(true)});
+    ASSERT_EQ(result.Outcome, SaveOutcome::Saved);
+    EXPECT_EQ(ReadBytes(source_), old);
+    EXPECT_EQ(ReadBytes(result.Backup.Path), saved);
+    EXPECT_FALSE(document_.Modified());
+}
+
 TEST_F(DocumentSaveTest, ABackupThatCannotBeWrittenIsReportedAndTheSaveGoesOn) {
     std::filesystem::create_directory(source_ + ".~1~");  // takes the backup's name
     const SaveResult result = document_.Save(source_, {Answer(true)});

@@ -148,6 +148,7 @@ void TSDIAppForm::BuildMenus() {
     SaveItem = MenuItem(FileMenu, "SaveItem", "&Save", "Update the last saved version of a config file.");
     Saveas = MenuItem(FileMenu, "Saveas", "Save &as...",
                       "Save a config with a specific filename to any directory.");
+    BuildReviewItems();
     N1 = Separator(FileMenu, "N1");
     Print1 = MenuItem(FileMenu, "Print1", "&Print...", "Print the config files.");
     SetupPage = MenuItem(FileMenu, "SetupPage", "P&rinter setup...",

@@ -94,11 +94,29 @@ public:
     QList<QIcon> ImageList1;
     QList<QIcon> ImageList2;
 
+    // ---- review, revert and restore: SdimainReview.cpp ----
+    // The unified diff of the file on disk against what Save would write.
+    void ReviewItemClick();
+    // Asks, then reloads the file from disk.
+    void RevertItemClick();
+    // A numbered backup chosen in a list with its diff becomes the document's content and is saved
+    // through SaveChecked.
+    void RestoreItemClick();
+
 private:
     // Save and Save as through the document's checked save, asking where it stops.
     bool SaveChecked(const std::string& Target, bool BecomesSource);
     // SaveChecked, with an error that names the file and says the edits are kept.
     bool SaveNamingFailure(const std::string& Target, bool BecomesSource);
+    // SaveChecked's questions: true when the save goes on. Reload, offered with Overwrite, reloads
+    // the file and stops the save.
+    bool AskSaveAnyway(const std::string& Target, const vellicor::SaveResult& Result);
+    bool AskOverwrite(const std::string& Target, const vellicor::SaveResult& Result);
+    void BuildReviewItems();   // in the File menu, after Save as
+    void UpdateReviewItems();  // Revert and Restore need a file on disk
+    QAction* ReviewItem = nullptr;
+    QAction* RevertItem = nullptr;
+    QAction* RestoreItem = nullptr;
     // ---- toolbar ----
     TSpeedPanel* SpeedPanel = nullptr;
     QToolButton* SpeedButton8 = nullptr;  // New

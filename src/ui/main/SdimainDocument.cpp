@@ -39,6 +39,7 @@ void TSDIAppForm::ShowPage(QWidget* page) {
 }
 
 void TSDIAppForm::UpdateCaption() {
+    UpdateReviewItems();
     if (!DocumentPresent || programCaption_.isEmpty()) return;  // the caption of the bare window stays
     setWindowTitle(FileName(document_.SourceFile()) + QStringLiteral("[*] - ") +
                    QGuiApplication::applicationDisplayName());
@@ -116,14 +117,6 @@ namespace {
 
 QString Local(const std::string& text) { return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())); }
 
-// testparm's messages, each with the line of the file it names.
-QString MessageList(const std::vector<vellicor::CheckMessage>& messages) {
-    QString list;
-    for (const vellicor::CheckMessage& message : messages)
-        list += (message.Line > 0 ? QStringLiteral("line %1: ").arg(message.Line) : QString()) + Local(message.Text) + '\n';
-    return list;
-}
-
 // What the status bar says after a save: the file, and what the check and the backup had to say.
 QString SavedText(const std::string& target, const vellicor::SaveResult& result) {
     QString text = Local(target) + " saved.";
@@ -155,20 +148,11 @@ bool TSDIAppForm::SaveChecked(const std::string& Target, bool BecomesSource) {
             vellicor::OfferReload(Target, [this](const QString& line) { ShowHint(line); });
             return true;
         case vellicor::SaveOutcome::CheckFailed:
-            if (vellicor::MessageBox(QStringLiteral("Samba's check"),
-                                     QStringLiteral("Samba cannot load %1 as it would be saved:\n\n%2\nSave it anyway?")
-                                         .arg(Local(Target), MessageList(result.Check.Errors)),
-                                     vellicor::MsgButtons::YesNo, vellicor::MsgIcon::Warning) != vellicor::MsgResult::Yes)
-                return false;
+            if (!AskSaveAnyway(Target, result)) return false;
             options.SaveAnyway = true;
             break;
         case vellicor::SaveOutcome::ChangedOnDisk:
-            if (vellicor::MessageBox(QStringLiteral("File changed"),
-                                     QStringLiteral("%1 was changed on disk since it was opened or last saved. "
-                                                    "Overwrite it with this document?")
-                                         .arg(Local(Target)),
-                                     vellicor::MsgButtons::YesNo, vellicor::MsgIcon::Warning) != vellicor::MsgResult::Yes)
-                return false;
+            if (!AskOverwrite(Target, result)) return false;
             options.Overwrite = true;
             break;
         }

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Takes the screenshots of the save flow's dialogs, the review of changes and the restore dialog
+# under a virtual X server, on a file Samba refuses (security = share):
+#   bash scripts/screenshots-review.sh [BUILD_DIR] [OUTPUT_DIR]
+# Called by screenshots.sh; runs alone too. Needs Xvfb, xdotool and ImageMagick.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+out=${2:-docs/screenshots}
+program=$build/src/app/vellicor
+[ -x "$program" ] || { echo "no $program: build first" >&2; exit 1; }
+mkdir -p "$out"
+
+demo=$(mktemp -d)
+display=:${SCREENSHOT_REVIEW_DISPLAY:-96}
+cleanup() {
+  [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$demo"
+}
+trap cleanup EXIT
+mkdir -p "$demo/config"
+export XDG_CONFIG_HOME=$demo/config  # the program's settings stay in the demo folder
+
+Xvfb "$display" -screen 0 1280x1024x24 >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=$display
+sleep 1
+
+window_of() {  # the id of the first window whose title matches, waiting for it; fails when none comes
+  local id=""
+  for _ in $(seq 1 100); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) && [ -n "$id" ] && break
+    sleep 0.1
+  done
+  [ -n "$id" ] || { echo "no window \"$1\"" >&2; exit 1; }
+  echo "$id"
+}
+shot() { [ -n "$1" ] || exit 1; import -window "$1" "$out/$2.png"; echo "$out/$2.png"; }
+key() { xdotool key --clearmodifiers "$@"; sleep 0.5; }
+scale=${SCREENSHOT_SCALE:-1}   # QT_SCALE_FACTOR of the program; positions below are at scale 1
+click() { xdotool mousemove $(($1 * scale)) $(($2 * scale)) click 1; sleep 0.5; }
+focus_main() { xdotool windowfocus "$main"; sleep 0.3; }
+
+review=$demo
+cat > "$review/smb.conf" <<EOF
+# Samba configuration of the branch office
+[global]
+   workgroup = OFFICE
+   server string = %h server
+   security = share
+   guest account = nobody
+
+[data]
+   path = /srv/data
+   comment = Shared data
+   read only = no
+
+[projects]
+   path = /srv/projects
+   comment = Project files
+EOF
+# Two earlier versions, as earlier saves kept them.
+sed -e 's/security = share/security = user/' -e '/\[projects\]/,$d' "$review/smb.conf" > "$review/smb.conf.~1~"
+sed -e 's/security = share/security = user/' "$review/smb.conf" > "$review/smb.conf.~2~"
+touch -d '2026-12-20 09:14' "$review/smb.conf.~1~"
+touch -d '2026-12-22 16:40' "$review/smb.conf.~2~"
+ASAN_OPTIONS=detect_leaks=0 QT_SCALE_FACTOR=$scale "$program" "$review/smb.conf" >/dev/null 2>&1 &
+app_pid=$!
+main=$(window_of "smb.conf - Vellicor")
+sleep 0.8
+focus_main; click 165 180; key ctrl+a
+xdotool type --delay 5 "BRANCH"; sleep 0.2
+focus_main; key ctrl+s
+shot "$(window_of "^Samba's check$")" review-check
+key Escape
+focus_main; key alt+f; key c
+shot "$(window_of "^Review changes$")" review-diff
+key Escape
+# Another administrator changes the file; Save anyway past the check, then the changed-on-disk question.
+sed -i 's/comment = Shared data/comment = Data of the whole office/' "$review/smb.conf"
+focus_main; key ctrl+s
+window_of "^Samba's check$" >/dev/null; key alt+s
+shot "$(window_of "^File changed$")" review-changed
+key alt+r
+shot "$(window_of "^Review changes$")" review-changed-diff
+key Escape; key Escape
+# Revert (Yes), then Restore backup with the newest backup chosen.
+focus_main; key alt+f; key v
+window_of "^Revert$" >/dev/null; key Return
+focus_main; key alt+f; key b
+shot "$(window_of "^Restore backup$")" review-restore
+key Escape
+focus_main; key alt+x
+for _ in $(seq 1 30); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+for f in "$out"/review-*.png; do convert "$f" +dither -colors 128 -strip PNG8:"$f"; done

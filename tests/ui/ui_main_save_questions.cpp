@@ -1,0 +1,371 @@
+// The save flow's dialogs and the File menu's review, Revert and Restore backup, on real files:
+// Samba's check (testparm) stopping a save, the file changed on disk, and the diffs they show.
+#include <QAction>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTreeWidget>
+#include <filesystem>
+
+#include "ui_main_fixture.h"
+
+using namespace main_test;
+
+namespace {
+
+bool HaveTestparm() { return !QStandardPaths::findExecutable("testparm").isEmpty(); }
+#define SKIP_WITHOUT_TESTPARM() \
+    if (!HaveTestparm()) QSKIP("testparm is not installed: the window's save runs Samba's check")
+
+const std::string kGood = "[global]\n   workgroup = W\n[data]\n   path = /srv\n";
+const std::string kRefused = "[global]\n   security = share\n[data]\n   path = /srv\n";
+
+// Answers the next modal dialog of that objectName: inspect looks at it first, then the button of
+// that objectName is clicked (none: the dialog is rejected, as by Escape). The returned flag says
+// whether it came; the watch ends when the flag is dropped.
+std::shared_ptr<bool> AnswerDialog(const QString& dialog, const char* button,
+                                   std::function<void(QDialog*)> inspect = {}) {
+    auto shown = std::make_shared<bool>(false);
+    std::weak_ptr<bool> watch = shown;
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [=] {
+        const std::shared_ptr<bool> flag = watch.lock();
+        if (!flag) {
+            *poll = nullptr;
+            return;
+        }
+        auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!modal || modal->objectName() != dialog || !modal->isVisible()) {
+            QTimer::singleShot(5, *poll);
+            return;
+        }
+        *flag = true;
+        *poll = nullptr;  // the running copy is the timer's: this only ends the watch
+        if (inspect) inspect(modal);
+        if (!button) {
+            modal->reject();
+            return;
+        }
+        if (auto* push = modal->findChild<QPushButton*>(QString::fromLatin1(button))) push->click();
+        else {
+            QTest::qFail((QByteArray("no button ") + button).constData(), __FILE__, __LINE__);
+            modal->reject();
+        }
+    };
+    QTimer::singleShot(0, *poll);
+    return shown;
+}
+
+QString TextOf(QDialog* dialog, const char* view) {
+    auto* found = dialog->findChild<QPlainTextEdit*>(QString::fromLatin1(view));
+    return found ? found->toPlainText() : QStringLiteral("<no %1>").arg(QString::fromLatin1(view));
+}
+
+// The background the highlighter gave the line of the view that starts with prefix.
+QColor BackgroundOf(QPlainTextEdit* view, const QString& prefix) {
+    for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next())
+        if (block.text().startsWith(prefix)) {
+            const auto formats = block.layout()->formats();
+            return formats.isEmpty() ? QColor() : formats.front().format.background().color();
+        }
+    return QColor(Qt::magenta);
+}
+
+} // namespace
+
+class MainSaveQuestionsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    // A file Samba cannot load: the dialog lists testparm's message beside the line it names, and
+    // only "Save anyway" writes; "Go back" and Escape leave the file byte for byte.
+    void theCheckDialogStopsTheSaveUnlessSavedAnyway() {
+        SKIP_WITHOUT_TESTPARM();
+        const struct {
+            const char* what;
+            const char* button;
+            bool written;
+        } cases[] = {{"Go back", "GoBackButton", false}, {"closed (Escape)", nullptr, false},
+                     {"Save anyway", "SaveAnywayButton", true}};
+        for (const auto& c : cases) {
+            Fixture f;
+            const std::string source = f.OpenText("smb.conf", kRefused);
+            f.Control<QLineEdit>("Edit1")->setText("CHANGED");
+            QStringList row;
+            bool goBackIsDefault = false;
+            QString review;
+            std::shared_ptr<bool> reviewShown;
+            const auto shown = AnswerDialog("CheckResultDialog", c.button, [&](QDialog* dialog) {
+                reviewShown = AnswerDialog("ReviewDialog", "CloseButton",
+                                           [&](QDialog* view) { review = TextOf(view, "DiffView1"); });
+                dialog->findChild<QPushButton*>("ReviewButton")->click();
+                auto* list = dialog->findChild<QTreeWidget*>("CheckMessages");
+                if (list && list->topLevelItemCount() > 0)
+                    for (int column = 0; column < 3; ++column) row << list->topLevelItem(0)->text(column);
+                auto* back = dialog->findChild<QPushButton*>("GoBackButton");
+                goBackIsDefault = back && back->isDefault();
+            });
+            f.Control<QAction>("SaveItem")->trigger();
+            QVERIFY2(*shown, c.what);
+            QVERIFY2(row.size() == 3, c.what);
+            QCOMPARE(row[0], QStringLiteral("2"));
+            QCOMPARE(row[1], QStringLiteral("security = share"));
+            QVERIFY2(row[2].contains("share") && row[2].contains("security"), qPrintable(row[2]));
+            QVERIFY(goBackIsDefault);
+            QVERIFY2(reviewShown && *reviewShown, c.what);
+            QVERIFY2(review.startsWith("--- " + QString::fromLocal8Bit(source) + " (on disk)\n") &&
+                         review.contains("\n+   workgroup = CHANGED\n"),
+                     qPrintable(review));
+            const std::string now = ReadBytes(source);
+            QVERIFY2((now != kRefused) == c.written, c.what);
+            QVERIFY2(c.written == (now.find("workgroup = CHANGED") != std::string::npos), c.what);
+            QVERIFY2(f.form->CurrentDocument().Modified() == !c.written, c.what);
+            QVERIFY2(f.Errors().empty(), c.what);
+        }
+    }
+
+    // The file changed on disk after it was opened: Overwrite writes the document, Reload takes
+    // the file on disk into the window (the edits go), Cancel leaves both as they are.
+    void theChangedOnDiskAnswers() {
+        SKIP_WITHOUT_TESTPARM();
+        const std::string theirs = kGood + "# edited elsewhere\n";
+        const struct {
+            const char* what;
+            const char* button;
+            const char* onDiskAfter;  // "theirs" or "ours"
+            const char* fieldAfter;
+            bool modifiedAfter;
+        } cases[] = {{"Overwrite", "OverwriteButton", "ours", "CHANGED", false},
+                     {"Reload", "ReloadButton", "theirs", "W", false},
+                     {"Cancel", "CancelButton", "theirs", "CHANGED", true},
+                     {"closed (Escape)", nullptr, "theirs", "CHANGED", true}};
+        for (const auto& c : cases) {
+            Fixture f;
+            const std::string source = f.OpenText("smb.conf", kGood);
+            f.Control<QLineEdit>("Edit1")->setText("CHANGED");
+            WriteBytes(source, theirs);
+            const auto shown = AnswerDialog("ChangedOnDiskDialog", c.button);
+            f.Control<QAction>("SaveItem")->trigger();
+            QVERIFY2(*shown, c.what);
+            const std::string now = ReadBytes(source);
+            if (std::string(c.onDiskAfter) == "theirs") QVERIFY2(now == theirs, c.what);
+            else QVERIFY2(now.find("workgroup = CHANGED") != std::string::npos && now.find("elsewhere") == std::string::npos, c.what);
+            QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QString::fromLatin1(c.fieldAfter));
+            QVERIFY2(f.form->CurrentDocument().Modified() == c.modifiedAfter, c.what);
+            QVERIFY2(f.Errors().empty(), c.what);
+            // After Reload the file on disk is the version to compare with: the next save asks nothing.
+            if (std::string(c.what) == "Reload") {
+                f.Control<QLineEdit>("Edit1")->setText("AGAIN");
+                f.Control<QAction>("SaveItem")->trigger();
+                QVERIFY(ReadBytes(source).find("workgroup = AGAIN") != std::string::npos);
+                QVERIFY(ReadBytes(source).find("# edited elsewhere") != std::string::npos);
+            }
+        }
+    }
+
+    // A file removed from disk: nothing to reload, Overwrite writes it again.
+    void aRemovedFileCanBeWrittenAgainButNotReloaded() {
+        SKIP_WITHOUT_TESTPARM();
+        Fixture f;
+        const std::string source = f.OpenText("smb.conf", kGood);
+        f.Control<QLineEdit>("Edit1")->setText("CHANGED");
+        std::filesystem::remove(source);
+        bool reloadEnabled = true;
+        const auto shown = AnswerDialog("ChangedOnDiskDialog", "OverwriteButton", [&](QDialog* dialog) {
+            reloadEnabled = dialog->findChild<QPushButton*>("ReloadButton")->isEnabled();
+        });
+        f.Control<QAction>("SaveItem")->trigger();
+        QVERIFY(*shown);
+        QVERIFY(!reloadEnabled);
+        QVERIFY(ReadBytes(source).find("workgroup = CHANGED") != std::string::npos);
+    }
+
+    // "Review changes" in that question: what changed on disk, and what Overwrite would change.
+    void theChangedOnDiskReviewShowsBothDiffs() {
+        SKIP_WITHOUT_TESTPARM();
+        Fixture f;
+        const std::string source = f.OpenText("smb.conf", kGood);
+        f.Control<QLineEdit>("Edit1")->setText("CHANGED");
+        WriteBytes(source, kGood + "# edited elsewhere\n");
+        QString onDisk, overwrite;
+        std::shared_ptr<bool> reviewShown;
+        const auto shown = AnswerDialog("ChangedOnDiskDialog", "CancelButton", [&](QDialog* dialog) {
+            reviewShown = AnswerDialog("ReviewDialog", "CloseButton", [&](QDialog* review) {
+                onDisk = TextOf(review, "DiffView1");
+                overwrite = TextOf(review, "DiffView2");
+            });
+            dialog->findChild<QPushButton*>("ReviewButton")->click();
+        });
+        f.Control<QAction>("SaveItem")->trigger();
+        QVERIFY(*shown);
+        QVERIFY(reviewShown && *reviewShown);
+        const QString name = QString::fromLocal8Bit(source);
+        QCOMPARE(onDisk, QStringLiteral("--- %1 (as opened)\n+++ %1 (on disk now)\n"
+                                        "@@ -2,3 +2,4 @@\n    workgroup = W\n [data]\n    path = /srv\n+# edited elsewhere")
+                             .arg(name));
+        QCOMPARE(overwrite, QStringLiteral("--- %1 (on disk now)\n+++ %1 (as Save would write it)\n"
+                                           "@@ -1,5 +1,4 @@\n [global]\n-   workgroup = W\n+   workgroup = CHANGED\n"
+                                           " [data]\n    path = /srv\n-# edited elsewhere")
+                                .arg(name));
+        QCOMPARE(ReadBytes(source), kGood + "# edited elsewhere\n");
+    }
+
+    // File > Review changes: the file on disk against what Save would write, coloured, monospace,
+    // read-only; with nothing changed it says so.
+    void theReviewShowsWhatSaveWouldWrite() {
+        Fixture f;
+        const std::string source = f.OpenText("smb.conf", kGood);
+        QString unchanged;
+        auto shown = AnswerDialog("ReviewDialog", "CloseButton",
+                                  [&](QDialog* review) { unchanged = TextOf(review, "DiffView1"); });
+        f.Control<QAction>("ReviewItem")->trigger();
+        QVERIFY(*shown);
+        QVERIFY2(unchanged.startsWith("No differences"), qPrintable(unchanged));
+
+        f.Control<QLineEdit>("Edit1")->setText("CHANGED");
+        QString text;
+        QColor added, removed, context;
+        bool readOnly = false, fixed = false;
+        shown = AnswerDialog("ReviewDialog", "CloseButton", [&](QDialog* review) {
+            auto* view = review->findChild<QPlainTextEdit*>("DiffView1");
+            text = view->toPlainText();
+            readOnly = view->isReadOnly();
+            fixed = QFontInfo(view->font()).fixedPitch();
+            added = BackgroundOf(view, "+ ");
+            removed = BackgroundOf(view, "- ");
+            context = BackgroundOf(view, " [data]");
+        });
+        f.Control<QAction>("ReviewItem")->trigger();
+        QVERIFY(*shown);
+        const QString name = QString::fromLocal8Bit(source);
+        QCOMPARE(text, QStringLiteral("--- %1 (on disk)\n+++ %1 (as Save would write it)\n@@ -1,4 +1,4 @@\n"
+                                      " [global]\n-   workgroup = W\n+   workgroup = CHANGED\n [data]\n    path = /srv")
+                           .arg(name));
+        QVERIFY(readOnly);
+        QVERIFY(fixed);
+        QVERIFY2(added.isValid() && removed.isValid() && added != removed, "added and removed lines are coloured apart");
+        QVERIFY2(context != added && context != removed, "context lines keep the plain background");
+        QCOMPARE(ReadBytes(source), kGood);  // reviewing writes nothing
+    }
+
+    // A new document has no file on disk: the review compares with nothing and says so.
+    void theReviewOfANewDocumentComparesWithNoFile() {
+        Fixture f;
+        f.Control<QAction>("NewItem")->trigger();
+        f.Control<QLineEdit>("Edit1")->setText("FRESH");
+        QString heading, text;
+        const auto shown = AnswerDialog("ReviewDialog", "CloseButton", [&](QDialog* review) {
+            auto* label = review->findChild<QLabel*>("DiffHeading1");
+            heading = label ? label->text() : QString();
+            text = TextOf(review, "DiffView1");
+        });
+        f.Control<QAction>("ReviewItem")->trigger();
+        QVERIFY(*shown);
+        QVERIFY2(heading.startsWith("On disk now (no file)"), qPrintable(heading));
+        QVERIFY2(text.startsWith("--- new document (on disk)\n+++ new document (as Save would write it)\n@@ -0,0 ") &&
+                     text.contains("\n+   workgroup = FRESH"),
+                 qPrintable(text));
+    }
+
+    // Revert asks; Yes reloads the file from disk, No keeps the edits. A new document has no file
+    // to revert to or restore.
+    void revertReloadsTheFileAfterAsking() {
+        const struct {
+            vellicor::MsgResult answer;
+            const char* fieldAfter;
+            bool modifiedAfter;
+        } cases[] = {{vellicor::MsgResult::Yes, "W", false}, {vellicor::MsgResult::No, "CHANGED", true}};
+        for (const auto& c : cases) {
+            Fixture f;
+            f.OpenText("smb.conf", kGood);
+            QVERIFY(f.Control<QAction>("RevertItem")->isEnabled());
+            f.Control<QLineEdit>("Edit1")->setText("CHANGED");
+            f.asked.clear();
+            f.answers.push_back(c.answer);
+            f.Control<QAction>("RevertItem")->trigger();
+            QVERIFY(f.asked.size() == 1 && f.asked[0].caption == "Revert" &&
+                    f.asked[0].buttons == vellicor::MsgButtons::YesNoDefaultNo);  // Enter alone keeps the edits
+            QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QString::fromLatin1(c.fieldAfter));
+            QCOMPARE(f.form->CurrentDocument().Modified(), c.modifiedAfter);
+        }
+        Fixture f;
+        f.Control<QAction>("NewItem")->trigger();
+        QVERIFY(!f.Control<QAction>("RevertItem")->isEnabled());
+        QVERIFY(!f.Control<QAction>("RestoreItem")->isEnabled());
+        QVERIFY(f.Control<QAction>("ReviewItem")->isEnabled());
+    }
+
+    // Restore backup: the backups newest first with the diff of the chosen one against the file;
+    // Restore saves the backup's bytes through the checked save, which keeps the replaced file as
+    // a new backup. Cancel, or Go back at a backup Samba cannot load, writes nothing.
+    void restoreSavesTheChosenBackup() {
+        SKIP_WITHOUT_TESTPARM();
+        const std::string first = kGood;
+        const std::string refused = kRefused;
+        const struct {
+            const char* what;
+            const std::string* backupOne;  // the oldest backup's content
+            const char* button;
+            bool restored;
+        } cases[] = {{"restore", &first, "RestoreButton", true},
+                     {"cancel", &first, "CancelButton", false},
+                     {"refused backup, go back", &refused, "RestoreButton", false}};
+        for (const auto& c : cases) {
+            Fixture f;
+            const std::string source = f.Path("smb.conf");
+            WriteBytes(source + ".~1~", *c.backupOne);
+            WriteBytes(source + ".~2~", kGood + "[two]\n   path = /srv/two\n");
+            const std::string current = kGood + "[now]\n   path = /srv/now\n";
+            WriteBytes(source, current);
+            f.OpenFile(source);
+            QStringList labels;
+            QString diff;
+            const auto shown = AnswerDialog("RestoreBackupDialog", c.button, [&](QDialog* dialog) {
+                auto* list = dialog->findChild<QListWidget*>("BackupList");
+                for (int row = 0; row < list->count(); ++row) labels << list->item(row)->text();
+                list->setCurrentRow(1);
+                diff = TextOf(dialog, "BackupDiff");
+            });
+            const auto check = AnswerDialog("CheckResultDialog", "GoBackButton");
+            f.Control<QAction>("RestoreItem")->trigger();
+            QVERIFY2(*shown, c.what);
+            QVERIFY2(labels.size() == 2 && labels[0].startsWith("smb.conf.~2~") && labels[1].startsWith("smb.conf.~1~"),
+                     qPrintable(labels.join('|')));
+            QVERIFY2(diff.contains("\n-[now]\n-   path = /srv/now") && diff.contains("(now)"), qPrintable(diff));
+            QVERIFY2(*check == (c.backupOne == &refused), c.what);
+            QVERIFY2(f.Errors().empty(), c.what);
+            if (c.restored) {
+                QCOMPARE(ReadBytes(source), *c.backupOne);
+                QCOMPARE(ReadBytes(source + ".~3~"), current);
+                QVERIFY(!f.form->CurrentDocument().Modified());
+                const QString status = f.Control<QStatusBar>("StatusBar")->currentMessage();
+                QVERIFY2(status.startsWith("Restored from " + QString::fromLocal8Bit(source) + ".~1~. ") &&
+                             status.contains(" saved."),
+                         qPrintable(status));
+            } else {
+                QCOMPARE(ReadBytes(source), current);
+                QVERIFY(!Exists(source + ".~3~"));
+            }
+        }
+    }
+
+    void restoreWithoutBackupsSaysSo() {
+        Fixture f;
+        const std::string source = f.OpenText("smb.conf", kGood);
+        f.asked.clear();
+        f.Control<QAction>("RestoreItem")->trigger();
+        QVERIFY(f.asked.size() == 1 && f.asked[0].text.contains("has no backups"));
+        QCOMPARE(ReadBytes(source), kGood);
+    }
+};
+
+QTEST_MAIN(MainSaveQuestionsTest)
+#include "ui_main_save_questions.moc"
