@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "CheckCommand.h"
 #include "Commands.h"
 #include "Error.h"
 #include "JsonOutput.h"
@@ -41,7 +42,7 @@ const CommandForm Forms[] = {
     {"list", 1, 1, true, false},   {"show", 1, 2, true, false},     {"get", 3, 3, true, false},
     {"set", 3, SIZE_MAX, false, true}, {"unset", 3, SIZE_MAX, false, true}, {"add", 2, SIZE_MAX, false, true},
     {"delete", 2, 2, false, true}, {"copy", 2, 3, false, true},    {"rename", 3, 3, false, true},
-    {"resave", 2, 2, false, true},
+    {"resave", 2, 2, false, true}, {"check", 1, 1, true, false},
 };
 
 // FILE "-": standard input, kept in a private file for the run (the commands read a file by name).
@@ -69,7 +70,8 @@ private:
     std::string path_;
 };
 
-void Run(const std::vector<std::string>& all) {
+// The exit status of the command (0 when it did its work).
+int Run(const std::vector<std::string>& all) {
     if (all.empty()) throw UsageError("no command given");
     const std::string& command = all[0];
     const CommandForm* form = nullptr;
@@ -98,7 +100,7 @@ void Run(const std::vector<std::string>& all) {
     }
     if (args.size() < form->least || args.size() > form->most)
         throw UsageError("wrong number of arguments for \"" + command + "\"");
-    if (args[0] == "-" && command != "list" && command != "show" && command != "get")
+    if (args[0] == "-" && command != "list" && command != "show" && command != "get" && command != "check")
         throw UsageError("\"" + command + "\" writes its FILE, which cannot be standard input");
 
     std::optional<StandardInputFile> input;
@@ -108,6 +110,7 @@ void Run(const std::vector<std::string>& all) {
     auto note = [&](const std::string& what) {
         if (options.verbose) std::cout << what << '\n';
     };
+    if (command == "check") return cli::CheckFile(file, input ? "<stdin>" : file, options.json, std::cout, std::cerr);
     if (command == "list") {
         options.json ? cli::ListSectionsJson(file, std::cout) : cli::ListSections(file, std::cout);
     } else if (command == "show") {
@@ -142,6 +145,7 @@ void Run(const std::vector<std::string>& all) {
         cli::Resave(file, rest[0], options.force);
         note("saved " + file + " as " + rest[0]);
     }
+    return 0;
 }
 
 } // namespace
@@ -156,13 +160,13 @@ int main(int argc, char** argv) {
         std::string note;
         vellicor::InstallCatalogueOfInstalledSamba(note);
         if (!note.empty()) std::cerr << "vellicor-conf: " << note << '\n';
-        Run(args);
+        const int status = Run(args);
         std::cout.flush();
         if (!std::cout) {
             std::cerr << "vellicor-conf: cannot write the output\n";
             return 1;
         }
-        return 0;
+        return status;
     } catch (const UsageError& error) {
         std::cerr << "vellicor-conf: " << error.what() << '\n' << vellicor::cli::UsageText;
         return 2;
