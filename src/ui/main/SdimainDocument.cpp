@@ -12,6 +12,7 @@
 #include "FileDialogs.h"
 #include "MessageBox.h"
 #include "TestparmCheck.h"
+#include "ProblemsPanel.h"
 #include "RecentFiles.h"
 #include "Sdimain.h"
 #include "WorkingCopy.h"
@@ -64,6 +65,7 @@ void TSDIAppForm::NewItemClick() {
     programChangesPage_ = false;
     ShowPage(TabSheet1);
     UpdateCaption();
+    Problems->Refresh();
 }
 
 void TSDIAppForm::OpenItemClick() {
@@ -103,6 +105,7 @@ void TSDIAppForm::LoadDocument(const QString& Path) {
     vellicor::AddRecentFile(Path);
     RebuildRecentMenu();
     UpdateCaption();
+    Problems->Refresh();
     ShowHint(QString::fromLocal8Bit(document_.SourceFile()) + " loaded.");
     QCoreApplication::processEvents();
 }
@@ -145,6 +148,7 @@ bool TSDIAppForm::SaveChecked(const std::string& Target, bool BecomesSource) {
         switch (result.Outcome) {
         case vellicor::SaveOutcome::Saved:
             UpdateCaption();
+            Problems->Refresh();
             ShowHint(SavedText(Target, result));
             return true;
         case vellicor::SaveOutcome::CheckFailed:
