@@ -93,12 +93,33 @@ private slots:
         QCOMPARE(list->topLevelItemCount(), 4);
         QCOMPARE(Row(list, 0), (QStringList{"Warning", "4", "[data]", "testparm: testparm's own word on the header"}));
         QCOMPARE(Row(list, 1).mid(0, 3), (QStringList{"Warning", "6", "[data]"}));
+        QVERIFY(Row(list, 1)[3].startsWith("Unknown parameter \"writeble\""));
         QVERIFY(Row(list, 1)[3].contains("did you mean \"writable\""));
         QCOMPARE(Row(list, 2)[1], QStringLiteral("7"));
         QVERIFY(Row(list, 2)[3].contains("global parameter"));
         QCOMPARE(Row(list, 3)[1], QStringLiteral("8"));
-        QVERIFY(f.Control<QLabel>("ProblemsSummary")->text().startsWith("0 error(s), 4 warning(s)"));
+        QVERIFY(f.Control<QLabel>("ProblemsSummary")->text().startsWith("0 errors, 4 warnings"));
         QVERIFY(f.Errors().empty());
+    }
+
+    void thePanelAppearsWithProblemsUnlessTheUserClosedIt() {
+        StoredCatalogue catalogue;
+        Fixture f;
+        TProblemsPanel* panel = PanelOf(f);
+        QVERIFY(panel);
+        panel->SetChecker({});
+        f.OpenText("clean.conf", "[global]\n   workgroup = HOME\n[data]\n   path = /srv\n");
+        QVERIFY(panel->isHidden());
+        QCOMPARE(f.Control<QLabel>("ProblemsSummary")->text(), QStringLiteral("No problems found"));
+        const int height = f.form->height();
+        f.OpenText("smb.conf", kConf);
+        QVERIFY(!panel->isHidden());
+        QVERIFY(f.form->height() > height);  // the pages keep their room
+        panel->close();
+        f.OpenText("again.conf", kConf);
+        QVERIFY(panel->isHidden());
+        f.Control<QAction>("ProblemsItem")->trigger();
+        QVERIFY(!panel->isHidden());
     }
 
     void fixesChangeOnlyTheirLinesAndMarkTheDocument() {

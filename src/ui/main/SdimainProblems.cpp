@@ -1,5 +1,7 @@
 // The main window's problems panel: built as a dock under the pages, refreshed after Open, Save and
 // every change of the working copy, and the two things it asks of the window.
+#include <algorithm>
+
 #include <QAbstractItemView>
 #include <QAction>
 #include <QMenu>
@@ -17,6 +19,12 @@
 void TSDIAppForm::BuildProblemsPanel() {
     Problems = new TProblemsPanel(document_, this);
     addDockWidget(Qt::BottomDockWidgetArea, Problems);
+    Problems->hide();  // until a file has problems
+    // The pages keep their room: the window grows to hold the panel too.
+    connect(Problems, &TProblemsPanel::ShownForProblems, this, [this] {
+        if (!Problems->isFloating() && !isMaximized() && !isFullScreen())
+            resize(width(), std::max(height(), minimumSizeHint().height()));
+    });
     QAction* toggle = Problems->toggleViewAction();
     toggle->setObjectName("ProblemsItem");
     toggle->setText(QStringLiteral("&Problems"));

@@ -1,5 +1,6 @@
 #include "ProblemsPanel.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -43,9 +44,12 @@ TProblemsPanel::TProblemsPanel(vellicor::Document& Doc, QWidget* parent)
                             QStringLiteral("Message")});
     list_->setRootIsDecorated(false);
     list_->setUniformRowHeights(true);
+    list_->setMinimumHeight(130);
     list_->setAlternatingRowColors(true);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
-    list_->header()->setStretchLastSection(true);
+    // A message reads whole, scrolled to where it must be.
+    list_->header()->setStretchLastSection(false);
+    list_->header()->setSectionResizeMode(MessageColumn, QHeaderView::ResizeToContents);
     list_->header()->setSectionResizeMode(SeverityColumn, QHeaderView::ResizeToContents);
     list_->header()->setSectionResizeMode(LineColumn, QHeaderView::ResizeToContents);
     list_->setColumnWidth(SectionColumn, 110);
@@ -69,6 +73,7 @@ TProblemsPanel::TProblemsPanel(vellicor::Document& Doc, QWidget* parent)
     layout->addLayout(buttons);
     setWidget(content);
 
+    connect(toggleViewAction(), &QAction::triggered, this, [this](bool shown) { userClosed_ = !shown; });
     connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { ShowSelectedSection(); });
     connect(list_, &QTreeWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
     connect(list_, &QTreeWidget::customContextMenuRequested, this, &TProblemsPanel::ContextMenu);
@@ -81,6 +86,11 @@ TProblemsPanel::~TProblemsPanel() {
     if (!thread_) return;
     thread_->wait();
     delete thread_;
+}
+
+void TProblemsPanel::closeEvent(QCloseEvent* event) {
+    userClosed_ = true;
+    QDockWidget::closeEvent(event);
 }
 
 void TProblemsPanel::SetChecker(vellicor::ConfigurationChecker Checker) { checker_ = std::move(Checker); }
@@ -163,20 +173,30 @@ void TProblemsPanel::Show(std::vector<Finding> findings) {
         item->setText(LineColumn, found.Line > 0 ? QString::number(found.Line) : QString());
         item->setTextAlignment(LineColumn, Qt::AlignRight | Qt::AlignVCenter);
         item->setText(SectionColumn, found.Section.empty() ? QString() : '[' + Local(found.Section) + ']');
-        item->setText(MessageColumn, Local(found.Message));
-        item->setToolTip(MessageColumn, Local(found.Message) +
+        QString message = Local(found.Message);
+        // Ours start small, as the command line prints them; a program's name keeps its spelling.
+        if (!message.isEmpty() && !message.startsWith(QStringLiteral("testparm:"))) message[0] = message[0].toUpper();
+        item->setText(MessageColumn, message);
+        item->setToolTip(MessageColumn, message +
                                             (found.Fix.Kind == vellicor::FixKind::None ? QString()
                                                                                        : "\nFix: " + Local(found.Fix.Description)));
         item->setData(SeverityColumn, FindingRole, static_cast<qulonglong>(i));
     }
     const int warnings = static_cast<int>(shown_.size()) - errors;
+    auto count = [](int n, const char* one, const char* many) {
+        return QStringLiteral("%1 %2").arg(n).arg(QString::fromLatin1(n == 1 ? one : many));
+    };
     QString summary = shown_.empty() ? QStringLiteral("No problems found")
-                                     : QStringLiteral("%1 error(s), %2 warning(s)").arg(errors).arg(warnings);
+                                     : count(errors, "error", "errors") + ", " + count(warnings, "warning", "warnings");
     if (checking_) summary += QStringLiteral(" - Samba's testparm is checking...");
     else if (!checkNote_.empty()) summary += QStringLiteral(" - ") + Local(checkNote_);
     summary_->setText(summary);
     summary_->setToolTip(summary);
     SelectionChanged();
+    if (!shown_.empty() && isHidden() && !userClosed_) {
+        show();
+        emit ShownForProblems();
+    }
 }
 
 const Finding* TProblemsPanel::SelectedFinding() const {

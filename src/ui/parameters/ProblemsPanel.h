@@ -47,6 +47,11 @@ public slots:
 signals:
     // A fix changed the working copy.
     void FixApplied();
+    // The panel shows itself when problems appear, unless the user closed it; it then asks for room.
+    void ShownForProblems();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;  // the user's close: the panel stays closed
 
 private:
     void StartCheck();
@@ -72,4 +77,5 @@ private:
     QThread* thread_ = nullptr; // the check running, if any
     bool checking_ = false;
     bool refreshQueued_ = false;
+    bool userClosed_ = false;  // closed by the user: it stays closed until the user opens it
 };
