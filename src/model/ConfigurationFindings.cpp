@@ -124,7 +124,11 @@ private:
     void Unknown(const KeyLine& line) {
         Finding found = About(line, FindingSeverity::Warning,
                               "unknown parameter " + Quoted(line.key) + ": Samba ignores this line");
-        const std::string nearest = NearestKnownName(catalogue_, line.key);
+        // A slip is often made on many lines: each spelling is looked up once.
+        auto known = nearest_.find(NormalKey(line.key));
+        if (known == nearest_.end())
+            known = nearest_.emplace(NormalKey(line.key), NearestKnownName(catalogue_, line.key)).first;
+        const std::string& nearest = known->second;
         if (!nearest.empty()) {
             found.Message += "; did you mean " + Quoted(nearest) + "?";
             found.Fix = {FixKind::RenameKey, nearest, "Rename to " + Quoted(nearest)};
@@ -187,6 +191,7 @@ private:
     // By section, then by parameter (its primary): the last line seen; ordered, so findings come in one order.
     std::unordered_map<std::string, std::map<std::string, KeyLine>> keys_;
     std::vector<std::pair<KeyLine, const SambaParameter*>> globalsInShares_;
+    std::unordered_map<std::string, std::string> nearest_;
     std::vector<Finding> findings_;
 };
 

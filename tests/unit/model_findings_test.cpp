@@ -230,6 +230,21 @@ TEST(FindingFixTest, RefusesAFileThatNoLongerHoldsTheLineAndChangesNothing) {
     EXPECT_EQ(testfiles::ReadBytes(file), changed);
 }
 
+TEST(FindingFixTest, AFindingIsFoundAgainAfterOtherLinesMoved) {
+    const std::string listed = "[s]\n   writeble = 1\n   comment = a\n   comment = b\n[t]\n   writeble = 1\n";
+    const std::vector<Finding> then = FindingsOf(listed, Samba417());
+    ASSERT_EQ(then.size(), 3u) << Describe(then);
+    const std::vector<Finding> now =
+        FindingsOf("[s]\n   path = /x\n   writeble = 1\n   comment = a\n   comment = b\n[t]\n   writeble = 1\n", Samba417());
+    const int moved[] = {3, 4, 7};
+    for (std::size_t i = 0; i < then.size(); ++i) {
+        const Finding* again = FindAgain(now, then[i]);
+        ASSERT_NE(again, nullptr) << then[i].Message;
+        EXPECT_EQ(again->Line, moved[i]) << then[i].Message;
+    }
+    EXPECT_EQ(FindAgain(FindingsOf("[s]\n   path = /x\n", Samba417()), then[0]), nullptr);
+}
+
 // ---- testparm's messages beside ours ----
 
 TEST(FindingsMergeTest, TestparmsMessagesJoinOursInLineOrderUnlessOursSayIt) {

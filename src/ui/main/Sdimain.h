@@ -283,6 +283,9 @@ public:
     // Applies a finding's fix to the working copy; the global page is written before and filled after,
     // so neither the fix nor what the user typed there is lost.
     void ApplyProblemFix(const vellicor::Finding& Found);
+    // Lists the working copy's problems again: for a change of the working copy made outside the
+    // service commands (which refresh the list themselves).
+    void RefreshProblems();
 
 private:
     void BuildProblemsPanel();

@@ -40,6 +40,8 @@ void TSDIAppForm::BuildProblemsPanel() {
     connect(ListItems, &QAbstractItemModel::dataChanged, Problems, follow);
 }
 
+void TSDIAppForm::RefreshProblems() { Problems->Refresh(); }
+
 void TSDIAppForm::ShowSection(const std::string& Name) {
     if (rawView_) ChangeWindow();
     if (vellicor::IsGlobalSection(Name)) {
