@@ -173,3 +173,31 @@ QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 ASAN_OPTIONS=detect_leaks=0 \
 
 # The save flow's dialogs, the review and the restore dialog: a script of their own, on a display of its own.
 bash scripts/screenshots-review.sh "$build" "$out"
+
+# ---- the problems panel, on a file with a few slips ----
+cat > "$demo/problems.conf" <<PROBLEMS
+[global]
+   workgroup = OFFICE
+   syslog = 1
+   max log size = 12Q
+
+[data]
+   path = /srv/data
+   writeble = yes
+   comment = Old text
+   comment = Shared data
+   server string = Data server
+
+[data]
+   browsable = no
+PROBLEMS
+ASAN_OPTIONS=detect_leaks=0 QT_SCALE_FACTOR=${SCREENSHOT_SCALE:-1} "$program" "$demo/problems.conf" >/dev/null 2>&1 &
+app_pid=$!
+main=$(window_of "problems.conf")
+sleep 2   # testparm's check comes back in the background
+eval "$(xdotool getwindowgeometry --shell "$main")"
+xdotool windowsize "$main" 900 "$HEIGHT"; sleep 0.6
+shot "$main" problems-panel
+convert "$out/problems-panel.png" +dither -colors 128 -strip PNG8:"$out/problems-panel.png"
+kill "$app_pid" 2>/dev/null || true
+app_pid=""

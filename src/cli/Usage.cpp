@@ -15,7 +15,16 @@ const char* const UsageText =
     "                                 included), one \"key = value\" a line, then every other key\n"
     "                                 the section sets\n"
     "  get FILE SECTION KEY [--json]  the value Samba would use, alone on one line\n"
-    "Commands that write FILE (each takes --force, --as-admin and --reload, below; on success\n"
+    "  check FILE [--json]            every problem of the file, one a line as compilers print\n"
+    "                                 them: \"FILE:LINE: [SECTION] error: MESSAGE\" (or warning:;\n"
+    "                                 \"FILE: ...\" without a line): testparm's errors and warnings,\n"
+    "                                 and parameters this Samba does not know (with the nearest\n"
+    "                                 name it knows), deprecated ones, global parameters in a\n"
+    "                                 share, a key set twice in a section, a header given twice,\n"
+    "                                 a value Samba refuses, a key a later include may override.\n"
+    "                                 Exit status 0 without errors (warnings allowed), 1 with\n"
+    "                                 errors, 2 when FILE cannot be read\n"
+        "Commands that write FILE (each takes --force, --as-admin and --reload, below; on success\n"
     "nothing is printed on stdout unless --verbose):\n"
     "  set FILE SECTION KEY=VALUE...  sets parameters of SECTION; in the global section global and\n"
     "                                 per-service keys, elsewhere per-service keys\n"
@@ -79,10 +88,13 @@ const char* const UsageText =
     "--json prints one JSON document: list {\"sections\": [{\"name\", \"path\", \"comment\"}]};\n"
     "show {\"section\", \"parameters\": [V...], \"other\": [V...]}; get V, with \"section\"; where V is\n"
     "{\"name\": canonical name, \"spelt\": the key as the file spells it or null, \"value\",\n"
-    "\"from\": \"section\", \"global\" or \"default\"}.\n"
+    "\"from\": \"section\", \"global\" or \"default\"}; check {\"file\", \"checked\": whether testparm read\n"
+    "it, \"findings\": [{\"severity\": \"error\" or \"warning\", \"line\" or null, \"section\" or null,\n"
+    "\"message\", \"fix\": null or {\"kind\": \"rename\", \"remove\" or \"move to global\",\n"
+    "\"description\", \"key\" for a rename}}]}.\n"
     "\n"
     "Exit status: 0 done, 1 error (a message on stderr; FILE is left as it was),\n"
-    "2 wrong usage, 3 FILE was written but Samba was not reloaded (--reload).\n";
+    "2 wrong usage (check: see above), 3 FILE was written but Samba was not reloaded (--reload).\n";
 
 std::string Quoted(const std::string& text) { return QuotedText(text); }
 

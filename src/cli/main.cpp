@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "CheckCommand.h"
 #include "Commands.h"
 #include "Completion.h"
 #include "ConfSession.h"
@@ -46,7 +47,7 @@ const CommandForm Forms[] = {
     {"list", 1, 1, true, false},   {"show", 1, 2, true, false},     {"get", 3, 3, true, false},
     {"set", 3, SIZE_MAX, false, true}, {"unset", 3, SIZE_MAX, false, true}, {"add", 2, SIZE_MAX, false, true},
     {"delete", 2, 2, false, true}, {"copy", 2, 3, false, true},    {"rename", 3, 3, false, true},
-    {"resave", 2, 2, false, true},
+    {"resave", 2, 2, false, true}, {"check", 1, 1, true, false},
 };
 
 // FILE "-": standard input, kept in a private file for the run (the commands read a file by name).
@@ -82,10 +83,14 @@ void Complete(const std::vector<std::string>& request) {
     cli::PrintCompletions(request, commands, options, std::cout);
 }
 
-void Run(const std::vector<std::string>& all) {
+// The exit status of the command (0 when it did its work).
+int Run(const std::vector<std::string>& all) {
     if (all.empty()) throw UsageError("no command given");
     const std::string& command = all[0];
-    if (command == cli::CompletionCommand) return Complete({all.begin() + 1, all.end()});
+    if (command == cli::CompletionCommand) {
+        Complete({all.begin() + 1, all.end()});
+        return 0;
+    }
     const CommandForm* form = nullptr;
     for (const CommandForm& f : Forms)
         if (command == f.name) form = &f;
@@ -116,7 +121,7 @@ void Run(const std::vector<std::string>& all) {
     }
     if (args.size() < form->least || args.size() > form->most)
         throw UsageError("wrong number of arguments for \"" + command + "\"");
-    if (args[0] == "-" && command != "list" && command != "show" && command != "get")
+    if (args[0] == "-" && command != "list" && command != "show" && command != "get" && command != "check")
         throw UsageError("\"" + command + "\" writes its FILE, which cannot be standard input");
 
     std::optional<StandardInputFile> input;
@@ -126,6 +131,7 @@ void Run(const std::vector<std::string>& all) {
     auto note = [&](const std::string& what) {
         if (options.verbose) std::cout << what << '\n';
     };
+    if (command == "check") return cli::CheckFile(file, input ? "<stdin>" : file, options.json, std::cout, std::cerr);
     if (command == "list") {
         options.json ? cli::ListSectionsJson(file, std::cout) : cli::ListSections(file, std::cout);
     } else if (command == "show") {
@@ -160,6 +166,7 @@ void Run(const std::vector<std::string>& all) {
         cli::Resave(file, rest[0], options.write);
         note("saved " + file + " as " + rest[0]);
     }
+    return 0;
 }
 
 } // namespace
@@ -174,13 +181,13 @@ int main(int argc, char** argv) {
         std::string note;
         vellicor::InstallCatalogueOfInstalledSamba(note);
         if (!note.empty()) std::cerr << "vellicor-conf: " << note << '\n';
-        Run(args);
+        const int status = Run(args);
         std::cout.flush();
         if (!std::cout) {
             std::cerr << "vellicor-conf: cannot write the output\n";
             return 1;
         }
-        return 0;
+        return status;
     } catch (const cli::ReloadFailed& warning) {
         std::cerr << "vellicor-conf: warning: " << warning.what() << '\n';
         return kSavedNotReloaded;

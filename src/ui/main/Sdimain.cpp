@@ -67,6 +67,7 @@ TSDIAppForm::TSDIAppForm(QWidget* parent) : QMainWindow(parent) {
     WireCommands();
     WatchPageEdits();
     WatchServiceList();
+    BuildProblemsPanel();
     setAcceptDrops(true);
     RunCommand([this] { FormCreate(); });
     // The dialogs of the whole run are the window's children: they go when it goes.

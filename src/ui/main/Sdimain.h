@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "ConfigurationFindings.h"
 #include "Document.h"
 
 class QAction;
@@ -32,6 +33,7 @@ class QStatusBar;
 class QTabWidget;
 class QToolButton;
 class QTreeView;
+class TProblemsPanel;
 class TSpeedPanel;
 class TUpDown;
 
@@ -292,6 +294,22 @@ private:
     QAction* Delete1 = nullptr;
     QAction* Duplicate1 = nullptr;
     // ---- end services page ----
+
+public:
+    // ---- problems panel: SdimainProblems.cpp ----
+    // Shows a section: the global page for the global section, else the services page with its item
+    // selected.
+    void ShowSection(const std::string& Name);
+    // Applies a finding's fix to the working copy; the global page is written before and filled after,
+    // so neither the fix nor what the user typed there is lost.
+    void ApplyProblemFix(const vellicor::Finding& Found);
+    // Lists the working copy's problems again: for a change of the working copy made outside the
+    // service commands (which refresh the list themselves).
+    void RefreshProblems();
+
+private:
+    void BuildProblemsPanel();
+    TProblemsPanel* Problems = nullptr;  // the "Problems" dock
 };
 
 // The main window, for the whole run.

@@ -13,6 +13,7 @@
 #include "FileDialogs.h"
 #include "MessageBox.h"
 #include "TestparmCheck.h"
+#include "ProblemsPanel.h"
 #include "RecentFiles.h"
 #include "Error.h"
 #include "SaveFailure.h"
@@ -70,6 +71,7 @@ void TSDIAppForm::NewItemClick() {
     programChangesPage_ = false;
     ShowPage(TabSheet1);
     UpdateCaption();
+    Problems->Refresh();
 }
 
 void TSDIAppForm::OpenItemClick() {
@@ -109,6 +111,7 @@ void TSDIAppForm::LoadDocument(const QString& Path) {
     vellicor::AddRecentFile(Path);
     RebuildRecentMenu();
     UpdateCaption();
+    Problems->Refresh();
     ShowHint(QString::fromLocal8Bit(document_.SourceFile()) + " loaded.");
     QCoreApplication::processEvents();
 }
@@ -144,6 +147,7 @@ bool TSDIAppForm::SaveChecked(const std::string& Target, bool BecomesSource) {
         switch (result.Outcome) {
         case vellicor::SaveOutcome::Saved:
             UpdateCaption();
+            Problems->Refresh();
             ShowHint(SavedText(Target, result));
             vellicor::OfferReload(Target, [this](const QString& line) { ShowHint(line); });
             return true;

@@ -1,0 +1,79 @@
+#include "CheckCommand.h"
+
+#include <algorithm>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "ConfSession.h"
+#include "ConfigurationFindings.h"
+#include "Error.h"
+#include "ParameterCatalogue.h"
+#include "TestparmCheck.h"
+
+namespace vellicor::cli {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const char* SeverityWord(FindingSeverity severity) { return severity == FindingSeverity::Error ? "error" : "warning"; }
+
+const char* FixWord(FixKind kind) {
+    switch (kind) {
+    case FixKind::RenameKey: return "rename";
+    case FixKind::RemoveLine: return "remove";
+    case FixKind::MoveToGlobal: return "move to global";
+    case FixKind::None: break;
+    }
+    return "";
+}
+
+// "smb.conf:3: [s] warning: message"; without a line "smb.conf: [s] ..."; without a section "smb.conf: ...".
+std::string LineOf(const std::string& shown, const Finding& found) {
+    std::string line = shown + (found.Line > 0 ? ":" + std::to_string(found.Line) : "") + ": ";
+    if (!found.Section.empty()) line += "[" + found.Section + "] ";
+    return line + SeverityWord(found.Severity) + ": " + found.Message;
+}
+
+Json JsonOf(const Finding& found) {
+    Json fix = nullptr;
+    if (found.Fix.Kind != FixKind::None) {
+        fix = {{"kind", FixWord(found.Fix.Kind)}, {"description", found.Fix.Description}};
+        if (found.Fix.Kind == FixKind::RenameKey) fix["key"] = found.Fix.NewKey;
+    }
+    return {{"severity", SeverityWord(found.Severity)},
+            {"line", found.Line > 0 ? Json(found.Line) : Json(nullptr)},
+            {"section", found.Section.empty() ? Json(nullptr) : Json(found.Section)},
+            {"message", found.Message},
+            {"fix", fix}};
+}
+
+} // namespace
+
+int CheckFile(const std::string& File, const std::string& Shown, bool AsJson, std::ostream& Out, std::ostream& Err) {
+    std::unique_ptr<ConfSession> session;
+    try {
+        session = std::make_unique<ConfSession>(File);
+    } catch (const Error& error) {
+        Err << "vellicor-conf: " << error.what() << '\n';
+        return 2;
+    }
+    const std::string bytes = session->Doc().OutputBytes();
+    const ConfigurationCheck check = CheckWithTestparm(bytes, File);
+    if (!check.Note.empty()) Err << "vellicor-conf: " << check.Note << '\n';
+    const std::vector<Finding> findings = MergedWithTestparm(FindingsOf(bytes, InstalledParameters()), check, bytes);
+    const bool errors = std::any_of(findings.begin(), findings.end(),
+                                    [](const Finding& found) { return found.Severity == FindingSeverity::Error; });
+    if (AsJson) {
+        Json list = Json::array();
+        for (const Finding& found : findings) list.push_back(JsonOf(found));
+        Out << Json::object({{"file", Shown}, {"checked", !check.Skipped}, {"findings", list}})
+                   .dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
+            << '\n';
+    } else {
+        for (const Finding& found : findings) Out << LineOf(Shown, found) << '\n';
+    }
+    return errors ? 1 : 0;
+}
+
+} // namespace vellicor::cli

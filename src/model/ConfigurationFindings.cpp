@@ -1,0 +1,374 @@
+#include "ConfigurationFindings.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <unordered_map>
+
+#include "Error.h"
+#include "ParameterValues.h"
+#include "ProfileCache.h"
+#include "ProfileFile.h"
+#include "ProfileSyntax.h"
+
+namespace vellicor {
+
+namespace {
+
+const std::string GlobalKey = "global";  // the one form of every spelling of the global section
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+std::vector<std::string> TextsOf(const LogicalLine& line) {
+    std::vector<std::string> texts;
+    for (const PhysicalLine& physical : line.lines) texts.push_back(physical.text);
+    return texts;
+}
+
+// A key line the scan has seen, with what a finding about it needs.
+struct KeyLine {
+    int number = 0;
+    std::vector<std::string> texts;
+    std::string key, value, section;
+    std::size_t sharesBefore = 0;  // share headers above it: a global line counts for the shares below it only
+    bool globalClass = false;
+    bool includeReported = false;
+};
+
+Finding About(const KeyLine& line, FindingSeverity severity, std::string message) {
+    Finding found;
+    found.Severity = severity;
+    found.Section = line.section;
+    found.Line = line.number;
+    found.Message = std::move(message);
+    found.Lines = line.texts;
+    found.Key = line.key;
+    found.Value = line.value;
+    return found;
+}
+
+std::string AcceptedText(const SambaParameter& parameter, const std::string& value) {
+    std::string accepts = WhatItAccepts(parameter, value);
+    return accepts.empty() ? "" : " (it takes " + accepts + ")";
+}
+
+// Keys whose every line counts: a second one is no repetition.
+bool EachLineCounts(const std::string& normKey) { return normKey == "include" || normKey == "copy"; }
+
+class Scan {
+public:
+    explicit Scan(const ParameterCatalogue& catalogue) : catalogue_(catalogue) {}
+
+    void Take(const LogicalLine& line, int number) {
+        if (line.kind == LineKind::Header) Header(line, number);
+        else if (line.kind == LineKind::Key) Key(line, number);
+    }
+
+    std::vector<Finding> Finish() {
+        for (const auto& [line, parameter] : globalsInShares_) GlobalInShare(line, *parameter);
+        std::stable_sort(findings_.begin(), findings_.end(),
+                         [](const Finding& a, const Finding& b) { return a.Line < b.Line; });
+        return std::move(findings_);
+    }
+
+private:
+    void Header(const LogicalLine& line, int number) {
+        section_ = line.name;
+        sectionKey_ = IsGlobalName(line.name) ? GlobalKey : line.normName;
+        if (sectionKey_ != GlobalKey) ++sharesSeen_;
+        const auto [first, isNew] = headers_.emplace(sectionKey_, number);
+        // A second global header is how a file sets global values for the shares after it.
+        if (isNew || sectionKey_ == GlobalKey) return;
+        Finding found;
+        found.Section = section_;
+        found.Line = number;
+        found.Message = "[" + section_ + "] is given again (first on line " + std::to_string(first->second) +
+                        "): Samba reads both parts as one section";
+        findings_.push_back(std::move(found));
+    }
+
+    void Key(const LogicalLine& line, int number) {
+        KeyLine seen{number, TextsOf(line), line.name, line.value, section_, sharesSeen_, false, false};
+        const bool inGlobal = sectionKey_ == GlobalKey;
+        const SambaParameter* parameter = catalogue_.Empty() ? nullptr : catalogue_.Find(line.name);
+        if (!catalogue_.Empty() && !parameter) {
+            Unknown(seen);
+            return;
+        }
+        std::string group = line.normName;
+        if (parameter) {
+            const SambaParameter& primary = catalogue_.PrimaryOf(*parameter);
+            group = NormalKey(primary.Name);
+            seen.globalClass = primary.Global;
+            if (parameter->Deprecated) Deprecated(seen, *parameter);
+            if (primary.Global && !inGlobal) {
+                globalsInShares_.emplace_back(seen, parameter);
+                return;  // ignored by Samba: neither its value nor a second line of it matters
+            }
+            if (!MeaningOf(catalogue_, *parameter, line.value))
+                findings_.push_back(About(seen, FindingSeverity::Error,
+                                          Quoted(line.value) + " is not a value of " + Quoted(parameter->Name) +
+                                              AcceptedText(*parameter, line.value) +
+                                              ": Samba refuses to load the file"));
+        }
+        if (line.normName == "include") IncludeAfter(seen);
+        if (EachLineCounts(line.normName)) return;
+        auto& keys = keys_[sectionKey_];
+        const auto earlier = keys.find(group);
+        if (earlier != keys.end()) Repeated(earlier->second, seen, inGlobal);
+        keys[group] = std::move(seen);
+    }
+
+    void Unknown(const KeyLine& line) {
+        Finding found = About(line, FindingSeverity::Warning,
+                              "unknown parameter " + Quoted(line.key) + ": Samba ignores this line");
+        // A slip is often made on many lines: each spelling is looked up once.
+        auto known = nearest_.find(NormalKey(line.key));
+        if (known == nearest_.end())
+            known = nearest_.emplace(NormalKey(line.key), NearestKnownName(catalogue_, line.key)).first;
+        const std::string& nearest = known->second;
+        if (!nearest.empty()) {
+            found.Message += "; did you mean " + Quoted(nearest) + "?";
+            found.Fix = {FixKind::RenameKey, nearest, "Rename to " + Quoted(nearest)};
+        }
+        findings_.push_back(std::move(found));
+    }
+
+    void Deprecated(const KeyLine& line, const SambaParameter& parameter) {
+        Finding found = About(line, FindingSeverity::Warning,
+                              Quoted(line.key) + " is deprecated: a later Samba may no longer know it");
+        const SambaParameter& primary = catalogue_.PrimaryOf(parameter);
+        // A deprecated name of a parameter that is not: the current name says the same.
+        if (&primary != &parameter && !primary.Deprecated && !parameter.Inverse)
+            found.Fix = {FixKind::RenameKey, primary.Name, "Rename to " + Quoted(primary.Name)};
+        findings_.push_back(std::move(found));
+    }
+
+    // The earlier line of a key set again: dead, except a per-share value of the global section that a
+    // share between the two lines still takes.
+    void Repeated(const KeyLine& earlier, const KeyLine& later, bool inGlobal) {
+        if (inGlobal && !later.globalClass && earlier.sharesBefore != later.sharesBefore) return;
+        std::string message = Quoted(earlier.key) + " is set again on line " + std::to_string(later.number);
+        if (NormalKey(earlier.key) != NormalKey(later.key)) message += " as " + Quoted(later.key);
+        Finding found = About(earlier, FindingSeverity::Warning, message + ": this line has no effect");
+        found.Fix = {FixKind::RemoveLine, "", "Remove this line"};
+        findings_.push_back(std::move(found));
+    }
+
+    // The section's keys so far, which the included file may set again.
+    void IncludeAfter(const KeyLine& include) {
+        for (auto& [group, line] : keys_[sectionKey_]) {
+            if (line.includeReported) continue;
+            line.includeReported = true;
+            findings_.push_back(About(line, FindingSeverity::Warning,
+                                      Quoted(line.key) + " may be overridden by the include on line " +
+                                          std::to_string(include.number) + " (" + include.value + ")"));
+        }
+    }
+
+    void GlobalInShare(const KeyLine& line, const SambaParameter& parameter) {
+        Finding found = About(line, FindingSeverity::Warning,
+                              Quoted(line.key) + " is a global parameter: Samba ignores it in a share");
+        const auto& globals = keys_[GlobalKey];
+        const auto set = globals.find(NormalKey(catalogue_.PrimaryOf(parameter).Name));
+        if (set == globals.end()) {
+            found.Message += "; it belongs in [global]";
+            found.Fix = {FixKind::MoveToGlobal, "", "Move to [global]"};
+        } else {
+            found.Message += "; [global] sets it on line " + std::to_string(set->second.number);
+            found.Fix = {FixKind::RemoveLine, "", "Remove this line"};
+        }
+        findings_.push_back(std::move(found));
+    }
+
+    const ParameterCatalogue& catalogue_;
+    std::string section_ = GlobalKey;  // lines before the first header are the global section's
+    std::string sectionKey_ = GlobalKey;
+    std::size_t sharesSeen_ = 0;
+    std::unordered_map<std::string, int> headers_;
+    // By section, then by parameter (its primary): the last line seen; ordered, so findings come in one order.
+    std::unordered_map<std::string, std::map<std::string, KeyLine>> keys_;
+    std::vector<std::pair<KeyLine, const SambaParameter*>> globalsInShares_;
+    std::unordered_map<std::string, std::string> nearest_;
+    std::vector<Finding> findings_;
+};
+
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// The section each physical line belongs to, as spelt, counted from line 1 (index 0 unused).
+std::vector<std::string> SectionOfEachLine(std::string_view bytes) {
+    std::vector<std::string> sections{""};
+    std::string section = GlobalKey;
+    ForEachLogicalLine(bytes, [&](LogicalLine&& line) {
+        if (line.kind == LineKind::Header) section = line.name;
+        sections.insert(sections.end(), line.lines.size(), section);
+    });
+    return sections;
+}
+
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+// Whether one of our findings already tells what testparm's message tells.
+bool Covered(const CheckMessage& message, const std::vector<Finding>& own) {
+    const std::string text = Lower(message.Text);
+    for (const Finding& found : own) {
+        if (message.Line > 0 && found.Line == message.Line) return true;
+        // Some messages name a key without quotes or a line ("Invalid octal number create mask").
+        if (message.Line == 0 && found.Severity == FindingSeverity::Error && !found.Key.empty() &&
+            text.find(Lower(found.Key)) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+std::string WithoutWarningWord(std::string text) {
+    if (text.rfind("WARNING: ", 0) == 0) text.erase(0, 9);
+    return text;
+}
+
+// The file's physical lines with their line ends, in order.
+std::vector<PhysicalLine> SplitLines(std::string_view bytes) {
+    std::vector<PhysicalLine> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        const std::size_t feed = bytes.find('\n', start);
+        const std::size_t end = feed == std::string_view::npos ? bytes.size() : feed + 1;
+        std::size_t textEnd = feed == std::string_view::npos ? bytes.size() : feed;
+        while (textEnd > start && bytes[textEnd - 1] == '\r') --textEnd;
+        lines.push_back({std::string(bytes.substr(start, textEnd - start)), std::string(bytes.substr(textEnd, end - textEnd))});
+        start = end;
+    }
+    return lines;
+}
+
+std::string Joined(const std::vector<PhysicalLine>& lines) {
+    std::string bytes;
+    for (const PhysicalLine& line : lines) bytes += line.text + line.eol;
+    return bytes;
+}
+
+// The key's span in the first line of a key line: from its first character to its last before "=".
+std::string Renamed(const std::string& text, const std::string& newKey) {
+    const std::size_t begin = SkipBlanks(text, 0);
+    const std::size_t equals = text.find('=', begin);
+    std::size_t end = equals == std::string::npos ? text.size() : equals;
+    while (end > begin && IsBlank(text[end - 1])) --end;
+    return text.substr(0, begin) + newKey + text.substr(end);
+}
+
+} // namespace
+
+std::vector<Finding> FindingsOf(std::string_view Bytes, const ParameterCatalogue& Catalogue) {
+    Scan scan(Catalogue);
+    int number = 1;
+    ForEachLogicalLine(Bytes, [&](LogicalLine&& line) {
+        scan.Take(line, number);
+        number += static_cast<int>(line.lines.size());
+    });
+    return scan.Finish();
+}
+
+std::vector<Finding> MergedWithTestparm(std::vector<Finding> Own, const ConfigurationCheck& Check,
+                                        std::string_view Bytes) {
+    if (Check.Skipped) return Own;
+    const std::vector<std::string> sections = SectionOfEachLine(Bytes);
+    std::vector<Finding> merged;
+    auto take = [&](const std::vector<CheckMessage>& messages, FindingSeverity severity) {
+        for (const CheckMessage& message : messages) {
+            if (Covered(message, Own)) continue;
+            Finding found;
+            found.Severity = severity;
+            found.Line = message.Line;
+            if (message.Line > 0 && static_cast<std::size_t>(message.Line) < sections.size())
+                found.Section = sections[static_cast<std::size_t>(message.Line)];
+            found.Message = "testparm: " + WithoutWarningWord(message.Text);
+            merged.push_back(std::move(found));
+        }
+    };
+    take(Check.Errors, FindingSeverity::Error);
+    take(Check.Warnings, FindingSeverity::Warning);
+    merged.insert(merged.end(), std::make_move_iterator(Own.begin()), std::make_move_iterator(Own.end()));
+    std::stable_sort(merged.begin(), merged.end(), [](const Finding& a, const Finding& b) { return a.Line < b.Line; });
+    return merged;
+}
+
+std::string NearestKnownName(const ParameterCatalogue& Catalogue, std::string_view Key) {
+    const std::string folded = NormalKey(Key);
+    // A slip is one or two letters in a name; a shorter name allows fewer.
+    const std::size_t allowed = std::clamp<std::size_t>(folded.size() / 4, 1, 2);
+    const SambaParameter* best = nullptr;
+    std::size_t bestDistance = allowed + 1, bestLengthGap = 0;
+    for (const SambaParameter& parameter : Catalogue.All()) {
+        const std::string name = NormalKey(parameter.Name);
+        const std::size_t gap = name.size() > folded.size() ? name.size() - folded.size() : folded.size() - name.size();
+        if (gap > allowed) continue;
+        const std::size_t distance = EditDistance(folded, name);
+        // Of equally near names, one of the same length: a letter typed wrong rather than left out.
+        if (distance < bestDistance || (distance == bestDistance && best && gap < bestLengthGap)) {
+            best = &parameter;
+            bestDistance = distance;
+            bestLengthGap = gap;
+        }
+    }
+    return best ? best->Name : "";
+}
+
+const Finding* FindAgain(const std::vector<Finding>& Now, const Finding& Then) {
+    const Finding* nearest = nullptr;
+    for (const Finding& found : Now) {
+        if (found.Fix.Kind != Then.Fix.Kind || found.Fix.NewKey != Then.Fix.NewKey || found.Section != Then.Section ||
+            found.Lines != Then.Lines)
+            continue;
+        if (!nearest || std::abs(found.Line - Then.Line) < std::abs(nearest->Line - Then.Line)) nearest = &found;
+    }
+    return nearest;
+}
+
+void ApplyFindingFix(const std::string& FileName, const Finding& Found) {
+    if (Found.Fix.Kind == FixKind::None || Found.Line <= 0 || Found.Lines.empty())
+        throw Error("The problem on line " + std::to_string(Found.Line) + " of " + FileName + " has no fix.");
+    if (Found.Fix.Kind == FixKind::MoveToGlobal) {
+        std::string why = WhyNotReadable(Found.Key, Found.Value);
+        if (why.empty() && !ProfileFile(FileName).ReadValue(GlobalKey, Found.Key)) why = WhyNotNewKey(Found.Key);
+        if (!why.empty()) throw Error(why);
+    }
+    CachedProfile& cached = CachedFileForWriting(FileName);
+    std::vector<PhysicalLine> lines = SplitLines(cached.document.Serialize());
+    const std::size_t first = static_cast<std::size_t>(Found.Line - 1);
+    bool same = first + Found.Lines.size() <= lines.size();
+    for (std::size_t i = 0; same && i < Found.Lines.size(); ++i) same = lines[first + i].text == Found.Lines[i];
+    if (!same)
+        throw Error("Line " + std::to_string(Found.Line) + " of " + FileName +
+                    " changed since its problems were listed; nothing was changed.");
+    if (Found.Fix.Kind == FixKind::RenameKey)
+        lines[first].text = Renamed(lines[first].text, Found.Fix.NewKey);
+    else
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(first),
+                    lines.begin() + static_cast<std::ptrdiff_t>(first + Found.Lines.size()));
+    cached.document = ProfileDocument::Parse(Joined(lines));
+    cached.dirty = true;
+    ProfileFile profile(FileName);
+    if (Found.Fix.Kind == FixKind::MoveToGlobal) profile.WriteString(GlobalKey, Found.Key, Found.Value);
+    profile.UpdateFile();
+}
+
+} // namespace vellicor

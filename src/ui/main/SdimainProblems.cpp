@@ -1,0 +1,81 @@
+// The main window's problems panel: built as a dock under the pages, refreshed after Open, Save and
+// every change of the working copy, and the two things it asks of the window.
+#include <algorithm>
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QMenu>
+#include <QListView>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QTabWidget>
+
+#include "Model.h"
+#include "ParameterCatalogue.h"
+#include "ProblemsPanel.h"
+#include "ProfileDocument.h"
+#include "Sdimain.h"
+
+void TSDIAppForm::BuildProblemsPanel() {
+    Problems = new TProblemsPanel(document_, this);
+    addDockWidget(Qt::BottomDockWidgetArea, Problems);
+    Problems->hide();  // until a file has problems
+    // The pages keep their room: the window grows to hold the panel too.
+    connect(Problems, &TProblemsPanel::ShownForProblems, this, [this] {
+        if (!Problems->isFloating() && !isMaximized() && !isFullScreen())
+            resize(width(), std::max(height(), minimumSizeHint().height()));
+    });
+    QAction* toggle = Problems->toggleViewAction();
+    toggle->setObjectName("ProblemsItem");
+    toggle->setText(QStringLiteral("&Problems"));
+    toggle->setStatusTip(QStringLiteral("Show or hide the problems of the configuration file"));
+    ViewMenu->addSeparator();
+    ViewMenu->addAction(toggle);
+    Problems->SetSectionShower([this](const std::string& name) { ShowSection(name); });
+    Problems->SetFixRunner([this](const vellicor::Finding& found) { ApplyProblemFix(found); });
+    // The service commands change the list and the working copy together.
+    auto follow = [this] { Problems->RefreshSoon(); };
+    connect(ListItems, &QAbstractItemModel::rowsInserted, Problems, follow);
+    connect(ListItems, &QAbstractItemModel::rowsRemoved, Problems, follow);
+    connect(ListItems, &QAbstractItemModel::dataChanged, Problems, follow);
+}
+
+void TSDIAppForm::RefreshProblems() { Problems->Refresh(); }
+
+void TSDIAppForm::ShowSection(const std::string& Name) {
+    if (rawView_) ChangeWindow();
+    if (vellicor::IsGlobalSection(Name)) {
+        ShowPage(TabSheet1);
+        return;
+    }
+    ShowPage(TabSheet2);
+    for (int row = 0; row < ListItems->rowCount(); ++row) {
+        QStandardItem* item = ListItems->item(row, 0);
+        if (vellicor::NormalSection(ServiceName(item)) != vellicor::NormalSection(Name)) continue;
+        auto* view = static_cast<QAbstractItemView*>(ListView1->currentWidget());
+        view->setCurrentIndex(item->index());
+        view->scrollTo(item->index());
+        view->setFocus();
+        return;
+    }
+}
+
+void TSDIAppForm::ApplyProblemFix(const vellicor::Finding& Found) {
+    const bool global = Found.Fix.Kind == vellicor::FixKind::MoveToGlobal || vellicor::IsGlobalSection(Found.Section);
+    const vellicor::Finding* fix = &Found;
+    std::vector<vellicor::Finding> moved;
+    if (global) {
+        WriteGlobalPage();
+        // What the page wrote may have moved the finding's line.
+        moved = vellicor::FindingsOf(document_.OutputBytes(), vellicor::InstalledParameters());
+        if (const vellicor::Finding* again = vellicor::FindAgain(moved, Found)) fix = again;
+    }
+    vellicor::ApplyFindingFix(document_.WorkFile(), *fix);
+    document_.SetModified();
+    if (global) {
+        vellicor::LoadDocumentModel(document_.WorkFile());
+        FillGlobalPage();
+    }
+    FillServiceList();
+    UpdateCaption();
+}

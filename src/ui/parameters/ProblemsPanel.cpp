@@ -1,0 +1,249 @@
+#include "ProblemsPanel.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStyle>
+#include <QThread>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <filesystem>
+
+#include "ErrorBox.h"
+#include "ParameterCatalogue.h"
+#include "TestparmCheck.h"
+
+namespace {
+
+using vellicor::Finding;
+using vellicor::FindingSeverity;
+
+enum Column { SeverityColumn, LineColumn, SectionColumn, MessageColumn };
+constexpr int FindingRole = Qt::UserRole + 1;  // the finding's place in shown_
+
+QString Local(const std::string& text) { return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())); }
+
+} // namespace
+
+TProblemsPanel::TProblemsPanel(vellicor::Document& Doc, QWidget* parent)
+    : QDockWidget(QStringLiteral("Problems"), parent), document_(Doc) {
+    setObjectName("ProblemsPanel");
+    setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable | QDockWidget::DockWidgetClosable);
+    checker_ = [](const std::string& bytes, const std::string& target) { return vellicor::CheckWithTestparm(bytes, target); };
+    runFix_ = [this](const Finding& found) { vellicor::ApplyFindingFix(document_.WorkFile(), found); };
+
+    auto* content = new QWidget(this);
+    list_ = new QTreeWidget(content);
+    list_->setObjectName("ProblemsList");
+    list_->setColumnCount(4);
+    list_->setHeaderLabels({QStringLiteral("Severity"), QStringLiteral("Line"), QStringLiteral("Section"),
+                            QStringLiteral("Message")});
+    list_->setRootIsDecorated(false);
+    list_->setUniformRowHeights(true);
+    list_->setMinimumHeight(130);
+    list_->setAlternatingRowColors(true);
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    // A message reads whole, scrolled to where it must be.
+    list_->header()->setStretchLastSection(false);
+    list_->header()->setSectionResizeMode(MessageColumn, QHeaderView::ResizeToContents);
+    list_->header()->setSectionResizeMode(SeverityColumn, QHeaderView::ResizeToContents);
+    list_->header()->setSectionResizeMode(LineColumn, QHeaderView::ResizeToContents);
+    list_->setColumnWidth(SectionColumn, 110);
+
+    summary_ = new QLabel(content);
+    summary_->setObjectName("ProblemsSummary");
+    fixButton_ = new QPushButton(QStringLiteral("&Fix"), content);
+    fixButton_->setObjectName("FixButton");
+    fixButton_->setEnabled(false);
+    refreshButton_ = new QPushButton(QStringLiteral("&Refresh"), content);
+    refreshButton_->setObjectName("RefreshButton");
+    refreshButton_->setToolTip(QStringLiteral("Check the file again, with Samba's testparm"));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(summary_, 1);
+    buttons->addWidget(fixButton_);
+    buttons->addWidget(refreshButton_);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(4, 2, 4, 4);
+    layout->addWidget(list_, 1);
+    layout->addLayout(buttons);
+    setWidget(content);
+
+    connect(toggleViewAction(), &QAction::triggered, this, [this](bool shown) { userClosed_ = !shown; });
+    connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { ShowSelectedSection(); });
+    connect(list_, &QTreeWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
+    connect(list_, &QTreeWidget::customContextMenuRequested, this, &TProblemsPanel::ContextMenu);
+    connect(fixButton_, &QPushButton::clicked, this, &TProblemsPanel::FixSelected);
+    connect(refreshButton_, &QPushButton::clicked, this, &TProblemsPanel::Refresh);
+    Show({});
+}
+
+TProblemsPanel::~TProblemsPanel() {
+    if (!thread_) return;
+    thread_->wait();
+    delete thread_;
+}
+
+void TProblemsPanel::closeEvent(QCloseEvent* event) {
+    userClosed_ = true;
+    QDockWidget::closeEvent(event);
+}
+
+void TProblemsPanel::SetChecker(vellicor::ConfigurationChecker Checker) { checker_ = std::move(Checker); }
+
+void TProblemsPanel::SetSectionShower(std::function<void(const std::string&)> Shower) {
+    showSection_ = std::move(Shower);
+}
+
+void TProblemsPanel::SetFixRunner(std::function<void(const Finding&)> Runner) { runFix_ = std::move(Runner); }
+
+void TProblemsPanel::RefreshSoon() {
+    if (refreshQueued_) return;
+    refreshQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (refreshQueued_) Refresh();
+    });
+}
+
+void TProblemsPanel::Refresh() {
+    refreshQueued_ = false;
+    ++generation_;
+    checkNote_.clear();
+    std::error_code error;
+    // A new document's working copy comes into being with its first change: nothing to find before.
+    if (document_.WorkFile().empty() || !std::filesystem::exists(document_.WorkFile(), error)) {
+        bytes_.clear();
+        own_.clear();
+        checking_ = false;
+        Show({});
+        return;
+    }
+    bytes_.clear();
+    vellicor::RunCommand([this] { bytes_ = document_.OutputBytes(); });
+    own_ = vellicor::FindingsOf(bytes_, vellicor::InstalledParameters());
+    checking_ = static_cast<bool>(checker_);
+    Show(own_);
+    if (checking_) StartCheck();
+}
+
+// testparm may take a while: it runs in a thread, and only the answer for the latest refresh counts.
+void TProblemsPanel::StartCheck() {
+    if (thread_) return;  // its answer starts the next one
+    const unsigned generation = generation_;
+    const std::string bytes = bytes_;
+    const std::string target = document_.SourceFile();
+    const vellicor::ConfigurationChecker checker = checker_;
+    thread_ = QThread::create([this, generation, bytes, target, checker] {
+        const vellicor::ConfigurationCheck check = checker(bytes, target);
+        QMetaObject::invokeMethod(this, [this, generation, check] { TakeCheck(generation, check); }, Qt::QueuedConnection);
+    });
+    thread_->start();
+}
+
+void TProblemsPanel::TakeCheck(unsigned generation, const vellicor::ConfigurationCheck& check) {
+    thread_->wait();
+    delete thread_;
+    thread_ = nullptr;
+    if (generation != generation_) {
+        if (checking_) StartCheck();
+        return;
+    }
+    checking_ = false;
+    checkNote_ = check.Note;
+    Show(vellicor::MergedWithTestparm(own_, check, bytes_));
+}
+
+void TProblemsPanel::Show(std::vector<Finding> findings) {
+    shown_ = std::move(findings);
+    list_->clear();
+    int errors = 0;
+    const QIcon errorIcon = style()->standardIcon(QStyle::SP_MessageBoxCritical);
+    const QIcon warningIcon = style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    for (std::size_t i = 0; i < shown_.size(); ++i) {
+        const Finding& found = shown_[i];
+        const bool error = found.Severity == FindingSeverity::Error;
+        errors += error ? 1 : 0;
+        auto* item = new QTreeWidgetItem(list_);
+        item->setIcon(SeverityColumn, error ? errorIcon : warningIcon);
+        item->setText(SeverityColumn, error ? QStringLiteral("Error") : QStringLiteral("Warning"));
+        item->setText(LineColumn, found.Line > 0 ? QString::number(found.Line) : QString());
+        item->setTextAlignment(LineColumn, Qt::AlignRight | Qt::AlignVCenter);
+        item->setText(SectionColumn, found.Section.empty() ? QString() : '[' + Local(found.Section) + ']');
+        QString message = Local(found.Message);
+        // Ours start small, as the command line prints them; a program's name keeps its spelling.
+        if (!message.isEmpty() && !message.startsWith(QStringLiteral("testparm:"))) message[0] = message[0].toUpper();
+        item->setText(MessageColumn, message);
+        item->setToolTip(MessageColumn, message +
+                                            (found.Fix.Kind == vellicor::FixKind::None ? QString()
+                                                                                       : "\nFix: " + Local(found.Fix.Description)));
+        item->setData(SeverityColumn, FindingRole, static_cast<qulonglong>(i));
+    }
+    const int warnings = static_cast<int>(shown_.size()) - errors;
+    auto count = [](int n, const char* one, const char* many) {
+        return QStringLiteral("%1 %2").arg(n).arg(QString::fromLatin1(n == 1 ? one : many));
+    };
+    QString summary = shown_.empty() ? QStringLiteral("No problems found")
+                                     : count(errors, "error", "errors") + ", " + count(warnings, "warning", "warnings");
+    if (checking_) summary += QStringLiteral(" - Samba's testparm is checking...");
+    else if (!checkNote_.empty()) summary += QStringLiteral(" - ") + Local(checkNote_);
+    summary_->setText(summary);
+    summary_->setToolTip(summary);
+    SelectionChanged();
+    if (!shown_.empty() && isHidden() && !userClosed_) {
+        show();
+        emit ShownForProblems();
+    }
+}
+
+const Finding* TProblemsPanel::SelectedFinding() const {
+    const QList<QTreeWidgetItem*> selected = list_->selectedItems();
+    if (selected.isEmpty()) return nullptr;
+    const auto index = selected.front()->data(SeverityColumn, FindingRole).toULongLong();
+    return index < shown_.size() ? &shown_[index] : nullptr;
+}
+
+void TProblemsPanel::SelectionChanged() {
+    const Finding* found = SelectedFinding();
+    const bool fixable = found && found->Fix.Kind != vellicor::FixKind::None;
+    fixButton_->setEnabled(fixable);
+    fixButton_->setToolTip(fixable ? Local(found->Fix.Description) : QStringLiteral("The selected problem has no fix"));
+}
+
+void TProblemsPanel::ShowSelectedSection() {
+    const Finding* found = SelectedFinding();
+    if (!found || found->Section.empty() || !showSection_) return;
+    const std::string section = found->Section;
+    vellicor::RunCommand([&] { showSection_(section); });
+}
+
+void TProblemsPanel::FixSelected() {
+    const Finding* selected = SelectedFinding();
+    if (!selected || selected->Fix.Kind == vellicor::FixKind::None) return;
+    const Finding found = *selected;
+    bool applied = false;
+    vellicor::RunCommand([&] {
+        runFix_(found);
+        applied = true;
+    });
+    Refresh();
+    if (applied) emit FixApplied();
+}
+
+void TProblemsPanel::ContextMenu(const QPoint& position) {
+    if (!list_->itemAt(position)) return;
+    const Finding* found = SelectedFinding();
+    if (!found) return;
+    QMenu menu(this);
+    QAction* fix = menu.addAction(found->Fix.Kind == vellicor::FixKind::None ? QStringLiteral("No fix")
+                                                                             : Local(found->Fix.Description));
+    fix->setEnabled(found->Fix.Kind != vellicor::FixKind::None);
+    QAction* show = menu.addAction(QStringLiteral("Go to section"));
+    show->setEnabled(!found->Section.empty() && showSection_);
+    QAction* chosen = menu.exec(list_->viewport()->mapToGlobal(position));
+    if (chosen == fix) FixSelected();
+    else if (chosen == show) ShowSelectedSection();
+}

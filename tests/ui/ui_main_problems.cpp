@@ -1,0 +1,245 @@
+// The problems panel of the main window: what it lists for an opened file, where a double-click goes,
+// and fixes applied through the document, with the pages following.
+#include <QAbstractItemView>
+#include <QDockWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <atomic>
+
+#include "ParameterCatalogue.h"
+#include "ProblemsPanel.h"
+#include "TestparmOutput.h"
+#include "ui_main_fixture.h"
+
+using namespace main_test;
+
+namespace {
+
+// Samba 4.17's catalogue, as its testparm printed it, for the findings of parameters.
+class StoredCatalogue {
+public:
+    StoredCatalogue() {
+        const std::string data = std::string(VELLICOR_TEST_DATA) + "/";
+        vellicor::InstallParameters(vellicor::MakeCatalogue("4.17", ReadBytes(data + "testparm-4.17-show-all-parameters.txt"),
+                                                            ReadBytes(data + "testparm-4.17-defaults.txt")));
+    }
+    ~StoredCatalogue() { vellicor::InstallParameters(vellicor::ParameterCatalogue()); }
+};
+
+const std::string kConf =
+    "[global]\n"                  // 1
+    "   server string = files\n"  // 2
+    "\n"                          // 3
+    "[data]\n"                    // 4
+    "   path = /srv/data\n"       // 5
+    "   writeble = yes\n"         // 6
+    "   workgroup = HOME\n"       // 7
+    "   comment = old\n"          // 8
+    "   comment = Shared data\n"; // 9
+
+// The panel, with a stand-in for testparm that answers with one message of its own.
+TProblemsPanel* PanelOf(Fixture& f, std::atomic<int>* checks = nullptr) {
+    auto* panel = f.form->findChild<TProblemsPanel*>("ProblemsPanel");
+    if (!panel) return nullptr;
+    panel->SetChecker([checks](const std::string&, const std::string&) {
+        if (checks) ++*checks;
+        vellicor::ConfigurationCheck check;
+        check.Warnings.push_back({"WARNING: testparm's own word on the header", 4});
+        return check;
+    });
+    return panel;
+}
+
+QStringList Row(QTreeWidget* list, int row) {
+    QStringList texts;
+    for (int column = 0; column < list->columnCount(); ++column) texts << list->topLevelItem(row)->text(column);
+    return texts;
+}
+
+QString MessageOnLine(QTreeWidget* list, int line) {
+    for (int row = 0; row < list->topLevelItemCount(); ++row)
+        if (list->topLevelItem(row)->text(1) == QString::number(line)) return list->topLevelItem(row)->text(3);
+    return {};
+}
+
+void Select(QTreeWidget* list, int line) {
+    for (int row = 0; row < list->topLevelItemCount(); ++row)
+        if (list->topLevelItem(row)->text(1) == QString::number(line)) {
+            list->setCurrentItem(list->topLevelItem(row));
+            return;
+        }
+    QFAIL(qPrintable(QStringLiteral("no finding on line %1").arg(line)));
+}
+
+} // namespace
+
+class MainProblemsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void listsOurFindingsAtOnceAndTestparmsWhenItAnswers() {
+        StoredCatalogue catalogue;
+        Fixture f;
+        std::atomic<int> checks = 0;
+        TProblemsPanel* panel = PanelOf(f, &checks);
+        QVERIFY(panel);
+        f.OpenText("smb.conf", kConf);
+        auto* list = f.Control<QTreeWidget>("ProblemsList");
+        QTRY_VERIFY(!panel->Checking());
+        QCOMPARE(checks.load(), 1);  // the list's refill after Open does not check it again
+        QCOMPARE(list->topLevelItemCount(), 4);
+        QCOMPARE(Row(list, 0), (QStringList{"Warning", "4", "[data]", "testparm: testparm's own word on the header"}));
+        QCOMPARE(Row(list, 1).mid(0, 3), (QStringList{"Warning", "6", "[data]"}));
+        QVERIFY(Row(list, 1)[3].startsWith("Unknown parameter \"writeble\""));
+        QVERIFY(Row(list, 1)[3].contains("did you mean \"writable\""));
+        QCOMPARE(Row(list, 2)[1], QStringLiteral("7"));
+        QVERIFY(Row(list, 2)[3].contains("global parameter"));
+        QCOMPARE(Row(list, 3)[1], QStringLiteral("8"));
+        QVERIFY(f.Control<QLabel>("ProblemsSummary")->text().startsWith("0 errors, 4 warnings"));
+        QVERIFY(f.Errors().empty());
+    }
+
+    void thePanelAppearsWithProblemsUnlessTheUserClosedIt() {
+        StoredCatalogue catalogue;
+        Fixture f;
+        TProblemsPanel* panel = PanelOf(f);
+        QVERIFY(panel);
+        panel->SetChecker({});
+        f.OpenText("clean.conf", "[global]\n   workgroup = HOME\n[data]\n   path = /srv\n");
+        QVERIFY(panel->isHidden());
+        QCOMPARE(f.Control<QLabel>("ProblemsSummary")->text(), QStringLiteral("No problems found"));
+        const int height = f.form->height();
+        f.OpenText("smb.conf", kConf);
+        QVERIFY(!panel->isHidden());
+        QVERIFY(f.form->height() > height);  // the pages keep their room
+        panel->close();
+        f.OpenText("again.conf", kConf);
+        QVERIFY(panel->isHidden());
+        f.Control<QAction>("ProblemsItem")->trigger();
+        QVERIFY(!panel->isHidden());
+    }
+
+    void fixesChangeOnlyTheirLinesAndMarkTheDocument() {
+        StoredCatalogue catalogue;
+        Fixture f;
+        QVERIFY(PanelOf(f));
+        f.OpenText("smb.conf", kConf);
+        auto* list = f.Control<QTreeWidget>("ProblemsList");
+        auto* fix = f.Control<QPushButton>("FixButton");
+        QTRY_VERIFY(!f.form->findChild<TProblemsPanel*>("ProblemsPanel")->Checking());
+        QVERIFY(!fix->isEnabled());
+        Select(list, 4);  // testparm's message offers no fix
+        QVERIFY(!fix->isEnabled());
+        Select(list, 6);
+        QVERIFY(fix->isEnabled());
+        QTest::mouseClick(fix, Qt::LeftButton);
+        QVERIFY(f.Errors().empty());
+        QTRY_VERIFY(!f.form->findChild<TProblemsPanel*>("ProblemsPanel")->Checking());
+        const std::string work = f.form->CurrentDocument().WorkFile();
+        std::string expected = kConf;
+        expected.replace(expected.find("writeble"), 8, "writable");
+        auto dos = [](std::string text) {
+            for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2)) text.insert(at, "\r");
+            return text;
+        };
+        QCOMPARE(ReadBytes(work), dos(expected));
+        QVERIFY(f.form->CurrentDocument().Modified());
+        QVERIFY(f.form->isWindowModified());
+        for (int row = 0; row < list->topLevelItemCount(); ++row) QVERIFY(!Row(list, row)[3].contains("writeble"));
+
+        // The dead comment goes; the list shows the one that counts.
+        Select(list, 8);
+        QTest::mouseClick(fix, Qt::LeftButton);
+        expected.erase(expected.find("   comment = old\n"), 17);
+        QCOMPARE(ReadBytes(work), dos(expected));
+        vellicor::ProfileFile copy(work);
+        QCOMPARE(copy.ReadString("data", "comment", "?"), std::string("Shared data"));
+        QVERIFY(f.Errors().empty());
+    }
+
+    void movingAGlobalParameterShowsOnTheGlobalPageAndKeepsWhatWasTyped() {
+        StoredCatalogue catalogue;
+        Fixture f;
+        QVERIFY(PanelOf(f));
+        f.OpenText("smb.conf", kConf);
+        f.Control<QLineEdit>("Edit2")->setText("visitor");  // typed on the global page, not yet saved
+        auto* list = f.Control<QTreeWidget>("ProblemsList");
+        Select(list, 7);
+        QTest::mouseClick(f.Control<QPushButton>("FixButton"), Qt::LeftButton);
+        QVERIFY(f.Errors().empty());
+        QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QStringLiteral("HOME"));
+        QCOMPARE(f.Control<QLineEdit>("Edit2")->text(), QStringLiteral("visitor"));
+        vellicor::ProfileFile copy(f.form->CurrentDocument().WorkFile());
+        QCOMPARE(copy.ReadString("global", "workgroup", "?"), std::string("HOME"));
+        QCOMPARE(copy.ReadString("data", "workgroup", "absent"), std::string("absent"));
+        QCOMPARE(copy.ReadString("global", "guest account", "?"), std::string("visitor"));
+    }
+
+    void aFixOnAChangedCopyChangesNothingAndSaysSo() {
+        StoredCatalogue catalogue;
+        Fixture f;
+        QVERIFY(PanelOf(f));
+        f.OpenText("smb.conf", kConf);
+        const std::string work = f.form->CurrentDocument().WorkFile();
+        // Another writer puts a line above the finding's without the panel hearing of it.
+        vellicor::ProfileFile copy(work);
+        copy.WriteString("global", "netbios name", "box");
+        copy.UpdateFile();
+        const std::string before = ReadBytes(work);
+        Select(f.Control<QTreeWidget>("ProblemsList"), 6);
+        QTest::mouseClick(f.Control<QPushButton>("FixButton"), Qt::LeftButton);
+        QCOMPARE(f.Errors().size(), std::size_t(1));
+        QVERIFY(f.Errors()[0].contains("changed since its problems were listed"));
+        QCOMPARE(ReadBytes(work), before);
+        // The list was read again: its lines are the copy's now.
+        QVERIFY(MessageOnLine(f.Control<QTreeWidget>("ProblemsList"), 7).contains("writeble"));
+    }
+
+    void doubleClickShowsTheSection() {
+        StoredCatalogue catalogue;
+        Fixture f;
+        QVERIFY(PanelOf(f));
+        f.OpenText("smb.conf", kConf + "[print]\n   path = /tmp\n   Path = /var\n[global]\n   syslog = 1\n");
+        auto* list = f.Control<QTreeWidget>("ProblemsList");
+        auto* pages = f.Control<QTabWidget>("PageControl1");
+        auto* icons = f.Control<QListView>("ListView1Icons");
+        const struct {
+            int line;
+            const char* page;
+            const char* selected;  // on the services page
+        } cases[] = {{11, "TabSheet2", "print"}, {14, "TabSheet1", ""}, {6, "TabSheet2", "data"}};
+        for (const auto& c : cases) {
+            Select(list, c.line);
+            emit list->itemDoubleClicked(list->currentItem(), 0);
+            QCOMPARE(pages->currentWidget(), f.Control<QWidget>(c.page));
+            if (*c.selected) {
+                const QModelIndexList selected = icons->selectionModel()->selectedIndexes();
+                QCOMPARE(selected.size(), 1);
+                QCOMPARE(selected[0].data().toString(), QString::fromLatin1(c.selected));
+            }
+        }
+    }
+
+    void aChangeOfTheSectionsRefreshesTheList() {
+        StoredCatalogue catalogue;
+        Fixture f;
+        std::atomic<int> checks = 0;
+        TProblemsPanel* panel = PanelOf(f, &checks);
+        QVERIFY(panel);
+        f.OpenText("smb.conf", kConf);
+        QTRY_VERIFY(!panel->Checking());
+        QCOMPARE(panel->Findings().size(), std::size_t(4));
+        f.form->CurrentDocument().DeleteService("data");
+        f.form->FillServiceList();  // as the service commands do after their change
+        QTRY_COMPARE(checks.load(), 2);
+        QTRY_VERIFY(!panel->Checking());
+        QCOMPARE(panel->Findings().size(), std::size_t(1));
+        QVERIFY(panel->Findings()[0].Message.rfind("testparm: ", 0) == 0);
+    }
+};
+
+QTEST_MAIN(MainProblemsTest)
+#include "ui_main_problems.moc"
