@@ -12,6 +12,7 @@
 #include "FileDialogs.h"
 #include "MessageBox.h"
 #include "TestparmCheck.h"
+#include "RawEditor.h"
 #include "RecentFiles.h"
 #include "Sdimain.h"
 #include "WorkingCopy.h"
@@ -37,10 +38,11 @@ void TSDIAppForm::ShowPage(QWidget* page) {
 void TSDIAppForm::UpdateCaption() {
     if (!DocumentPresent || programCaption_.isEmpty()) return;  // the caption of the bare window stays
     setWindowTitle(FileName(document_.SourceFile()) + QStringLiteral("[*] - ") + programCaption_);
-    setWindowModified(document_.Modified());
+    setWindowModified(document_.Modified() || Memo1->Edited());
 }
 
 bool TSDIAppForm::MaySetDocumentAside() {
+    CommitRawText();  // text typed in the raw view is part of the document the question is about
     if (!DocumentPresent || !document_.Modified()) return true;
     const vellicor::MsgResult answer = vellicor::MessageBox(
         QCoreApplication::applicationName(),
@@ -59,6 +61,7 @@ void TSDIAppForm::NewItemClick() {
     EnableSaveControls();
     DocumentPresent = true;
     document_.New();
+    if (rawView_) LoadRawPages();
     programChangesPage_ = true;
     PageControl1->setTabVisible(PageControl1->indexOf(TabSheet5), false);
     programChangesPage_ = false;
@@ -100,6 +103,7 @@ void TSDIAppForm::LoadDocument(const QString& Path) {
     FillGlobalPage();
     FillServiceList();
     LoadLogView();
+    if (rawView_) LoadRawPages();
     vellicor::AddRecentFile(Path);
     RebuildRecentMenu();
     UpdateCaption();
@@ -173,6 +177,7 @@ void TSDIAppForm::SaveItemClick() {
         SaveasClick();
         return;
     }
+    CommitRawText();
     WriteGlobalPage();
     SaveChecked(document_.SourceFile(), false);
 }
@@ -180,6 +185,7 @@ void TSDIAppForm::SaveItemClick() {
 void TSDIAppForm::SaveasClick() {
     const auto chosen = vellicor::RunFileDialog(this, vellicor::FileDialogKind::Save, tr("Save as"));
     if (!chosen) return;
+    CommitRawText();
     WriteGlobalPage();
     if (!SaveChecked(chosen->toLocal8Bit().toStdString(), true)) return;
     vellicor::AddRecentFile(*chosen);
