@@ -37,7 +37,10 @@ void LogFollower::Clear() {
 void LogFollower::SetFollowing(bool following) {
     following_ = following;
     Watch();
-    if (following_) Poll();
+    if (!following_) return;
+    Poll();
+    // Following means watching the end, where the new lines come.
+    view_->verticalScrollBar()->setValue(view_->verticalScrollBar()->maximum());
 }
 
 void LogFollower::Watch() {
@@ -93,7 +96,7 @@ void LogFollower::Append(const std::string& bytes) {
     }
     if (lines.empty()) return;
     QScrollBar* bar = view_->verticalScrollBar();
-    const bool atEnd = bar->value() == bar->maximum();
+    const bool atEnd = following_ || bar->value() == bar->maximum();
     QTextCursor end(view_->document());
     end.movePosition(QTextCursor::End);
     end.insertText(decoder_.decode(QByteArrayView(lines.data(), qsizetype(lines.size()))));

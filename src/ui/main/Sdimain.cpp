@@ -332,6 +332,8 @@ void TSDIAppForm::BuildLogPage() {
     tools->addWidget(LogSearch);
     layout->addLayout(tools);
     layout->addWidget(Memo4, 1);
+    setTabOrder(FollowLog, LogSearch);
+    setTabOrder(LogSearch, Memo4);
     LogTail = new LogFollower(Memo4, this);
     connect(FollowLog, &QCheckBox::toggled, this, [this](bool on) { LogTail->SetFollowing(on); });
 }

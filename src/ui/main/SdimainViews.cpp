@@ -61,6 +61,7 @@ void TSDIAppForm::ChangeWindow() {
 
     if (raw) {
         LoadRawPages();
+        if (PageControl2->currentIndex() == 0) Memo1->setFocus();  // typing goes into the text at once
     } else {
         LoadLogView();
     }

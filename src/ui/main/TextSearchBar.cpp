@@ -37,6 +37,7 @@ TextSearchBar::TextSearchBar(QPlainTextEdit* view, const QString& prefix, QWidge
     layout->addWidget(next_);
     layout->addWidget(found_);
 
+    setFocusProxy(field_);
     connect(next_, &QToolButton::clicked, this, [this] { FindNext(); });
     connect(previous_, &QToolButton::clicked, this, [this] { FindPrevious(); });
     connect(field_, &QLineEdit::textChanged, this, [this] { MarkAll(); });
