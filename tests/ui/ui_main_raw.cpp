@@ -309,6 +309,29 @@ private slots:
         QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QString("FRESH"));
     }
 
+    void aFailedWriteKeepsTheTextAndTheView() {
+        Fixture f;
+        f.OpenText("smb.conf", "[global]\n   workgroup = W\n");
+        f.Control<QAction>("RohKonfiguration")->trigger();
+        auto* editor = f.Control<QPlainTextEdit>("Memo1");
+        TypeAtEnd(editor, "\n[kept]");
+        // A folder where the working copy stood: it cannot be replaced.
+        const std::string work = vellicor::WorkFile;
+        QCOMPARE(::unlink(work.c_str()), 0);
+        QCOMPARE(::mkdir(work.c_str(), 0700), 0);
+        f.Control<QAction>("VisuelleConfiguration")->trigger();
+        QCOMPARE(f.Errors().size(), size_t(1));
+        QVERIFY2(f.Errors()[0].startsWith(QString::fromStdString("Unable to write to " + work)), qPrintable(f.Errors()[0]));
+        QVERIFY(f.Errors()[0].contains("stays in the raw view"));
+        QVERIFY(f.Control<QAction>("RohKonfiguration")->isChecked());
+        QVERIFY(f.Control<QTabWidget>("PageControl2")->isVisibleTo(f.form.get()));
+        QVERIFY(editor->toPlainText().endsWith("\n[kept]"));
+        // Once the way is free, leaving writes it.
+        QCOMPARE(::rmdir(work.c_str()), 0);
+        f.Control<QAction>("VisuelleConfiguration")->trigger();
+        QCOMPARE(ReadBytes(work), std::string("[global]\r\n   workgroup = W\r\n[kept]\r\n"));
+    }
+
     // ---- the editor's look ----
 
     void theEditorIsMonospacedUnwrappedAndNumbered() {

@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "Model.h"
+#include "Error.h"
 #include "LogFollower.h"
 #include "RawEditor.h"
 #include "Sdimain.h"
@@ -97,7 +98,11 @@ void TSDIAppForm::LoadRawPages() {
 bool TSDIAppForm::CommitRawText() {
     if (!DocumentPresent || !Memo1->Edited()) return false;
     const std::string bytes = Memo1->EditedBytes();
-    document_.ReplaceWorkingCopy(bytes);  // on an Error the text stays in the editor, unwritten
+    try {
+        document_.ReplaceWorkingCopy(bytes);
+    } catch (const vellicor::Error& error) {
+        throw vellicor::Error(std::string(error.what()) + ". The typed text stays in the raw view, not yet written.");
+    }
     Memo1->Written(bytes);
     UpdateCaption();
     try {
