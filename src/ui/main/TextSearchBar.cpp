@@ -9,6 +9,10 @@
 #include <QTextDocument>
 #include <QToolButton>
 
+namespace {
+constexpr int kMostMarked = 10000;
+} // namespace
+
 TextSearchBar::TextSearchBar(QPlainTextEdit* view, const QString& prefix, QWidget* parent)
     : QWidget(parent), view_(view) {
     field_ = new QLineEdit(this);
@@ -87,13 +91,14 @@ void TextSearchBar::MarkAll() {
         QTextDocument* document = view_->document();
         for (QTextCursor at = document->find(needle, 0); !at.isNull(); at = document->find(needle, at)) {
             marks.append({at, mark});
-            if (marks.size() >= 10000) break;  // enough to see; a log may hold millions
+            if (marks.size() >= kMostMarked) break;  // enough to see; a log may hold millions
         }
     }
     view_->setExtraSelections(marks);
     marked_ = int(marks.size());
     if (needle.isEmpty()) found_->clear();
     else if (marked_ == 0) found_->setText(tr("not found"));
+    else if (marked_ >= kMostMarked) found_->setText(tr("%1+ matches").arg(kMostMarked));
     else found_->setText(marked_ == 1 ? tr("1 match") : tr("%1 matches").arg(marked_));
     QPalette colours = field_->palette();
     colours.setColor(QPalette::Base, !needle.isEmpty() && marked_ == 0 ? QColor(0xff, 0xdd, 0xdd)
