@@ -201,3 +201,49 @@ shot "$main" problems-panel
 convert "$out/problems-panel.png" +dither -colors 128 -strip PNG8:"$out/problems-panel.png"
 kill "$app_pid" 2>/dev/null || true
 app_pid=""
+
+# ---- The raw editor, the read-only server pages, the log with Follow and search ----
+cat > "$demo/raw.conf" <<RAW
+# Samba configuration of the office server
+[global]
+   workgroup = OFFICE
+   server string = %h server
+   log file = $demo/log.smbd
+   username map = $demo/users.map
+   ; kept for the old clients
+   server min protocol = SMB2
+
+[data]
+   path = /srv/data
+   comment = Shared data for the \\
+      accounts and the sales teams
+   read only = no
+   writeble = yes
+   vfs objects = acl_xattr
+RAW
+ASAN_OPTIONS=detect_leaks=0 QT_SCALE_FACTOR=${SCREENSHOT_SCALE:-1} "$program" "$demo/raw.conf" >/dev/null 2>&1 &
+app_pid=$!
+main=$(window_of "raw.conf")
+sleep 2.5
+xdotool windowsize "$main" 640 480; sleep 0.5
+focus_main; key alt+v; key r
+focus_main; key ctrl+End; key Return
+xdotool type --delay 5 "   guest ok = yes"; sleep 0.3
+shot "$main" raw-editor
+focus_main; click 125 62           # the username map's page
+shot "$main" raw-readonly
+focus_main; click 38 62
+focus_main; key alt+v; key v      # back: the typed line goes into the working copy
+focus_main; click 443 62          # the Log-File tab
+focus_main; key alt+o              # Follow
+click 430 87                      # the search field
+xdotool type --delay 5 "server.c"; sleep 0.2
+key Return
+echo "[2026/12/22 10:00:00,  1] ../source3/smbd/server.c:1741(main)  a line written while following" >> "$demo/log.smbd"
+sleep 1.5
+shot "$main" raw-log-follow
+# Ended without the unsaved-changes question; its working copy stays behind, so it goes here.
+kill "$app_pid" 2>/dev/null || true
+for _ in $(seq 1 30); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+rm -f "$(dirname "$program")"/raw.conf.[0-9]*
+for f in "$out"/raw-*.png; do convert "$f" +dither -colors 128 -strip PNG8:"$f"; done

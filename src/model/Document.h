@@ -92,6 +92,15 @@ public:
     // SaveDocumentGlobals into the working copy.
     void SaveGlobals();
 
+    // The working copy's bytes, writes still pending included; none before its first write.
+    std::optional<std::string> WorkingCopyBytes();
+    // Replaces the working copy with Bytes as they are and sets Modified. Throws Error naming the
+    // working copy when it cannot be written; then nothing changed.
+    void ReplaceWorkingCopy(const std::string& Bytes);
+    // Loads the global section, the default service and the server file paths from the working copy
+    // again, after it was replaced.
+    void ReloadWorkingCopy();
+
     // The commands on whole sections, as both front ends run them after their own questions. Each
     // flushes and sets Modified; one that throws changes nothing.
     bool HasSection(const std::string& Name) const;

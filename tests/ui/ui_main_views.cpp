@@ -153,13 +153,14 @@ private slots:
         QCOMPARE(f.Control<QTabWidget>("PageControl2")->tabText(2), QString("printcap"));
         QCOMPARE(f.Control<QPlainTextEdit>("Memo3")->toPlainText(), QString("lp|printer"));
 
-        // Typed text is never saved, and the next entry into the raw view reloads it from disk.
-        f.Control<QPlainTextEdit>("Memo1")->setPlainText("typed over");
+        // Text typed over the working copy is what Save writes, and the next entry shows it again.
+        auto* memo = f.Control<QPlainTextEdit>("Memo1");
+        memo->setPlainText(memo->toPlainText() + "\n# typed");
         f.Control<QAction>("VisuelleConfiguration")->trigger();
         f.Control<QAction>("SaveItem")->trigger();
-        QVERIFY(ReadBytes(vellicor::SourceFile).find("typed over") == std::string::npos);
+        QVERIFY(ReadBytes(vellicor::SourceFile).find("\n# typed\n") != std::string::npos);
         f.Control<QAction>("VisuelleConfiguration")->trigger();
-        QVERIFY(f.Control<QPlainTextEdit>("Memo1")->toPlainText().startsWith("[global]"));
+        QVERIFY(memo->toPlainText().endsWith("\n# typed"));
 
         // A server file that went away hides its page.
         ::unlink(f.Path("printcap").c_str());

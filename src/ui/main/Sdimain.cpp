@@ -21,6 +21,9 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QCheckBox>
+#include <QTextDocument>
+#include <utility>
 #include <vector>
 
 #include "About.h"
@@ -31,6 +34,9 @@
 #include "SingleLineGuard.h"
 #include "Hints.h"
 #include "IconLibrary.h"
+#include "LogFollower.h"
+#include "RawEditor.h"
+#include "TextSearchBar.h"
 #include "MessageBox.h"
 #include "Pictures.h"
 #include "SdimainWidgets.h"
@@ -123,13 +129,22 @@ QWidget* UnderConstructionPage(const char* name) {
     return page;
 }
 
-QPlainTextEdit* TextPage(QWidget* page, const char* memoName) {
+// A server file the program shows and never writes, with a line saying so above it.
+QPlainTextEdit* ReadOnlyTextPage(QWidget* page, const char* memoName, const char* noteName) {
+    auto* note = new QLabel(QStringLiteral("Read-only: shown as the server has it. Edit it on the server."), page);
+    note->setObjectName(QString::fromLatin1(noteName));
+    note->setContentsMargins(6, 3, 6, 3);
+    note->setStyleSheet(QStringLiteral("QLabel { background: #fff4c2; color: #4a3b00; }"));
     auto* memo = new QPlainTextEdit(page);
     memo->setObjectName(QString::fromLatin1(memoName));
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo->setReadOnly(true);
+    memo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(memo);
+    layout->setSpacing(0);
+    layout->addWidget(note);
+    layout->addWidget(memo, 1);
     return memo;
 }
 
@@ -253,7 +268,7 @@ void TSDIAppForm::BuildPages() {
 
     TabSheet5 = new QWidget;
     TabSheet5->setObjectName("TabSheet5");
-    Memo4 = TextPage(TabSheet5, "Memo4");
+    BuildLogPage();
     PageControl1->addTab(TabSheet5, QStringLiteral("Log-File"));
     PageControl1->setTabVisible(4, false);
     PageControl1->setCurrentIndex(0);
@@ -266,19 +281,64 @@ void TSDIAppForm::BuildRawPages() {
     PageControl2->setObjectName("PageControl2");
     TabSheetRaw1 = new QWidget;
     TabSheetRaw1->setObjectName("TabSheetRaw1");
-    Memo1 = TextPage(TabSheetRaw1, "Memo1");
+    Memo1 = new RawEditor(TabSheetRaw1);
+    Memo1->setObjectName("Memo1");
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* rawLayout = new QVBoxLayout(TabSheetRaw1);
+    rawLayout->setContentsMargins(0, 0, 0, 0);
+    rawLayout->addWidget(Memo1);
     PageControl2->addTab(TabSheetRaw1, QString());
     TabSheetRaw2 = new QWidget;
     TabSheetRaw2->setObjectName("TabSheetRaw2");
-    Memo2 = TextPage(TabSheetRaw2, "Memo2");
+    Memo2 = ReadOnlyTextPage(TabSheetRaw2, "Memo2", "ReadOnlyNote2");
     PageControl2->addTab(TabSheetRaw2, QString());
     TabSheetRaw3 = new QWidget;
     TabSheetRaw3->setObjectName("TabSheetRaw3");
-    Memo3 = TextPage(TabSheetRaw3, "Memo3");
+    Memo3 = ReadOnlyTextPage(TabSheetRaw3, "Memo3", "ReadOnlyNote3");
     PageControl2->addTab(TabSheetRaw3, QString());
     PageControl2->setCurrentIndex(0);
     PageControl2->setVisible(false);
     PageControl2->setEnabled(false);
+    connect(Memo1->document(), &QTextDocument::modificationChanged, this, [this] { UpdateCaption(); });
+    connect(PageControl2, &QTabWidget::currentChanged, this, [this](int index) {
+        // Leaving the working copy's page writes what was typed there; should that fail, the page stays.
+        const int left = std::exchange(rawPage_, index);
+        if (left != 0 || index == 0 || !rawView_) return;
+        bool written = false;
+        RunCommand([&] {
+            CommitRawText();
+            written = true;
+        });
+        if (!written) PageControl2->setCurrentIndex(0);
+        UpdateCaption();
+    });
+}
+
+void TSDIAppForm::BuildLogPage() {
+    auto* layout = new QVBoxLayout(TabSheet5);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    auto* tools = new QHBoxLayout;
+    tools->setContentsMargins(4, 2, 4, 0);
+    FollowLog = new QCheckBox(QStringLiteral("F&ollow"), TabSheet5);
+    FollowLog->setObjectName("FollowLog");
+    vellicor::SetHint(FollowLog, "Follow|Show new lines as the server writes them to its log");
+    tools->addWidget(FollowLog);
+    tools->addStretch(1);
+    Memo4 = new QPlainTextEdit(TabSheet5);
+    Memo4->setObjectName("Memo4");
+    Memo4->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo4->setReadOnly(true);
+    Memo4->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    LogSearch = new TextSearchBar(Memo4, QStringLiteral("Log"), TabSheet5);
+    LogSearch->setMinimumWidth(260);
+    tools->addWidget(LogSearch);
+    layout->addLayout(tools);
+    layout->addWidget(Memo4, 1);
+    setTabOrder(FollowLog, LogSearch);
+    setTabOrder(LogSearch, Memo4);
+    LogTail = new LogFollower(Memo4, this);
+    connect(FollowLog, &QCheckBox::toggled, this, [this](bool on) { LogTail->SetFollowing(on); });
 }
 
 void TSDIAppForm::WireCommands() {

@@ -33,6 +33,9 @@ class QStatusBar;
 class QTabWidget;
 class QToolButton;
 class QTreeView;
+class LogFollower;
+class RawEditor;
+class TextSearchBar;
 class TProblemsPanel;
 class TSpeedPanel;
 class TUpDown;
@@ -42,6 +45,12 @@ class TSDIAppForm : public QMainWindow {
 public:
     explicit TSDIAppForm(QWidget* parent = nullptr);
     ~TSDIAppForm() override;
+
+signals:
+    // The raw editor's text was written into the working copy (the model was then read again).
+    void WorkingCopyRewritten();
+
+public:
 
     // ---- start-up and window commands ----
     void FormCreate();
@@ -82,6 +91,11 @@ public:
     void ChangeWindow();
     void PageControl1Change();
     void LoadLogView();  // shows the "Log-File" tab with the server's log, or hides it
+    // Writes the raw editor's text into the working copy when it was changed there, then reloads
+    // the model, the global page and the services list, and announces WorkingCopyRewritten. True
+    // when it wrote. Leaving the raw view, leaving its first page, Save, Save as and the question
+    // before the document is put aside run it first.
+    bool CommitRawText();
 
     // The view-style button's picture: the size-by-size cell of Image1's strip starting at offset.
     void LoadViewButtonGlyph(QToolButton* button, int size, int offset);
@@ -158,6 +172,9 @@ private:
     QWidget* TabSheet4 = nullptr;  // "Printer-Cap", under construction
     QWidget* TabSheet5 = nullptr;  // "Log-File"
     QPlainTextEdit* Memo4 = nullptr;
+    QCheckBox* FollowLog = nullptr;  // "Follow": lines written to the log appear as it grows
+    LogFollower* LogTail = nullptr;
+    TextSearchBar* LogSearch = nullptr;
     QLabel* Image1 = nullptr;  // hidden 192 x 16 strip of view-button pictures, on TabSheet2
 
     // ---- global settings page ----
@@ -192,7 +209,7 @@ private:
     QWidget* TabSheetRaw1 = nullptr;
     QWidget* TabSheetRaw2 = nullptr;
     QWidget* TabSheetRaw3 = nullptr;
-    QPlainTextEdit* Memo1 = nullptr;
+    RawEditor* Memo1 = nullptr;
     QPlainTextEdit* Memo2 = nullptr;
     QPlainTextEdit* Memo3 = nullptr;
 
@@ -211,6 +228,8 @@ private:
     void BuildPages();
     void BuildGlobalPage(QWidget* page);
     void BuildRawPages();
+    void BuildLogPage();
+    void LoadRawPages();  // the raw pages from disk, as each entry into the raw view shows them
     void WireCommands();
     void WatchPageEdits();    // a user's edit of the global page marks the document modified
     void WatchServiceList();  // the service commands change the list: the caption follows
@@ -239,6 +258,7 @@ private:
     bool fillingPage_ = false;  // the program, not the user, is setting the global page's fields
     QString programCaption_;    // from the version block, after the file's name in the caption
     bool rawView_ = false;  // the view the View menu's marks show
+    int rawPage_ = 0;       // the raw page shown, to know when the working copy's page is left
 
 public:
     // ---- services page: SdimainServices.cpp ----

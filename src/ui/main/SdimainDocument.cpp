@@ -14,6 +14,7 @@
 #include "MessageBox.h"
 #include "TestparmCheck.h"
 #include "ProblemsPanel.h"
+#include "RawEditor.h"
 #include "RecentFiles.h"
 #include "Error.h"
 #include "SaveFailure.h"
@@ -44,10 +45,11 @@ void TSDIAppForm::UpdateCaption() {
     if (!DocumentPresent || programCaption_.isEmpty()) return;  // the caption of the bare window stays
     setWindowTitle(FileName(document_.SourceFile()) + QStringLiteral("[*] - ") +
                    QGuiApplication::applicationDisplayName());
-    setWindowModified(document_.Modified());
+    setWindowModified(document_.Modified() || Memo1->Edited());
 }
 
 bool TSDIAppForm::MaySetDocumentAside() {
+    CommitRawText();  // text typed in the raw view is part of the document the question is about
     if (!DocumentPresent || !document_.Modified()) return true;
     const vellicor::MsgResult answer = vellicor::MessageBox(
         QCoreApplication::applicationName(),
@@ -66,6 +68,7 @@ void TSDIAppForm::NewItemClick() {
     EnableSaveControls();
     DocumentPresent = true;
     document_.New();
+    if (rawView_) LoadRawPages();
     programChangesPage_ = true;
     PageControl1->setTabVisible(PageControl1->indexOf(TabSheet5), false);
     programChangesPage_ = false;
@@ -108,6 +111,7 @@ void TSDIAppForm::LoadDocument(const QString& Path) {
     FillGlobalPage();
     FillServiceList();
     LoadLogView();
+    if (rawView_) LoadRawPages();
     vellicor::AddRecentFile(Path);
     RebuildRecentMenu();
     UpdateCaption();
@@ -177,6 +181,7 @@ void TSDIAppForm::SaveItemClick() {
         SaveasClick();
         return;
     }
+    CommitRawText();
     WriteGlobalPage();
     SaveNamingFailure(document_.SourceFile(), false);
 }
@@ -184,6 +189,7 @@ void TSDIAppForm::SaveItemClick() {
 void TSDIAppForm::SaveasClick() {
     const auto chosen = vellicor::RunFileDialog(this, vellicor::FileDialogKind::Save, tr("Save as"));
     if (!chosen) return;
+    CommitRawText();
     WriteGlobalPage();
     if (!SaveNamingFailure(chosen->toLocal8Bit().toStdString(), true)) return;
     vellicor::AddRecentFile(*chosen);

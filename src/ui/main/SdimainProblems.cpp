@@ -38,6 +38,8 @@ void TSDIAppForm::BuildProblemsPanel() {
     connect(ListItems, &QAbstractItemModel::rowsInserted, Problems, follow);
     connect(ListItems, &QAbstractItemModel::rowsRemoved, Problems, follow);
     connect(ListItems, &QAbstractItemModel::dataChanged, Problems, follow);
+    // Text typed in the raw view reaches the working copy as a whole.
+    connect(this, &TSDIAppForm::WorkingCopyRewritten, Problems, [this] { Problems->Refresh(); });
 }
 
 void TSDIAppForm::RefreshProblems() { Problems->Refresh(); }

@@ -7,6 +7,9 @@
 #include <QToolButton>
 
 #include "Model.h"
+#include "Error.h"
+#include "LogFollower.h"
+#include "RawEditor.h"
 #include "Sdimain.h"
 #include "TextFileView.h"
 #include "TextHelpers.h"
@@ -32,6 +35,9 @@ void TSDIAppForm::SetPrintControlsVisible(bool visible) {
 }
 
 void TSDIAppForm::ChangeWindow() {
+    // What was typed goes into the working copy before the view changes; should that fail, the
+    // raw view stays with the text in it.
+    if (rawView_) CommitRawText();
     // Both marks swap whichever item was chosen (Qt has already toggled the chosen one's mark,
     // so the marks are set from the view, not inverted).
     rawView_ = !rawView_;
@@ -55,28 +61,60 @@ void TSDIAppForm::ChangeWindow() {
     EditMenu->menuAction()->setVisible(visual);
 
     if (raw) {
-        if (TextFileExists(vellicor::WorkFile)) LoadTextFile(Memo1, vellicor::WorkFile);
-        PageControl2->setTabText(0, FileNamePart(vellicor::SourceFile));
-        const struct {
-            int index;
-            const std::string& file;
-            QPlainTextEdit* memo;
-            const std::optional<std::string>& name;
-        } pages[] = {{1, vellicor::ServerUserMapFile, Memo2, vellicor::Globals.UsernameMap},
-                     {2, vellicor::ServerPrintcapFile, Memo3, vellicor::Globals.PrintcapName}};
-        for (const auto& page : pages) {
-            if (TextFileExists(page.file)) {
-                PageControl2->setTabVisible(page.index, true);
-                LoadTextFile(page.memo, page.file);
-                PageControl2->setTabText(page.index,
-                                         QString::fromLocal8Bit(vellicor::UnixFileName(page.name.value_or(""))));
-            } else {
-                PageControl2->setTabVisible(page.index, false);
-            }
-        }
+        LoadRawPages();
+        if (PageControl2->currentIndex() == 0) Memo1->setFocus();  // typing goes into the text at once
     } else {
         LoadLogView();
     }
+}
+
+void TSDIAppForm::LoadRawPages() {
+    // The raw text shows the global page's edits too: they go into the working copy first (a
+    // page the user did not touch writes nothing).
+    if (document_.Modified()) WriteGlobalPage();
+    // A document whose working copy was never written shows an empty text, not the last one's.
+    Memo1->ShowBytes(document_.WorkingCopyBytes().value_or(std::string()));
+    rawPage_ = PageControl2->currentIndex();
+    PageControl2->setTabText(0, FileNamePart(vellicor::SourceFile));
+    const struct {
+        int index;
+        const std::string& file;
+        QPlainTextEdit* memo;
+        const std::optional<std::string>& name;
+    } pages[] = {{1, vellicor::ServerUserMapFile, Memo2, vellicor::Globals.UsernameMap},
+                 {2, vellicor::ServerPrintcapFile, Memo3, vellicor::Globals.PrintcapName}};
+    for (const auto& page : pages) {
+        if (TextFileExists(page.file)) {
+            PageControl2->setTabVisible(page.index, true);
+            LoadTextFile(page.memo, page.file);
+            PageControl2->setTabText(page.index,
+                                     QString::fromLocal8Bit(vellicor::UnixFileName(page.name.value_or(""))));
+        } else {
+            PageControl2->setTabVisible(page.index, false);
+        }
+    }
+}
+
+bool TSDIAppForm::CommitRawText() {
+    if (!DocumentPresent || !Memo1->Edited()) return false;
+    const std::string bytes = Memo1->EditedBytes();
+    try {
+        document_.ReplaceWorkingCopy(bytes);
+    } catch (const vellicor::Error& error) {
+        throw vellicor::Error(std::string(error.what()) + ". The typed text stays in the raw view, not yet written.");
+    }
+    Memo1->Written(bytes);
+    UpdateCaption();
+    try {
+        document_.ReloadWorkingCopy();
+    } catch (...) {
+        emit WorkingCopyRewritten();  // the text is in the working copy, even if the model cannot read it
+        throw;
+    }
+    FillGlobalPage();
+    FillServiceList();
+    emit WorkingCopyRewritten();
+    return true;
 }
 
 void TSDIAppForm::LoadLogView() {
@@ -85,7 +123,8 @@ void TSDIAppForm::LoadLogView() {
     programChangesPage_ = true;
     PageControl1->setTabVisible(logPage, found);
     programChangesPage_ = false;
-    if (found) LoadTextFile(Memo4, vellicor::ServerLogFile);
+    if (found) LogTail->Load(vellicor::ServerLogFile);
+    else LogTail->Clear();
 }
 
 void TSDIAppForm::PageControl1Change() {

@@ -14,7 +14,7 @@ bool TextFileExists(const std::string& fileName) {
     return !fileName.empty() && std::filesystem::is_regular_file(fileName, error);
 }
 
-void LoadTextFile(QPlainTextEdit* view, const std::string& fileName) {
+std::uintmax_t LoadTextFile(QPlainTextEdit* view, const std::string& fileName, bool* lineOpen) {
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(fileName.c_str(), "rb"), &std::fclose);
     if (!file) vellicor::ThrowIoError(errno);
     std::error_code sizeError;
@@ -29,6 +29,8 @@ void LoadTextFile(QPlainTextEdit* view, const std::string& fileName) {
     size_t got = 0;
     while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) bytes.append(buffer, got);
     if (std::ferror(file.get())) vellicor::ThrowIoError(errno);
+    const std::uintmax_t end = skipped + bytes.size();
+    if (lineOpen) *lineOpen = !bytes.empty() && bytes.back() != '\n';
     if (skipped > 0) {
         // Start at a whole line.
         const size_t lineEnd = bytes.find('\n');
@@ -48,4 +50,5 @@ void LoadTextFile(QPlainTextEdit* view, const std::string& fileName) {
     if (!text.empty() && text.back() == '\n') text.pop_back();  // lines, not a trailing empty one
     view->setPlainText(QString::fromLocal8Bit(text));
     if (skipped > 0) view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    return end;
 }
