@@ -207,18 +207,25 @@ struct LoadedHelp {
     std::string Note;
 };
 
-const LoadedHelp& Loaded() {
-    static const LoadedHelp loaded = [] {
-        LoadedHelp result;
-        result.Help = LoadParameterHelp(HelpOptions{}, result.Note);
-        return result;
-    }();
+std::optional<LoadedHelp>& Loaded() {
+    static std::optional<LoadedHelp> loaded;
     return loaded;
+}
+
+const LoadedHelp& LoadedOnce() {
+    auto& loaded = Loaded();
+    if (!loaded) {
+        loaded.emplace();
+        loaded->Help = LoadParameterHelp(HelpOptions{}, loaded->Note);
+    }
+    return *loaded;
 }
 
 } // namespace
 
-const ParameterHelp& InstalledHelp() { return Loaded().Help; }
-const std::string& InstalledHelpNote() { return Loaded().Note; }
+void InstallHelp(ParameterHelp help, std::string note) { Loaded() = LoadedHelp{std::move(help), std::move(note)}; }
+
+const ParameterHelp& InstalledHelp() { return LoadedOnce().Help; }
+const std::string& InstalledHelpNote() { return LoadedOnce().Note; }
 
 } // namespace vellicor

@@ -61,6 +61,8 @@ ParameterHelp LoadParameterHelp(const HelpOptions& options, std::string& note);
 
 // The help of this machine's page, loaded with the default options on the first call.
 const ParameterHelp& InstalledHelp();
+// Puts this help in place of the page's (the tests' stored excerpt; an empty help with its note).
+void InstallHelp(ParameterHelp help, std::string note);
 // Why InstalledHelp is empty (after its first call); empty when it is not.
 const std::string& InstalledHelpNote();
 

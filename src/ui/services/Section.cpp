@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 #include <limits>
 
@@ -118,6 +119,7 @@ TSectionForm::TSectionForm(QWidget* parent) : QDialog(parent) {
     BuildCommandsTab(pages[3]);
     BuildTogglesTab(pages[4]);
     for (int i = 0; i < 5; ++i) PageControl1->addTab(pages[i], tabs[i]);
+    BuildAllParametersTab();
 
     auto* bottom = new QWidget(this);
     bottom->setObjectName(QStringLiteral("Panel1"));
@@ -510,6 +512,7 @@ void TSectionForm::SetManglingCode(unsigned char code) {
 }
 
 void TSectionForm::ShowService(const TServiceRecord& service) {
+    const QScopedValueRollback filling(syncing_, true);
     loaded_ = service;
     ComboBox301->clear();
     ComboBox301->addItem(NoCopySource);
