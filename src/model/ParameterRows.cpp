@@ -105,7 +105,7 @@ ParameterRows::ParameterRows(std::string FileName, std::string Section, const Pa
         entry.Name = spelt[normal];
         entry.Value = profile.ReadValue(section_, key).value_or("");
         entry.Source = ValueSource::Section;
-        entry.Marks = MarkUnknown;
+        entry.Marks = catalogue_.Empty() ? 0u : unsigned(MarkUnknown);  // without a catalogue nothing is known
         byKey_.emplace(normal, rows_.size());
         rows_.push_back(std::move(entry));
         inherited_.push_back({"", ValueSource::Default});

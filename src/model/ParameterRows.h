@@ -37,7 +37,8 @@ struct ParameterRow {
 class ParameterRows {
 public:
     // The rows of Section (per-share parameters for a share; global and per-share ones for the global
-    // section), in the catalogue's order, then the unknown keys in file order.
+    // section), in the catalogue's order, then the unknown keys in file order. The catalogue must
+    // outlive the rows.
     ParameterRows(std::string FileName, std::string Section, const ParameterCatalogue& Catalogue);
 
     const std::vector<ParameterRow>& Rows() const { return rows_; }

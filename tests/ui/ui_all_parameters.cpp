@@ -301,6 +301,7 @@ private slots:
         f.Open(Shares);
         Modify(f, "data", [](TSectionForm* editor) {
             const Table t(editor);
+            Control<QTabWidget>(editor, "PageControl1")->setCurrentWidget(t.view);
             auto* pane = Control<QPlainTextEdit>(t.view, "HelpPane");
             t.view->SelectParameter("Writeable");
             QVERIFY2(pane->toPlainText().contains("Inverted synonym for read only."), qPrintable(pane->toPlainText()));
@@ -311,6 +312,7 @@ private slots:
         vellicor::InstallHelp({}, "No help: the manual page smb.conf(5) is not installed.");
         Modify(f, "data", [](TSectionForm* editor) {
             const Table t(editor);
+            Control<QTabWidget>(editor, "PageControl1")->setCurrentWidget(t.view);
             t.view->SelectParameter("path");
             QCOMPARE(Control<QPlainTextEdit>(t.view, "HelpPane")->toPlainText(),
                      QString("No help: the manual page smb.conf(5) is not installed."));

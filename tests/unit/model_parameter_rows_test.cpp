@@ -183,5 +183,20 @@ TEST_F(ParameterRowsTest, AValueEqualToTheInheritedOneRemovesTheLine) {
     EXPECT_EQ(ReadBytes(file), Shares);
 }
 
+TEST(ParameterRowsWithoutSambaTest, TheSectionsKeysAreListedUnmarked) {
+    test::TempFolder folder;
+    const std::string file = folder.Write("smb.conf", Shares);
+    const ParameterCatalogue none;
+    const ParameterRows rows(file, "data", none);
+    std::vector<std::string> names;
+    for (const ParameterRow& row : rows.Rows()) {
+        names.push_back(row.Name);
+        EXPECT_EQ(row.Marks, 0u) << "without a catalogue nothing is known to be unknown: " << row.Name;
+        EXPECT_EQ(row.Source, ValueSource::Section);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"path", "Writeable", "max connections", "case sensitive", "vfs objects",
+                                               "frobnicate level"}));
+}
+
 } // namespace
 } // namespace vellicor

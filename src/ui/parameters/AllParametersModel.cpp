@@ -41,6 +41,11 @@ void AllParametersModel::Load(const std::string& file, const std::string& sectio
     beginResetModel();
     rows_ = std::make_unique<vellicor::ParameterRows>(file, section, vellicor::InstalledParameters());
     searchText_.clear();
+    endResetModel();
+}
+
+const QStringList& AllParametersModel::SearchText() const {
+    if (!rows_ || !searchText_.isEmpty()) return searchText_;
     const vellicor::ParameterHelp& help = vellicor::InstalledHelp();
     for (const ParameterRow& row : rows_->Rows()) {
         QString text = ShownText(row.Name);
@@ -51,7 +56,7 @@ void AllParametersModel::Load(const std::string& file, const std::string& sectio
                 text += QLatin1Char('\n') + QString::fromUtf8(entry->Text);
         searchText_ << text.toLower();
     }
-    endResetModel();
+    return searchText_;
 }
 
 const ParameterRow* AllParametersModel::RowAt(int row) const {
@@ -109,7 +114,7 @@ QVariant AllParametersModel::data(const QModelIndex& index, int role) const {
     case Qt::ToolTipRole:
         if (index.column() == ValueColumn && row->Staged) return QStringLiteral("Changed here; OK writes it.");
         return {};
-    case SearchTextRole: return searchText_.value(index.row());
+    case SearchTextRole: return SearchText().value(index.row());
     case FromSectionRole: return row->Source == ValueSource::Section;
     case HelpNameRole: return ShownText(row->Parameter ? row->Parameter->Name : row->Name);
     }

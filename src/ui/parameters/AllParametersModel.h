@@ -45,9 +45,11 @@ signals:
 
 private:
     void RowChanged(int row);
+    const QStringList& SearchText() const;
 
     std::unique_ptr<vellicor::ParameterRows> rows_;
-    QStringList searchText_;
+    // Built at the first filtering, so showing the table alone never reads the help.
+    mutable QStringList searchText_;
 };
 
 // Shown text of a core text (the platform's 8-bit encoding) and back.

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "AllParametersModel.h"
+#include "ParameterCatalogue.h"
 #include "ParameterDelegate.h"
 #include "ParameterFilter.h"
 #include "ParameterHelpText.h"
@@ -89,7 +90,10 @@ AllParametersView::AllParametersView(QWidget* parent) : QWidget(parent) {
 
 void AllParametersView::ShowSection(const std::string& file, const std::string& section) {
     model_->Load(file, section);
-    Message->clear();
+    Message->setText(vellicor::InstalledParameters().Empty()
+                         ? QStringLiteral("Samba's list of parameters is not available (testparm did not answer): "
+                                          "only the keys the section holds are listed.")
+                         : QString());
     if (filter_->rowCount() > 0) Table->setCurrentIndex(filter_->index(0, AllParametersModel::ValueColumn));
     ShowHelpOfCurrent();
 }
@@ -131,8 +135,14 @@ void AllParametersView::ResetCurrentClick() {
     emit Edited(QByteArray::fromStdString(entry->Name), QByteArray::fromStdString(entry->Value));
 }
 
+void AllParametersView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    ShowHelpOfCurrent();
+}
+
 void AllParametersView::ShowHelpOfCurrent() {
     const vellicor::ParameterRow* entry = model_->RowAt(CurrentRow());
     ResetButton->setEnabled(entry && entry->Source == vellicor::ValueSource::Section);
+    if (!isVisible()) return;  // the help is read when the table is first seen
     HelpPane->setPlainText(entry ? HelpTextFor(entry->Name) : QStringLiteral("Choose a parameter to see its help."));
 }

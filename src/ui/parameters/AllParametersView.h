@@ -39,6 +39,9 @@ signals:
     // The user changed a value here (or reset it): value in the sense of name.
     void Edited(const QByteArray& name, const QByteArray& value);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     int CurrentRow() const;
     void ShowHelpOfCurrent();
