@@ -92,6 +92,8 @@ ParameterRows::ParameterRows(std::string FileName, std::string Section, const Pa
             if (!MeaningOf(catalogue_, carrier, entry.Value)) entry.Marks |= MarkInvalid;
             inherited.Value = InSenseOf(primary, carrier, inherited.Value);
         }
+        // Samba's own markers ("-valid") are for its internal use: listed only where a file sets one.
+        if (primary.Name.starts_with('-') && entry.Source != ValueSource::Section) continue;
         for (const std::string& name : names) byKey_.emplace(NormalKey(name), row);
         rows_.push_back(std::move(entry));
         inherited_.push_back(std::move(inherited));

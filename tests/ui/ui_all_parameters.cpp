@@ -274,7 +274,7 @@ private slots:
 
     void theFilterMatchesNamesAndHelpAndTheToggleShowsTheSectionsOwn() {
         Fixture f;
-        f.Open(Shares);
+        f.Open(Shares + "   view level = 1\n");
         Modify(f, "data", [](TSectionForm* editor) {
             const Table t(editor);
             auto* filter = Control<QLineEdit>(t.view, "ParameterFilterEdit");
@@ -285,6 +285,16 @@ private slots:
             filter->setText("net view");  // only in browseable's help
             QCOMPARE(t.Shown()->rowCount(), 1);
             QCOMPARE(t.Cell("browseable", 0), QString("browseable"));
+            filter->setText("yes");  // in names nowhere; in the help of several; then in name order
+            QVERIFY(t.Shown()->rowCount() >= 2);
+            for (int row = 1; row < t.Shown()->rowCount(); ++row)
+                QVERIFY(t.Shown()->index(row - 1, 0).data().toString().compare(t.Shown()->index(row, 0).data().toString(),
+                                                                               Qt::CaseInsensitive) < 0);
+            filter->setText("view");  // a name that holds it comes before a help that does ("net view")
+            QCOMPARE(t.Shown()->rowCount(), 2);
+            QCOMPARE(t.Shown()->index(0, 0).data().toString(), QString("view level"));
+            QCOMPARE(t.Shown()->index(1, 0).data().toString(), QString("browseable"));
+            QCOMPARE(t.table->currentIndex().row(), 0);  // the help follows the first match, not a hidden row
             filter->clear();
             QCOMPARE(t.Shown()->rowCount(), all);
             Control<QCheckBox>(t.view, "OnlySetBox")->setChecked(true);
@@ -292,7 +302,7 @@ private slots:
             for (int row = 0; row < t.Shown()->rowCount(); ++row) own << t.Shown()->index(row, 0).data().toString();
             own.sort();
             QCOMPARE(own, QStringList({"Writeable", "case sensitive", "comment", "frobnicate level", "max connections",
-                                       "path", "vfs objects"}));
+                                       "path", "vfs objects", "view level"}));
         }, false);
     }
 

@@ -91,6 +91,19 @@ TEST_F(ParameterRowsTest, GlobalSectionHoldsGlobalAndShareParametersOnceEach) {
         EXPECT_TRUE(rows.RowOf(parameter.Name)) << parameter.Name;
 }
 
+TEST_F(ParameterRowsTest, SambasInternalMarkersAreListedOnlyWhereTheFileSetsThem) {
+    SambaParameter marker;
+    marker.Name = "-valid";
+    marker.Type = SambaType::Bool;
+    marker.Default = "Yes";
+    const ParameterCatalogue catalogue("4.17-marker", {marker});
+    EXPECT_FALSE(ParameterRows(file, "data", catalogue).RowOf("-valid"));
+    folder.Write("smb.conf", Shares + "[old]\n   -valid = no\n");
+    const ParameterRows rows(file, "old", catalogue);
+    ASSERT_TRUE(rows.RowOf("-valid"));
+    EXPECT_EQ(rows.Rows()[*rows.RowOf("-valid")].Value, "no");
+}
+
 TEST_F(ParameterRowsTest, AnUntouchedApplyLeavesTheFileByteForByte) {
     for (const char* section : {"data", "global"}) {
         ParameterRows rows(file, section, InstalledParameters());

@@ -145,6 +145,7 @@ TAdvGlobalForm::TAdvGlobalForm(QWidget* parent) : QDialog(parent) {
 void TAdvGlobalForm::ShowAllParameters(const std::string& file, const std::string& section) {
     AllParameters->ShowSection(file, section);
     PageControl1->setCurrentWidget(AllParameters);
+    AllParameters->setFocus();
 }
 
 void TAdvGlobalForm::FormCreate() {

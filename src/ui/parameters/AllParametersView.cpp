@@ -28,7 +28,8 @@ AllParametersView::AllParametersView(QWidget* parent) : QWidget(parent) {
     FilterEdit->setObjectName(QStringLiteral("ParameterFilterEdit"));
     FilterEdit->setPlaceholderText(QStringLiteral("Filter by name or help text"));
     FilterEdit->setClearButtonEnabled(true);
-    OnlySetBox = new QCheckBox(QStringLiteral("Only what this section sets"));
+    setFocusProxy(FilterEdit);  // coming to the table, one types what to look for
+    OnlySetBox = new QCheckBox(QStringLiteral("Only what this section &sets"));
     OnlySetBox->setObjectName(QStringLiteral("OnlySetBox"));
     ResetButton = new QPushButton(QStringLiteral("&Reset to inherited"));
     ResetButton->setObjectName(QStringLiteral("ResetButton"));
@@ -74,8 +75,14 @@ AllParametersView::AllParametersView(QWidget* parent) : QWidget(parent) {
     layout->addWidget(split, 1);
     layout->addWidget(Message);
 
-    connect(FilterEdit, &QLineEdit::textChanged, filter_, &ParameterFilter::SetWords);
-    connect(OnlySetBox, &QCheckBox::toggled, filter_, &ParameterFilter::SetOnlySection);
+    connect(FilterEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
+        filter_->SetWords(text);
+        ShowFirstMatch();
+    });
+    connect(OnlySetBox, &QCheckBox::toggled, this, [this](bool only) {
+        filter_->SetOnlySection(only);
+        ShowFirstMatch();
+    });
     connect(ResetButton, &QPushButton::clicked, this, &AllParametersView::ResetCurrentClick);
     connect(Table->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { ShowHelpOfCurrent(); });
     connect(model_, &AllParametersModel::Refused, Message, &QLabel::setText);
@@ -94,8 +101,7 @@ void AllParametersView::ShowSection(const std::string& file, const std::string& 
                          ? QStringLiteral("Samba's list of parameters is not available (testparm did not answer): "
                                           "only the keys the section holds are listed.")
                          : QString());
-    if (filter_->rowCount() > 0) Table->setCurrentIndex(filter_->index(0, AllParametersModel::ValueColumn));
-    ShowHelpOfCurrent();
+    ShowFirstMatch();
 }
 
 vellicor::ParameterRows* AllParametersView::Rows() const { return model_->Rows(); }
@@ -119,6 +125,13 @@ void AllParametersView::SelectParameter(const std::string& name) {
     }
     Table->setCurrentIndex(index);
     Table->scrollTo(index);
+}
+
+void AllParametersView::ShowFirstMatch() {
+    // The best match stands first; the help follows it rather than a row the filter hid.
+    if (filter_->rowCount() > 0) Table->setCurrentIndex(filter_->index(0, AllParametersModel::ValueColumn));
+    Table->scrollToTop();
+    ShowHelpOfCurrent();
 }
 
 int AllParametersView::CurrentRow() const {

@@ -44,6 +44,7 @@ protected:
 
 private:
     int CurrentRow() const;
+    void ShowFirstMatch();
     void ShowHelpOfCurrent();
 
     AllParametersModel* model_ = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 // The filter of the parameter table: rows whose name or help holds the typed words, and, when asked,
-// only those the section itself sets.
+// only those the section itself sets. Rows stand in the order of their names, those whose name holds
+// the words before those where only the help does.
 #include <QSortFilterProxyModel>
 #include <QStringList>
 
@@ -14,8 +15,11 @@ public:
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
 private:
+    bool NameHoldsWords(const QModelIndex& index) const;
+
     QStringList words_;
     bool onlySection_ = false;
 };
