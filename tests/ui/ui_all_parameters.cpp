@@ -12,6 +12,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QValidator>
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -241,6 +242,30 @@ private slots:
         QCOMPARE(f.Work(), expected);
     }
 
+    void theMaskCaseAndCharacterControlsShareTheTablesState() {
+        Fixture f;
+        f.Open(Shares);
+        const std::string before = f.Work();
+        Modify(f, "data", [](TSectionForm* editor) {
+            const Table t(editor);
+            t.Edit("create mask", [](QWidget* widget) { static_cast<QLineEdit*>(widget)->setText("0750"); });
+            QCOMPARE(Control<QComboBox>(editor, "ComboBox1")->currentText(), QString("rwx"));
+            QCOMPARE(Control<QComboBox>(editor, "ComboBox2")->currentText(), QString("rx"));
+            QCOMPARE(Control<QComboBox>(editor, "ComboBox3")->currentText(), QString("(none)"));
+            Control<QComboBox>(editor, "ComboBox3")->setCurrentIndex(4);  // r for all
+            QCOMPARE(t.Cell("create mask", AllParametersModel::ValueColumn), QString("0754"));
+            Control<QComboBox>(editor, "ComboBox401")->setCurrentIndex(1);
+            QCOMPARE(t.Cell("default case", AllParametersModel::ValueColumn).toLower(), QString("upper"));
+            editor->SetManglingCode('^');
+            QCOMPARE(t.Cell("mangling char", AllParametersModel::ValueColumn), QString("^"));
+        });
+        const std::string work = f.Work();
+        QCOMPARE(std::count(work.begin(), work.end(), '\n') - std::count(before.begin(), before.end(), '\n'), 3L);
+        for (const char* line : {"create mask = 0754\r\n", "default case = upper\r\n", "mangling char = ^\r\n"})
+            QVERIFY2(work.find(line) != std::string::npos, line);
+        QCOMPARE(work.find("create mask"), work.rfind("create mask"));  // written once
+    }
+
     void resetRemovesTheLineAndTheTabShowsTheInheritedValue() {
         Fixture f;
         f.Open(Shares);
@@ -343,6 +368,23 @@ private slots:
             QVERIFY(Control<QPlainTextEdit>(window, "HelpText")->toPlainText().startsWith("read only (share)"));
             window->close();
         }, false);
+    }
+
+    void f1OnTheGlobalPageShowsTheFieldsHelp() {
+        Fixture f;
+        f.Open(Shares);
+        const struct {
+            const char* control;
+            const char* shown;  // the start of the window's text; null: no window, the catalogue lacks it
+        } cases[] = {{"Edit3", "log level (global)"}, {"Edit4", nullptr}};
+        for (const auto& c : cases) {
+            if (auto* old = f.form->findChild<QDialog*>("ParameterHelpWindow")) delete old;
+            f.Control<QWidget>(c.control)->setFocus();
+            f.form->GlobalPageHelp();
+            auto* window = f.form->findChild<QDialog*>("ParameterHelpWindow");
+            QCOMPARE(window != nullptr, c.shown != nullptr);
+            if (window) QVERIFY(Control<QPlainTextEdit>(window, "HelpText")->toPlainText().startsWith(c.shown));
+        }
     }
 };
 

@@ -505,10 +505,12 @@ void TSectionForm::Edit1Change(const QString& text) {
 }
 
 void TSectionForm::SetManglingCode(unsigned char code) {
+    const bool changed = code != manglingCode_;
     manglingCode_ = code;
     QString caption = AnsiCharText(code);
     if (caption == QStringLiteral("&")) caption = QStringLiteral("&&");  // not an access key
     SpeedButton309->setText(caption);
+    if (changed && AllParameters) ShowFieldInTable(manglingRow_);
 }
 
 void TSectionForm::ShowService(const TServiceRecord& service) {

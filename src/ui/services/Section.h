@@ -178,6 +178,15 @@ private:
     std::vector<BoolBinding> bools_;
     std::vector<NumberBinding> numbers_;
     std::vector<std::pair<QLineEdit*, void (TSectionForm::*)()>> doubleClickHandlers_;
+    // The controls that hold a field in a form of their own (the mask lists, the case list, the
+    // mangling character): how each shows a record's value, for the "All parameters" join.
+    struct OtherBinding {
+        QWidget* control;
+        std::size_t parmRow;
+        std::function<void(const vellicor::TServiceRecord&)> show;
+    };
+    std::vector<OtherBinding> others_;
+    std::size_t manglingRow_ = 0;  // the mangling character's row, which has no signal of its own
 
     vellicor::TServiceRecord loaded_;  // the record as ShowService got it
     QString filledName_;

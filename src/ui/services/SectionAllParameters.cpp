@@ -2,6 +2,8 @@
 // change on either side shows on the other at once, and OK writes each value once (the other tabs'
 // controls carry the values they hold; the table writes the rest).
 #include <QCheckBox>
+#include <QComboBox>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QScopedValueRollback>
 #include <QShortcut>
@@ -77,6 +79,28 @@ void TSectionForm::BuildAllParametersTab() {
         connect(binding.box, &QCheckBox::toggled, this, [this, row = binding.parmRow] { ShowFieldInTable(row); });
     for (const auto& binding : numbers_)
         connect(binding.spin, &QSpinBox::valueChanged, this, [this, row = binding.parmRow] { ShowFieldInTable(row); });
+    // The fields the other tabs hold in controls of their own kind.
+    const std::size_t maskRow = PrimaryRowOf(&TServiceRecord::CreateMask);
+    const auto showMask = [this](const TServiceRecord& values) {
+        const int mask = values.CreateMask;
+        const int digits[] = {mask / 100 % 10, mask / 10 % 10, mask % 10};
+        QComboBox* lists[] = {ComboBox1, ComboBox2, ComboBox3};
+        for (int i = 0; i < 3; ++i) lists[i]->setCurrentIndex(digits[i] >= 0 && digits[i] <= 7 ? digits[i] : -1);
+    };
+    for (QComboBox* list : {ComboBox1, ComboBox2, ComboBox3}) {
+        others_.push_back({list, maskRow, showMask});
+        connect(list, &QComboBox::currentIndexChanged, this, [this, maskRow] { ShowFieldInTable(maskRow); });
+    }
+    const std::size_t caseRow = PrimaryRowOf(&TServiceRecord::DefaultCase);
+    others_.push_back({ComboBox401, caseRow, [this](const TServiceRecord& values) {
+                           ComboBox401->setCurrentIndex(values.DefaultCase == 0 || values.DefaultCase == 1 ? values.DefaultCase : -1);
+                       }});
+    connect(ComboBox401, &QComboBox::currentIndexChanged, this, [this, caseRow] { ShowFieldInTable(caseRow); });
+    manglingRow_ = PrimaryRowOf(&TServiceRecord::ManglingChar);
+    others_.push_back({SpeedButton309, manglingRow_, [this](const TServiceRecord& values) {
+                           SetManglingCode(static_cast<unsigned char>(values.ManglingChar));
+                       }});
+
     connect(AllParameters, &AllParametersView::Edited, this, [this](const QByteArray& name, const QByteArray& value) {
         ShowTableValueInField(name.toStdString(), value.toStdString());
     });
@@ -115,6 +139,8 @@ void TSectionForm::ShowTableValueInField(const std::string& name, const std::str
         if (binding.parmRow == group) binding.box->setChecked(binding.inverted ? !(values.*binding.field) : values.*binding.field);
     for (const auto& binding : numbers_)
         if (binding.parmRow == group) binding.spin->setValue(values.*binding.field);
+    for (const auto& binding : others_)
+        if (binding.parmRow == group) binding.show(values);
 }
 
 QWidget* TSectionForm::ControlOfGroup(std::size_t parmRow) const {
@@ -124,6 +150,8 @@ QWidget* TSectionForm::ControlOfGroup(std::size_t parmRow) const {
         if (binding.parmRow == parmRow) return binding.box;
     for (const auto& binding : numbers_)
         if (binding.parmRow == parmRow) return binding.spin;
+    for (const auto& binding : others_)
+        if (binding.parmRow && binding.parmRow == parmRow) return binding.control;
     return nullptr;
 }
 
