@@ -150,7 +150,6 @@ focus_main; click 160 62          # the Services-Config tab
 click 300 300; key h              # the list: select [homes] by its first letter
 key Return
 editor=$(window_of "Sections Configuration")
-xdotool windowsize "$editor" $((820 * scale)) $((600 * scale)); sleep 0.4
 for _ in 1 2 3 4 5; do key ctrl+Tab; done
 key alt+s                          # only what the share sets
 shot "$editor" allparams-share

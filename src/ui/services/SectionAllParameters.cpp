@@ -2,6 +2,7 @@
 // change on either side shows on the other at once, and OK writes each value once (the other tabs'
 // controls carry the values they hold; the table writes the rest).
 #include <QCheckBox>
+#include <algorithm>
 #include <QComboBox>
 #include <QToolButton>
 #include <QLineEdit>
@@ -103,6 +104,12 @@ void TSectionForm::BuildAllParametersTab() {
 
     connect(AllParameters, &AllParametersView::Edited, this, [this](const QByteArray& name, const QByteArray& value) {
         ShowTableValueInField(name.toStdString(), value.toStdString());
+    });
+
+    // A table of four columns and its help need more room than the other tabs' fields.
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+        if (PageControl1->currentWidget() == AllParameters)
+            resize(std::max(width(), 820), std::max(height(), 600));
     });
 
     auto* help = new QShortcut(QKeySequence::HelpContents, this);
