@@ -354,7 +354,7 @@ private slots:
         }, false);
     }
 
-    void f1OnASpecControlShowsItsHelp() {
+    void f1OnAnEditorControlShowsItsHelp() {
         Fixture f;
         f.Open(Shares);
         Modify(f, "data", [](TSectionForm* editor) {
