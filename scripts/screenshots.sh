@@ -247,3 +247,30 @@ kill "$app_pid" 2>/dev/null || true
 for _ in $(seq 1 30); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
 rm -f "$(dirname "$program")"/raw.conf.[0-9]*
 for f in "$out"/raw-*.png; do convert "$f" +dither -colors 128 -strip PNG8:"$f"; done
+
+# ---- The "All parameters" table: a share of Debian's own file, the global section filtered by "log",
+# and the help pane. The program is started again with the file on its command line.
+cp tests/data/debian-smb.conf "$demo/debian.conf"
+ASAN_OPTIONS=detect_leaks=0 QT_SCALE_FACTOR=${SCREENSHOT_SCALE:-1} "$program" "$demo/debian.conf" >/dev/null 2>&1 &
+app_pid=$!
+main=$(window_of "Vellicor - ")
+sleep 1.5
+focus_main; click 160 62          # the Services-Config tab
+click 300 300; key h              # the list: select [homes] by its first letter
+key Return
+editor=$(window_of "Sections Configuration")
+for _ in 1 2 3 4 5; do key ctrl+Tab; done
+key alt+s                          # only what the share sets
+shot "$editor" allparams-share
+key Escape
+focus_main; click 60 62; click 413 207   # the global page's "More to come"
+advanced=$(window_of "Advanced Global Configuration")
+xdotool type --delay 20 "log"; sleep 0.4
+shot "$advanced" allparams-global-log
+xdotool mousemove --window "$advanced" $((120 * scale)) $((210 * scale)) click 1; sleep 0.4   # "log level"
+shot "$advanced" allparams-help
+key Escape
+focus_main; key alt+x
+sleep 0.5
+for _ in $(seq 1 30); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+for f in "$out"/allparams-*.png; do convert "$f" +dither -colors 128 -strip PNG8:"$f"; done

@@ -8,6 +8,7 @@
 #include "FileIo.h"
 #include "IoError.h"
 #include "Model.h"
+#include "ParameterRows.h"
 #include "ParmTable.h"
 #include "ProfileFile.h"
 #include "QuotedText.h"
@@ -187,6 +188,15 @@ void Document::ReloadDefaultService() { LoadDefaultService(work_); }
 void Document::SaveGlobals() {
     modified_ = true;
     SaveDocumentGlobals(work_);
+}
+
+void Document::SaveParameterRows(ParameterRows& Rows, const std::string& Section,
+                                 const std::function<bool(const ParameterRow&)>& WrittenElsewhere) {
+    if (!Rows.Changed()) return;
+    modified_ = true;
+    Rows.Apply(Section, WrittenElsewhere);
+    ProfileFile(work_).UpdateFile();
+    if (IsGlobalSection(Section)) LoadDocumentModel(work_);
 }
 
 void Document::EnsureWorkFile() {

@@ -10,11 +10,16 @@
 #include <string>
 #include <vector>
 
+#include <functional>
+
 #include "Backups.h"
 #include "ConfigurationCheck.h"
 #include "TargetLock.h"
 
 namespace vellicor {
+
+class ParameterRows;
+struct ParameterRow;
 
 // How a Save goes on past the questions a front end asks between its steps.
 struct SaveOptions {
@@ -91,6 +96,10 @@ public:
     void ReloadDefaultService();
     // SaveDocumentGlobals into the working copy.
     void SaveGlobals();
+    // Writes the edits staged in Rows into Section (passing over those WrittenElsewhere says another
+    // editor wrote) and flushes; the global section's values are read again. Nothing without edits.
+    void SaveParameterRows(ParameterRows& Rows, const std::string& Section,
+                           const std::function<bool(const ParameterRow&)>& WrittenElsewhere = {});
 
     // The working copy's bytes, writes still pending included; none before its first write.
     std::optional<std::string> WorkingCopyBytes();

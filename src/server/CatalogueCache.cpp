@@ -132,6 +132,14 @@ int CatalogueCache::Store(const TestparmOutputs& outputs) const {
     return WriteFile(folder_, FileOf(outputs.Version), writer.Finish());
 }
 
+std::optional<std::string> CatalogueCache::LoadFile(std::string_view name) const {
+    return ReadWhole(folder_ + "/" + std::string(name));
+}
+
+int CatalogueCache::StoreFile(std::string_view name, const std::string& bytes) const {
+    return WriteFile(folder_, folder_ + "/" + std::string(name), bytes);
+}
+
 std::optional<std::string> CatalogueCache::VersionOf(const ProgramIdentity& program) const {
     const std::string fingerprint = program.Fingerprint();
     for (const IndexEntry& entry : ReadIndex(folder_ + "/" + std::string(IndexName)))

@@ -40,6 +40,11 @@ public:
     // Records the program's version in the index. 0 or the system's error number.
     int Remember(const ProgramIdentity& program, std::string_view version) const;
 
+    // Another file of the folder, for what else is kept beside the catalogue (the parameters' help):
+    // its bytes, nothing when it cannot be read; stored whole like the catalogue. 0 or the system's error.
+    std::optional<std::string> LoadFile(std::string_view name) const;
+    int StoreFile(std::string_view name, const std::string& bytes) const;
+
 private:
     std::string folder_;
 };

@@ -166,9 +166,10 @@ private slots:
         TSectionForm editor;
         QCOMPARE(Control<QPushButton>(&editor, "BitBtn1")->text(), QStringLiteral("&OK"));
         QCOMPARE(Control<QPushButton>(&editor, "BitBtn2")->text(), QStringLiteral("&Abort"));
-        const QStringList tabs = {"Basics", "Printers", "Users / Restrictions", "Commands / Misc", "Toggles"};
-        QCOMPARE(Control<QTabWidget>(&editor, "PageControl1")->count(), 5);
-        for (int i = 0; i < 5; ++i) QCOMPARE(Control<QTabWidget>(&editor, "PageControl1")->tabText(i), tabs[i]);
+        const QStringList tabs = {"Basics", "Printers", "Users / Restrictions", "Commands / Misc", "Toggles",
+                                  "All parameters"};
+        QCOMPARE(Control<QTabWidget>(&editor, "PageControl1")->count(), 6);
+        for (int i = 0; i < 6; ++i) QCOMPARE(Control<QTabWidget>(&editor, "PageControl1")->tabText(i), tabs[i]);
         QCOMPARE(Control<QSpinBox>(&editor, "SpinEdit101")->maximum(), 1000000000);
         QCOMPARE(Control<QSpinBox>(&editor, "SpinEdit201")->maximum(), 32000);
         const QStringList mask = {"(none)", "x", "w", "wx", "r", "rx", "rw", "rwx"};

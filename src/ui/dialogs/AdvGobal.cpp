@@ -1,5 +1,14 @@
 #include "AdvGobal.h"
 
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "AllParametersView.h"
+#include "ModalResult.h"
+#include "StringTable.h"
+
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -51,11 +60,32 @@ TAdvGlobalForm::TAdvGlobalForm(QWidget* parent) : QDialog(parent) {
     small.setPixelSize(11);
     setFont(small);
 
-    GroupBox1 = new QGroupBox(QStringLiteral("GroupBox1"), this);
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName("PageControl1");
+    GroupBox1 = new QGroupBox(QStringLiteral("GroupBox1"));
     GroupBox1->setObjectName("GroupBox1");
+    PageControl1->addTab(GroupBox1, QStringLiteral("Preview"));
+    AllParameters = new AllParametersView;
+    AllParameters->setFont(QApplication::font());  // the table reads at the normal size
+    PageControl1->addTab(AllParameters, QStringLiteral("All parameters"));
+
+    BitBtn1 = new QPushButton(vellicor::LoadStr(10100));
+    BitBtn1->setObjectName("BitBtn1");
+    BitBtn1->setDefault(true);
+    BitBtn2 = new QPushButton(vellicor::LoadStr(10101));
+    BitBtn2->setObjectName("BitBtn2");
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { done(vellicor::mrOk); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { done(vellicor::mrCancel); });
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    buttons->addStretch();
+
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(GroupBox1);
+    layout->setContentsMargins(0, 0, 0, 6);
+    layout->addWidget(PageControl1, 1);
+    layout->addLayout(buttons);
 
     struct Column {
         const Row* rows;
@@ -110,6 +140,12 @@ TAdvGlobalForm::TAdvGlobalForm(QWidget* parent) : QDialog(parent) {
     GroupBox1->setEnabled(false);
 
     FormCreate();
+}
+
+void TAdvGlobalForm::ShowAllParameters(const std::string& file, const std::string& section) {
+    AllParameters->ShowSection(file, section);
+    PageControl1->setCurrentWidget(AllParameters);
+    AllParameters->setFocus();
 }
 
 void TAdvGlobalForm::FormCreate() {

@@ -1,8 +1,13 @@
 #pragma once
-// The advanced global settings form: a preview layout of every global parameter, all disabled.
-// It reads nothing and writes nothing.
+// The advanced global settings form: a preview layout of every global parameter, all disabled, and
+// the "All parameters" table of the global section, whose edits OK hands to the caller to write.
 #include <QDialog>
 #include <QList>
+#include <string>
+
+class AllParametersView;
+class QPushButton;
+class QTabWidget;
 
 class QCheckBox;
 class QGroupBox;
@@ -14,6 +19,9 @@ class TAdvGlobalForm : public QDialog {
 public:
     explicit TAdvGlobalForm(QWidget* parent = nullptr);
     void FormCreate();
+    // Shows the global section of the working copy in the table and makes its tab the current one.
+    void ShowAllParameters(const std::string& file, const std::string& section);
+    AllParametersView* AllParametersPage() const { return AllParameters; }
 
 private:
     // Controls, found by tests through their objectName.
@@ -21,4 +29,8 @@ private:
     QList<QLineEdit*> Edits;        // Edit1 .. Edit46
     QList<QCheckBox*> CheckBoxes;   // CheckBox1 .. CheckBox18
     QLabel* Label3 = nullptr;       // "Comming soon in the final release"
+    QTabWidget* PageControl1 = nullptr;
+    AllParametersView* AllParameters = nullptr;
+    QPushButton* BitBtn1 = nullptr;  // OK
+    QPushButton* BitBtn2 = nullptr;  // Abort
 };

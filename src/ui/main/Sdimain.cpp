@@ -28,6 +28,8 @@
 
 #include "About.h"
 #include "AdvGobal.h"
+#include "AllParametersView.h"
+#include "ModalResult.h"
 #include "Command.h"
 #include "ErrorBox.h"
 #include "FileDialogs.h"
@@ -518,7 +520,14 @@ void TSDIAppForm::About1Click() {
 
 void TSDIAppForm::Button1Click() {
     TAdvGlobalForm form(this);
-    form.exec();
+    if (DocumentPresent) {
+        if (document_.Modified()) WriteGlobalPage();  // the table starts from what the page shows
+        form.ShowAllParameters(document_.WorkFile(), "global");
+    }
+    if (form.exec() != vellicor::mrOk || !DocumentPresent) return;
+    document_.SaveParameterRows(*form.AllParametersPage()->Rows(), "global");
+    FillGlobalPage();
+    UpdateCaption();
 }
 
 void TSDIAppForm::Print1Click() {

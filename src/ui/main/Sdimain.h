@@ -60,6 +60,8 @@ public:
     void Print1Click();
     void SetupPageClick();
     void Button1Click();  // "More to come": the advanced form
+    // F1 on the global page: the help of the parameter behind the focused field.
+    void GlobalPageHelp();
 
     // ---- document lifecycle ----
     void NewItemClick();

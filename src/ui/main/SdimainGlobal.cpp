@@ -7,12 +7,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QToolButton>
 #include <QValidator>
 #include <QVBoxLayout>
 #include <limits>
 
 #include "FieldValues.h"
+#include "ParameterCatalogue.h"
+#include "ParameterHelpText.h"
 #include "RefusedValueMark.h"
 #include "Command.h"
 #include "ErrorBox.h"
@@ -209,6 +212,21 @@ void TSDIAppForm::BuildGlobalPage(QWidget* page) {
         connect(button, &QToolButton::clicked, this, [this, button] { RunCommand([&] { CommandBtnClick(button); }); });
     for (QLineEdit* edit : {Edit4, Edit5, Edit6, Edit7, Edit8, Edit9, Edit10}) edit->installEventFilter(this);
     connect(Button1, &QPushButton::clicked, this, [this] { RunCommand([this] { Button1Click(); }); });
+    auto* help = new QShortcut(QKeySequence::HelpContents, page);
+    help->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(help, &QShortcut::activated, this, [this] { GlobalPageHelp(); });
+}
+
+void TSDIAppForm::GlobalPageHelp() {
+    // The key each field of the page writes (WriteGlobalPage).
+    const std::pair<QWidget*, const char*> keys[] = {
+        {Edit1, "workgroup"},     {Edit2, "guest account"}, {Edit3, "log level"},     {Edit4, "config file"},
+        {Edit5, "log file"},      {Edit6, "username map"},  {Edit7, "printcap name"}, {Edit8, "dfree command"},
+        {Edit9, "preexec"},       {Edit10, "postexec"},     {CheckBox1, "load printers"},
+        {MaskEdit1, "interfaces"}, {MaskEdit2, "interfaces"}};
+    QWidget* focus = focusWidget();
+    for (const auto& [control, key] : keys)
+        if (control == focus && vellicor::InstalledParameters().Find(key)) ShowHelpWindow(this, key);
 }
 
 // ---- what the page showed, so an untouched field keeps its original bytes ----

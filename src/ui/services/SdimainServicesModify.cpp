@@ -1,6 +1,7 @@
 // Modify: the selected service in the section editor, saved back on OK.
 #include <QStandardItemModel>
 
+#include "AllParametersView.h"
 #include "ErrorBox.h"
 #include "ModalResult.h"
 #include "Model.h"
@@ -18,6 +19,7 @@ void TSDIAppForm::ListView1DblClick() {
         SectionForm->setWindowTitle(QStringLiteral("Sections Configuration - [") + item->text() + QStringLiteral("]"));
         document_.LoadService(oldName);
         SectionForm->ShowService(CurrentService);
+        SectionForm->ShowAllParameters(document_.WorkFile(), oldName);
         for (int row = 0; row < ListItems->rowCount(); ++row) {
             const std::string caption = ServiceName(ListItems->item(row, 0));
             if (caption != oldName) SectionForm->AddCopySource(caption);
@@ -35,6 +37,9 @@ void TSDIAppForm::ListView1DblClick() {
         }
         CurrentService.Name = newName;
         document_.SaveService(newName);
+        if (AllParametersView* table = SectionForm->AllParametersPage())
+            document_.SaveParameterRows(*table->Rows(), newName,
+                                        [](const ParameterRow& row) { return SectionForm->HoldsParameter(row); });
         FillServiceList();
     });
 }

@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <limits>
@@ -126,6 +127,7 @@ TSectionForm::TSectionForm(QWidget* parent) : QDialog(parent) {
     BuildCommandsTab(pages[3]);
     BuildTogglesTab(pages[4]);
     for (int i = 0; i < 5; ++i) PageControl1->addTab(pages[i], tabs[i]);
+    BuildAllParametersTab();
 
     auto* bottom = new QWidget(this);
     bottom->setObjectName(QStringLiteral("Panel1"));
@@ -511,13 +513,16 @@ void TSectionForm::Edit1Change(const QString& text) {
 }
 
 void TSectionForm::SetManglingCode(unsigned char code) {
+    const bool changed = code != manglingCode_;
     manglingCode_ = code;
     QString caption = AnsiCharText(code);
     if (caption == QStringLiteral("&")) caption = QStringLiteral("&&");  // not an access key
     SpeedButton309->setText(caption);
+    if (changed && AllParameters) ShowFieldInTable(manglingRow_);
 }
 
 void TSectionForm::ShowService(const TServiceRecord& service) {
+    const QScopedValueRollback filling(syncing_, true);
     loaded_ = service;
     ComboBox301->clear();
     ComboBox301->addItem(NoCopySource);

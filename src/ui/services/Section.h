@@ -12,6 +12,11 @@
 
 #include "Records.h"
 
+class AllParametersView;
+namespace vellicor {
+struct ParameterRow;
+}
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -44,6 +49,14 @@ public:
     void HostsBtnClick();
     void MangledMapClick();
     void MagicCharClick();
+
+    // The "All parameters" tab: the section of the working copy, shown with the values of the other tabs.
+    void ShowAllParameters(const std::string& file, const std::string& section);
+    AllParametersView* AllParametersPage() const { return AllParameters; }
+    // Whether a control of the other tabs holds the row's parameter (StoreService then carries it).
+    bool HoldsParameter(const vellicor::ParameterRow& row) const;
+    // F1: the help of the parameter behind the focused control.
+    void HelpForFocus();
 
     // The mangling character as the button shows it (one 8-bit code).
     unsigned char ManglingCode() const { return manglingCode_; }
@@ -100,6 +113,9 @@ private:
               *CheckBox419 = nullptr;
     QComboBox* ComboBox401 = nullptr;
 
+    // "All parameters"
+    AllParametersView* AllParameters = nullptr;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -109,16 +125,19 @@ private:
         QLineEdit* edit;
         vellicor::Text vellicor::TServiceRecord::*field;
         QString filled;
+        std::size_t parmRow = 0;  // the primary row of the field's group in the parameter table
     };
     struct BoolBinding {
         QCheckBox* box;
         bool vellicor::TServiceRecord::*field;
         bool inverted;
+        std::size_t parmRow = 0;
     };
     struct NumberBinding {
         QSpinBox* spin;
         int32_t vellicor::TServiceRecord::*field;
         QString filled;
+        std::size_t parmRow = 0;
     };
 
     void BuildBasicsTab(QWidget* page);
@@ -126,6 +145,13 @@ private:
     void BuildUsersTab(QWidget* page);
     void BuildCommandsTab(QWidget* page);
     void BuildTogglesTab(QWidget* page);
+    void BuildAllParametersTab();
+    // A control of the other tabs changed: the table shows the field's value.
+    void ShowFieldInTable(std::size_t parmRow);
+    // The table changed a value: the control of its field, if any, shows it.
+    void ShowTableValueInField(const std::string& name, const std::string& value);
+    // The binding's control for the parameter-table group that begins at parmRow; null when none.
+    QWidget* ControlOfGroup(std::size_t parmRow) const;
     QLineEdit* AddText(const QString& name, vellicor::Text vellicor::TServiceRecord::*field);
     QCheckBox* AddBool(const QString& name, const QString& caption,
                        bool vellicor::TServiceRecord::*field, bool inverted = false);
@@ -152,6 +178,15 @@ private:
     std::vector<BoolBinding> bools_;
     std::vector<NumberBinding> numbers_;
     std::vector<std::pair<QLineEdit*, void (TSectionForm::*)()>> doubleClickHandlers_;
+    // The controls that hold a field in a form of their own (the mask lists, the case list, the
+    // mangling character): how each shows a record's value, for the "All parameters" join.
+    struct OtherBinding {
+        QWidget* control;
+        std::size_t parmRow;
+        std::function<void(const vellicor::TServiceRecord&)> show;
+    };
+    std::vector<OtherBinding> others_;
+    std::size_t manglingRow_ = 0;  // the mangling character's row, which has no signal of its own
 
     vellicor::TServiceRecord loaded_;  // the record as ShowService got it
     QString filledName_;
@@ -159,6 +194,7 @@ private:
     int filledCase_ = -1;
     int filledCopy_ = 0;
     unsigned char manglingCode_ = 0;
+    bool syncing_ = false;  // the program, not the user, is setting controls of the joined views
 };
 
 // The main window's editor, created with it and freed with it; null while there is none.
