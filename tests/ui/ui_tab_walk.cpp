@@ -149,11 +149,10 @@ private slots:
         Fixture f;
         TAboutBox about(f.form.get());
         CheckEveryPage(&about, QStringLiteral("about box"));
-        // The advanced form is shown disabled, as a preview: Tab reaches none of it, but a screen
-        // reader still reads each field.
+        // The advanced form: its table of every parameter is walked like any page; its preview is shown
+        // disabled, so Tab reaches none of it, but a screen reader still reads each field.
         TAdvGlobalForm advanced(f.form.get());
-        advanced.show();
-        QVERIFY(Reachable(&advanced).isEmpty());
+        CheckEveryPage(&advanced, QStringLiteral("advanced form"));
         for (QWidget* field : advanced.findChildren<QWidget*>())
             if (field->focusPolicy() & Qt::TabFocus)
                 QVERIFY2(!AccessibleName(field).isEmpty(), qPrintable(Describe(field)));

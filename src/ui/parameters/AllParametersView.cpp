@@ -20,6 +20,7 @@
 
 AllParametersView::AllParametersView(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("AllParametersView"));
+    setAccessibleName(QStringLiteral("All parameters"));
     model_ = new AllParametersModel(this);
     filter_ = new ParameterFilter(this);
     filter_->setSourceModel(model_);
@@ -28,6 +29,7 @@ AllParametersView::AllParametersView(QWidget* parent) : QWidget(parent) {
     FilterEdit->setObjectName(QStringLiteral("ParameterFilterEdit"));
     FilterEdit->setPlaceholderText(QStringLiteral("Filter by name or help text"));
     FilterEdit->setClearButtonEnabled(true);
+    FilterEdit->setAccessibleName(QStringLiteral("Filter by name or help text"));
     setFocusProxy(FilterEdit);  // coming to the table, one types what to look for
     OnlySetBox = new QCheckBox(QStringLiteral("Only what this section &sets"));
     OnlySetBox->setObjectName(QStringLiteral("OnlySetBox"));
@@ -39,6 +41,7 @@ AllParametersView::AllParametersView(QWidget* parent) : QWidget(parent) {
     Table = new QTableView;
     Table->setObjectName(QStringLiteral("ParameterTable"));
     Table->setModel(filter_);
+    Table->setAccessibleName(QStringLiteral("Parameters of the section"));
     Table->setItemDelegateForColumn(AllParametersModel::ValueColumn, new ParameterDelegate(Table));
     Table->setSelectionBehavior(QAbstractItemView::SelectRows);
     Table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -56,6 +59,7 @@ AllParametersView::AllParametersView(QWidget* parent) : QWidget(parent) {
     HelpPane = new QPlainTextEdit;
     HelpPane->setObjectName(QStringLiteral("HelpPane"));
     HelpPane->setReadOnly(true);
+    HelpPane->setAccessibleName(QStringLiteral("Help on the parameter"));
     HelpPane->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     Message = new QLabel;
     Message->setObjectName(QStringLiteral("ParameterMessage"));
