@@ -55,12 +55,22 @@ ProfileDocument::ProfileDocument() {
 
 ProfileDocument ProfileDocument::Parse(std::string_view bytes) {
     ProfileDocument doc;
-    ForEachLogicalLine(bytes, [&doc](LogicalLine&& line) {
-        if (line.kind == LineKind::Header)
+    // Each body is gathered in one scratch vector and then takes exactly its size: one allocation
+    // per section instead of one for each doubling.
+    std::vector<LogicalLine> scratch;
+    auto closeBody = [&] {
+        doc.parts_.back().body.assign(std::make_move_iterator(scratch.begin()), std::make_move_iterator(scratch.end()));
+        scratch.clear();
+    };
+    ForEachLogicalLine(bytes, [&](LogicalLine&& line) {
+        if (line.kind == LineKind::Header) {
+            closeBody();
             doc.parts_.push_back(SectionPart{std::move(line), {}, {}, false});
-        else
-            doc.parts_.back().body.push_back(std::move(line));
+        } else {
+            scratch.push_back(std::move(line));
+        }
     });
+    closeBody();
     const size_t feed = bytes.find('\n');
     if (feed != std::string_view::npos) {
         size_t begin = feed;
