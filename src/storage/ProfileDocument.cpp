@@ -577,10 +577,15 @@ void ProfileDocument::ReplaceBody(const std::string& section, const std::vector<
     } else {
         const std::vector<size_t> parts = *found;
         const auto firstHeader = FirstHeaderPart(parts);
+        const size_t ownLines = firstHeader ? parts_[*firstHeader].body.size() : 0;
         RemoveParts(LaterParts(parts, firstHeader));
         if (firstHeader) {
             if (parts.front() == 0) ClearPreambleContent();
-            parts_[*firstHeader].body = std::move(body);
+            // The comments that closed a removed part right below it came over and stay after the lines.
+            auto& kept = parts_[*firstHeader].body;
+            body.insert(body.end(), std::make_move_iterator(kept.begin() + static_cast<long>(ownLines)),
+                        std::make_move_iterator(kept.end()));
+            kept = std::move(body);
         } else {
             auto& preamble = parts_[0].body;
             size_t begin = 0, end = preamble.size();
