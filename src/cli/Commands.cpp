@@ -37,6 +37,7 @@ bool FieldHolds(const Assignment& assignment) {
 
 void ListSections(const std::string& File, std::ostream& Out) {
     const ConfSession session(File);
+    const ProfileOperationScope listing; // three reads a section; the working copy is ours alone
     const Document& document = session.Doc();
     const ProfileFile profile(document.WorkFile());
     for (const std::string& name : document.Sections())

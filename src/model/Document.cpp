@@ -57,6 +57,7 @@ void LoadDefaultService(const std::string& File) {
 } // namespace
 
 void LoadDocumentModel(const std::string& File) {
+    const ProfileOperationScope load;
     ResetModel();
     LoadGlobals(File);
     LoadDefaultService(File);
@@ -174,9 +175,13 @@ std::string Document::PathOf(const std::string& Section) const {
     return applied < 0 ? std::string() : profile.ReadString(Section, names[static_cast<std::size_t>(applied)], "");
 }
 
-void Document::LoadService(const std::string& Section) { vellicor::LoadService(work_, Section); }
+void Document::LoadService(const std::string& Section) {
+    const ProfileOperationScope load;
+    vellicor::LoadService(work_, Section);
+}
 
 void Document::SaveService(const std::string& Section) {
+    const ProfileOperationScope save;
     modified_ = true;
     vellicor::SaveService(work_, Section);
     if (IsGlobalSection(Section)) DefaultService = CurrentService;

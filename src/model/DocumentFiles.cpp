@@ -25,13 +25,24 @@ std::optional<std::string> ReadFileBytes(const std::string& Path) {
         ::close(fd);
         throw Error(Path + " is " + NonRegularKind(status.st_mode) + ", not a regular file");
     }
+    // Read in blocks straight into the result: a file of many megabytes is one allocation.
     std::string bytes;
-    ByteReader reader(fd);
-    for (int c = reader.Peek(); c >= 0; c = reader.Peek()) {
-        reader.Skip();
-        bytes += static_cast<char>(c);
+    bytes.reserve(static_cast<size_t>(status.st_size));
+    int error = 0;
+    for (;;) {
+        size_t used = bytes.size();
+        if (bytes.capacity() - used < 65536) bytes.reserve(2 * bytes.capacity() + 65536);
+        bytes.resize(bytes.capacity());
+        const ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
+        if (got < 0 && errno == EINTR) {
+            bytes.resize(used);
+            continue;
+        }
+        if (got < 0) error = errno;
+        used += got > 0 ? static_cast<size_t>(got) : 0;
+        bytes.resize(used);
+        if (got <= 0) break;
     }
-    const int error = reader.ErrorNumber();
     ::close(fd);
     if (error) ThrowIoError(error);
     return bytes;

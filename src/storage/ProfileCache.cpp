@@ -10,6 +10,7 @@
 #include "Error.h"
 #include "FileIo.h"
 #include "FileSignature.h"
+#include "ProfileFile.h"
 
 namespace vellicor {
 
@@ -18,7 +19,14 @@ namespace {
 struct Entry {
     CachedProfile profile;
     FileSignature signature;
+    unsigned long checkedIn = 0; // the operation in which the signature was last compared, 0: none
 };
+
+// The operation under way (ProfileOperationScope): its number, and how deeply scopes are nested.
+unsigned long currentOperation = 0;
+int operationDepth = 0;
+
+bool CheckedInThisOperation(const Entry& entry) { return operationDepth > 0 && entry.checkedIn == currentOperation; }
 
 std::unordered_map<std::string, std::unique_ptr<Entry>>& Cache() {
     static std::unordered_map<std::string, std::unique_ptr<Entry>> cache;
@@ -64,9 +72,10 @@ Entry& Acquire(const std::string& path) {
     if (!slot) {
         slot = std::make_unique<Entry>();
         Load(path, *slot);
-    } else if (!slot->profile.dirty && !(SignatureOf(path) == slot->signature)) {
+    } else if (!slot->profile.dirty && !CheckedInThisOperation(*slot) && !(SignatureOf(path) == slot->signature)) {
         Load(path, *slot);
     }
+    slot->checkedIn = operationDepth > 0 ? currentOperation : 0;
     return *slot;
 }
 
@@ -97,5 +106,11 @@ void FlushCachedFile(const std::string& path) {
 }
 
 void ForgetCachedFile(const std::string& path) { Cache().erase(path); }
+
+ProfileOperationScope::ProfileOperationScope() {
+    if (operationDepth++ == 0) ++currentOperation;
+}
+
+ProfileOperationScope::~ProfileOperationScope() { --operationDepth; }
 
 } // namespace vellicor

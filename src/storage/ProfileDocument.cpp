@@ -1,6 +1,7 @@
 #include "ProfileDocument.h"
 
 #include <algorithm>
+#include <tuple>
 #include <unordered_set>
 
 #include "ProfileSyntax.h"
@@ -8,11 +9,6 @@
 namespace vellicor {
 
 namespace {
-
-void Invalidate(const SectionPart& part) {
-    part.indexed = false;
-    part.keyIndex.clear();
-}
 
 void EnsureIndexed(const SectionPart& part) {
     if (part.indexed) return;
@@ -24,6 +20,14 @@ void EnsureIndexed(const SectionPart& part) {
 
 bool HasKeys(const SectionPart& part) {
     return std::any_of(part.body.begin(), part.body.end(), [](const LogicalLine& l) { return l.kind == LineKind::Key; });
+}
+
+// The parts of a section after the one that keeps its content.
+std::vector<size_t> LaterParts(const std::vector<size_t>& parts, std::optional<size_t> kept) {
+    std::vector<size_t> later;
+    for (size_t p : parts)
+        if (p != 0 && p != kept) later.push_back(p);
+    return later;
 }
 
 bool IsContent(const LogicalLine& line) { return line.kind != LineKind::Blank && line.kind != LineKind::Comment; }
@@ -51,12 +55,22 @@ ProfileDocument::ProfileDocument() {
 
 ProfileDocument ProfileDocument::Parse(std::string_view bytes) {
     ProfileDocument doc;
-    ForEachLogicalLine(bytes, [&doc](LogicalLine&& line) {
-        if (line.kind == LineKind::Header)
+    // Each body is gathered in one scratch vector and then takes exactly its size: one allocation
+    // per section instead of one for each doubling.
+    std::vector<LogicalLine> scratch;
+    auto closeBody = [&] {
+        doc.parts_.back().body.assign(std::make_move_iterator(scratch.begin()), std::make_move_iterator(scratch.end()));
+        scratch.clear();
+    };
+    ForEachLogicalLine(bytes, [&](LogicalLine&& line) {
+        if (line.kind == LineKind::Header) {
+            closeBody();
             doc.parts_.push_back(SectionPart{std::move(line), {}, {}, false});
-        else
-            doc.parts_.back().body.push_back(std::move(line));
+        } else {
+            scratch.push_back(std::move(line));
+        }
     });
+    closeBody();
     const size_t feed = bytes.find('\n');
     if (feed != std::string_view::npos) {
         size_t begin = feed;
@@ -85,8 +99,15 @@ std::string ProfileDocument::Serialize() const {
     return out;
 }
 
+void ProfileDocument::InvalidateKeys(const SectionPart& part) const {
+    part.indexed = false;
+    part.keyIndex.clear();
+    keysOfRepeatedSections_.clear();
+}
+
 // The global section's parts always start with the lines before the first header.
 void ProfileDocument::RebuildSectionIndex() {
+    keysOfRepeatedSections_.clear();
     partsByName_.clear();
     partsByName_[NormalSection("global")].push_back(0);
     for (size_t i = 1; i < parts_.size(); ++i) partsByName_[parts_[i].header.normName].push_back(i);
@@ -118,6 +139,32 @@ std::optional<ProfileDocument::Place> ProfileDocument::LastLineOf(const std::vec
     return std::nullopt;
 }
 
+// A section given under several headers gets one index over all of its parts, so that a lookup costs
+// the same however often its header is repeated.
+const std::unordered_map<std::string, ProfileDocument::Place>&
+ProfileDocument::KeysOfRepeated(const std::string& normSection, const std::vector<size_t>& parts) const {
+    auto [entry, added] = keysOfRepeatedSections_.try_emplace(normSection);
+    if (added)
+        for (size_t p : parts) {
+            const auto& body = parts_[p].body;
+            for (size_t j = 0; j < body.size(); ++j)
+                if (body[j].kind == LineKind::Key) entry->second[body[j].normName] = Place{p, j};
+        }
+    return entry->second;
+}
+
+std::optional<ProfileDocument::Place> ProfileDocument::LastLineInSection(const std::string& section,
+                                                                         const std::string& normKey) const {
+    const std::string normSection = NormalSection(section);
+    const auto parts = partsByName_.find(normSection);
+    if (parts == partsByName_.end()) return std::nullopt;
+    if (parts->second.size() == 1) return LastLineOf(parts->second, normKey);
+    const auto& keys = KeysOfRepeated(normSection, parts->second);
+    const auto found = keys.find(normKey);
+    if (found == keys.end()) return std::nullopt;
+    return found->second;
+}
+
 std::optional<size_t> ProfileDocument::FirstHeaderPart(const std::vector<size_t>& parts) const {
     for (size_t p : parts)
         if (parts_[p].HasHeader()) return p;
@@ -125,9 +172,7 @@ std::optional<size_t> ProfileDocument::FirstHeaderPart(const std::vector<size_t>
 }
 
 const std::string* ProfileDocument::FindValue(const std::string& section, const std::string& key) const {
-    const auto* parts = PartsOf(section);
-    if (!parts) return nullptr;
-    const auto place = LastLineOf(*parts, NormalKey(key));
+    const auto place = LastLineInSection(section, NormalKey(key));
     return place ? &parts_[place->part].body[place->line].value : nullptr;
 }
 
@@ -145,7 +190,18 @@ const std::string* ProfileDocument::FindGlobalValueSeenBy(const std::string& sec
 
 int ProfileDocument::LastKeyOf(const std::string& section, const std::vector<std::string>& keys) const {
     const auto* parts = PartsOf(section);
-    return parts ? LastKeyIn(*parts, keys) : -1;
+    if (!parts) return -1;
+    if (parts->size() == 1) return LastKeyIn(*parts, keys);
+    int best = -1;
+    Place bestPlace{0, 0};
+    for (size_t k = 0; k < keys.size(); ++k) {
+        const auto place = LastLineInSection(section, NormalKey(keys[k]));
+        if (place && (best < 0 || std::tie(place->part, place->line) > std::tie(bestPlace.part, bestPlace.line))) {
+            best = static_cast<int>(k);
+            bestPlace = *place;
+        }
+    }
+    return best;
 }
 
 int ProfileDocument::LastGlobalKeySeenBy(const std::string& section, const std::vector<std::string>& keys) const {
@@ -307,7 +363,7 @@ size_t ProfileDocument::AddSection(const std::string& section, std::vector<Logic
         part.body.insert(part.body.end(), std::make_move_iterator(preamble.begin() + static_cast<long>(at)),
                          std::make_move_iterator(preamble.end()));
         preamble.erase(preamble.begin() + static_cast<long>(at), preamble.end());
-        Invalidate(parts_[0]);
+        InvalidateKeys(parts_[0]);
         parts_.insert(parts_.begin() + 1, std::move(part));
         RebuildSectionIndex();
         return 1;
@@ -327,7 +383,7 @@ void ProfileDocument::SetValue(const std::string& section, const std::string& ke
         return;
     }
     const std::vector<size_t> parts = *found;
-    const auto place = LastLineOf(parts, NormalKey(key));
+    const auto place = LastLineInSection(section, NormalKey(key));
     if (!place) {
         LogicalLine added = MakeKeyLine(StyleOf(section), key, value);
         for (auto p = parts.rbegin(); p != parts.rend(); ++p) {
@@ -353,13 +409,13 @@ void ProfileDocument::SetValue(const std::string& section, const std::string& ke
             }
             if (at > 0 && &body[at - 1] == LastLogicalLine()) Seal(body[at - 1]);
             body.insert(body.begin() + static_cast<long>(at), std::move(added));
-            Invalidate(parts_[*p]);
+            InvalidateKeys(parts_[*p]);
             return;
         }
         SectionPart& first = parts_[*FirstHeaderPart(parts)];
         if (first.body.empty() && &first.header == LastLogicalLine()) Seal(first.header);
         first.body.insert(first.body.begin(), std::move(added));
-        Invalidate(first);
+        InvalidateKeys(first);
         return;
     }
 
@@ -387,7 +443,7 @@ void ProfileDocument::SetValue(const std::string& section, const std::string& ke
     const bool wasLast = &line == LastLogicalLine();
     line = BuildLogicalLine(std::move(lines));
     if (!wasLast) Seal(line);
-    Invalidate(parts_[place->part]);
+    InvalidateKeys(parts_[place->part]);
 }
 
 void ProfileDocument::RemoveKey(const std::string& section, const std::string& key) {
@@ -401,7 +457,7 @@ void ProfileDocument::RemoveKey(const std::string& section, const std::string& k
         });
         if (removed != body.end()) {
             body.erase(removed, body.end());
-            Invalidate(parts_[p]);
+            InvalidateKeys(parts_[p]);
         }
     }
 }
@@ -413,15 +469,32 @@ size_t ProfileDocument::TailStart(const std::vector<LogicalLine>& body) {
     return start;
 }
 
-// The comments and blank lines that close a part stay in the file: they usually introduce what follows.
-void ProfileDocument::RemovePartKeepingTail(size_t part) {
-    auto& body = parts_[part].body;
-    auto& receiver = parts_[part - 1].body;
-    const size_t tail = TailStart(body);
-    receiver.insert(receiver.end(), std::make_move_iterator(body.begin() + static_cast<long>(tail)),
+// The comments and blank lines that close a removed part stay in the file, in the part before it that
+// stays: they usually introduce what follows. All parts go in one pass, so a header given many times
+// costs no more than one long section.
+void ProfileDocument::RemoveParts(const std::vector<size_t>& doomed) {
+    if (doomed.empty()) return;
+    std::vector<bool> removed(parts_.size(), false);
+    for (size_t p : doomed) removed[p] = true; // never part 0: it holds the lines before the first header
+    size_t receiver = 0;
+    for (size_t p = 1; p < parts_.size(); ++p) {
+        if (!removed[p]) {
+            receiver = p;
+            continue;
+        }
+        auto& body = parts_[p].body;
+        auto& into = parts_[receiver].body;
+        into.insert(into.end(), std::make_move_iterator(body.begin() + static_cast<long>(TailStart(body))),
                     std::make_move_iterator(body.end()));
-    Invalidate(parts_[part - 1]);
-    parts_.erase(parts_.begin() + static_cast<long>(part));
+        InvalidateKeys(parts_[receiver]);
+    }
+    size_t kept = 0;
+    for (size_t p = 0; p < parts_.size(); ++p)
+        if (!removed[p]) {
+            if (kept != p) parts_[kept] = std::move(parts_[p]);
+            ++kept;
+        }
+    parts_.erase(parts_.begin() + static_cast<long>(kept), parts_.end());
 }
 
 // The global lines before the first header go from the first line of content to the last; the
@@ -432,19 +505,16 @@ void ProfileDocument::ClearPreambleContent() {
     while (begin < end && !IsContent(body[begin])) ++begin;
     while (end > begin && !IsContent(body[end - 1])) --end;
     body.erase(body.begin() + static_cast<long>(begin), body.begin() + static_cast<long>(end));
-    Invalidate(parts_[0]);
+    InvalidateKeys(parts_[0]);
 }
 
 void ProfileDocument::RemoveSection(const std::string& section) {
     const auto* found = ExistingParts(section);
     if (!found) return;
     const std::vector<size_t> parts = *found;
-    for (auto p = parts.rbegin(); p != parts.rend(); ++p) {
-        if (*p == 0)
-            ClearPreambleContent();
-        else
-            RemovePartKeepingTail(*p);
-    }
+    const bool preamble = parts.front() == 0;
+    RemoveParts({parts.begin() + (preamble ? 1 : 0), parts.end()});
+    if (preamble) ClearPreambleContent();
     RebuildSectionIndex();
 }
 
@@ -474,8 +544,7 @@ void ProfileDocument::ReplaceKeys(const std::string& section, const std::vector<
     } else {
         const std::vector<size_t> parts = *found;
         const auto firstHeader = FirstHeaderPart(parts);
-        for (size_t i = parts.size(); i > 0; --i)
-            if (parts[i - 1] != 0 && parts[i - 1] != firstHeader) RemovePartKeepingTail(parts[i - 1]);
+        RemoveParts(LaterParts(parts, firstHeader));
         if (firstHeader && parts.front() == 0) ClearPreambleContent();
         SectionPart& first = parts_[firstHeader ? *firstHeader : 0];
         size_t begin = 0, tail = TailStart(first.body);
@@ -484,7 +553,7 @@ void ProfileDocument::ReplaceKeys(const std::string& section, const std::vector<
         first.body.erase(first.body.begin() + static_cast<long>(begin), first.body.begin() + static_cast<long>(tail));
         first.body.insert(first.body.begin() + static_cast<long>(begin), std::make_move_iterator(content.begin()),
                           std::make_move_iterator(content.end()));
-        Invalidate(first);
+        InvalidateKeys(first);
         RebuildSectionIndex();
     }
     if (rawLines) Reparse();
@@ -508,11 +577,15 @@ void ProfileDocument::ReplaceBody(const std::string& section, const std::vector<
     } else {
         const std::vector<size_t> parts = *found;
         const auto firstHeader = FirstHeaderPart(parts);
-        for (size_t i = parts.size(); i > 0; --i)
-            if (parts[i - 1] != 0 && parts[i - 1] != firstHeader) RemovePartKeepingTail(parts[i - 1]);
+        const size_t ownLines = firstHeader ? parts_[*firstHeader].body.size() : 0;
+        RemoveParts(LaterParts(parts, firstHeader));
         if (firstHeader) {
             if (parts.front() == 0) ClearPreambleContent();
-            parts_[*firstHeader].body = std::move(body);
+            // The comments that closed a removed part right below it came over and stay after the lines.
+            auto& kept = parts_[*firstHeader].body;
+            body.insert(body.end(), std::make_move_iterator(kept.begin() + static_cast<long>(ownLines)),
+                        std::make_move_iterator(kept.end()));
+            kept = std::move(body);
         } else {
             auto& preamble = parts_[0].body;
             size_t begin = 0, end = preamble.size();

@@ -90,10 +90,14 @@ private:
     const std::vector<size_t>* PartsOf(const std::string& section) const;
     const std::vector<size_t>* ExistingParts(const std::string& section) const;
     std::optional<Place> LastLineOf(const std::vector<size_t>& parts, const std::string& normKey) const;
+    std::optional<Place> LastLineInSection(const std::string& section, const std::string& normKey) const;
+    const std::unordered_map<std::string, Place>& KeysOfRepeated(const std::string& normSection,
+                                                                 const std::vector<size_t>& parts) const;
+    void InvalidateKeys(const SectionPart& part) const;
+    void RemoveParts(const std::vector<size_t>& doomed);
     std::optional<size_t> FirstHeaderPart(const std::vector<size_t>& parts) const;
     void RebuildSectionIndex();
     size_t AddSection(const std::string& section, std::vector<LogicalLine> content);
-    void RemovePartKeepingTail(size_t part);
     void ClearPreambleContent();
     static size_t TailStart(const std::vector<LogicalLine>& body);
     KeyStyle StyleOf(const std::string& section) const;
@@ -105,6 +109,8 @@ private:
 
     std::vector<SectionPart> parts_; // parts_[0]: the lines before the first header; a header given twice makes two parts
     std::unordered_map<std::string, std::vector<size_t>> partsByName_;
+    // Of a section under several headers, the last line of each key over all of its parts.
+    mutable std::unordered_map<std::string, std::unordered_map<std::string, Place>> keysOfRepeatedSections_;
     std::string eol_ = "\r\n";
 };
 

@@ -104,4 +104,15 @@ private:
     std::string fileName_;
 };
 
+// One operation made of many calls (a listing of every section, the load of a service): while one
+// lives, each file is looked at on disk once, at its first call, instead of at every call; a change
+// made by another program during it shows at the next operation. Scopes nest; the outermost counts.
+class ProfileOperationScope {
+public:
+    ProfileOperationScope();
+    ~ProfileOperationScope();
+    ProfileOperationScope(const ProfileOperationScope&) = delete;
+    ProfileOperationScope& operator=(const ProfileOperationScope&) = delete;
+};
+
 } // namespace vellicor

@@ -56,6 +56,39 @@ TEST_F(ProfileCache, ChangeOnDiskIsSeenByTheNextCall) {
 
 // The status-change time of a file renamed into place is the system's to set, so only the signature
 // itself shows that each of its parts alone tells a change, the inode above all.
+// One operation looks at the file once: its later calls read what its first call read, and the next
+// operation (or a call outside any) sees the change.
+TEST_F(ProfileCache, AnOperationLooksAtTheFileOnceAndTheNextOneSeesAChange) {
+    const std::string path = FileWith("smb.conf", "[s]\nk = one\n");
+    ProfileFile profile(path);
+    {
+        const ProfileOperationScope operation;
+        EXPECT_EQ(profile.ReadString("s", "k", ""), "one");
+        WriteBytes(path, "[s]\nk = three\n");
+        {
+            const ProfileOperationScope nested; // part of the same operation
+            EXPECT_EQ(profile.ReadString("s", "k", ""), "one");
+        }
+        EXPECT_EQ(profile.ReadString("s", "k", ""), "one");
+        profile.WriteString("s", "other", "x"); // a write in it changes what it reads
+        EXPECT_EQ(profile.ReadString("s", "other", ""), "x");
+        ProfileFile::ForgetFile(path);
+    }
+    {
+        const ProfileOperationScope operation;
+        EXPECT_EQ(profile.ReadString("s", "k", ""), "three");
+        WriteBytes(path, "[s]\nk = four\n");
+    }
+    EXPECT_EQ(profile.ReadString("s", "k", ""), "four");
+    {
+        const ProfileOperationScope operation; // a file first read before it is looked at again
+        EXPECT_EQ(profile.ReadString("s", "k", ""), "four");
+        WriteBytes(path, "[s]\nk = fives\n");
+    }
+    const ProfileOperationScope operation;
+    EXPECT_EQ(profile.ReadString("s", "k", ""), "fives");
+}
+
 TEST_F(ProfileCache, EachPartOfTheSignatureAloneTellsAChange) {
     struct stat info {};
     ASSERT_EQ(::stat(FileWith("smb.conf", "[s]\n").c_str(), &info), 0);

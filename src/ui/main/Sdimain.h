@@ -3,6 +3,7 @@
 // status bar; the document lifecycle, the global settings page and the raw and log views.
 // Controls are named as in the window's layout, and their objectName is that name: tests find them
 // with findChild. The window owns the section editor and the composer (Qt parent ownership).
+#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QMainWindow>
@@ -122,6 +123,7 @@ public:
     void RestoreItemClick();
 
 private:
+    QHash<QPair<qint64, qint64>, QIcon> ServiceIcons; // the list's icon of each pair of pictures
     // Save and Save as through the document's checked save, asking where it stops.
     bool SaveChecked(const std::string& Target, bool BecomesSource);
     // SaveChecked, with an error that names the file and says the edits are kept.

@@ -231,6 +231,7 @@ void TSDIAppForm::FillServiceList() {
         ProfileFile profile(document_.WorkFile());
         profile.UpdateFile();
         ClearServiceList();
+        const vellicor::ProfileOperationScope listing; // three reads a section; the working copy is ours
         for (const std::string& name : document_.Sections())
             AddServiceItem(name, document_.PathOf(name), profile.ReadString(name, "comment", ""));
     });
@@ -255,10 +256,18 @@ void TSDIAppForm::AddServiceItem(const std::string& Name, const std::string& Pat
 void TSDIAppForm::SetServiceImage(const std::string& Name, QStandardItem* Item) {
     const int index = ImageIndexOf(Name);
     Item->setData(index, ImageIndexRole);
-    QIcon icon;
-    if (index < ImageList1.size()) icon.addPixmap(ImageList1[index].pixmap(16, 16));
-    if (index < ImageList2.size()) icon.addPixmap(ImageList2[index].pixmap(32, 32));
-    Item->setIcon(icon);
+    // One icon per picture, shared by every item that shows it (QIcon is shared on copy): a list of
+    // many services renders each picture twice, not twice per service.
+    const qint64 small = index < ImageList1.size() ? ImageList1[index].cacheKey() : 0;
+    const qint64 large = index < ImageList2.size() ? ImageList2[index].cacheKey() : 0;
+    auto icon = ServiceIcons.find({small, large});
+    if (icon == ServiceIcons.end()) {
+        QIcon both;
+        if (index < ImageList1.size()) both.addPixmap(ImageList1[index].pixmap(16, 16));
+        if (index < ImageList2.size()) both.addPixmap(ImageList2[index].pixmap(32, 32));
+        icon = ServiceIcons.insert({small, large}, both);
+    }
+    Item->setIcon(*icon);
 }
 
 void TSDIAppForm::SetServiceCaption(QStandardItem* Item, const std::string& Name) {

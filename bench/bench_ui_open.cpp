@@ -1,0 +1,78 @@
+// What Open costs in the window: the document's open and the services list filled, on generated files
+// of 10,000 and 100,000 sections, offscreen. The time per section should stay flat as the file grows.
+//
+//   bench_ui_open                 run the benchmark (VELLICOR_ICON_FOLDER: where the icon library is,
+//                                 so the list's pictures are part of the cost)
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "IconLibrary.h"
+#include "Sdimain.h"
+#include "WorkingCopy.h"
+
+namespace {
+
+QTemporaryDir& Folder() {
+    static QTemporaryDir folder;
+    return folder;
+}
+
+// A global section and sections - 1 shares of a few keys each.
+std::string GeneratedFile(int sections) {
+    static std::map<int, std::string> made;
+    if (auto it = made.find(sections); it != made.end()) return it->second;
+    const std::string file = Folder().path().toStdString() + "/smb-" + std::to_string(sections) + ".conf";
+    std::ofstream out(file, std::ios::binary);
+    out << "[global]\n   workgroup = BENCH\n   security = user\n   load printers = no\n";
+    for (int i = 1; i < sections; ++i)
+        out << "\n[share" << i << "]\n   comment = Share number " << i << "\n   path = /srv/share" << i
+            << "\n   read only = " << (i % 2 ? "no" : "yes") << "\n   valid users = @group" << i % 50 << "\n";
+    made[sections] = file;
+    return file;
+}
+
+void OpenToFilledList(benchmark::State& state) {
+    const int sections = static_cast<int>(state.range(0));
+    const std::string file = GeneratedFile(sections);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto form = std::make_unique<TSDIAppForm>();
+        state.ResumeTiming();
+        form->CurrentDocument().Open(file);
+        form->DocumentPresent = true;
+        form->FillServiceList();
+        QApplication::processEvents(); // the views lay the rows out
+        state.PauseTiming();
+        const auto* items = form->findChild<QStandardItemModel*>("ListItems");
+        if (!items || items->rowCount() != sections) state.SkipWithError("the list does not show every section");
+        form.reset();
+        state.ResumeTiming();
+    }
+    state.counters["sections"] = sections;
+}
+
+BENCHMARK(OpenToFilledList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const std::string folder = Folder().path().toStdString() + "/";
+    vellicor::SetWorkFolders(folder, folder + "fallback");
+    if (const char* icons = std::getenv("VELLICOR_ICON_FOLDER")) vellicor::SetIconLibraryFolder(QString::fromLocal8Bit(icons));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
