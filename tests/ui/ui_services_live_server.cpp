@@ -1,0 +1,67 @@
+// End to end through the window with a real server: Debian's smbd on 127.0.0.1 with a private
+// configuration (LiveSmbd.h). The share is renamed in place in the services list, the window saves
+// the file (Samba's check, backup, copy out) and reloads the server on the user's Yes; smbclient's
+// listing follows.
+#include <QAction>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeView>
+
+#include "LiveSmbd.h"
+#include "ServerSaveSteps.h"
+#include "ui_services_fixture.h"
+
+using namespace services_test;
+
+class ServicesLiveServerTest : public QObject {
+    Q_OBJECT
+private slots:
+    void aShareRenamedInTheListIsServedUnderItsNewNameAfterSave() {
+        if (const std::string missing = live_smbd::MissingTool(); !missing.empty()) QSKIP(missing.c_str());
+        Fixture f;
+        live_smbd::Server server(f.Folder() + "server");
+        if (!server.Prepare()) QSKIP("no free port on 127.0.0.1");
+        const std::string share = (server.Root() / "share").string();
+        f.Open(server.GlobalSection() + "\n[data]\n   path = " + share + "\n   guest ok = yes\n");
+        const std::string conf = f.Folder() + "smb.conf";
+        if (!server.Start(conf)) QSKIP(qPrintable(QString::fromStdString("smbd did not start: " + server.Output())));
+        QVERIFY2(server.Lists("data", true), server.Listing().c_str());
+
+        // The file is treated as the server's own, and the reload question is answered Yes.
+        vellicor::ServerSaveSeams seams;
+        seams.IsServerFile = [&](const std::string& target) { return target == conf; };
+        seams.AskReload = [](const QString&, bool& dontAskAgain) {
+            dontAskAgain = false;
+            return true;
+        };
+        vellicor::SetServerSaveSeams(seams);
+        const ui_test::ScopeGuard restore([] { vellicor::SetServerSaveSeams({}); });
+
+        f.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+        f.Control<QTabWidget>("PageControl1")->setCurrentWidget(f.Control<QWidget>("TabSheet2"));
+        QTest::mouseClick(f.Control<QToolButton>("BtnDetail"), Qt::LeftButton);
+        f.Select("data");
+        f.Control<QTreeView>("ListView1Details")->setFocus();
+        QTest::keyClick(f.Control<QTreeView>("ListView1Details"), Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, "archive");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        QVERIFY(f.Item("archive"));
+
+        f.Control<QAction>("SaveItem")->trigger();
+        QVERIFY2(f.asked.empty(), f.asked.empty() ? "" : qPrintable(f.asked[0].text));
+        QCOMPARE(f.Control<QStatusBar>("StatusBar")->currentMessage(),
+                 QString::fromStdString("Samba reloaded " + conf + "."));
+        QVERIFY2(server.Lists("archive", true), server.Listing().c_str());
+        QVERIFY2(server.Lists("data", false), server.Listing().c_str());
+    }
+};
+
+QTEST_MAIN(ServicesLiveServerTest)
+#include "ui_services_live_server.moc"
