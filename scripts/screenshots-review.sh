@@ -33,7 +33,7 @@ window_of() {  # the id of the first window whose title matches, waiting for it;
     id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) && [ -n "$id" ] && break
     sleep 0.1
   done
-  [ -n "$id" ] || { echo "no window \"$1\"" >&2; exit 1; }
+  [ -n "$id" ] || { echo "no window \"$1\"" >&2; import -window root "$out/failed-screen.png"; exit 1; }
   echo "$id"
 }
 shot() { [ -n "$1" ] || exit 1; import -window "$1" "$out/$2.png"; echo "$out/$2.png"; }
@@ -84,10 +84,11 @@ window_of "^Samba's check$" >/dev/null; key alt+s
 shot "$(window_of "^File changed$")" review-changed
 key alt+r
 shot "$(window_of "^Review changes$")" review-changed-diff
-key Escape; key Escape
-# Revert (Yes), then Restore backup with the newest backup chosen.
+key Escape
+xdotool windowfocus "$(window_of "^File changed$")"; sleep 0.3; key Escape
+# Revert (Yes; No is its default), then Restore backup with the newest backup chosen.
 focus_main; key alt+f; key v
-window_of "^Revert$" >/dev/null; key Return
+window_of "^Revert$" >/dev/null; key alt+y
 focus_main; key alt+f; key b
 shot "$(window_of "^Restore backup$")" review-restore
 key Escape
