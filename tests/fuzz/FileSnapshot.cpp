@@ -1,6 +1,7 @@
 #include "FileSnapshot.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "ProfileDocument.h"
 #include "ProfileSyntax.h"
@@ -11,6 +12,34 @@ namespace {
 bool IsBlankOrComment(const std::string& line) {
     const std::string_view text = Trim(line);
     return text.empty() || text.front() == '#' || text.front() == ';';
+}
+
+// Every old line is there, in order; a line added between them is blank or a comment: those that
+// closed a removed section stay where it stood, and a blank line goes before an added one.
+// A last line without a line feed holds its carriage returns; they become its line end once a line
+// is written after it, so lines compare without them.
+bool KeptWithin(const std::vector<std::string>& old, const std::vector<std::string>& now) {
+    const auto same = [](std::string_view a, std::string_view b) {
+        while (!a.empty() && a.back() == '\r') a.remove_suffix(1);
+        while (!b.empty() && b.back() == '\r') b.remove_suffix(1);
+        return a == b;
+    };
+    size_t matched = 0;
+    for (const auto& line : now) {
+        if (matched < old.size() && same(line, old[matched]))
+            ++matched;
+        else if (!IsBlankOrComment(line))
+            return false;
+    }
+    return matched == old.size();
+}
+
+// A last line ending in "\" without a line end keeps its "\" only while nothing follows it: a line
+// written after it ends it, and Samba drops the "\" of a continued line.
+bool SameValueOrSealed(const std::optional<std::string>& old, const std::optional<std::string>& now) {
+    if (old == now) return true;
+    return old && now && !old->empty() && old->back() == '\\' &&
+           *now == Trim(std::string_view(*old).substr(0, old->size() - 1));
 }
 
 } // namespace
@@ -40,9 +69,7 @@ std::string CompareOthers(const Snapshot& before, const ProfileFile& after, cons
         if (!written) {
             const auto body = after.ReadSectionLines(name);
             const auto& old = before.bodies[i];
-            bool kept = body.size() >= old.size() && std::equal(old.begin(), old.end(), body.begin());
-            for (size_t j = old.size(); kept && j < body.size(); ++j) kept = IsBlankOrComment(body[j]);
-            if (!kept) return "the lines of [" + name + "] changed";
+            if (!KeptWithin(old, body)) return "the lines of [" + name + "] changed";
         }
         if (written && !keys) continue;
         for (const auto& entry : before.values[i]) {
@@ -50,7 +77,7 @@ std::string CompareOthers(const Snapshot& before, const ProfileFile& after, cons
             if (written && std::any_of(keys->begin(), keys->end(),
                                        [&](const std::string& n) { return NormalKey(n) == NormalKey(k); }))
                 continue;
-            if (after.ReadValue(name, k) != entry.second) return "the value of " + k + " in [" + name + "] changed";
+            if (!SameValueOrSealed(entry.second, after.ReadValue(name, k))) return "the value of " + k + " in [" + name + "] changed";
         }
     }
     return {};

@@ -20,9 +20,9 @@ Snapshot Take(const ProfileFile& file);
 
 bool SameSection(const std::string& a, const std::string& b);
 
-// Every section other than the one written reads as before: the same body (a section may gain, at its
-// end, the blank lines and comments that closed one that was removed or that stand before an added
-// one) and the same values. In the written section, the values of every key but those named stay
+// Every section other than the one written reads as before: the same body (a section may gain the
+// blank lines and comments that closed one that was removed, or one before an added section) and the
+// same values. In the written section, the values of every key but those named stay
 // too; with no names, the written section is not compared.
 std::string CompareOthers(const Snapshot& before, const ProfileFile& after, const std::string& section,
                           const std::optional<std::vector<std::string>>& keys);

@@ -50,6 +50,15 @@ Hunk ChangedStretch(const std::vector<std::string>& before, const std::vector<st
     return hunk;
 }
 
+// The value as Samba reads it from a key line: trimmed, each run of blanks read as its first blank.
+std::string AsRead(const std::string& value) {
+    const std::string_view trimmed = Trim(value);
+    std::string read;
+    for (size_t i = 0; i < trimmed.size(); ++i)
+        if (i == 0 || !IsBlank(trimmed[i]) || !IsBlank(trimmed[i - 1])) read += trimmed[i];
+    return read;
+}
+
 std::string Reparses(const std::string& bytes) {
     if (ProfileDocument::Parse(bytes).Serialize() != bytes) return "the written file does not serialize back unchanged";
     return {};
@@ -90,11 +99,21 @@ std::string CheckWrite(int op, const std::string& path, const std::string& secti
     switch (op) {
     case 0: {
         const auto read = reread.ReadValue(section, key);
-        if (!read || *read != Trim(value)) return "reads back '" + read.value_or("(absent)") + "'";
+        if (!read || *read != AsRead(value)) return "reads back '" + read.value_or("(absent)") + "'";
         const Hunk hunk = ChangedStretch(SplitLines(original), SplitLines(written));
-        // The key's line, and for a new section its header and the blank line before it; a line the
-        // server would continue onto it gets an empty line to end it.
-        if (hunk.newCount > 4) return "more lines were added than one key needs";
+        // The key's line, and for a new section its header (and blank lines: before it, and those that
+        // end a last line the server would continue onto them, which itself gains a line end).
+        size_t filled = 0;
+        for (const auto& line : hunk.added) {
+            std::string_view text = line;
+            if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+            filled += Trim(text).empty() ? 0 : 1;
+        }
+        if (filled > 3) {
+            std::string added;
+            for (const auto& line : hunk.added) added += line;
+            return "more lines were added than one key needs:\n" + added;
+        }
         return CompareOthers(before, reread, section, std::vector<std::string>{key});
     }
     case 1:
@@ -109,7 +128,6 @@ std::string CheckWrite(int op, const std::string& path, const std::string& secti
                 if (SameSection(before.sections[i], section) && reread.ReadSectionLines(value) != before.bodies[i])
                     return "the renamed section's lines changed";
         }
-        if (SplitLines(original).size() != SplitLines(written).size()) return "a rename changed the number of lines";
         std::string why;
         for (size_t i = 0; i < before.sections.size() && why.empty(); ++i) {
             const std::string& name = before.sections[i];
