@@ -10,6 +10,7 @@
 #include "Error.h"
 #include "FileIo.h"
 #include "IoError.h"
+#include "Leftovers.h"
 #include "WorkingCopy.h"
 
 namespace vellicor {
@@ -24,14 +25,19 @@ public:
         const int fd = ::mkstemp(path_.data());  // mode 0600
         if (fd < 0) ThrowIoError(errno);
         ::close(fd);
+        slot_ = RemoveOnSignal(path_);
     }
-    ~StagingFile() { ::unlink(path_.c_str()); }
+    ~StagingFile() {
+        ::unlink(path_.c_str());
+        ForgetOnSignal(slot_);
+    }
     StagingFile(const StagingFile&) = delete;
     StagingFile& operator=(const StagingFile&) = delete;
     const std::string& Path() const { return path_; }
 
 private:
     std::string path_;
+    int slot_ = -1;
 };
 
 // Stands for "the file changed under us" between the re-check and the rename.

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include "Error.h"
 #include "FileIo.h"
 #include "IoError.h"
+#include "Leftovers.h"
 #include "Mounts.h"
 #include "ProfileFile.h"
 #include "TextHelpers.h"
@@ -116,6 +118,21 @@ void MakeWorkFileName(const std::string& FileName) {
     SourceFile = FileName;
 }
 
+namespace {
+
+// The slot of each working copy in the table of paths removed on a signal.
+std::map<std::string, int>& WorkFileSlots() {
+    static std::map<std::string, int> slots;
+    return slots;
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+} // namespace
+
 void CopyUnixToDos(const std::string& Source, const std::string& Destination) {
     const int in = OpenSource(Source);
     const int out = ::open(Destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -137,9 +154,14 @@ void CopyUnixToDos(const std::string& Source, const std::string& Destination) {
     ::close(in);
     if (error) {
         ::unlink(Destination.c_str()); // a half copy must not pass for the document
+        // The source was readable: it is the working copy's folder that has no room.
+        if (error == ENOSPC && reader->ErrorNumber() == 0)
+            throw Error("Disk full: the folder " + FolderOf(Destination) + " has no room for the working copy");
         ThrowIoError(error);
     }
     ProfileFile::ForgetFile(Destination);
+    const int slot = RemoveOnSignal(Destination);
+    if (slot >= 0) WorkFileSlots()[Destination] = slot;
 }
 
 void CopyDosToUnix(const std::string& Source, const std::string& Destination) {
@@ -185,6 +207,10 @@ std::string ServerFilePath(const std::string& Source, const std::string& UnixPat
 
 void DeleteWorkFile(const std::string& fileName) {
     if (!fileName.empty()) ::unlink(fileName.c_str());
+    if (const auto slot = WorkFileSlots().find(fileName); slot != WorkFileSlots().end()) {
+        ForgetOnSignal(slot->second);
+        WorkFileSlots().erase(slot);
+    }
     ProfileFile::ForgetFile(fileName);
 }
 
