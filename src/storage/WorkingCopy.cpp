@@ -141,6 +141,8 @@ void CopyUnixToDos(const std::string& Source, const std::string& Destination) {
         ::close(in);
         ThrowIoError(error);
     }
+    // Registered from its creation: a signal during the copy removes the half copy too.
+    const int slot = RemoveOnSignal(Destination);
     auto reader = std::make_unique<ByteReader>(in);
     auto writer = std::make_unique<ByteWriter>(out);
     for (int c = reader->Peek(); c >= 0; c = reader->Peek()) {
@@ -154,13 +156,13 @@ void CopyUnixToDos(const std::string& Source, const std::string& Destination) {
     ::close(in);
     if (error) {
         ::unlink(Destination.c_str()); // a half copy must not pass for the document
+        ForgetOnSignal(slot);
         // The source was readable: it is the working copy's folder that has no room.
         if (error == ENOSPC && reader->ErrorNumber() == 0)
             throw Error("Disk full: the folder " + FolderOf(Destination) + " has no room for the working copy");
         ThrowIoError(error);
     }
     ProfileFile::ForgetFile(Destination);
-    const int slot = RemoveOnSignal(Destination);
     if (slot >= 0) WorkFileSlots()[Destination] = slot;
 }
 

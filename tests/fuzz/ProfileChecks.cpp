@@ -122,8 +122,9 @@ std::string CheckWrite(int op, const std::string& path, const std::string& secti
     case 2: {
         if (!renamed) return written == original ? std::string() : "a rename that did not happen changed the file";
         if (!reread.HasSection(value)) return "the new name is not there";
-        // The global section's lines before the first header stay global: only a named one moves whole.
-        if (!targetWasThere && !SameSection(section, value) && !IsGlobalName(section)) {
+        // The lines before the first header are the global section's: a rename from or to a global
+        // name keeps them there, so only a rename between other names moves a body whole.
+        if (!targetWasThere && !SameSection(section, value) && !IsGlobalName(section) && !IsGlobalName(value)) {
             for (size_t i = 0; i < before.sections.size(); ++i)
                 if (SameSection(before.sections[i], section) && reread.ReadSectionLines(value) != before.bodies[i])
                     return "the renamed section's lines changed";
