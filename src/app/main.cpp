@@ -3,6 +3,7 @@
 #include <QStandardPaths>
 
 #include "CommandLine.h"
+#include "Leftovers.h"
 #include "Sdimain.h"
 #include "VellicorApplication.h"
 #include "WorkingCopy.h"
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
                              QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
                                  .toLocal8Bit()
                                  .toStdString());
+    // SIGTERM or SIGHUP (a session that ends) removes the working copies instead of leaving them.
+    vellicor::InstallLeftoverCleanup();
     StartProgram(2000, file);
     const int result = QApplication::exec();
     // The main window takes its dialogs with it.
