@@ -35,11 +35,14 @@ bool KeptWithin(const std::vector<std::string>& old, const std::vector<std::stri
 }
 
 // A last line ending in "\" without a line end keeps its "\" only while nothing follows it: a line
-// written after it ends it, and Samba drops the "\" of a continued line.
+// written after it ends it, and Samba drops the "\" of each continued line (a "\" left at the end
+// continues once more, onto an empty line).
 bool SameValueOrSealed(const std::optional<std::string>& old, const std::optional<std::string>& now) {
     if (old == now) return true;
-    return old && now && !old->empty() && old->back() == '\\' &&
-           *now == Trim(std::string_view(*old).substr(0, old->size() - 1));
+    if (!old || !now || old->empty() || old->back() != '\\') return false;
+    std::string_view sealed = *old;
+    while (!sealed.empty() && (sealed.back() == '\\' || IsBlank(sealed.back()))) sealed.remove_suffix(1);
+    return *now == sealed;
 }
 
 } // namespace
