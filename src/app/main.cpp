@@ -7,6 +7,7 @@
 #include "AccessibleNames.h"
 #include "CommandLine.h"
 #include "DesktopIdentity.h"
+#include "Leftovers.h"
 #include "Sdimain.h"
 #include "VellicorApplication.h"
 #include "WorkingCopy.h"
@@ -54,6 +55,8 @@ int main(int argc, char** argv) {
                              QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
                                  .toLocal8Bit()
                                  .toStdString());
+    // SIGTERM or SIGHUP (a session that ends) removes the working copies instead of leaving them.
+    vellicor::InstallLeftoverCleanup();
     StartProgram(commandLine.startCheck ? 0 : 2000, commandLine.file);
     if (commandLine.startCheck) ReportStartAndQuit();
     const int result = QApplication::exec();

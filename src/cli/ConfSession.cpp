@@ -1,11 +1,14 @@
 #include "ConfSession.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 
 #include "AdministratorSave.h"
 #include "Error.h"
+#include "Leftovers.h"
 #include "SambaReload.h"
 #include "TestparmCheck.h"
 #include "WorkingCopy.h"
@@ -16,15 +19,19 @@ PrivateFolder::PrivateFolder() {
     std::error_code error;
     std::filesystem::path base = std::filesystem::temp_directory_path(error);
     if (error) base = "/tmp";
-    std::string pattern = (base / "vellicor-conf-XXXXXX").string();
+    // Named with this run's mark: a later run removes the folder of one that was killed outright.
+    RemoveLeftoversOfGoneOwners(base.string(), "vellicor-conf-");
+    std::string pattern = (base / ("vellicor-conf-" + OwnMark() + "-XXXXXX")).string();
     if (!::mkdtemp(pattern.data()))  // mode 0700
-        throw Error("cannot create a temporary folder in " + base.string());
+        throw Error("cannot create a temporary folder in " + base.string() + ": " + std::strerror(errno));
     path_ = pattern;
+    slot_ = RemoveOnSignal(path_);
 }
 
 PrivateFolder::~PrivateFolder() {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);  // our own private folder
+    ForgetOnSignal(slot_);
 }
 
 namespace {

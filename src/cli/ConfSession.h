@@ -25,6 +25,7 @@ public:
 
 private:
     std::string path_;
+    int slot_ = -1;  // removed when a signal ends the run
 };
 
 // Whether a session writes its file: then it holds the file's lock from before the open to after the

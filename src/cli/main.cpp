@@ -20,6 +20,7 @@
 #include "JsonOutput.h"
 #include "SectionCommands.h"
 #include "InstalledSamba.h"
+#include "Leftovers.h"
 #include "Usage.h"
 
 namespace {
@@ -64,15 +65,20 @@ public:
         std::string bytes((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
         const bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
         ::close(fd);
+        slot_ = vellicor::RemoveOnSignal(path_);
         if (!written || std::cin.bad()) throw vellicor::Error("cannot read standard input");
     }
-    ~StandardInputFile() { ::unlink(path_.c_str()); }
+    ~StandardInputFile() {
+        ::unlink(path_.c_str());
+        vellicor::ForgetOnSignal(slot_);
+    }
     StandardInputFile(const StandardInputFile&) = delete;
     StandardInputFile& operator=(const StandardInputFile&) = delete;
     const std::string& Path() const { return path_; }
 
 private:
     std::string path_;
+    int slot_ = -1;
 };
 
 // The hidden command of the shell completion: the commands and options come from the table above.
@@ -177,6 +183,7 @@ int main(int argc, char** argv) {
         std::cout << vellicor::cli::UsageText;
         return 0;
     }
+    vellicor::InstallLeftoverCleanup();
     try {
         std::string note;
         vellicor::InstallCatalogueOfInstalledSamba(note);

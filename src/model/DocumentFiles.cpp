@@ -1,5 +1,7 @@
 #include "DocumentFiles.h"
 
+#include "Leftovers.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -52,8 +54,12 @@ StagingFile::StagingFile() : path_(WorkFolder() + ".vellicor-out-XXXXXX") {
     const int fd = ::mkstemp(path_.data());
     if (fd < 0) ThrowIoError(errno);
     ::close(fd);
+    slot_ = RemoveOnSignal(path_);  // a SIGTERM or SIGHUP before the end removes it too
 }
 
-StagingFile::~StagingFile() { ::unlink(path_.c_str()); }
+StagingFile::~StagingFile() {
+    ::unlink(path_.c_str());
+    ForgetOnSignal(slot_);
+}
 
 } // namespace vellicor

@@ -20,6 +20,7 @@ public:
 
 private:
     std::string path_;
+    int slot_ = -1;
 };
 
 } // namespace vellicor

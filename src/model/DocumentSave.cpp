@@ -9,6 +9,7 @@
 #include "Error.h"
 #include "FileIo.h"
 #include "IoError.h"
+#include "Leftovers.h"
 #include "WorkingCopy.h"
 
 namespace vellicor {

@@ -1,5 +1,7 @@
 #include "FileIo.h"
 
+#include "Leftovers.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
@@ -62,6 +64,13 @@ std::string NonRegularKind(mode_t mode) {
 
 namespace {
 
+void SyncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return; // the file is in place; only its durability is not promised
+    ::fsync(fd);
+    ::close(fd);
+}
+
 mode_t DefaultFileMode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -90,9 +99,14 @@ int ReplaceFile(const std::string& path, bool ownerOnly, const std::function<int
     const size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temporary = folder + "." + name + ".tmp-XXXXXX";
+    // Named with this process's mark, so a save of the target after a killed run removes what that
+    // run left, and a run ended by a signal removes its own.
+    const std::string prefix = "." + name + ".tmp-";
+    RemoveLeftoversOfGoneOwners(folder, prefix);
+    std::string temporary = folder + prefix + OwnMark() + "-XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) return errno;
+    const int slot = RemoveOnSignal(temporary);
 
     int error = 0;
     // The replacement keeps the old file's owner and group where the system allows it (as root); else
@@ -110,6 +124,10 @@ int ReplaceFile(const std::string& path, bool ownerOnly, const std::function<int
     if (!error && beforeRename) error = beforeRename();
     if (!error && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
     if (error) ::unlink(temporary.c_str());
+    ForgetOnSignal(slot);
+    // The rename is on disk only once the folder is: else a power cut can bring back the old name, or
+    // on some file systems an empty file.
+    if (!error) SyncFolder(folder.empty() ? "." : folder);
     return error;
 }
 

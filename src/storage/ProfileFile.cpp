@@ -17,6 +17,11 @@ ProfileDocument& ForChange(const std::string& path) {
 
 const ProfileDocument& ForReading(const std::string& path) { return CachedFileForReading(path).document; }
 
+// A write that adds the section needs a name its header can hold.
+std::string WhyNotAddedSection(const std::string& path, const std::string& section) {
+    return ForReading(path).HasSection(section) ? std::string() : WhyNotNewSection(section);
+}
+
 } // namespace
 
 ProfileFile::ProfileFile(std::string fileName) : fileName_(std::move(fileName)) {}
@@ -50,6 +55,7 @@ bool ProfileFile::HasSection(const std::string& Section) const { return ForReadi
 void ProfileFile::WriteString(const std::string& Section, const std::string& Key, const std::string& Value) {
     std::string why = WhyNotReadable(Key, Value);
     if (why.empty() && !ForReading(fileName_).FindValue(Section, Key)) why = WhyNotNewKey(Key);
+    if (why.empty()) why = WhyNotAddedSection(fileName_, Section);
     if (!why.empty()) throw Error(why);
     ForChange(fileName_).SetValue(Section, Key, Value);
 }
@@ -81,6 +87,7 @@ void ProfileFile::ReadSectionValues(const std::string& Section, std::vector<std:
 }
 
 void ProfileFile::WritePrivateProfileSection(const std::string& Section, const std::vector<std::string>& Lines) {
+    if (std::string why = WhyNotAddedSection(fileName_, Section); !why.empty()) throw Error(why);
     ForChange(fileName_).ReplaceKeys(Section, Lines);
 }
 
@@ -89,12 +96,14 @@ std::vector<std::string> ProfileFile::ReadSectionLines(const std::string& Sectio
 }
 
 void ProfileFile::WriteSectionLines(const std::string& Section, const std::vector<std::string>& Lines) {
+    if (std::string why = WhyNotAddedSection(fileName_, Section); !why.empty()) throw Error(why);
     ForChange(fileName_).ReplaceBody(Section, Lines);
 }
 
 bool ProfileFile::RenameSection(const std::string& OldName, const std::string& NewName) {
     CachedProfile& profile = CachedFileForWriting(fileName_);
     if (!profile.document.HasSection(OldName)) return false;
+    if (std::string why = WhyNotNewSection(NewName); !why.empty()) throw Error(why);
     const bool renamed = profile.document.Rename(OldName, NewName);
     profile.dirty = profile.dirty || renamed;
     return renamed;

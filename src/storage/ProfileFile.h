@@ -48,7 +48,8 @@ public:
     // Throws Error("Unable to write to <file>") when the file cannot be read for the change (as do
     // all the other writes). Throws Error, changing nothing, for a key or value Samba could not read
     // back as written: a value holding CR, LF, NUL or Ctrl-Z or ending in "", a key that is empty,
-    // starts with "[", "#" or ";", or holds "=", LF, NUL or Ctrl-Z.
+    // starts with "[", "#" or ";", or holds "=", LF, NUL or Ctrl-Z; a new section whose name holds "]"
+    // or LF (the writes that add a section and RenameSection refuse such a name too).
     void WriteString(const std::string& Section, const std::string& Key, const std::string& Value);
 
     // Removes every line of the key (a continued key whole); nothing when absent.

@@ -303,4 +303,10 @@ std::string WhyNotNewKey(const std::string& key) {
     return "";
 }
 
+std::string WhyNotNewSection(const std::string& section) {
+    if (section.find_first_of("]\n") != std::string::npos)
+        return "the section name \"" + section + "\" holds \"]\" or a line feed, which Samba would not read as its name";
+    return "";
+}
+
 } // namespace vellicor

@@ -35,5 +35,7 @@ std::string WhyNotReadable(const std::string& key, const std::string& value);
 // Why a key the section does not hold yet could not be added on a line of its own ("[", "#" or ";"
 // first); a key the file already holds so is kept a key where it stands.
 std::string WhyNotNewKey(const std::string& key);
+// Why a section the file does not hold yet could not be given a header Samba reads as that name.
+std::string WhyNotNewSection(const std::string& section);
 
 } // namespace vellicor

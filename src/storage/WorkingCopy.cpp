@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include "Error.h"
 #include "FileIo.h"
 #include "IoError.h"
+#include "Leftovers.h"
 #include "Mounts.h"
 #include "ProfileFile.h"
 #include "TextHelpers.h"
@@ -129,6 +131,16 @@ void MakeWorkFileName(const std::string& FileName) {
     SourceFile = FileName;
 }
 
+namespace {
+
+// The slot of each working copy in the table of paths removed on a signal.
+std::map<std::string, int>& WorkFileSlots() {
+    static std::map<std::string, int> slots;
+    return slots;
+}
+
+} // namespace
+
 void CopyUnixToDos(const std::string& Source, const std::string& Destination) {
     const int in = OpenSource(Source);
     const int out = ::open(Destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -137,6 +149,8 @@ void CopyUnixToDos(const std::string& Source, const std::string& Destination) {
         ::close(in);
         ThrowWorkFolderError(Destination, error);
     }
+    // Registered from its creation: a signal during the copy removes the half copy too.
+    const int slot = RemoveOnSignal(Destination);
     auto reader = std::make_unique<ByteReader>(in);
     auto writer = std::make_unique<ByteWriter>(out);
     for (int c = reader->Peek(); c >= 0; c = reader->Peek()) {
@@ -150,10 +164,12 @@ void CopyUnixToDos(const std::string& Source, const std::string& Destination) {
     ::close(in);
     if (error) {
         ::unlink(Destination.c_str()); // a half copy must not pass for the document
+        ForgetOnSignal(slot);
         if (error == reader->ErrorNumber()) ThrowIoError(error);
         ThrowWorkFolderError(Destination, error);
     }
     ProfileFile::ForgetFile(Destination);
+    if (slot >= 0) WorkFileSlots()[Destination] = slot;
 }
 
 void CopyDosToUnix(const std::string& Source, const std::string& Destination) {
@@ -199,6 +215,10 @@ std::string ServerFilePath(const std::string& Source, const std::string& UnixPat
 
 void DeleteWorkFile(const std::string& fileName) {
     if (!fileName.empty()) ::unlink(fileName.c_str());
+    if (const auto slot = WorkFileSlots().find(fileName); slot != WorkFileSlots().end()) {
+        ForgetOnSignal(slot->second);
+        WorkFileSlots().erase(slot);
+    }
     ProfileFile::ForgetFile(fileName);
 }
 

@@ -1,0 +1,4 @@
+#include "FuzzChecks.h"
+#include "FuzzMain.h"
+
+VELLICOR_FUZZ_TARGET(vellicor::fuzz::CheckUntouchedRoundTrip)
