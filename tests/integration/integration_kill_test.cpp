@@ -7,6 +7,7 @@
 #include <csignal>
 #include <filesystem>
 #include <random>
+#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -42,19 +43,25 @@ std::vector<std::string> Matching(const fs::path& folder, const std::string& pre
     return names;
 }
 
+// posix_spawn rather than fork: this process holds several copies of a 52 MB file under ASan, and a
+// fork copies its page tables on each of the hundreds of starts.
 pid_t Start(const std::vector<std::string>& args, const std::string& tmpDir) {
-    const pid_t child = fork();
-    if (child == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        setenv("TMPDIR", tmpDir.c_str(), 1);
-        std::vector<char*> argv;
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry)
+        if (std::string(*entry).rfind("TMPDIR=", 0) != 0) environment.emplace_back(*entry);
+    environment.push_back("TMPDIR=" + tmpDir);
+    std::vector<char*> envp, argv;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t child = -1;
+    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) child = -1;
+    posix_spawn_file_actions_destroy(&actions);
     return child;
 }
 
@@ -133,7 +140,7 @@ TEST_F(KillTest, TheNextRunRemovesWhatAKilledRunLeft) {
 TEST_F(KillTest, AKillDuringTheCopyOutLeavesTheOldOrTheNewFileWhole) {
     constexpr int Kills = 200;
     const char* budgetText = std::getenv("VELLICOR_KILL_TEST_SECONDS");
-    const auto budget = std::chrono::seconds(budgetText ? std::atoi(budgetText) : 60);
+    const auto budget = std::chrono::seconds(budgetText ? std::atoi(budgetText) : 20);
     TempFolder tmp, target;
     const std::string file = target.Write("smb.conf", *large_);
     const std::string share5 = "[share5]\n   path = /srv/share5\n   comment = ";
@@ -164,13 +171,72 @@ TEST_F(KillTest, AKillDuringTheCopyOutLeavesTheOldOrTheNewFileWhole) {
         ASSERT_TRUE(now == *large_ || now == changed)
             << "after kill " << kills << " the target is neither the whole old nor the whole new file ("
             << now.size() << " bytes)";
-        // What a killed run left beside the target is a temporary file named with its owner.
+        // What a killed run left beside the target is a temporary file named with its owner; a finished
+        // run also kept the old content as a numbered backup.
         for (const auto& name : Matching(target.Path(), ""))
-            EXPECT_TRUE(name == "smb.conf" || name.rfind(".smb.conf.tmp-", 0) == 0) << name;
+            EXPECT_TRUE(name == "smb.conf" || name.rfind(".smb.conf.tmp-", 0) == 0 || name.rfind("smb.conf.~", 0) == 0)
+                << name;
     }
     if (kills < Kills)
         GTEST_SKIP() << kills << " of " << Kills << " kills fitted in " << budget.count()
                      << " s: this build copies out too slowly here (VELLICOR_KILL_TEST_SECONDS raises the budget)";
+}
+
+// The same for the storage's copy-out alone (copyout_probe: the save's last step, built optimised), so
+// that 200 kills at random moments of a 52 MB copy-out fit in any build's test run.
+TEST_F(KillTest, AKillDuringTheStoragesCopyOutLeavesTheOldOrTheNewFileWhole) {
+    constexpr int Kills = 200;
+    // In memory where the system has it (a kill, unlike a power cut, does not depend on what reached
+    // the disk), so that the 200 runs' fsyncs do not cost the test run minutes.
+    const char* before = std::getenv("TMPDIR");
+    const std::string saved = before ? before : "";
+    if (::access("/dev/shm", W_OK) == 0) ::setenv("TMPDIR", "/dev/shm", 1);
+    TempFolder target;
+    before ? ::setenv("TMPDIR", saved.c_str(), 1) : ::unsetenv("TMPDIR");
+    const std::string file = target.Write("smb.conf", *large_);
+    std::string changed = *large_;
+    changed.replace(changed.find("KILLTEST"), 8, "CHANGED!");
+    const std::string source = files_->Write("changed.conf", changed);
+    // One whole run first: how long a copy-out takes here, so the kills fall all over it.
+    const auto started = Clock::now();
+    const pid_t whole = Start({COPYOUT_PROBE, source, file}, target.Path().string());
+    int status = 0;
+    waitpid(whole, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(ReadBytes(file) == changed);
+    const auto span = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started).count() + 1;
+    target.Write("smb.conf", *large_);
+
+    std::mt19937 random(20261224);
+    int killedDuringCopy = 0, finished = 0;
+    for (int round = 0; killedDuringCopy < Kills && round < 4 * Kills; ++round) {
+        const pid_t child = Start({COPYOUT_PROBE, source, file}, target.Path().string());
+        const bool copying = WaitFor(child, [&] { return !Matching(target.Path(), ".smb.conf.tmp-").empty(); },
+                                     std::chrono::seconds(30));
+        if (copying) std::this_thread::sleep_for(std::chrono::microseconds(random() % span));
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        killedDuringCopy += killed && copying ? 1 : 0;
+        const std::string now = ReadBytes(file);
+        ASSERT_TRUE(now == *large_ || now == changed)
+            << "after " << killedDuringCopy << " kills the target is neither the whole old nor the whole new file ("
+            << now.size() << " bytes)";
+        if (!killed) {
+            // A finished run leaves no temporary file: its own went by the rename, the killed runs' before it.
+            ++finished;
+            EXPECT_TRUE(Matching(target.Path(), ".smb.conf.tmp-").empty()) << "after a finished run";
+            target.Write("smb.conf", *large_);
+        }
+        for (const auto& name : Matching(target.Path(), ""))
+            EXPECT_TRUE(name == "smb.conf" || name.rfind(".smb.conf.tmp-", 0) == 0) << name;
+    }
+    EXPECT_EQ(killedDuringCopy, Kills) << "only " << killedDuringCopy << " kills fell in a copy-out";
+    // A run to its end removes every temporary file the killed runs left.
+    const pid_t last = Start({COPYOUT_PROBE, source, file}, target.Path().string());
+    waitpid(last, &status, 0);
+    EXPECT_TRUE(ReadBytes(file) == changed);
+    EXPECT_EQ(Matching(target.Path(), ".smb.conf.tmp-"), std::vector<std::string>{});
 }
 
 } // namespace
