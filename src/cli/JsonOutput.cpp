@@ -31,13 +31,9 @@ Json ValuesOf(const std::vector<ShownValue>& values) {
 } // namespace
 
 void ListSectionsJson(const std::string& File, std::ostream& Out) {
-    ConfSession session(File);
-    const Document& document = session.Doc();
-    const ProfileFile profile(document.WorkFile());
     Json sections = Json::array();
-    for (const std::string& name : document.Sections())
-        sections.push_back({{"name", name}, {"path", document.PathOf(name)},
-                            {"comment", profile.ReadString(name, "comment", "")}});
+    for (const ListedSection& section : ListedSectionsOf(File))
+        sections.push_back({{"name", section.name}, {"path", section.path}, {"comment", section.comment}});
     Write(Json{{"sections", sections}}, Out);
 }
 
