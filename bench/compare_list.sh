@@ -31,7 +31,7 @@ measure() {
     cat "$folder/time"
 }
 
-printf '%9s %10s | %8s %9s | %8s %9s | %10s %10s\n' sections "file MB" "list s" "list MB" "tparm s" "tparm MB" "time/tparm" "mem/file"
+printf '%9s %10s | %8s %9s | %8s %9s | %10s %10s\n' sections "file MiB" "list s" "list MiB" "tparm s" "tparm MiB" "time/tparm" "mem/file"
 for n in $sections; do
     file=$folder/smb-$n.conf
     "$sample" --write-sample="$file" "$n"
@@ -42,7 +42,7 @@ for n in $sections; do
     tp_s=$1 tp_kb=$2
     awk -v n="$n" -v b="$bytes" -v ls="$list_s" -v lk="$list_kb" -v ts="$tp_s" -v tk="$tp_kb" 'BEGIN {
         ratio = ts > 0 ? ls / ts : 0; mem = lk * 1024 / b
-        printf "%9d %10.1f | %8.2f %9.1f | %8.2f %9.1f | %9.3f%s %9.2f%s\n", n, b / 1e6, ls, lk / 1024, ts, tk / 1024,
+        printf "%9d %10.1f | %8.2f %9.1f | %8.2f %9.1f | %9.3f%s %9.2f%s\n", n, b / 1048576, ls, lk / 1024, ts, tk / 1024,
                ratio, (ratio <= 0.1 ? " " : "!"), mem, (mem <= 3 ? " " : "!")
     }'
     rm -f "$file"
