@@ -1,5 +1,6 @@
 // What listing every service costs: parse a configuration from disk (cold cache), list its sections,
-// and read "path", "directory" and "comment" of each, as the services list does.
+// and read "path", "directory" and "comment" of each, as the services list does; and the same list
+// read straight from the file's bytes, as vellicor-conf list reads it.
 //
 //   bench_storage_listing                          run the benchmark
 //   bench_storage_listing --write-sample=FILE N    write the generated file of N sections and stop
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "ProfileFile.h"
+#include "SectionListing.h"
 
 namespace {
 
@@ -95,6 +97,28 @@ void ListServices(benchmark::State& state) {
 
 BENCHMARK(ListServices)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+std::string FileBytes(const std::string& path) {
+    std::string bytes(std::filesystem::file_size(path), '\0');
+    std::ifstream(path, std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
+}
+
+void ListServicesInPlace(benchmark::State& state) {
+    const std::string path = SampleFile(static_cast<int>(state.range(0)));
+    size_t bytesRead = 0;
+    for (auto _ : state) {
+        const std::string bytes = FileBytes(path);
+        const std::vector<vellicor::ListedSection> sections = vellicor::ListSectionsOf(bytes);
+        benchmark::DoNotOptimize(sections.data());
+        bytesRead += bytes.size();
+        if (sections.size() != static_cast<size_t>(state.range(0))) state.SkipWithError("wrong section count");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(bytesRead));
+    state.counters["sections"] = static_cast<double>(state.range(0));
+}
+
+BENCHMARK(ListServicesInPlace)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -108,6 +132,6 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    for (int sections : {1000, 10000}) std::remove(SampleFile(sections).c_str());
+    for (int sections : {1000, 10000, 100000}) std::remove(SampleFile(sections).c_str());
     return 0;
 }

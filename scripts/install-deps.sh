@@ -5,7 +5,8 @@ packages=(cmake g++ make qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
           xvfb xauth imagemagick xdotool libgl1-mesa-dev
           pkexec polkitd samba smbclient libdtl-dev
           clang libfuzzer-14-dev libclang-rt-14-dev
-          desktop-file-utils appstream scdoc lintian man-db groff-base dpkg-dev fakeroot file)
+          desktop-file-utils appstream scdoc lintian man-db groff-base dpkg-dev fakeroot file
+          time)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -36,12 +36,8 @@ bool FieldHolds(const Assignment& assignment) {
 } // namespace
 
 void ListSections(const std::string& File, std::ostream& Out) {
-    const ConfSession session(File);
-    const ProfileOperationScope listing; // three reads a section; the working copy is ours alone
-    const Document& document = session.Doc();
-    const ProfileFile profile(document.WorkFile());
-    for (const std::string& name : document.Sections())
-        Out << name << '\t' << document.PathOf(name) << '\t' << profile.ReadString(name, "comment", "") << '\n';
+    for (const ListedSection& section : ListedSectionsOf(File))
+        Out << section.name << '\t' << section.path << '\t' << section.comment << '\n';
 }
 
 void ShowGlobals(const std::string& File, std::ostream& Out) {

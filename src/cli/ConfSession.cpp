@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "AdministratorSave.h"
+#include "DocumentFiles.h"
 #include "Error.h"
 #include "Leftovers.h"
 #include "SambaReload.h"
@@ -44,6 +45,16 @@ std::string Located(const std::string& target, const CheckMessage& message) {
 }
 
 } // namespace
+
+std::vector<ListedSection> ListedSectionsOf(const std::string& File) {
+    std::string bytes;
+    try {
+        bytes = ReadSourceBytes(File);
+    } catch (const Error& error) {
+        throw Error("cannot read " + File + ": " + error.what());
+    }
+    return ListSectionsOf(bytes);
+}
 
 ConfSession::ConfSession(const std::string& File, Access Mode) {
     if (Mode == Access::Write) lock_ = std::make_unique<TargetLock>(File);

@@ -4,8 +4,10 @@
 // succeeded or not.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Error.h"
+#include "SectionListing.h"
 
 #include "Document.h"
 #include "TargetLock.h"
@@ -37,6 +39,10 @@ class ReloadFailed : public vellicor::Error {
 public:
     using vellicor::Error::Error;
 };
+
+// The services list of File read straight from its bytes, with no working copy: what a listing needs.
+// Throws vellicor::Error naming the file, as a session's open does, when it cannot be read.
+std::vector<vellicor::ListedSection> ListedSectionsOf(const std::string& File);
 
 class ConfSession {
 public:

@@ -30,15 +30,28 @@ Json ValuesOf(const std::vector<ShownValue>& values) {
 
 } // namespace
 
+// Each section is dumped on its own and indented to its place in the document, so that a list of
+// many thousand sections is never held as one tree; the text is the one dump would give.
 void ListSectionsJson(const std::string& File, std::ostream& Out) {
-    ConfSession session(File);
-    const Document& document = session.Doc();
-    const ProfileFile profile(document.WorkFile());
-    Json sections = Json::array();
-    for (const std::string& name : document.Sections())
-        sections.push_back({{"name", name}, {"path", document.PathOf(name)},
-                            {"comment", profile.ReadString(name, "comment", "")}});
-    Write(Json{{"sections", sections}}, Out);
+    const std::vector<ListedSection> sections = ListedSectionsOf(File);
+    if (sections.empty()) {
+        Write(Json{{"sections", Json::array()}}, Out);
+        return;
+    }
+    std::string text = "{\n  \"sections\": [\n";
+    for (size_t i = 0; i < sections.size(); ++i) {
+        const Json section = {{"name", sections[i].name}, {"path", sections[i].path}, {"comment", sections[i].comment}};
+        text += "    ";
+        // A line break in a dump is always its layout: texts hold theirs escaped.
+        for (char c : section.dump(2, ' ', false, nlohmann::json::error_handler_t::replace))
+            c == '\n' ? text += "\n    " : text += c;
+        text += i + 1 < sections.size() ? ",\n" : "\n";
+        if (text.size() > 65536) {
+            Out << text;
+            text.clear();
+        }
+    }
+    Out << text << "  ]\n}\n";
 }
 
 void ShowJson(const std::string& File, const std::optional<std::string>& Section, std::ostream& Out) {

@@ -27,9 +27,10 @@ std::optional<std::string> ReadFileBytes(const std::string& Path) {
         ::close(fd);
         throw Error(Path + " is " + NonRegularKind(status.st_mode) + ", not a regular file");
     }
-    // Read in blocks straight into the result: a file of many megabytes is one allocation.
+    // Read in blocks straight into the result: a file of many megabytes is one allocation. The room
+    // for one block more lets the read that finds the end come without growing the buffer.
     std::string bytes;
-    bytes.reserve(static_cast<size_t>(status.st_size));
+    bytes.reserve(static_cast<size_t>(status.st_size) + 65536);
     int error = 0;
     for (;;) {
         size_t used = bytes.size();
@@ -48,6 +49,17 @@ std::optional<std::string> ReadFileBytes(const std::string& Path) {
     ::close(fd);
     if (error) ThrowIoError(error);
     return bytes;
+}
+
+std::string ReadSourceBytes(const std::string& Path) {
+    // As the copy into a working copy refuses a source: it looks before it opens.
+    struct stat status {};
+    if (::stat(Path.c_str(), &status) != 0) ThrowIoError(errno);
+    if (!S_ISREG(status.st_mode))
+        throw Error(Path + " is " + NonRegularKind(status.st_mode) + ", not a regular file; it is left as it is");
+    std::optional<std::string> bytes = ReadFileBytes(Path);
+    if (!bytes) ThrowIoError(ENOENT);
+    return std::move(*bytes);
 }
 
 StagingFile::StagingFile() : path_(WorkFolder() + ".vellicor-out-XXXXXX") {

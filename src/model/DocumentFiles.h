@@ -9,6 +9,10 @@ namespace vellicor {
 // Error (IoErrorText) when it cannot be read, or names what it is when it is not a regular file.
 std::optional<std::string> ReadFileBytes(const std::string& Path);
 
+// The bytes of a file to open, refused with the errors Document::Open gives for it: Error naming a
+// missing file (IoErrorText), one that is not a regular file, or one that cannot be read.
+std::string ReadSourceBytes(const std::string& Path);
+
 // A private file (mode 0600) in the work folder for a conversion to write into, removed at the end.
 class StagingFile {
 public:

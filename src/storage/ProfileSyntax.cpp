@@ -25,28 +25,34 @@ bool EndsWithBackslash(std::string_view text) {
 
 namespace {
 
-// The physical lines of a text, one after the other.
+struct PhysicalView {
+    std::string_view text; // without its line end
+    std::string_view eol;  // the carriage returns and the line feed; empty for a last line without one
+};
+
+// The physical lines of a text, one after the other, as views into it.
 class PhysicalLineReader {
 public:
     explicit PhysicalLineReader(std::string_view bytes) : bytes_(bytes) {}
 
-    bool Next(PhysicalLine& line) {
+    bool Next(PhysicalView& line) {
         if (start_ >= bytes_.size()) return false;
         const size_t feed = bytes_.find('\n', start_);
         if (feed == std::string_view::npos) {
-            line.text.assign(bytes_.substr(start_));
-            line.eol.clear();
+            line.text = bytes_.substr(start_);
+            line.eol = {};
             start_ = bytes_.size();
             return true;
         }
         // Carriage returns before the line feed belong to the line end, however many there are.
         size_t textEnd = feed;
         while (textEnd > start_ && bytes_[textEnd - 1] == '\r') --textEnd;
-        line.text.assign(bytes_.substr(start_, textEnd - start_));
-        line.eol.assign(bytes_.substr(textEnd, feed + 1 - textEnd));
+        line.text = bytes_.substr(start_, textEnd - start_);
+        line.eol = bytes_.substr(textEnd, feed + 1 - textEnd);
         start_ = feed + 1;
         return true;
     }
+    size_t Position() const { return start_; }
 
 private:
     std::string_view bytes_;
@@ -60,8 +66,7 @@ private:
 class SambaJoin {
 public:
     // False when the logical line ends with this physical line.
-    bool Add(const PhysicalLine& line) {
-        std::string_view text = line.text;
+    bool Add(std::string_view text, bool hasLineEnd) {
         if (first_) {
             text.remove_prefix(SkipBlanks(text, 0));
             first_ = false;
@@ -72,11 +77,11 @@ public:
         // Without a line feed (the end of the file) Samba keeps the "\"; a line may follow it later.
         const size_t end = TrimmedEnd();
         open_ = end > 0 && buf_[end - 1] == '\\';
-        if (line.eol.empty() || !open_) return false;
+        if (!hasLineEnd || !open_) return false;
         buf_.resize(end - 1);
         return true;
     }
-    std::string& Text() { return buf_; }
+    std::string_view Text() const { return buf_; }
     bool Open() const { return open_; }
 
 private:
@@ -104,18 +109,61 @@ private:
 
 // Blank lines and comments stand alone (Samba skips them before it looks for a "\"); every other
 // line may continue onto the next.
-bool StandsAlone(const PhysicalLine& line, LineKind& kind) {
-    const size_t first = SkipBlanks(line.text, 0);
-    if (first == line.text.size()) {
+bool StandsAlone(std::string_view text, LineKind& kind) {
+    const size_t first = SkipBlanks(text, 0);
+    if (first == text.size()) {
         kind = LineKind::Blank;
         return true;
     }
-    if (line.text[first] == '#' || line.text[first] == ';') {
+    if (text[first] == '#' || text[first] == ';') {
         kind = LineKind::Comment;
         return true;
     }
     return false;
 }
+
+// Samba's classification of a joined text: "[" first is a header up to the first "]" (none: Samba
+// rejects the file; here it is a line of no meaning); otherwise a key when "=" comes before any NUL
+// byte and the key is not empty (an empty one, too, makes Samba reject the file). A NUL byte ends
+// the value, and a text starting with one is skipped.
+void Classify(LineReading& line, std::string_view text) {
+    line.kind = LineKind::Other;
+    if (text.empty() || text[0] == '\0') return;
+    if (text[0] == '[') {
+        const size_t close = text.find(']', 1);
+        if (close == std::string::npos) return;
+        line.kind = LineKind::Header;
+        line.name = text.substr(1, close - 1);
+        return;
+    }
+    const size_t nul = text.find('\0');
+    const size_t equals = text.find('=');
+    if (equals == std::string_view::npos || equals > nul) return;
+    const auto key = Trim(text.substr(0, equals));
+    if (key.empty()) return;
+    line.kind = LineKind::Key;
+    line.name = key;
+    const size_t valueEnd = nul == std::string_view::npos ? text.size() : nul;
+    line.rawValue = Trim(text.substr(equals + 1, valueEnd - equals - 1));
+}
+
+LogicalLine ToLogicalLine(const LineReading& reading, std::vector<PhysicalLine> lines) {
+    LogicalLine line;
+    line.lines = std::move(lines);
+    line.kind = reading.kind;
+    line.open = reading.open;
+    if (reading.kind == LineKind::Header) {
+        line.name = std::string(reading.name);
+        line.normName = NormalSection(line.name);
+    } else if (reading.kind == LineKind::Key) {
+        line.name = std::string(reading.name);
+        line.normName = NormalKey(reading.name);
+        line.value = FoldedBlanks(reading.rawValue);
+    }
+    return line;
+}
+
+} // namespace
 
 // Samba reads each run of blanks as its first blank: "a    b" is "a b".
 std::string FoldedBlanks(std::string_view text) {
@@ -128,43 +176,6 @@ std::string FoldedBlanks(std::string_view text) {
     return folded;
 }
 
-// Samba's classification of a joined text: "[" first is a header up to the first "]" (none: Samba
-// rejects the file; here it is a line of no meaning); otherwise a key when "=" comes before any NUL
-// byte and the key is not empty (an empty one, too, makes Samba reject the file). A NUL byte ends
-// the value, and a text starting with one is skipped.
-void Classify(LogicalLine& line, std::string_view text) {
-    line.kind = LineKind::Other;
-    if (text.empty() || text[0] == '\0') return;
-    if (text[0] == '[') {
-        const size_t close = text.find(']', 1);
-        if (close == std::string::npos) return;
-        line.kind = LineKind::Header;
-        line.name = std::string(text.substr(1, close - 1));
-        line.normName = NormalSection(line.name);
-        return;
-    }
-    const size_t nul = text.find('\0');
-    const size_t equals = text.find('=');
-    if (equals == std::string_view::npos || equals > nul) return;
-    const auto key = Trim(text.substr(0, equals));
-    if (key.empty()) return;
-    line.kind = LineKind::Key;
-    line.name = std::string(key);
-    line.normName = NormalKey(key);
-    const size_t valueEnd = nul == std::string_view::npos ? text.size() : nul;
-    line.value = FoldedBlanks(Trim(text.substr(equals + 1, valueEnd - equals - 1)));
-}
-
-LogicalLine Finish(std::vector<PhysicalLine> lines, SambaJoin& join) {
-    LogicalLine line;
-    line.lines = std::move(lines);
-    line.open = join.Open();
-    Classify(line, join.Text());
-    return line;
-}
-
-} // namespace
-
 bool HeaderNameSpan(std::string_view text, size_t& begin, size_t& end) {
     const size_t open = SkipBlanks(text, 0);
     if (open >= text.size() || text[open] != '[') return false;
@@ -176,28 +187,25 @@ bool HeaderNameSpan(std::string_view text, size_t& begin, size_t& end) {
 }
 
 LogicalLine BuildLogicalLine(std::vector<PhysicalLine> lines) {
-    LineKind kind = LineKind::Other;
-    if (lines.size() == 1 && StandsAlone(lines.front(), kind)) {
-        LogicalLine line;
-        line.lines = std::move(lines);
-        line.kind = kind;
-        return line;
-    }
-    SambaJoin join;
-    for (const PhysicalLine& physical : lines) join.Add(physical);
-    return Finish(std::move(lines), join);
+    LineReading reading;
+    if (lines.size() == 1 && StandsAlone(lines.front().text, reading.kind)) return ToLogicalLine(reading, std::move(lines));
+    SambaJoin join; // holds the text the reading's views look into
+    for (const PhysicalLine& physical : lines) join.Add(physical.text, !physical.eol.empty());
+    reading.open = join.Open();
+    Classify(reading, join.Text());
+    return ToLogicalLine(reading, std::move(lines));
 }
 
-void ForEachLogicalLine(std::string_view bytes, const std::function<void(LogicalLine&&)>& take) {
+void ScanLogicalLines(std::string_view bytes, const std::function<void(const LineReading&)>& take) {
     PhysicalLineReader reader(bytes);
-    PhysicalLine physical;
+    PhysicalView physical;
+    size_t begin = 0;
     while (reader.Next(physical)) {
-        LineKind kind = LineKind::Other;
-        if (StandsAlone(physical, kind)) {
-            LogicalLine line;
-            line.lines.push_back(std::move(physical));
-            line.kind = kind;
-            take(std::move(line));
+        LineReading reading;
+        if (StandsAlone(physical.text, reading.kind)) {
+            reading.bytes = bytes.substr(begin, reader.Position() - begin);
+            take(reading);
+            begin = reader.Position();
             continue;
         }
         // A line that does not continue is read where it stands, without Samba's joining buffer.
@@ -205,22 +213,33 @@ void ForEachLogicalLine(std::string_view bytes, const std::function<void(Logical
         size_t end = text.size();
         while (end > 0 && IsBlank(text[end - 1])) --end;
         if (physical.eol.empty() || end == 0 || text[end - 1] != '\\') {
-            LogicalLine line;
-            line.open = end > 0 && text[end - 1] == '\\';
-            Classify(line, text.substr(SkipBlanks(text, 0), end - SkipBlanks(text, 0)));
-            line.lines.push_back(std::move(physical));
-            take(std::move(line));
+            reading.open = end > 0 && text[end - 1] == '\\';
+            const size_t first = SkipBlanks(text, 0);
+            Classify(reading, text.substr(first, end - first));
+            reading.bytes = bytes.substr(begin, reader.Position() - begin);
+            take(reading);
+            begin = reader.Position();
             continue;
         }
         SambaJoin join;
-        bool more = join.Add(physical);
-        std::vector<PhysicalLine> lines(1, std::move(physical));
-        while (more && reader.Next(physical)) {
-            more = join.Add(physical);
-            lines.push_back(std::move(physical));
-        }
-        take(Finish(std::move(lines), join));
+        bool more = join.Add(physical.text, true);
+        while (more && reader.Next(physical)) more = join.Add(physical.text, !physical.eol.empty());
+        reading.open = join.Open();
+        Classify(reading, join.Text());
+        reading.bytes = bytes.substr(begin, reader.Position() - begin);
+        take(reading);
+        begin = reader.Position();
     }
+}
+
+void ForEachLogicalLine(std::string_view bytes, const std::function<void(LogicalLine&&)>& take) {
+    ScanLogicalLines(bytes, [&](const LineReading& reading) {
+        std::vector<PhysicalLine> lines;
+        PhysicalLineReader reader(reading.bytes);
+        PhysicalView physical;
+        while (reader.Next(physical)) lines.push_back({std::string(physical.text), std::string(physical.eol)});
+        take(ToLogicalLine(reading, std::move(lines)));
+    });
 }
 
 std::vector<LogicalLine> LogicalLines(std::string_view bytes) {

@@ -21,6 +21,21 @@ bool EndsWithBackslash(std::string_view text);
 // first "]" after it, untrimmed; false when that line holds no "[" ... "]".
 bool HeaderNameSpan(std::string_view text, size_t& begin, size_t& end);
 
+// Samba reads each run of blanks as its first blank: "a    b" is "a b".
+std::string FoldedBlanks(std::string_view text);
+
+// One logical line as Samba reads it, seen without copying: the views last only for the call that
+// is given them.
+struct LineReading {
+    LineKind kind = LineKind::Other;
+    std::string_view name;     // header: the section name; key: the key, trimmed
+    std::string_view rawValue; // key: the value, trimmed and cut at a NUL; FoldedBlanks gives Samba's reading
+    std::string_view bytes;    // its physical lines with their line ends, as they stand in the text
+    bool open = false;         // Samba would read a line put after it as part of it
+};
+// The logical lines of a text, in order, read in place.
+void ScanLogicalLines(std::string_view bytes, const std::function<void(const LineReading&)>& take);
+
 // A logical line of these physical lines, classified as Samba reads them.
 LogicalLine BuildLogicalLine(std::vector<PhysicalLine> lines);
 // The logical lines of a text, in order.

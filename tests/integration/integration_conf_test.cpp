@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "integration_Process.h"
 
 namespace vellicor::integration {
@@ -61,6 +63,30 @@ TEST_F(ConfTest, ListShowsEverySectionWithPathAndComment) {
                                         "data\t/srv/data\t", "empty\t\t"}));
     EXPECT_EQ(r.err, "");
     ExpectNoLeftovers();
+}
+
+// The JSON list, written a section at a time, is the document a dump of the whole gives: the same
+// entries, indented and separated as one, for no section, one, and several with awkward bytes.
+TEST_F(ConfTest, ListAsJsonIsOneDocumentLaidOutAsADump) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        size_t sections;
+    };
+    const Case cases[] = {
+        {"no section", "# only a comment\n", 0},
+        {"one section", "[data]\npath = /srv\n", 1},
+        {"quotes, backslashes, tabs and bytes that are not UTF-8",
+         "comment = caf\xc3\xa9 \xff\n[a \"q\" \\ b]\npath = /x\ttab\n[e]\ncomment = {\"not\": [json]}\n", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Result r = Conf({"list", "--json", files.Write("listed.conf", c.bytes)});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const nlohmann::ordered_json document = nlohmann::ordered_json::parse(r.out);
+        EXPECT_EQ(document.at("sections").size(), c.sections);
+        EXPECT_EQ(r.out, document.dump(2) + "\n");
+    }
 }
 
 TEST_F(ConfTest, ShowGivesEveryFieldByItsPrimaryKey) {

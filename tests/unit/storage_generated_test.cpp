@@ -11,6 +11,7 @@
 
 #include "ProfileDocument.h"
 #include "RandomPicks.h"
+#include "SectionListing.h"
 
 namespace vellicor {
 namespace {
@@ -543,6 +544,32 @@ TEST_F(GeneratedProfile, ChangesInARowLeaveTheCacheAsTheFileReads) {
         if (HasFailure()) {
             ADD_FAILURE() << log;
             return;
+        }
+    }
+}
+
+// The listing read in place gives what the editable parse gives, also for the working copy's form of
+// the file (every line feed with a carriage return before it), which a listing used to read.
+TEST_F(GeneratedProfile, ListingReadInPlaceAgreesWithTheParse) {
+    for (unsigned seed = 1; seed <= CaseCount; ++seed) {
+        FileGenerator gen(seed);
+        const std::string bytes = gen.File();
+        std::string dos;
+        for (char c : bytes) dos += c == '\n' ? "\r\n" : std::string(1, c);
+        const std::vector<ListedSection> listed = ListSectionsOf(bytes);
+        for (const std::string& form : {bytes, dos}) {
+            const ProfileDocument doc = ProfileDocument::Parse(form);
+            const std::vector<std::string> names = doc.SectionNames();
+            ASSERT_EQ(listed.size(), names.size()) << "seed " << seed << " " << Shown(form);
+            for (size_t i = 0; i < names.size(); ++i) {
+                const std::vector<std::string> pathKeys = {"path", "directory"};
+                const int applied = doc.LastKeyOf(names[i], pathKeys);
+                const std::string* path = applied < 0 ? nullptr : doc.FindValue(names[i], pathKeys[static_cast<size_t>(applied)]);
+                const std::string* comment = doc.FindValue(names[i], "comment");
+                EXPECT_EQ(listed[i].name, names[i]) << "seed " << seed;
+                EXPECT_EQ(listed[i].path, path ? *path : "") << "seed " << seed << " [" << Shown(names[i]) << "]";
+                EXPECT_EQ(listed[i].comment, comment ? *comment : "") << "seed " << seed << " [" << Shown(names[i]) << "]";
+            }
         }
     }
 }

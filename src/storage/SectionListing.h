@@ -1,0 +1,22 @@
+#pragma once
+// The services list of a configuration file read straight from its bytes, in one pass and without
+// the editable parse: what a read-only listing needs, at a fraction of the time and memory.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vellicor {
+
+struct ListedSection {
+    std::string name;    // as ProfileDocument::SectionNames gives it
+    std::string path;    // the value of its last "path" or "directory" line, the one Samba applies
+    std::string comment; // the value of its last "comment" line
+
+    bool operator==(const ListedSection&) const = default;
+};
+
+// Every section in the order and spelling ProfileDocument::SectionNames gives, with the values the
+// document reads for it (the global section's including the keys before the first header).
+std::vector<ListedSection> ListSectionsOf(std::string_view bytes);
+
+} // namespace vellicor
