@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QStandardItemModel>
+#include <QAbstractItemModel>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -52,7 +52,7 @@ void OpenToFilledList(benchmark::State& state) {
         form->FillServiceList();
         QApplication::processEvents(); // the views lay the rows out
         state.PauseTiming();
-        const auto* items = form->findChild<QStandardItemModel*>("ListItems");
+        const auto* items = form->findChild<QAbstractItemModel*>("ListItems");
         if (!items || items->rowCount() != sections) state.SkipWithError("the list does not show every section");
         form.reset();
         state.ResumeTiming();

@@ -82,11 +82,11 @@ private slots:
             QCOMPARE(f.Cell(i, 0), QString::fromLatin1(rows[i].caption));
             QCOMPARE(f.Cell(i, 1), QString::fromLatin1(rows[i].path));
             QCOMPARE(f.Cell(i, 2), QString::fromLatin1(rows[i].comment));
-            QCOMPARE(f.Items()->item(i, 0)->data(TSDIAppForm::ImageIndexRole).toInt(), rows[i].image);
+            QCOMPARE(f.ItemAt(i).data(TSDIAppForm::ImageIndexRole).toInt(), rows[i].image);
         }
         // The icon library's images stand on the captions.
         QCOMPARE(f.form->ImageList1.size(), 5);
-        for (int i = 0; i < 7; ++i) QVERIFY(!f.Items()->item(i, 0)->icon().isNull());
+        for (int i = 0; i < 7; ++i) QVERIFY(!f.ItemAt(i).icon().isNull());
     }
 
     void imageByNameInAnyCase() {
@@ -123,7 +123,7 @@ private slots:
         QVERIFY(f.form->ListView1KeyUp(Qt::Key_F5));
         QCOMPARE(f.Rows(), 7);
         QCOMPARE(f.Cell(f.RowOf("bare"), 2), QStringLiteral("now with a comment"));
-        QVERIFY(f.form->SelectedServiceItem() == nullptr);
+        QVERIFY(!f.form->SelectedServiceItem().isValid());
     }
 
     void withoutDocumentNothingHappens() {
@@ -295,7 +295,7 @@ private slots:
         f.Open(Mixed);
         auto* details = f.Control<QTreeView>("ListView1Details");
         QPointer<QLineEdit> editor;
-        const QPersistentModelIndex edited(f.Item("data")->index());
+        const QPersistentModelIndex edited(f.Item("data").index());
         std::vector<QString> questions;
         vellicor::SetMessageBoxHandler([&](const QString&, const QString& text, vellicor::MsgButtons,
                                            vellicor::MsgIcon) {
