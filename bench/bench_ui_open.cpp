@@ -3,11 +3,16 @@
 //
 //   bench_ui_open                 run the benchmark (VELLICOR_ICON_FOLDER: where the icon library is,
 //                                 so the list's pictures are part of the cost)
+//
+// OpenToShownList does the same with the window shown on the services page in each view style, so
+// the views' layout of every row is part of the cost too.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QStandardItemModel>
+#include <QAbstractItemModel>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <cstdlib>
 #include <fstream>
@@ -52,7 +57,7 @@ void OpenToFilledList(benchmark::State& state) {
         form->FillServiceList();
         QApplication::processEvents(); // the views lay the rows out
         state.PauseTiming();
-        const auto* items = form->findChild<QStandardItemModel*>("ListItems");
+        const auto* items = form->findChild<QAbstractItemModel*>("ListItems");
         if (!items || items->rowCount() != sections) state.SkipWithError("the list does not show every section");
         form.reset();
         state.ResumeTiming();
@@ -60,7 +65,37 @@ void OpenToFilledList(benchmark::State& state) {
     state.counters["sections"] = sections;
 }
 
+void OpenToShownList(benchmark::State& state) {
+    const int sections = static_cast<int>(state.range(0));
+    const char* const styles[] = {"BtnBigIcon", "BtnSmallIcon", "BtnList", "BtnDetail"};
+    const char* style = styles[state.range(1)];
+    const std::string file = GeneratedFile(sections);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto form = std::make_unique<TSDIAppForm>();
+        form->show();
+        form->findChild<QTabWidget*>("PageControl1")->setCurrentWidget(form->findChild<QWidget*>("TabSheet2"));
+        form->findChild<QToolButton*>(style)->click();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        form->CurrentDocument().Open(file);
+        form->DocumentPresent = true;
+        form->FillServiceList();
+        QApplication::processEvents();
+        state.PauseTiming();
+        const auto* items = form->findChild<QAbstractItemModel*>("ListItems");
+        if (!items || items->rowCount() != sections) state.SkipWithError("the list does not show every section");
+        form.reset();
+        state.ResumeTiming();
+    }
+    state.SetLabel(style);
+}
+
 BENCHMARK(OpenToFilledList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(OpenToShownList)
+    ->ArgsProduct({{10000, 100000}, {0, 1, 2, 3}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 } // namespace
 

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
-#include <QStandardItemModel>
+#include <QAbstractItemModel>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -245,9 +245,9 @@ private slots:
         QVERIFY(f.Errors().empty());
         QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QString("NEW"));
         QCOMPARE(vellicor::Globals.Workgroup.value_or(""), std::string("NEW"));
-        auto* items = f.Control<QStandardItemModel>("ListItems");
+        auto* items = f.Control<QAbstractItemModel>("ListItems");
         QStringList captions;
-        for (int row = 0; row < items->rowCount(); ++row) captions << items->item(row, 0)->text();
+        for (int row = 0; row < items->rowCount(); ++row) captions << items->index(row, 0).data().toString();
         QVERIFY2(captions.contains("typed"), qPrintable(captions.join(',')));
         QCOMPARE(f.form->CurrentDocument().PathOf("typed"), std::string("/srv/typed"));
     }

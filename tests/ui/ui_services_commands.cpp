@@ -53,13 +53,13 @@ private slots:
         f.form->New1Click();
         QCOMPARE(f.Caption(f.Rows() - 2), std::string("NewService"));
         QCOMPARE(f.Caption(f.Rows() - 1), std::string("NewService1"));
-        QCOMPARE(f.Items()->item(f.Rows() - 1, 0)->data(TSDIAppForm::ImageIndexRole).toInt(), 0);
+        QCOMPARE(f.ItemAt(f.Rows() - 1).data(TSDIAppForm::ImageIndexRole).toInt(), 0);
         const auto sections = f.Sections();
         QCOMPARE(sections.back(), std::string("NewService1"));
         QCOMPARE(sections[sections.size() - 2], std::string("NewService"));
         // Every line before them stays as it was.
         QVERIFY(f.Work().rfind(Dos(Conf), 0) == 0);
-        QVERIFY(f.form->SelectedServiceItem() == nullptr);
+        QVERIFY(!f.form->SelectedServiceItem().isValid());
     }
 
     void newOnAnUntitledDocumentCreatesTheWorkingCopy() {
@@ -132,7 +132,7 @@ private slots:
                 QCOMPARE(f.asked[1].icon, MsgIcon::Error);
                 QCOMPARE(f.asked[1].buttons, vellicor::MsgButtons::YesNoDefaultNo);  // Enter alone never erases
             }
-            QCOMPARE(f.Item("Homes") == nullptr, c.erased);
+            QCOMPARE(!f.Item("Homes"), c.erased);
             QCOMPARE(f.Value("Homes", "comment") == "<absent>", c.erased);
         }
     }
@@ -276,10 +276,10 @@ private slots:
         Fixture f;
         f.Open(Conf);
         Rename(f, "tail", "printers");
-        QCOMPARE(f.Item("printers")->data(TSDIAppForm::ImageIndexRole).toInt(), 4);
+        QCOMPARE(f.Item("printers").data(TSDIAppForm::ImageIndexRole).toInt(), 4);
         f.answers = {MsgResult::Yes};
         Rename(f, "other", "HOMES");
-        QCOMPARE(f.Item("HOMES")->data(TSDIAppForm::ImageIndexRole).toInt(), 3);
+        QCOMPARE(f.Item("HOMES").data(TSDIAppForm::ImageIndexRole).toInt(), 3);
         QCOMPARE(f.Value("homes", "guest ok"), std::string("yes"));
     }
 
@@ -289,7 +289,7 @@ private slots:
             f.Open(Conf);
             f.answers = {MsgResult::Yes};
             Rename(f, "other", "GLOBAL");
-            QCOMPARE(f.Item("GLOBAL")->data(TSDIAppForm::ImageIndexRole).toInt(), 2);
+            QCOMPARE(f.Item("GLOBAL").data(TSDIAppForm::ImageIndexRole).toInt(), 2);
             QCOMPARE(vellicor::DefaultService.GuestOk, true);
             QCOMPARE(vellicor::DefaultService.ReadOnly, true);
         }

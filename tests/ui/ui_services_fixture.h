@@ -6,7 +6,7 @@
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QPushButton>
-#include <QStandardItemModel>
+#include <QPersistentModelIndex>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -20,6 +20,7 @@
 #include "ProfileFile.h"
 #include "Sdimain.h"
 #include "Section.h"
+#include "ServiceListModel.h"
 #include "WorkingCopy.h"
 #include "ui_fixture_common.h"
 
@@ -40,6 +41,23 @@ inline std::string Dos(const std::string& text) {
     return out;
 }
 
+// A row of the list as a test holds it: the caption cell, followed through changes of the rows;
+// false when the list has no such row.
+class ListItem {
+public:
+    ListItem() = default;
+    explicit ListItem(const QModelIndex& caption) : caption_(caption) {}
+    explicit operator bool() const { return caption_.isValid(); }
+    operator QModelIndex() const { return caption_; }
+    QModelIndex index() const { return caption_; }
+    QVariant data(int role) const { return caption_.data(role); }
+    QString text() const { return caption_.data().toString(); }
+    QIcon icon() const { return caption_.data(Qt::DecorationRole).value<QIcon>(); }
+
+private:
+    QPersistentModelIndex caption_;
+};
+
 class Fixture : public ui_test::ScriptedMessageBoxes {
 public:
     Fixture() {
@@ -51,7 +69,7 @@ public:
 #endif
         form = std::make_unique<TSDIAppForm>();
         SDIAppForm = form.get();
-        items_ = Control<QStandardItemModel>("ListItems");
+        items_ = Control<ServiceListModel>("ListItems");
     }
 
     std::string Folder() const { return dir_.path().toStdString() + "/"; }
@@ -82,10 +100,11 @@ public:
         return vellicor::ProfileFile(vellicor::WorkFile).ReadString(section, key, "<absent>");
     }
 
-    QStandardItemModel* Items() const { return items_; }
+    ServiceListModel* Items() const { return items_; }
     int Rows() const { return items_->rowCount(); }
-    std::string Caption(int row) const { return TSDIAppForm::ServiceName(items_->item(row, 0)); }
-    QString Cell(int row, int column) const { return items_->item(row, column)->text(); }
+    ListItem ItemAt(int row) const { return ListItem(items_->index(row, 0)); }
+    std::string Caption(int row) const { return TSDIAppForm::ServiceName(ItemAt(row)); }
+    QString Cell(int row, int column) const { return items_->index(row, column).data().toString(); }
     std::vector<std::string> Captions() const {
         std::vector<std::string> all;
         for (int row = 0; row < Rows(); ++row) all.push_back(Caption(row));
@@ -96,16 +115,16 @@ public:
             if (Caption(row) == caption) return row;
         return -1;
     }
-    QStandardItem* Item(const std::string& caption) const {
+    ListItem Item(const std::string& caption) const {
         const int row = RowOf(caption);
-        return row < 0 ? nullptr : items_->item(row, 0);
+        return row < 0 ? ListItem() : ItemAt(row);
     }
     void Select(const std::string& caption) {
-        QStandardItem* item = Item(caption);
+        const ListItem item = Item(caption);
         QVERIFY2(item, caption.c_str());
         Control<QListView>("ListView1Icons")
             ->selectionModel()
-            ->setCurrentIndex(item->index(), QItemSelectionModel::ClearAndSelect);
+            ->setCurrentIndex(item.index(), QItemSelectionModel::ClearAndSelect);
     }
 
     std::unique_ptr<TSDIAppForm> form;
@@ -113,7 +132,7 @@ public:
 private:
     ui_test::PrivateSettings settings_;  // the form reads the recent files
     QTemporaryDir dir_;
-    QStandardItemModel* items_ = nullptr;
+    ServiceListModel* items_ = nullptr;
 };
 
 } // namespace services_test

@@ -13,6 +13,9 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include <cmath>
+
+#include "CaptionWidths.h"
 #include "SdimainServicesNames.h"
 #include "ui_services_fixture.h"
 
@@ -82,11 +85,11 @@ private slots:
             QCOMPARE(f.Cell(i, 0), QString::fromLatin1(rows[i].caption));
             QCOMPARE(f.Cell(i, 1), QString::fromLatin1(rows[i].path));
             QCOMPARE(f.Cell(i, 2), QString::fromLatin1(rows[i].comment));
-            QCOMPARE(f.Items()->item(i, 0)->data(TSDIAppForm::ImageIndexRole).toInt(), rows[i].image);
+            QCOMPARE(f.ItemAt(i).data(TSDIAppForm::ImageIndexRole).toInt(), rows[i].image);
         }
         // The icon library's images stand on the captions.
         QCOMPARE(f.form->ImageList1.size(), 5);
-        for (int i = 0; i < 7; ++i) QVERIFY(!f.Items()->item(i, 0)->icon().isNull());
+        for (int i = 0; i < 7; ++i) QVERIFY(!f.ItemAt(i).icon().isNull());
     }
 
     void imageByNameInAnyCase() {
@@ -123,7 +126,7 @@ private slots:
         QVERIFY(f.form->ListView1KeyUp(Qt::Key_F5));
         QCOMPARE(f.Rows(), 7);
         QCOMPARE(f.Cell(f.RowOf("bare"), 2), QStringLiteral("now with a comment"));
-        QVERIFY(f.form->SelectedServiceItem() == nullptr);
+        QVERIFY(!f.form->SelectedServiceItem().isValid());
     }
 
     void withoutDocumentNothingHappens() {
@@ -201,6 +204,73 @@ private slots:
                 metrics.horizontalAdvance("/a/very/long/path/that/is/wider/than/its/header"));
         QVERIFY(details->header()->sectionSize(2) >= metrics.horizontalAdvance("Comment"));
         QVERIFY(details->header()->sectionSize(2) < details->header()->sectionSize(1));
+    }
+
+    void iconViewsFitTheWidestCaptionWhereverItStands() {
+        // Every item takes one size; it must come from the widest caption, not from the first or
+        // the last row, and follow a caption that becomes wider.
+        std::string text;
+        for (int i = 0; i < 200; ++i) {
+            text += "[s" + std::to_string(i) + "]\n";
+            if (i == 100) text += "[a much longer service name in the middle]\n";
+        }
+        Fixture f;
+        f.Open(text);
+        f.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+        f.Control<QTabWidget>("PageControl1")->setCurrentWidget(f.Control<QWidget>("TabSheet2"));
+        auto* icons = f.Control<QListView>("ListView1Icons");
+        const QFontMetrics metrics(icons->font());
+        const QString longest = "a much longer service name in the middle";
+        const QString renamed = "renamed to a caption wider than every other caption here";
+        for (const char* style : {"BtnSmallIcon", "BtnList"}) {
+            QTest::mouseClick(f.Control<QToolButton>(style), Qt::LeftButton);
+            QApplication::processEvents();
+            const int middle = f.RowOf(longest.toStdString());
+            QVERIFY2(icons->visualRect(f.ItemAt(middle)).width() >= metrics.horizontalAdvance(longest), style);
+            QCOMPARE(icons->visualRect(f.ItemAt(0)).width(), icons->visualRect(f.ItemAt(middle)).width());
+        }
+        f.form->SetServiceCaption(f.Item("s7"), renamed.toStdString());
+        QApplication::processEvents();
+        QVERIFY(icons->visualRect(f.Item(renamed.toStdString())).width() >= metrics.horizontalAdvance(renamed));
+    }
+
+    void detailsColumnsFollowTheRows() {
+        std::string text;
+        for (int i = 0; i < 300; ++i)
+            text += "[s" + std::to_string(i) + "]\n   path = /srv/" + (i == 150 ? "a/much/longer/path/than/the/rest" : "x") + "\n";
+        Fixture f;
+        f.Open(text);
+        f.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+        f.Control<QTabWidget>("PageControl1")->setCurrentWidget(f.Control<QWidget>("TabSheet2"));
+        QTest::mouseClick(f.Control<QToolButton>("BtnDetail"), Qt::LeftButton);
+        QHeaderView* header = f.Control<QTreeView>("ListView1Details")->header();
+        const QFontMetrics metrics(f.Control<QTreeView>("ListView1Details")->font());
+        QVERIFY(header->sectionSize(1) >= metrics.horizontalAdvance("/srv/a/much/longer/path/than/the/rest"));
+        const QString comment = "a comment longer than any path of the list, added afterwards";
+        f.form->AddServiceItem("added", "", comment.toStdString());
+        QApplication::processEvents();
+        QVERIFY(header->sectionSize(2) >= metrics.horizontalAdvance(comment));
+        f.Items()->removeRow(f.RowOf("added"));
+        QApplication::processEvents();
+        QVERIFY(header->sectionSize(2) < metrics.horizontalAdvance(comment));
+    }
+
+    void quickWidthsNeverFallShortOfTheLaidOutText() {
+        // The widest caption is found by quick widths; one that is short of the laid-out text would
+        // let a wider caption be cut.
+        const QFont font = QApplication::font();
+        CaptionWidths widths(font);
+        const QFontMetricsF metrics(font);
+        for (const QString& text : {QStringLiteral("AVAVAVAV To Ty"), QStringLiteral("WWWWiiiillll"),
+                                    QStringLiteral("caf\u00e9 \u00c5ngstr\u00f6m"), QStringLiteral("\u041f\u0440\u0438\u0432\u0435\u0442"),
+                                    QStringLiteral("\u65e5\u672c\u8a9e"), QStringLiteral("e\u0301e\u0301"),
+                                    QStringLiteral("office affluent"), QString()}) {
+            const int laidOut = static_cast<int>(std::ceil(metrics.horizontalAdvance(text)));
+            QVERIFY2(widths.Of(text) >= laidOut, qPrintable(text));
+            QVERIFY(widths.Of(text) - widths.Shortfall(text) <= laidOut);
+        }
     }
 
     void keysRunTheirCommands() {
@@ -295,7 +365,7 @@ private slots:
         f.Open(Mixed);
         auto* details = f.Control<QTreeView>("ListView1Details");
         QPointer<QLineEdit> editor;
-        const QPersistentModelIndex edited(f.Item("data")->index());
+        const QPersistentModelIndex edited(f.Item("data").index());
         std::vector<QString> questions;
         vellicor::SetMessageBoxHandler([&](const QString&, const QString& text, vellicor::MsgButtons,
                                            vellicor::MsgIcon) {

@@ -6,7 +6,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
-#include <QStandardItemModel>
 #include <QTimer>
 #include <QUrl>
 #include <QCoreApplication>
@@ -33,6 +32,7 @@
 #include "Command.h"
 #include "ErrorBox.h"
 #include "FileDialogs.h"
+#include "ServiceListModel.h"
 #include "SingleLineGuard.h"
 #include "Hints.h"
 #include "IconLibrary.h"
@@ -511,6 +511,7 @@ void TSDIAppForm::WatchServiceList() {
     connect(ListItems, &QAbstractItemModel::rowsInserted, this, follow);
     connect(ListItems, &QAbstractItemModel::rowsRemoved, this, follow);
     connect(ListItems, &QAbstractItemModel::dataChanged, this, follow);
+    connect(ListItems, &QAbstractItemModel::modelReset, this, follow);
 }
 
 void TSDIAppForm::About1Click() {

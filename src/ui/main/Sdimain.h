@@ -28,14 +28,13 @@ class QModelIndex;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
-class QStandardItem;
-class QStandardItemModel;
 class QStatusBar;
 class QTabWidget;
 class QToolButton;
 class QTreeView;
 class LogFollower;
 class RawEditor;
+class ServiceListModel;
 class TextSearchBar;
 class TProblemsPanel;
 class TSpeedPanel;
@@ -124,6 +123,7 @@ public:
 
 private:
     QHash<QPair<qint64, qint64>, QIcon> ServiceIcons; // the list's icon of each pair of pictures
+    QIcon ServiceIcon(int ImageIndex);
     // Save and Save as through the document's checked save, asking where it stops.
     bool SaveChecked(const std::string& Target, bool BecomesSource);
     // SaveChecked, with an error that names the file and says the edits are kept.
@@ -271,8 +271,10 @@ public:
     void FillServiceList();
     void ClearServiceList();
     void AddServiceItem(const std::string& Name, const std::string& Path, const std::string& Comment);
-    void SetServiceImage(const std::string& Name, QStandardItem* Item);
+    void SetServiceImage(const std::string& Name, const QModelIndex& Item);
     void ArrangeViewListClick(QObject* Sender);
+    // The details view's columns fit their widest texts; the list's rows are measured once per change.
+    void FitDetailsColumns();
     void New1Click();
     void Delete1Click();
     void Duplicate1Click();
@@ -281,15 +283,16 @@ public:
     // happens while a caption is being edited in place.
     bool ListView1KeyUp(int Key);
     // The end of an in-place caption edit; S is the typed name and becomes the caption on return.
-    void ListView1Edited(QStandardItem* Item, std::string& S);
-    bool RenameService(QStandardItem* Item, bool& Existed, std::string& NewName);
+    void ListView1Edited(const QModelIndex& Item, std::string& S);
+    bool RenameService(const QModelIndex& Item, bool& Existed, std::string& NewName);
     void CopyService(const std::string& Source, const std::string& Proposed);
 
-    // The caption cell of the selected item, or null.
-    QStandardItem* SelectedServiceItem() const;
+    // The caption cell of the selected item, or an invalid index. An item of the list is the index
+    // of its caption cell (column 0); hold it as a QPersistentModelIndex across a change of the rows.
+    QModelIndex SelectedServiceItem() const;
     // The section name behind an item, as bytes (the caption shows it decoded).
-    static std::string ServiceName(const QStandardItem* Item);
-    void SetServiceCaption(QStandardItem* Item, const std::string& Name);
+    static std::string ServiceName(const QModelIndex& Item);
+    void SetServiceCaption(const QModelIndex& Item, const std::string& Name);
     // F2: starts the in-place edit of the selected item's caption.
     void EditSelectedCaption();
     // Data roles of the caption cell: the section name's bytes and the image index.
@@ -309,7 +312,7 @@ private:
     QToolButton* BtnDetail = nullptr;     // tag 103
     QButtonGroup* ViewButtons = nullptr;
     QStackedWidget* ListView1 = nullptr;  // the icon view and the details view over one model
-    QStandardItemModel* ListItems = nullptr;
+    ServiceListModel* ListItems = nullptr;
     QListView* ListView1Icons = nullptr;
     QTreeView* ListView1Details = nullptr;
     QMenu* PopupMenu1 = nullptr;
@@ -317,6 +320,7 @@ private:
     QAction* Modify1 = nullptr;
     QAction* Delete1 = nullptr;
     QAction* Duplicate1 = nullptr;
+    bool fitQueued_ = false;  // FitDetailsColumns runs once after a burst of changes
     // ---- end services page ----
 
 public:

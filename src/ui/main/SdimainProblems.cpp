@@ -7,7 +7,6 @@
 #include <QMenu>
 #include <QListView>
 #include <QStackedWidget>
-#include <QStandardItemModel>
 #include <QTabWidget>
 
 #include "Model.h"
@@ -15,6 +14,7 @@
 #include "ProblemsPanel.h"
 #include "ProfileDocument.h"
 #include "Sdimain.h"
+#include "ServiceListModel.h"
 
 void TSDIAppForm::BuildProblemsPanel() {
     Problems = new TProblemsPanel(document_, this);
@@ -38,6 +38,7 @@ void TSDIAppForm::BuildProblemsPanel() {
     connect(ListItems, &QAbstractItemModel::rowsInserted, Problems, follow);
     connect(ListItems, &QAbstractItemModel::rowsRemoved, Problems, follow);
     connect(ListItems, &QAbstractItemModel::dataChanged, Problems, follow);
+    connect(ListItems, &QAbstractItemModel::modelReset, Problems, follow);
     // Text typed in the raw view reaches the working copy as a whole.
     connect(this, &TSDIAppForm::WorkingCopyRewritten, Problems, [this] { Problems->Refresh(); });
 }
@@ -52,11 +53,11 @@ void TSDIAppForm::ShowSection(const std::string& Name) {
     }
     ShowPage(TabSheet2);
     for (int row = 0; row < ListItems->rowCount(); ++row) {
-        QStandardItem* item = ListItems->item(row, 0);
-        if (vellicor::NormalSection(ServiceName(item)) != vellicor::NormalSection(Name)) continue;
+        if (vellicor::NormalSection(ListItems->At(row).name) != vellicor::NormalSection(Name)) continue;
+        const QModelIndex item = ListItems->index(row, 0);
         auto* view = static_cast<QAbstractItemView*>(ListView1->currentWidget());
-        view->setCurrentIndex(item->index());
-        view->scrollTo(item->index());
+        view->setCurrentIndex(item);
+        view->scrollTo(item);
         view->setFocus();
         return;
     }

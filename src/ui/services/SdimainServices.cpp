@@ -12,13 +12,15 @@
 #include <QListView>
 #include <QMenu>
 #include <QStackedWidget>
-#include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <memory>
 
+#include "CaptionWidths.h"
 #include "ErrorBox.h"
 #include "IniFiles.h"
 #include "MessageBox.h"
@@ -28,10 +30,14 @@
 #include "Sdimain.h"
 #include "SdimainServicesNames.h"
 #include "Section.h"
+#include "ServiceListModel.h"
 #include "TextHelpers.h"
 #include "WorkingCopy.h"
 
 using namespace vellicor;
+
+static_assert(TSDIAppForm::ServiceNameRole == ServiceListModel::ServiceNameRole);
+static_assert(TSDIAppForm::ImageIndexRole == ServiceListModel::ImageIndexRole);
 
 namespace {
 
@@ -45,6 +51,24 @@ public:
     CaptionDelegate(TSDIAppForm* form, QObject* view) : QStyledItemDelegate(view), form_(form) {}
 
     bool Editing() const { return editors_ > 0; }
+    // Every caption gets the size of the widest one: the icon view then lays out many rows with
+    // one size hint instead of one text layout per row.
+    void SetUniformSizes(bool Uniform) { uniform_ = Uniform; }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const auto* rows = qobject_cast<const ServiceListModel*>(index.model());
+        if (!uniform_ || !rows) return QStyledItemDelegate::sizeHint(option, index);
+        CaptionWidths& widths = WidthsIn(option.font);
+        const int widest = rows->WidestRow(ServiceListModel::NameColumn, widths);
+        if (widest < 0) return QStyledItemDelegate::sizeHint(option, index);
+        const QModelIndex sample = rows->index(widest, ServiceListModel::NameColumn);
+        return QStyledItemDelegate::sizeHint(option, sample) + QSize(widths.Shortfall(sample.data().toString()), 0);
+    }
+    // The widths of texts in Font, kept while the font stays.
+    CaptionWidths& WidthsIn(const QFont& Font) const {
+        if (!widths_ || widths_->Font() != Font) widths_ = std::make_unique<CaptionWidths>(Font);
+        return *widths_;
+    }
     // The window is going away: an editor still open then commits nothing.
     void Detach() { form_ = nullptr; }
 
@@ -61,20 +85,21 @@ public:
         // A question asked below takes the focus from the editor, which commits once more.
         if (committing_ || !form_) return;
         auto* line = qobject_cast<QLineEdit*>(editor);
-        auto* items = qobject_cast<QStandardItemModel*>(model);
-        QStandardItem* item = items ? items->itemFromIndex(index.siblingAtColumn(0)) : nullptr;
-        if (!line || !item) return;
+        const QModelIndex caption = index.siblingAtColumn(ServiceListModel::NameColumn);
+        if (!line || !caption.isValid() || caption.model() != model) return;
         const QString typed = line->text();
-        if (typed == item->text()) return;  // unchanged: the name keeps its bytes
+        if (typed == caption.data().toString()) return;  // unchanged: the name keeps its bytes
         committing_ = true;
-        const QPersistentModelIndex where(item->index());
+        // The rename may remove other rows (an overwritten section): the item is followed by a
+        // persistent index.
+        const QPersistentModelIndex where(caption);
         std::string name = typed.toLocal8Bit().toStdString();
         bool done = false;  // after an error the caption stays as it was
         RunCommand([&] {
-            form_->ListView1Edited(item, name);
+            form_->ListView1Edited(where, name);
             done = true;
         });
-        if (done && where.isValid()) form_->SetServiceCaption(items->itemFromIndex(where), name);
+        if (done && where.isValid()) form_->SetServiceCaption(where, name);
         committing_ = false;
         // A question box took the focus from the editor, which has closed meanwhile: the list takes
         // it back, so its keys work again without a click.
@@ -90,6 +115,8 @@ private:
     TSDIAppForm* form_;
     mutable int editors_ = 0;
     mutable bool committing_ = false;
+    bool uniform_ = false;
+    mutable std::unique_ptr<CaptionWidths> widths_;
 };
 
 // The keys of the list reach the window while no caption editor is open.
@@ -161,9 +188,9 @@ void TSDIAppForm::BuildServicesPage(QWidget* page) {
     strip->addStretch();
     strip->addWidget(Panel2);
 
-    ListItems = new QStandardItemModel(0, 3, this);
+    ListItems = new ServiceListModel(this);
     ListItems->setObjectName(QStringLiteral("ListItems"));
-    ListItems->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Path"), QStringLiteral("Comment")});
+    ListItems->SetIconSource([this](int image) { return ServiceIcon(image); });
 
     ListView1 = new QStackedWidget(GroupBox4);
     ListView1->setObjectName(QStringLiteral("ListView1"));
@@ -180,15 +207,30 @@ void TSDIAppForm::BuildServicesPage(QWidget* page) {
     ListView1Details->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListView1Details->setIconSize(QSize(16, 16));
     ListView1Details->header()->setStretchLastSection(false);
-    ListView1Details->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // The columns are fitted to their widest texts by FitDetailsColumns: the header's own fitting
+    // measures every row on each change.
+    ListView1Details->header()->setSectionResizeMode(QHeaderView::Fixed);
     ListView1Details->header()->setSectionsClickable(false);
+    ListView1Icons->setUniformItemSizes(true);
     ListView1->addWidget(ListView1Icons);
     ListView1->addWidget(ListView1Details);
+    // The rows changed: the details columns follow once the change is done.
+    auto fit = [this] {
+        if (fitQueued_) return;
+        fitQueued_ = true;
+        QTimer::singleShot(0, this, [this] { FitDetailsColumns(); });
+    };
+    connect(ListItems, &QAbstractItemModel::modelReset, this, fit);
+    connect(ListItems, &QAbstractItemModel::rowsInserted, this, fit);
+    connect(ListItems, &QAbstractItemModel::rowsRemoved, this, fit);
+    connect(ListItems, &QAbstractItemModel::dataChanged, this, fit);
 
     auto* keys = new ListKeys(this);
     for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(ListView1Icons),
                                     static_cast<QAbstractItemView*>(ListView1Details)}) {
-        view->setItemDelegate(new CaptionDelegate(this, view));
+        auto* captions = new CaptionDelegate(this, view);
+        captions->SetUniformSizes(view == ListView1Icons);
+        view->setItemDelegate(captions);
         view->setSelectionMode(QAbstractItemView::SingleSelection);
         view->setEditTriggers(QAbstractItemView::SelectedClicked);
         view->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -230,61 +272,59 @@ void TSDIAppForm::FillServiceList() {
     RunCommand([this] {
         ProfileFile profile(document_.WorkFile());
         profile.UpdateFile();
-        ClearServiceList();
-        const vellicor::ProfileOperationScope listing; // three reads a section; the working copy is ours
-        for (const std::string& name : document_.Sections())
-            AddServiceItem(name, document_.PathOf(name), profile.ReadString(name, "comment", ""));
+        std::vector<ServiceListModel::Row> rows;
+        {
+            const vellicor::ProfileOperationScope listing; // three reads a section; the working copy is ours
+            const std::vector<std::string> names = document_.Sections();
+            rows.reserve(names.size());
+            for (const std::string& name : names)
+                rows.push_back({name, Shown(name), Shown(document_.PathOf(name)),
+                                Shown(profile.ReadString(name, "comment", "")), ImageIndexOf(name)});
+        }
+        ListItems->Reset(std::move(rows));
     });
 }
 
 void TSDIAppForm::ClearServiceList() {
-    if (ListItems) ListItems->removeRows(0, ListItems->rowCount());
+    if (ListItems) ListItems->Reset({});
 }
 
 void TSDIAppForm::AddServiceItem(const std::string& Name, const std::string& Path, const std::string& Comment) {
-    auto* caption = new QStandardItem;
-    caption->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
-    SetServiceCaption(caption, Name);
-    auto* path = new QStandardItem(Shown(Path));
-    auto* comment = new QStandardItem(Shown(Comment));
-    path->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    comment->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    ListItems->appendRow({caption, path, comment});
-    SetServiceImage(Name, caption);
+    ListItems->Append({Name, Shown(Name), Shown(Path), Shown(Comment), ImageIndexOf(Name)});
 }
 
-void TSDIAppForm::SetServiceImage(const std::string& Name, QStandardItem* Item) {
-    const int index = ImageIndexOf(Name);
-    Item->setData(index, ImageIndexRole);
-    // One icon per picture, shared by every item that shows it (QIcon is shared on copy): a list of
+void TSDIAppForm::SetServiceImage(const std::string& Name, const QModelIndex& Item) {
+    if (Item.isValid() && Item.model() == ListItems) ListItems->SetImage(Item.row(), ImageIndexOf(Name));
+}
+
+QIcon TSDIAppForm::ServiceIcon(int ImageIndex) {
+    // One icon per picture, shared by every row that shows it (QIcon is shared on copy): a list of
     // many services renders each picture twice, not twice per service.
-    const qint64 small = index < ImageList1.size() ? ImageList1[index].cacheKey() : 0;
-    const qint64 large = index < ImageList2.size() ? ImageList2[index].cacheKey() : 0;
+    const qint64 small = ImageIndex < ImageList1.size() ? ImageList1[ImageIndex].cacheKey() : 0;
+    const qint64 large = ImageIndex < ImageList2.size() ? ImageList2[ImageIndex].cacheKey() : 0;
     auto icon = ServiceIcons.find({small, large});
     if (icon == ServiceIcons.end()) {
         QIcon both;
-        if (index < ImageList1.size()) both.addPixmap(ImageList1[index].pixmap(16, 16));
-        if (index < ImageList2.size()) both.addPixmap(ImageList2[index].pixmap(32, 32));
+        if (ImageIndex < ImageList1.size()) both.addPixmap(ImageList1[ImageIndex].pixmap(16, 16));
+        if (ImageIndex < ImageList2.size()) both.addPixmap(ImageList2[ImageIndex].pixmap(32, 32));
         icon = ServiceIcons.insert({small, large}, both);
     }
-    Item->setIcon(*icon);
+    return *icon;
 }
 
-void TSDIAppForm::SetServiceCaption(QStandardItem* Item, const std::string& Name) {
-    if (!Item) return;
-    Item->setText(Shown(Name));
-    Item->setData(QByteArray::fromStdString(Name), ServiceNameRole);
+void TSDIAppForm::SetServiceCaption(const QModelIndex& Item, const std::string& Name) {
+    if (Item.isValid() && Item.model() == ListItems) ListItems->SetName(Item.row(), Name);
 }
 
-std::string TSDIAppForm::ServiceName(const QStandardItem* Item) {
-    return Item ? Item->data(ServiceNameRole).toByteArray().toStdString() : std::string();
+std::string TSDIAppForm::ServiceName(const QModelIndex& Item) {
+    return Item.siblingAtColumn(0).data(ServiceNameRole).toByteArray().toStdString();
 }
 
-QStandardItem* TSDIAppForm::SelectedServiceItem() const {
-    if (!ListView1Icons) return nullptr;
+QModelIndex TSDIAppForm::SelectedServiceItem() const {
+    if (!ListView1Icons) return {};
     const QModelIndexList selected = ListView1Icons->selectionModel()->selectedIndexes();
-    if (selected.isEmpty()) return nullptr;
-    return ListItems->item(selected.first().row(), 0);
+    if (selected.isEmpty()) return {};
+    return selected.first().siblingAtColumn(0);
 }
 
 void TSDIAppForm::ArrangeViewListClick(QObject* Sender) {
@@ -294,6 +334,7 @@ void TSDIAppForm::ArrangeViewListClick(QObject* Sender) {
     if (auto* button = qobject_cast<QToolButton*>(Sender)) button->setChecked(true);
     if (style == 3) {
         ListView1->setCurrentWidget(ListView1Details);
+        FitDetailsColumns();
         return;
     }
     // Large icons wrap left to right under their captions; small icons run left to right in rows;
@@ -308,6 +349,23 @@ void TSDIAppForm::ArrangeViewListClick(QObject* Sender) {
     ListView1Icons->setGridSize(style == 0 ? QSize(96, 64) : QSize());
     ListView1Icons->setSpacing(style == 0 ? 0 : 2);
     ListView1->setCurrentWidget(ListView1Icons);
+}
+
+void TSDIAppForm::FitDetailsColumns() {
+    fitQueued_ = false;
+    if (!ListView1Details || ListView1->currentWidget() != ListView1Details) return;  // fitted when shown
+    QHeaderView* header = ListView1Details->header();
+    auto* captions = static_cast<CaptionDelegate*>(ListView1Details->itemDelegate());
+    CaptionWidths& widths = captions->WidthsIn(ListView1Details->font());
+    for (int column = 0; column < ServiceListModel::ColumnCount; ++column) {
+        int width = header->sectionSizeHint(column);
+        if (const int widest = ListItems->WidestRow(column, widths); widest >= 0) {
+            const QModelIndex sample = ListItems->index(widest, column);
+            width = std::max(width, ListView1Details->sizeHintForIndex(sample).width() +
+                                        widths.Shortfall(sample.data().toString()));
+        }
+        header->resizeSection(column, width);
+    }
 }
 
 bool TSDIAppForm::ListView1KeyUp(int Key) {
@@ -337,9 +395,9 @@ void TSDIAppForm::DetachCaptionEditors() {
 }
 
 void TSDIAppForm::EditSelectedCaption() {
-    QStandardItem* item = SelectedServiceItem();
-    if (!item) return;
+    const QModelIndex item = SelectedServiceItem();
+    if (!item.isValid()) return;
     auto* view = static_cast<QAbstractItemView*>(ListView1->currentWidget());
-    view->setCurrentIndex(item->index());
-    view->edit(item->index());
+    view->setCurrentIndex(item);
+    view->edit(item);
 }

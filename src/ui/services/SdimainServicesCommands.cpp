@@ -1,5 +1,5 @@
 // The commands on whole sections: New, Delete, Duplicate and rename.
-#include <QStandardItemModel>
+#include <QPersistentModelIndex>
 
 #include "ErrorBox.h"
 #include "MessageBox.h"
@@ -8,6 +8,7 @@
 #include "ProfileFile.h"
 #include "Sdimain.h"
 #include "SdimainServicesNames.h"
+#include "ServiceListModel.h"
 #include "ServiceNames.h"
 #include "TextHelpers.h"
 
@@ -25,7 +26,7 @@ void TSDIAppForm::New1Click() {
     if (!DocumentPresent) return;
     RunCommand([this] {
         std::vector<std::string> captions;
-        for (int row = 0; row < ListItems->rowCount(); ++row) captions.push_back(ServiceName(ListItems->item(row, 0)));
+        for (int row = 0; row < ListItems->rowCount(); ++row) captions.push_back(ListItems->At(row).name);
         const std::string name = NextNewServiceName(captions);
         AddServiceItem(name, "", "");
         document_.CreateService(name);
@@ -33,8 +34,8 @@ void TSDIAppForm::New1Click() {
 }
 
 void TSDIAppForm::Delete1Click() {
-    QStandardItem* item = SelectedServiceItem();
-    if (!item || !DocumentPresent) return;
+    const QPersistentModelIndex item = SelectedServiceItem();
+    if (!item.isValid() || !DocumentPresent) return;
     RunCommand([this, item] {
         const std::string name = ServiceName(item);
         const QString section = QString::fromLocal8Bit(name);
@@ -46,13 +47,13 @@ void TSDIAppForm::Delete1Click() {
                            MsgIcon::Error, MsgButtons::YesNoDefaultNo);
         if (!erase) return;
         document_.DeleteService(name);
-        ListItems->removeRow(item->row());
+        ListItems->removeRow(item.row());
     });
 }
 
 void TSDIAppForm::Duplicate1Click() {
-    QStandardItem* item = SelectedServiceItem();
-    if (!item || !DocumentPresent) return;
+    const QModelIndex item = SelectedServiceItem();
+    if (!item.isValid() || !DocumentPresent) return;
     const std::string name = ServiceName(item);
     RunCommand([&] { CopyService(name, "Copy of " + name); });
 }
@@ -63,8 +64,8 @@ void TSDIAppForm::CopyService(const std::string& Source, const std::string& Prop
     AddServiceItem(name, document_.PathOf(name), ProfileFile(document_.WorkFile()).ReadString(name, "comment", ""));
 }
 
-void TSDIAppForm::ListView1Edited(QStandardItem* Item, std::string& S) {
-    if (!Item) return;
+void TSDIAppForm::ListView1Edited(const QModelIndex& Item, std::string& S) {
+    if (!Item.isValid()) return;
     const std::string caption = ServiceName(Item);
     if (SameText(S, caption)) return;  // a change of case only: the section keeps its name
     bool existed = false;
@@ -76,7 +77,7 @@ void TSDIAppForm::ListView1Edited(QStandardItem* Item, std::string& S) {
     if (IsGlobalSection(S)) document_.ReloadDefaultService();
 }
 
-bool TSDIAppForm::RenameService(QStandardItem* Item, bool& Existed, std::string& NewName) {
+bool TSDIAppForm::RenameService(const QModelIndex& Item, bool& Existed, std::string& NewName) {
     const std::string caption = ServiceName(Item);
     if (IsGlobalSection(caption)) {
         NewName = caption;
@@ -99,14 +100,14 @@ bool TSDIAppForm::RenameService(QStandardItem* Item, bool& Existed, std::string&
                            QStringLiteral("Section already exists. Do you want to overwrite it?"),
                            MsgIcon::Warning, MsgButtons::YesNoDefaultNo))
         return false;
-    SetServiceImage(NewName, Item);
+    // The overwritten section's row goes below: the renamed one is followed through the change.
+    const QPersistentModelIndex renamed(Item);
+    SetServiceImage(NewName, renamed);
     // Every line of the section moves: comments, keys without values and lines that are no keys.
     document_.MoveService(caption, NewName, Existed);
     // The overwritten section's own item would show it twice, with its old path and comment.
     if (Existed)
-        for (int row = ListItems->rowCount() - 1; row >= 0; --row) {
-            QStandardItem* other = ListItems->item(row, 0);
-            if (other != Item && SameText(ServiceName(other), NewName)) ListItems->removeRow(row);
-        }
+        for (int row = ListItems->rowCount() - 1; row >= 0; --row)
+            if (row != renamed.row() && SameText(ListItems->At(row).name, NewName)) ListItems->removeRow(row);
     return true;
 }

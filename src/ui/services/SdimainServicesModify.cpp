@@ -1,5 +1,5 @@
 // Modify: the selected service in the section editor, saved back on OK.
-#include <QStandardItemModel>
+#include <QPersistentModelIndex>
 
 #include "AllParametersView.h"
 #include "ErrorBox.h"
@@ -7,21 +7,23 @@
 #include "Model.h"
 #include "Sdimain.h"
 #include "Section.h"
+#include "ServiceListModel.h"
 #include "TextHelpers.h"
 
 using namespace vellicor;
 
 void TSDIAppForm::ListView1DblClick() {
-    QStandardItem* item = SelectedServiceItem();
-    if (!item || !DocumentPresent || !SectionForm) return;
+    // The rename below may remove another row: the item is followed through it.
+    const QPersistentModelIndex item = SelectedServiceItem();
+    if (!item.isValid() || !DocumentPresent || !SectionForm) return;
     RunCommand([this, item] {
         const std::string oldName = ServiceName(item);
-        SectionForm->setWindowTitle(QStringLiteral("Sections Configuration - [") + item->text() + QStringLiteral("]"));
+        SectionForm->setWindowTitle(QStringLiteral("Sections Configuration - [") + item.data().toString() + QStringLiteral("]"));
         document_.LoadService(oldName);
         SectionForm->ShowService(CurrentService);
         SectionForm->ShowAllParameters(document_.WorkFile(), oldName);
         for (int row = 0; row < ListItems->rowCount(); ++row) {
-            const std::string caption = ServiceName(ListItems->item(row, 0));
+            const std::string& caption = ListItems->At(row).name;
             if (caption != oldName) SectionForm->AddCopySource(caption);
         }
         if (SectionForm->exec() != mrOk) return;

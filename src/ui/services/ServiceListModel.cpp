@@ -1,0 +1,111 @@
+#include "ServiceListModel.h"
+
+#include <utility>
+
+#include "CaptionWidths.h"
+
+ServiceListModel::ServiceListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void ServiceListModel::SetIconSource(std::function<QIcon(int)> IconOf) { iconOf_ = std::move(IconOf); }
+
+void ServiceListModel::Reset(std::vector<Row> Rows) {
+    beginResetModel();
+    rows_ = std::move(Rows);
+    Changed();
+    endResetModel();
+}
+
+void ServiceListModel::Append(Row Added) {
+    const int at = rowCount();
+    beginInsertRows(QModelIndex(), at, at);
+    rows_.push_back(std::move(Added));
+    Changed();
+    endInsertRows();
+}
+
+bool ServiceListModel::removeRows(int row, int count, const QModelIndex& parent) {
+    if (parent.isValid() || row < 0 || count <= 0 || row + count > rowCount()) return false;
+    beginRemoveRows(QModelIndex(), row, row + count - 1);
+    rows_.erase(rows_.begin() + row, rows_.begin() + row + count);
+    Changed();
+    endRemoveRows();
+    return true;
+}
+
+void ServiceListModel::SetName(int RowNumber, const std::string& Name) {
+    if (RowNumber < 0 || RowNumber >= rowCount()) return;
+    Row& row = rows_[static_cast<size_t>(RowNumber)];
+    row.name = Name;
+    row.caption = QString::fromLocal8Bit(Name);
+    Changed();
+    // The whole row, not the one cell: a caption of another width lays the views out again.
+    emit dataChanged(index(RowNumber, NameColumn), index(RowNumber, ColumnCount - 1));
+}
+
+void ServiceListModel::SetImage(int RowNumber, int Image) {
+    if (RowNumber < 0 || RowNumber >= rowCount()) return;
+    rows_[static_cast<size_t>(RowNumber)].image = Image;
+    const QModelIndex cell = index(RowNumber, NameColumn);
+    emit dataChanged(cell, cell, {Qt::DecorationRole, ImageIndexRole});
+}
+
+const QString& ServiceListModel::Text(const Row& Of, int Column) const {
+    return Column == NameColumn ? Of.caption : Column == PathColumn ? Of.path : Of.comment;
+}
+
+int ServiceListModel::WidestRow(int Column, CaptionWidths& Widths) const {
+    if (Column < 0 || Column >= ColumnCount) return -1;
+    Widest& widest = widest_[static_cast<size_t>(Column)];
+    if (widest.known && widest.font == Widths.Font()) return widest.row;
+    widest = {true, Widths.Font(), -1};
+    int most = -1;
+    for (size_t at = 0; at < rows_.size(); ++at)
+        if (const int width = Widths.Of(Text(rows_[at], Column)); width > most) {
+            most = width;
+            widest.row = static_cast<int>(at);
+        }
+    return widest.row;
+}
+
+int ServiceListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int ServiceListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+
+QVariant ServiceListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    const Row& row = rows_[static_cast<size_t>(index.row())];
+    const int column = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return Text(row, column);
+    case Qt::DecorationRole:
+        if (column == NameColumn && iconOf_) return iconOf_(row.image);
+        return {};
+    case ServiceNameRole:
+        if (column == NameColumn) return QByteArray::fromStdString(row.name);
+        return {};
+    case ImageIndexRole:
+        if (column == NameColumn) return row.image;
+        return {};
+    default: return {};
+    }
+}
+
+QVariant ServiceListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    switch (section) {
+    case NameColumn: return QStringLiteral("Name");
+    case PathColumn: return QStringLiteral("Path");
+    case CommentColumn: return QStringLiteral("Comment");
+    default: return {};
+    }
+}
+
+Qt::ItemFlags ServiceListModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    const Qt::ItemFlags shown = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    return index.column() == NameColumn ? shown | Qt::ItemIsEditable : shown;
+}
