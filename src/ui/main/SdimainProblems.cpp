@@ -24,6 +24,8 @@ void TSDIAppForm::BuildProblemsPanel() {
     connect(Problems, &TProblemsPanel::ShownForProblems, this, [this] {
         if (!Problems->isFloating() && !isMaximized() && !isFullScreen())
             resize(width(), std::max(height(), minimumSizeHint().height()));
+        // A few rows of findings; the pages keep the rest of the height.
+        if (!Problems->isFloating()) resizeDocks({Problems}, {std::max(110, height() / 4)}, Qt::Vertical);
     });
     QAction* toggle = Problems->toggleViewAction();
     toggle->setObjectName("ProblemsItem");
