@@ -13,30 +13,13 @@
 #include "FuzzInput.h"
 #include "Model.h"
 #include "ParmTable.h"
+#include "ChangedFields.h"
 #include "ProfileFile.h"
 
 namespace vellicor::fuzz {
 namespace {
 
-// Sets the row's field of the record to another value than it has.
-template <class Record>
-void ChangeField(const TParmEntry& row, Record& record) {
-    std::visit(
-        [&](auto member) {
-            auto& field = record.*member;
-            using Field = std::decay_t<decltype(field)>;
-            if constexpr (std::is_same_v<Field, Text>) {
-                field = field && *field == "changed value" ? "other value" : "changed value";
-            } else if constexpr (std::is_same_v<Field, bool>) {
-                field = !field;
-            } else if constexpr (std::is_same_v<Field, char>) {
-                field = field == 'q' ? 'r' : 'q';
-            } else {
-                field = field == 7 ? 8 : 7;
-            }
-        },
-        TargetField(row, static_cast<const Record*>(nullptr)));
-}
+using test::ChangeField;
 
 std::string CheckUntouched(const std::string& path, const std::string& original) {
     LoadDocumentModel(path);
