@@ -55,8 +55,7 @@ std::string ReadSourceBytes(const std::string& Path) {
     // As the copy into a working copy refuses a source: it looks before it opens.
     struct stat status {};
     if (::stat(Path.c_str(), &status) != 0) ThrowIoError(errno);
-    if (!S_ISREG(status.st_mode))
-        throw Error(Path + " is " + NonRegularKind(status.st_mode) + ", not a regular file; it is left as it is");
+    if (!S_ISREG(status.st_mode)) ThrowNotRegular(Path, status.st_mode);
     std::optional<std::string> bytes = ReadFileBytes(Path);
     if (!bytes) ThrowIoError(ENOENT);
     return std::move(*bytes);

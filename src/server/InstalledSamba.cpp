@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "CatalogueCache.h"
+#include "FileIo.h"
 #include "ProgramIdentity.h"
 #include "TestparmOutput.h"
 
@@ -26,8 +27,7 @@ ParameterCatalogue Fail(std::string& note, std::string reason) {
 class EmptyConfiguration {
 public:
     EmptyConfiguration() {
-        const char* tmp = std::getenv("TMPDIR");
-        folder_ = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/vellicor-testparm-XXXXXX";
+        folder_ = TemporaryFolder() + "/vellicor-testparm-XXXXXX";
         if (!::mkdtemp(folder_.data())) {
             error_ = errno;
             folder_.clear();

@@ -160,8 +160,7 @@ public:
             besideNote_ = std::string("a check file beside ") + real + " could not be made (" + std::strerror(errno) +
                           "): relative includes were read from elsewhere";
         }
-        const char* tmp = std::getenv("TMPDIR");
-        folder_ = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/vellicor-check-XXXXXX";
+        folder_ = TemporaryFolder() + "/vellicor-check-XXXXXX";
         if (!::mkdtemp(folder_.data())) {
             error_ = errno;
             folder_.clear();

@@ -1,12 +1,14 @@
 #include "FileIo.h"
 
-#include "Leftovers.h"
-
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "Error.h"
+#include "Leftovers.h"
 
 namespace vellicor {
 
@@ -60,6 +62,15 @@ std::string NonRegularKind(mode_t mode) {
     if (S_ISBLK(mode)) return "a block device";
     if (S_ISSOCK(mode)) return "a socket";
     return "a special file";
+}
+
+std::string TemporaryFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp && tmp[0] == '/' ? tmp : "/tmp";
+}
+
+void ThrowNotRegular(const std::string& path, mode_t mode) {
+    throw Error(path + " is " + NonRegularKind(mode) + ", not a regular file; it is left as it is");
 }
 
 namespace {

@@ -54,6 +54,12 @@ std::string FollowLinks(const std::string& path);
 // (FIFO)", "a character device", "a block device", "a socket", "a special file"); empty for a
 // regular file.
 std::string NonRegularKind(mode_t mode);
+// Refuses a file the program reads or replaces only when it is a regular file: Error "<path> is a named
+// pipe (FIFO), not a regular file; it is left as it is".
+[[noreturn]] void ThrowNotRegular(const std::string& path, mode_t mode);
+
+// The folder for a run's private scratch files: TMPDIR when it names an absolute path, else /tmp.
+std::string TemporaryFolder();
 
 // Replaces the file at path (through a symbolic link, onto its target) with what produce writes:
 // a temporary file in the same folder, then a rename. An existing file keeps its permission bits and

@@ -46,10 +46,6 @@ bool Exists(const std::string& path) {
     return ::lstat(path.c_str(), &info) == 0;
 }
 
-[[noreturn]] void ThrowNotRegular(const std::string& path, mode_t mode) {
-    throw Error(path + " is " + NonRegularKind(mode) + ", not a regular file; it is left as it is");
-}
-
 // Opens a copy's source, which must be a regular file: a pipe would block the copy until someone
 // writes into it, and a device never ends. The stat looks before any open; the open does not wait
 // for a writer, and its fstat sees what was opened, should the path have changed in between.
