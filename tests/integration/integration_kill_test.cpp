@@ -3,6 +3,7 @@
 // and a kill at any moment of the copy-out of a large file leaves the target whole, old or new.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -204,7 +205,7 @@ TEST_F(KillTest, AKillDuringTheStoragesCopyOutLeavesTheOldOrTheNewFileWhole) {
     waitpid(whole, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     ASSERT_TRUE(ReadBytes(file) == changed);
-    const auto span = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started).count() + 1;
+    auto span = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started).count() + 1;
     target.Write("smb.conf", *large_);
 
     std::mt19937 random(20261224);
@@ -225,6 +226,9 @@ TEST_F(KillTest, AKillDuringTheStoragesCopyOutLeavesTheOldOrTheNewFileWhole) {
         if (!killed) {
             // A finished run leaves no temporary file: its own went by the rename, the killed runs' before it.
             ++finished;
+            // It ended before its kill: the copy-out is quicker than measured (a loaded machine had
+            // slowed the first run), so the kills come sooner.
+            span = std::max<decltype(span)>(1000, span * 2 / 3);
             EXPECT_TRUE(Matching(target.Path(), ".smb.conf.tmp-").empty()) << "after a finished run";
             target.Write("smb.conf", *large_);
         }
