@@ -139,14 +139,16 @@ std::map<std::string, int>& WorkFileSlots() {
 
 void CopyUnixToDos(const std::string& Source, const std::string& Destination) {
     const int in = OpenSource(Source);
+    // Registered before it is created, so that no signal falls between its creation and its registration;
+    // a signal during the copy removes the half copy too.
+    const int slot = RemoveOnSignal(Destination);
     const int out = ::open(Destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (out < 0) {
         const int error = errno;
+        ForgetOnSignal(slot);  // not ours: a file of that name was there already, or none could be made
         ::close(in);
         ThrowWorkFolderError(Destination, error);
     }
-    // Registered from its creation: a signal during the copy removes the half copy too.
-    const int slot = RemoveOnSignal(Destination);
     auto reader = std::make_unique<ByteReader>(in);
     auto writer = std::make_unique<ByteWriter>(out);
     for (int c = reader->Peek(); c >= 0; c = reader->Peek()) {
