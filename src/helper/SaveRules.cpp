@@ -27,9 +27,9 @@ std::string RealFolder(const std::string& folder) {
 
 std::string ReadAll(int fd, std::string& bytes) {
     ByteReader reader(fd);
-    for (int c = reader.Peek(); c >= 0; c = reader.Peek()) {
-        bytes.push_back(static_cast<char>(c));
-        reader.Skip();
+    for (std::string_view block = reader.Available(); !block.empty(); block = reader.Available()) {
+        bytes.append(block);
+        reader.Consume(block.size());
     }
     if (reader.ErrorNumber()) return std::string("cannot read the working copy: ") + std::strerror(reader.ErrorNumber());
     return {};

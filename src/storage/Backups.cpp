@@ -41,9 +41,9 @@ int NumberOf(const std::string& entry, const std::string& name) {
 int CopyBytes(int in, int out) {
     ByteReader reader(in);
     ByteWriter writer(out);
-    for (int c = reader.Peek(); c >= 0; c = reader.Peek()) {
-        reader.Skip();
-        writer.Put(static_cast<char>(c));
+    for (std::string_view block = reader.Available(); !block.empty(); block = reader.Available()) {
+        writer.Write(block);
+        reader.Consume(block.size());
     }
     if (reader.ErrorNumber()) return reader.ErrorNumber();
     return writer.Flush() ? 0 : writer.ErrorNumber();

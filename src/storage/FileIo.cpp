@@ -1,6 +1,8 @@
 #include "FileIo.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -25,8 +27,14 @@ bool ByteReader::Fill() {
     }
 }
 
-void ByteWriter::Write(const std::string& bytes) {
-    for (char c : bytes) Put(c);
+void ByteWriter::Write(std::string_view bytes) {
+    while (!bytes.empty()) {
+        if (len_ == sizeof buffer_) Flush();
+        const size_t n = std::min(bytes.size(), sizeof buffer_ - len_);
+        std::memcpy(buffer_ + len_, bytes.data(), n);
+        len_ += n;
+        bytes.remove_prefix(n);
+    }
 }
 
 bool ByteWriter::Flush() {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <vector>
 
@@ -18,6 +19,13 @@ public:
         return static_cast<unsigned char>(buffer_[pos_]);
     }
     void Skip() { ++pos_; }
+    // The bytes read ahead and not yet taken, reading more when none are left; empty at the end of the
+    // file or after a failure. Consume(n) takes the first n of them.
+    std::string_view Available() {
+        if (pos_ == len_ && !Fill()) return {};
+        return {buffer_ + pos_, len_ - pos_};
+    }
+    void Consume(size_t n) { pos_ += n; }
     int ErrorNumber() const { return error_; }
 
 private:
@@ -35,7 +43,7 @@ public:
         if (len_ == sizeof buffer_) Flush();
         buffer_[len_++] = c;
     }
-    void Write(const std::string& bytes);
+    void Write(std::string_view bytes);
     // Writes what is buffered; false (with ErrorNumber()) once any write failed.
     bool Flush();
     int ErrorNumber() const { return error_; }

@@ -151,10 +151,13 @@ void CopyUnixToDos(const std::string& Source, const std::string& Destination) {
     }
     auto reader = std::make_unique<ByteReader>(in);
     auto writer = std::make_unique<ByteWriter>(out);
-    for (int c = reader->Peek(); c >= 0; c = reader->Peek()) {
-        reader->Skip();
-        if (c == '\n') writer->Put('\r');
-        writer->Put(static_cast<char>(c));
+    for (std::string_view block = reader->Available(); !block.empty(); block = reader->Available()) {
+        reader->Consume(block.size());
+        for (size_t end; (end = block.find('\n')) != std::string_view::npos; block.remove_prefix(end + 1)) {
+            writer->Write(block.substr(0, end));
+            writer->Write("\r\n");
+        }
+        writer->Write(block);
     }
     int error = reader->ErrorNumber();
     if (!writer->Flush() && !error) error = writer->ErrorNumber();
@@ -176,24 +179,22 @@ void CopyDosToUnix(const std::string& Source, const std::string& Destination) {
     const int in = OpenSource(Source);
     const int error = ReplaceFile(Destination, false, [in](ByteWriter& writer) {
         auto reader = std::make_unique<ByteReader>(in);
-        for (int c = reader->Peek(); c >= 0; c = reader->Peek()) {
-            reader->Skip();
-            if (c != '\r') {
-                writer.Put(static_cast<char>(c));
-                continue;
+        // Only a carriage return right before a line feed goes: each one the copy in added, so a file
+        // that came with DOS line ends leaves with them, not with doubled carriage returns. One that
+        // ends a block is held until the next block shows what follows it.
+        bool held = false;
+        for (std::string_view block = reader->Available(); !block.empty(); block = reader->Available()) {
+            reader->Consume(block.size());
+            if (held && block.front() != '\n') writer.Put('\r');
+            held = false;
+            for (size_t at; (at = block.find('\r')) != std::string_view::npos; block.remove_prefix(at + 1)) {
+                writer.Write(block.substr(0, at));
+                if (at + 1 == block.size()) held = true;
+                else if (block[at + 1] != '\n') writer.Put('\r');
             }
-            // A carriage return after this one is looked at again, as the possible start of a line
-            // end: so each carriage return the copy in added goes again, and a file that came with
-            // DOS line ends leaves with them, not with doubled carriage returns.
-            const int d = reader->Peek();
-            if (d < 0 || d == '\r') {
-                writer.Put('\r');
-                continue;
-            }
-            reader->Skip();
-            if (d != '\n') writer.Put('\r');
-            writer.Put(static_cast<char>(d));
+            writer.Write(block);
         }
+        if (held) writer.Put('\r');
         return reader->ErrorNumber();
     });
     ::close(in);

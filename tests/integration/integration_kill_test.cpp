@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <iostream>
 #include <random>
 #include <spawn.h>
 #include <string>
@@ -82,17 +83,13 @@ bool WaitFor(pid_t child, Condition condition, std::chrono::seconds limit) {
 class KillTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        files_ = new TempFolder;
         large_ = new std::string(LargeFile());
     }
     static void TearDownTestSuite() {
-        delete files_;
         delete large_;
     }
-    static TempFolder* files_;
     static std::string* large_;
 };
-TempFolder* KillTest::files_ = nullptr;
 std::string* KillTest::large_ = nullptr;
 
 TEST_F(KillTest, TermAndHangupLeaveNothingBehind) {
@@ -135,112 +132,126 @@ TEST_F(KillTest, TheNextRunRemovesWhatAKilledRunLeft) {
     EXPECT_TRUE(Matching(tmp.Path(), "").empty()) << "the killed run's folder is still there";
 }
 
-// Kills at random moments while the temporary file beside the target grows; between kills the
-// target is always the whole old file or the whole new one. The copy-out of a large file by this
-// build must be reached often enough within the time budget, else the test says it skipped.
-TEST_F(KillTest, AKillDuringTheCopyOutLeavesTheOldOrTheNewFileWhole) {
-    constexpr int Kills = 200;
-    const char* budgetText = std::getenv("VELLICOR_KILL_TEST_SECONDS");
-    const auto budget = std::chrono::seconds(budgetText ? std::atoi(budgetText) : 20);
-    TempFolder tmp, target;
-    const std::string file = target.Write("smb.conf", *large_);
+// 52 MB in shares whose comment blocks have long lines: a file this size the optimised program reaches
+// the copy-out of in about a second, so that hundreds of whole runs fit in the test run.
+std::string LargeFileOfLongLines() {
+    std::string text = "[global]\n   workgroup = KILLTEST\n";
+    text.reserve(53 * 1024 * 1024);
+    const std::string block = "# " + std::string(4094, 'n') + "\n";
+    for (int i = 0; text.size() < 52u * 1024 * 1024; ++i) {
+        const std::string n = std::to_string(i);
+        text += "[share" + n + "]\n   path = /srv/share" + n + "\n   comment = " + std::string(60, 'c') + "\n";
+        for (int k = 0; k < 100; ++k) text += block;
+    }
+    return text;
+}
+
+// In memory where the system has it: a kill, unlike a power cut, does not depend on what reached the
+// disk, and hundreds of runs' fsyncs of 52 MB would cost the test run minutes.
+fs::path MemoryOrTemporaryFolder() {
+    return ::access("/dev/shm", W_OK) == 0 ? fs::path("/dev/shm") : fs::temp_directory_path();
+}
+
+struct KillTally {
+    int duringCopyOut = 0, finished = 0, tooEarly = 0;
+};
+
+// One loop of whole `vellicor-conf set` runs on its own target, each killed at a random moment of its
+// copy-out: from the temporary file's creation beside the target to the end of the run. After each
+// kill the target is the whole old or the whole new file, and what stands beside it is a temporary
+// file named with its owner or a backup; a finished run leaves no temporary file, its own nor a
+// killed run's. Returns what happened; failures are reported as the test's.
+KillTally KillLoop(const std::string& old, int kills, unsigned seed) {
+    const testfiles::TempFolder target("vellicor-kill", MemoryOrTemporaryFolder()),
+        tmp("vellicor-kill-tmp", MemoryOrTemporaryFolder());
+    const std::string file = target.Write("smb.conf", old);
     const std::string share5 = "[share5]\n   path = /srv/share5\n   comment = ";
-    std::string changed = *large_;  // what the set makes of it
+    std::string changed = old;
     changed.replace(changed.find(share5) + share5.size(), 60, "changed");
-    std::mt19937 random(20261224);
-    const auto end = Clock::now() + budget;
-    int kills = 0;
-    while (kills < Kills && Clock::now() < end) {
-        const pid_t child = Start({VELLICOR_CONF, "set", file, "share5", "comment=changed", "--force"},
-                                  tmp.Path().string());
-        const bool copying = WaitFor(child, [&] { return !Matching(target.Path(), ".smb.conf.tmp-").empty(); },
-                                     std::chrono::duration_cast<std::chrono::seconds>(end - Clock::now()) +
-                                         std::chrono::seconds(1));
-        // Out of time before the copy-out: this kill does not count, but the target must stay whole too.
-        if (copying) std::this_thread::sleep_for(std::chrono::microseconds(random() % 200000));
+    const auto run = [&] {
+        return Start({KILLED_CONF, "set", file, "share5", "comment=changed"}, tmp.Path().string());
+    };
+    const auto copying = [&] { return !Matching(target.Path(), ".smb.conf.tmp-").empty(); };
+    const auto reset = [&] {
+        for (const auto& name : Matching(target.Path(), "smb.conf.~")) fs::remove(target.Path() / name);
+        target.Write("smb.conf", old);
+    };
+
+    // One whole run first: how long its copy-out takes here, so that the kills fall all over it.
+    pid_t child = run();
+    Clock::time_point copyStart{};
+    WaitFor(child, [&] { return copying() && (copyStart = Clock::now(), true); }, std::chrono::seconds(120));
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a whole run failed";
+    EXPECT_TRUE(ReadBytes(file) == changed) << "a whole run did not write the new file";
+    auto span = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - copyStart).count() + 1;
+    reset();
+
+    std::mt19937 random(seed);
+    KillTally tally;
+    while (tally.duringCopyOut < kills && tally.tooEarly + tally.finished < 2 * kills) {
+        child = run();
+        const bool inCopyOut = WaitFor(child, copying, std::chrono::seconds(120));
+        if (inCopyOut) std::this_thread::sleep_for(std::chrono::microseconds(random() % span));
         kill(child, SIGKILL);
-        int status = 0;
         waitpid(child, &status, 0);
         const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-        kills += killed && copying ? 1 : 0;
         const std::string now = ReadBytes(file);
-        if (!killed) {
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a run that was not killed failed";
-            // A finished run leaves no temporary file of its own, and removed those of killed runs.
-            EXPECT_TRUE(Matching(target.Path(), ".smb.conf.tmp-").empty()) << "after a finished run";
+        if (now != old && now != changed) {
+            ADD_FAILURE() << "after " << tally.duringCopyOut << " kills the target is neither the whole old nor "
+                          << "the whole new file (" << now.size() << " bytes)";
+            return tally;
         }
-        ASSERT_TRUE(now == *large_ || now == changed)
-            << "after kill " << kills << " the target is neither the whole old nor the whole new file ("
-            << now.size() << " bytes)";
-        // What a killed run left beside the target is a temporary file named with its owner; a finished
-        // run also kept the old content as a numbered backup.
         for (const auto& name : Matching(target.Path(), ""))
             EXPECT_TRUE(name == "smb.conf" || name.rfind(".smb.conf.tmp-", 0) == 0 || name.rfind("smb.conf.~", 0) == 0)
                 << name;
+        if (killed && inCopyOut) {
+            ++tally.duringCopyOut;
+        } else if (!killed) {
+            ++tally.finished;
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a run that was not killed failed";
+            EXPECT_EQ(Matching(target.Path(), ".smb.conf.tmp-"), std::vector<std::string>{}) << "after a finished run";
+            // It ended before its kill: the copy-out is quicker than measured (a loaded machine had slowed
+            // the first run), so the kills come sooner.
+            span = std::max<decltype(span)>(1000, span * 2 / 3);
+            reset();
+        } else {
+            ++tally.tooEarly;  // killed before its copy-out, once the wait for it ran out
+        }
     }
-    if (kills < Kills)
-        GTEST_SKIP() << kills << " of " << Kills << " kills fitted in " << budget.count()
-                     << " s: this build copies out too slowly here (VELLICOR_KILL_TEST_SECONDS raises the budget)";
+    // A run to its end removes every temporary file the killed runs left.
+    reset();
+    child = run();
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(ReadBytes(file) == changed);
+    EXPECT_EQ(Matching(target.Path(), ".smb.conf.tmp-"), std::vector<std::string>{}) << "after the last run";
+    return tally;
 }
 
-// The same for the storage's copy-out alone (copyout_probe: the save's last step, built optimised), so
-// that 200 kills at random moments of a 52 MB copy-out fit in any build's test run.
-TEST_F(KillTest, AKillDuringTheStoragesCopyOutLeavesTheOldOrTheNewFileWhole) {
+// At least 200 SIGKILLs of whole runs, each at a random moment of the copy-out of a 52 MB file, in a few
+// loops side by side.
+TEST_F(KillTest, AKillDuringTheCopyOutLeavesTheOldOrTheNewFileWhole) {
     constexpr int Kills = 200;
-    // In memory where the system has it (a kill, unlike a power cut, does not depend on what reached
-    // the disk), so that the 200 runs' fsyncs do not cost the test run minutes.
-    const char* before = std::getenv("TMPDIR");
-    const std::string saved = before ? before : "";
-    if (::access("/dev/shm", W_OK) == 0) ::setenv("TMPDIR", "/dev/shm", 1);
-    TempFolder target;
-    before ? ::setenv("TMPDIR", saved.c_str(), 1) : ::unsetenv("TMPDIR");
-    const std::string file = target.Write("smb.conf", *large_);
-    std::string changed = *large_;
-    changed.replace(changed.find("KILLTEST"), 8, "CHANGED!");
-    const std::string source = files_->Write("changed.conf", changed);
-    // One whole run first: how long a copy-out takes here, so the kills fall all over it.
-    const auto started = Clock::now();
-    const pid_t whole = Start({COPYOUT_PROBE, source, file}, target.Path().string());
-    int status = 0;
-    waitpid(whole, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    ASSERT_TRUE(ReadBytes(file) == changed);
-    auto span = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started).count() + 1;
-    target.Write("smb.conf", *large_);
-
-    std::mt19937 random(20261224);
-    int killedDuringCopy = 0, finished = 0;
-    for (int round = 0; killedDuringCopy < Kills && round < 4 * Kills; ++round) {
-        const pid_t child = Start({COPYOUT_PROBE, source, file}, target.Path().string());
-        const bool copying = WaitFor(child, [&] { return !Matching(target.Path(), ".smb.conf.tmp-").empty(); },
-                                     std::chrono::seconds(30));
-        if (copying) std::this_thread::sleep_for(std::chrono::microseconds(random() % span));
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-        const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-        killedDuringCopy += killed && copying ? 1 : 0;
-        const std::string now = ReadBytes(file);
-        ASSERT_TRUE(now == *large_ || now == changed)
-            << "after " << killedDuringCopy << " kills the target is neither the whole old nor the whole new file ("
-            << now.size() << " bytes)";
-        if (!killed) {
-            // A finished run leaves no temporary file: its own went by the rename, the killed runs' before it.
-            ++finished;
-            // It ended before its kill: the copy-out is quicker than measured (a loaded machine had
-            // slowed the first run), so the kills come sooner.
-            span = std::max<decltype(span)>(1000, span * 2 / 3);
-            EXPECT_TRUE(Matching(target.Path(), ".smb.conf.tmp-").empty()) << "after a finished run";
-            target.Write("smb.conf", *large_);
-        }
-        for (const auto& name : Matching(target.Path(), ""))
-            EXPECT_TRUE(name == "smb.conf" || name.rfind(".smb.conf.tmp-", 0) == 0) << name;
+    const int loops = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 4u));
+    const std::string old = LargeFileOfLongLines();
+    std::vector<KillTally> tallies(static_cast<size_t>(loops));
+    std::vector<std::thread> threads;
+    for (int i = 0; i < loops; ++i)
+        threads.emplace_back([&, i] {
+            tallies[static_cast<size_t>(i)] = KillLoop(old, (Kills + loops - 1) / loops, 20261224u + static_cast<unsigned>(i));
+        });
+    for (auto& thread : threads) thread.join();
+    KillTally all;
+    for (const KillTally& tally : tallies) {
+        all.duringCopyOut += tally.duringCopyOut;
+        all.finished += tally.finished;
+        all.tooEarly += tally.tooEarly;
     }
-    EXPECT_EQ(killedDuringCopy, Kills) << "only " << killedDuringCopy << " kills fell in a copy-out";
-    // A run to its end removes every temporary file the killed runs left.
-    const pid_t last = Start({COPYOUT_PROBE, source, file}, target.Path().string());
-    waitpid(last, &status, 0);
-    EXPECT_TRUE(ReadBytes(file) == changed);
-    EXPECT_EQ(Matching(target.Path(), ".smb.conf.tmp-"), std::vector<std::string>{});
+    EXPECT_GE(all.duringCopyOut, Kills) << all.finished << " runs ended before their kill, " << all.tooEarly
+                                        << " were killed before their copy-out";
+    std::cout << "[ KILLS    ] " << all.duringCopyOut << " during the copy-out, " << all.finished << " finished, "
+              << loops << " loops\n";
 }
 
 } // namespace

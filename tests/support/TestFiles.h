@@ -34,9 +34,11 @@ inline void WriteBytes(const std::filesystem::path& file, const std::string& byt
 // True when the file can be opened for reading.
 inline bool Exists(const std::filesystem::path& file) { return std::ifstream(file).good(); }
 
-// A new empty folder in the system's temporary folder, named prefix-XXXXXX; empty when none could be made.
-inline std::string MakeTempFolder(const std::string& prefix) {
-    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+// A new empty folder in parent (by default the system's temporary folder), named prefix-XXXXXX; empty
+// when none could be made.
+inline std::string MakeTempFolder(const std::string& prefix,
+                                  const std::filesystem::path& parent = std::filesystem::temp_directory_path()) {
+    std::string pattern = (parent / (prefix + "-XXXXXX")).string();
     if (!::mkdtemp(pattern.data())) return {};
     return pattern;
 }
@@ -44,7 +46,8 @@ inline std::string MakeTempFolder(const std::string& prefix) {
 // A private temporary folder that goes with everything in it.
 class TempFolder {
 public:
-    explicit TempFolder(const std::string& prefix) : path_(MakeTempFolder(prefix)) {
+    explicit TempFolder(const std::string& prefix) : TempFolder(prefix, std::filesystem::temp_directory_path()) {}
+    TempFolder(const std::string& prefix, const std::filesystem::path& parent) : path_(MakeTempFolder(prefix, parent)) {
         if (path_.empty()) throw std::runtime_error("cannot create a temporary folder");
     }
     ~TempFolder() {

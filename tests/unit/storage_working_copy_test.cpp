@@ -72,6 +72,27 @@ TEST_F(WorkingCopy, ByteRulesOfBothCopies) {
     EXPECT_EQ(CopyOut("a\r\x1a"), "a\r\x1a");
 }
 
+// The copies read in blocks of 64 KiB: a line end or a lone carriage return on the seam of two
+// blocks follows the same rules.
+TEST_F(WorkingCopy, ByteRulesHoldAcrossTheCopysReadBlocks) {
+    const std::string pad(65535, 'x');  // the next byte is the last of the first block
+    struct Case {
+        std::string dos, unix;
+    };
+    const Case copiesOut[] = {
+        {pad + "\r\ny", pad + "\ny"},     // a line end split by the seam
+        {pad + "\rzy", pad + "\rzy"},     // a lone carriage return before it
+        {pad + "\r\r\n", pad + "\r\n"},  // two, the second right after the seam
+        {pad + "\r", pad + "\r"},         // the last byte of a file of exactly one block
+        {pad + "x\r\n", pad + "x\n"},     // a line end right after the seam
+    };
+    for (const auto& c : copiesOut) EXPECT_TRUE(CopyOut(c.dos) == c.unix) << c.dos.size() << " bytes";
+    const std::string lines = std::string(70000, 'a') + "\n" + pad + "\nb\n";
+    std::string dos = std::string(70000, 'a') + "\r\n" + pad + "\r\nb\r\n";
+    EXPECT_TRUE(CopyIn(lines) == dos);
+    EXPECT_TRUE(CopyOut(dos) == lines);
+}
+
 TEST_F(WorkingCopy, CtrlZInACommentSurvivesAnEditedOpenAndSave) {
     const std::string text = "[global]\n   workgroup = W\n# old DOS end \x1a of text\n[data]\n   path = /srv\n";
     WriteBytes(Path("in"), text);
