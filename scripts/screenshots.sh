@@ -4,20 +4,8 @@
 # Needs Xvfb, xdotool and ImageMagick's import. The demo configuration goes into a temporary folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build}
-out=${2:-docs/screenshots}
-program=$build/src/app/vellicor
-[ -x "$program" ] || { echo "no $program: build first" >&2; exit 1; }
-mkdir -p "$out"
-
-demo=$(mktemp -d)
 display=:${SCREENSHOT_DISPLAY:-97}
-cleanup() {
-  [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$demo"
-}
-trap cleanup EXIT
+source scripts/screenshot-common.sh "$@"
 
 cat > "$demo/smb.conf" <<EOF
 # Samba configuration of the office server
@@ -59,30 +47,12 @@ mkdir -p "$demo/branch" "$demo/config/Vellicor"
 cp "$demo/smb.conf" "$demo/branch/smb.conf"
 cp "$demo/smb.conf" "$demo/test.conf"
 printf '[General]\nRecentFiles=%s, %s\n' "$demo/branch/smb.conf" "$demo/test.conf" > "$demo/config/Vellicor/Vellicor.conf"
-export XDG_CONFIG_HOME=$demo/config
+
 printf 'lp|Office laser printer:\\\n  :lp=/dev/usb/lp0:\n' > "$demo/printcap"
 for i in $(seq 10 50); do
   echo "[2026/12/22 09:$i:00,  2] ../source3/smbd/server.c:1741(main)  smbd version 4.17.12 started."
   echo "  Copyright Andrew Tridgell and the Samba Team 1992-2022"
 done > "$demo/log.smbd"
-
-Xvfb "$display" -screen 0 1280x1024x24 >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-sleep 1
-
-window_of() {  # the id of the first window whose title matches, waiting for it
-  local id=""
-  for _ in $(seq 1 50); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) && [ -n "$id" ] && break
-    sleep 0.1
-  done
-  echo "$id"
-}
-shot() { import -window "$1" "$out/$2.png"; echo "$out/$2.png"; }
-key() { xdotool key --clearmodifiers "$@"; sleep 0.4; }
-scale=${SCREENSHOT_SCALE:-1}   # QT_SCALE_FACTOR of the program; positions below are at scale 1
-click() { xdotool mousemove $(($1 * scale)) $(($2 * scale)) click 1; sleep 0.4; }
 
 ASAN_OPTIONS=detect_leaks=0 QT_SCALE_FACTOR=${SCREENSHOT_SCALE:-1} "$program" >/dev/null 2>&1 &
 app_pid=$!
@@ -91,7 +61,6 @@ import -window root -crop $((433 * scale))x$((235 * scale))+$((640 - 433 * scale
 
 main=$(window_of "Vellicor - ")
 sleep 0.5
-focus_main() { xdotool windowfocus "$main"; sleep 0.3; }
 
 # Open the demo file through the File menu and the open dialog.
 focus_main; key alt+f; key o
