@@ -30,8 +30,8 @@ void RemoveOwnWorkFolder();
 // that then fails names the folder that cannot be written).
 std::string WorkFolder();
 
-// The first free name <folder><file name>.N, N = 0..999, for a working copy of FileName. Creates no
-// file. Throws Error when all 1000 names are taken.
+// The first free name <WorkFolder()><file name>.N, N = 0..999, for a working copy of FileName. Creates
+// no file (the window's own folder only, on first need). Throws Error when all 1000 names are taken.
 std::string FreeWorkFileName(const std::string& FileName);
 // Sets SourceFile to FileName and WorkFile to FreeWorkFileName(FileName).
 void MakeWorkFileName(const std::string& FileName);
