@@ -51,7 +51,8 @@ int main(int argc, char** argv) {
     vellicor::IntroduceToDesktop();
     vellicor::NameControlsOfEveryWindow(application);
     const vellicor::WindowCommandLine commandLine = vellicor::ReadWindowCommandLine(application);
-    vellicor::SetWorkFolders(QCoreApplication::applicationDirPath().toLocal8Bit().toStdString(),
+    // In a folder of this window's own, so that the next start finds and removes what a killed window left.
+    vellicor::SetOwnWorkFolders(QCoreApplication::applicationDirPath().toLocal8Bit().toStdString(),
                              QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
                                  .toLocal8Bit()
                                  .toStdString());
@@ -62,5 +63,6 @@ int main(int argc, char** argv) {
     const int result = QApplication::exec();
     // The main window takes its dialogs with it.
     delete SDIAppForm;
+    vellicor::RemoveOwnWorkFolder();
     return result;
 }

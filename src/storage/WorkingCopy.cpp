@@ -26,9 +26,44 @@ std::string ServerLogFile;
 
 namespace {
 
-std::string& ChosenFolder() {
-    static std::string folder;
-    return folder;
+// Where working copies go: the folder chosen, and within it, for the window, a folder of its own.
+struct WorkFolders {
+    std::string chosen;
+    bool ownFolderWanted = false;
+    std::string own;  // made, ending in "/"; empty before the first need
+    int ownSlot = -1;
+};
+
+WorkFolders& Folders() {
+    static WorkFolders folders;
+    return folders;
+}
+
+std::string& ChosenFolder() { return Folders().chosen; }
+
+bool IsFolder(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Working copies still in it belong to documents of this process that are open: so only an empty
+// folder goes when the choice changes.
+void LeaveOwnFolder() {
+    WorkFolders& folders = Folders();
+    if (!folders.own.empty()) ::rmdir(folders.own.c_str());
+    ForgetOnSignal(folders.ownSlot);
+    folders.own.clear();
+    folders.ownSlot = -1;
+    folders.ownFolderWanted = false;
+}
+
+// mkdtemp makes it 0700: nobody else may see or put files among the copies of the user's file.
+std::string MakeOwnFolder(const std::string& chosen) {
+    std::string pattern = chosen + OwnWorkFolderPrefix + OwnMark() + "-XXXXXX";
+    if (!::mkdtemp(pattern.data())) return {};
+    // A signal before this leaves an empty folder with this process's mark: the next start removes it.
+    Folders().ownSlot = RemoveOnSignal(pattern);
+    return pattern + "/";
 }
 
 std::string WithSlash(const std::string& folder) {
@@ -83,7 +118,8 @@ void RefuseNonRegularTarget(const std::string& Destination) {
 [[noreturn]] void ThrowWorkFolderError(const std::string& workFile, int errorNumber) {
     if (errorNumber == EEXIST) ThrowIoError(errorNumber);
     const auto cut = workFile.find_last_of('/');
-    const std::string folder = cut == std::string::npos ? std::string("./") : workFile.substr(0, cut + 1);
+    std::string folder = cut == std::string::npos ? std::string("./") : workFile.substr(0, cut + 1);
+    if (folder == Folders().own) folder = Folders().chosen;  // the folder the user knows and can act on
     const std::string remedy = errorNumber == ENOSPC || errorNumber == EDQUOT || errorNumber == EFBIG
                                    ? "make room there"
                                    : "make it writable, or set HOME to a home folder you can write";
@@ -94,6 +130,7 @@ void RefuseNonRegularTarget(const std::string& Destination) {
 } // namespace
 
 void SetWorkFolders(const std::string& programFolder, const std::string& fallbackFolder) {
+    LeaveOwnFolder();
     if (!programFolder.empty() && ::access(programFolder.c_str(), W_OK | X_OK) == 0) {
         ChosenFolder() = WithSlash(programFolder);
         return;
@@ -107,9 +144,31 @@ void SetWorkFolders(const std::string& programFolder, const std::string& fallbac
     ChosenFolder() = WithSlash(fallbackFolder);
 }
 
+void SetOwnWorkFolders(const std::string& programFolder, const std::string& fallbackFolder) {
+    SetWorkFolders(programFolder, fallbackFolder);
+    RemoveLeftoversOfGoneOwners(WorkFolder(), OwnWorkFolderPrefix);
+    Folders().ownFolderWanted = true;
+}
+
+void RemoveOwnWorkFolder() {
+    WorkFolders& folders = Folders();
+    if (!folders.own.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(folders.own, ignored);  // made by this process, for its own copies only
+    }
+    LeaveOwnFolder();
+}
+
 std::string WorkFolder() {
-    if (ChosenFolder().empty()) ChosenFolder() = ExecutableFolder();
-    return ChosenFolder();
+    WorkFolders& folders = Folders();
+    if (folders.chosen.empty()) folders.chosen = ExecutableFolder();
+    if (!folders.ownFolderWanted) return folders.chosen;
+    // Made again should someone have removed it while the window ran.
+    if (!folders.own.empty() && IsFolder(folders.own)) return folders.own;
+    ForgetOnSignal(folders.ownSlot);
+    folders.ownSlot = -1;
+    folders.own = MakeOwnFolder(folders.chosen);
+    return folders.own.empty() ? folders.chosen : folders.own;
 }
 
 std::string FreeWorkFileName(const std::string& FileName) {

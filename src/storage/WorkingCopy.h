@@ -16,11 +16,22 @@ extern std::string ServerLogFile;
 // Where working copies go: programFolder when it is writable, else fallbackFolder (created when
 // missing). Both are given by the caller, so the core needs no GUI library to find them.
 void SetWorkFolders(const std::string& programFolder, const std::string& fallbackFolder);
-// The folder chosen, ending in "/".
+// The same choice for the window, whose working copies then go in a folder of this process's own
+// inside the folder chosen: OwnWorkFolderPrefix + OwnMark() + "-XXXXXX", mode 0700, made on first
+// need and removed with what is in it on SIGTERM, SIGHUP or SIGINT and by RemoveOwnWorkFolder. The
+// folders of that name that windows killed outright left there are removed now; those of live
+// windows, and every other name, stay.
+void SetOwnWorkFolders(const std::string& programFolder, const std::string& fallbackFolder);
+inline constexpr const char* OwnWorkFolderPrefix = "vellicor-window-";
+// Removes this process's own folder with the working copies in it (the window calls it at its end).
+void RemoveOwnWorkFolder();
+// The folder working copies go in now, ending in "/": the folder chosen, or this process's own folder
+// inside it (made here on first need; when it cannot be made, the folder chosen, so that the copy
+// that then fails names the folder that cannot be written).
 std::string WorkFolder();
 
-// The first free name <folder><file name>.N, N = 0..999, for a working copy of FileName. Creates no
-// file. Throws Error when all 1000 names are taken.
+// The first free name <WorkFolder()><file name>.N, N = 0..999, for a working copy of FileName. Creates
+// no file (the window's own folder only, on first need). Throws Error when all 1000 names are taken.
 std::string FreeWorkFileName(const std::string& FileName);
 // Sets SourceFile to FileName and WorkFile to FreeWorkFileName(FileName).
 void MakeWorkFileName(const std::string& FileName);
