@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <exception>
 #include <filesystem>
 
 #include "ErrorBox.h"
@@ -115,6 +116,7 @@ void TProblemsPanel::Refresh() {
     refreshQueued_ = false;
     ++generation_;
     checkNote_.clear();
+    scanNote_.clear();
     heldCheck_.reset();
     own_.clear();
     std::error_code error;
@@ -151,15 +153,22 @@ void TProblemsPanel::StartScan() {
     if (scanThread_) return;  // its answer starts the next one
     const unsigned generation = generation_;
     scanThread_ = QThread::create([this, generation, bytes = bytes_, catalogue = Catalogue()] {
-        std::vector<Finding> found = vellicor::FindingsOf(*bytes, *catalogue);
+        std::vector<Finding> found;
+        std::string failure;
+        try {  // nothing may unwind out of the thread: that would end the program
+            found = vellicor::FindingsOf(*bytes, *catalogue);
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
         QMetaObject::invokeMethod(
-            this, [this, generation, found = std::move(found)]() mutable { TakeScan(generation, std::move(found)); },
+            this,
+            [this, generation, found = std::move(found), failure]() mutable { TakeScan(generation, std::move(found), failure); },
             Qt::QueuedConnection);
     });
     scanThread_->start();
 }
 
-void TProblemsPanel::TakeScan(unsigned generation, std::vector<Finding> findings) {
+void TProblemsPanel::TakeScan(unsigned generation, std::vector<Finding> findings, const std::string& failure) {
     scanThread_->wait();
     delete scanThread_;
     scanThread_ = nullptr;
@@ -169,6 +178,7 @@ void TProblemsPanel::TakeScan(unsigned generation, std::vector<Finding> findings
     }
     scanning_ = false;
     own_ = std::move(findings);
+    scanNote_ = failure.empty() ? std::string() : "the file could not be scanned for problems: " + failure;
     if (heldCheck_) {
         const vellicor::ConfigurationCheck check = std::move(*heldCheck_);
         heldCheck_.reset();
@@ -248,6 +258,7 @@ void TProblemsPanel::Show(std::vector<Finding> findings) {
     if (scanning_) summary = QStringLiteral("Looking for problems...");
     else if (checking_) summary += QStringLiteral(" - Samba's testparm is checking...");
     else if (!checkNote_.empty()) summary += QStringLiteral(" - ") + Local(checkNote_);
+    if (!scanNote_.empty()) summary += QStringLiteral(" - ") + Local(scanNote_);
     summary_->setText(summary);
     summary_->setToolTip(summary);
     SelectionChanged();

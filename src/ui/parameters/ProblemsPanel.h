@@ -66,7 +66,7 @@ protected:
 
 private:
     void StartScan();
-    void TakeScan(unsigned generation, std::vector<vellicor::Finding> findings);
+    void TakeScan(unsigned generation, std::vector<vellicor::Finding> findings, const std::string& failure);
     void StartCheck();
     void TakeCheck(unsigned generation, const vellicor::ConfigurationCheck& check);
     void ShowMerged(const vellicor::ConfigurationCheck& check);
@@ -93,6 +93,7 @@ private:
     std::uint64_t catalogueGeneration_ = 0;
     std::optional<vellicor::ConfigurationCheck> heldCheck_; // testparm's answer, come before our scan's
     std::string checkNote_;     // why testparm did not check it, when it did not
+    std::string scanNote_;      // why our scan found nothing, when it failed
     unsigned generation_ = 0;   // counts refreshes: an older scan's or check's answer is dropped
     QThread* scanThread_ = nullptr;  // our scan running, if any
     QThread* thread_ = nullptr; // the check running, if any
