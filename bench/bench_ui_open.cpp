@@ -5,7 +5,9 @@
 //                                 so the list's pictures are part of the cost)
 //
 // OpenToShownList does the same with the window shown on the services page in each view style, so
-// the views' layout of every row is part of the cost too.
+// the views' layout of every row is part of the cost too. OpenToProblemsListed goes on until the
+// problems panel lists our own findings (testparm's check left out), which its scan brings in a
+// thread of its own once the list is filled.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -21,6 +23,7 @@
 #include <string>
 
 #include "IconLibrary.h"
+#include "ProblemsPanel.h"
 #include "Sdimain.h"
 #include "WorkingCopy.h"
 
@@ -91,11 +94,35 @@ void OpenToShownList(benchmark::State& state) {
     state.SetLabel(style);
 }
 
+void OpenToProblemsListed(benchmark::State& state) {
+    const int sections = static_cast<int>(state.range(0));
+    const std::string file = GeneratedFile(sections);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto form = std::make_unique<TSDIAppForm>();
+        auto* panel = form->findChild<TProblemsPanel*>("ProblemsPanel");
+        panel->SetChecker({});
+        bool listed = false;
+        QObject::connect(panel, &TProblemsPanel::FindingsListed, panel, [&] { listed = !panel->Scanning(); });
+        state.ResumeTiming();
+        form->CurrentDocument().Open(file);
+        form->DocumentPresent = true;
+        form->FillServiceList();
+        while (!listed) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        state.PauseTiming();
+        if (!panel->Findings().empty()) state.SkipWithError("the generated file should have no problems");
+        form.reset();
+        state.ResumeTiming();
+    }
+    state.counters["sections"] = sections;
+}
+
 BENCHMARK(OpenToFilledList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(OpenToShownList)
     ->ArgsProduct({{10000, 100000}, {0, 1, 2, 3}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
+BENCHMARK(OpenToProblemsListed)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 

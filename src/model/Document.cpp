@@ -10,6 +10,7 @@
 #include "Model.h"
 #include "ParameterRows.h"
 #include "ParmTable.h"
+#include "ProfileCache.h"
 #include "ProfileFile.h"
 #include "QuotedText.h"
 #include "TextHelpers.h"
@@ -47,6 +48,15 @@ ServerPaths ServerPathsOf(const std::string& Source) {
     return {ServerFilePath(Source, Globals.PrintcapName.value_or("")),
             ServerFilePath(Source, Globals.UsernameMap.value_or("")),
             ServerFilePath(Source, Globals.LogFile.value_or(""))};
+}
+
+// "directory" is the other name of "path": of the two, the server applies the last line.
+std::string PathIn(const ProfileDocument& Profile, const std::string& Section) {
+    static const std::vector<std::string> names = {"path", "directory"};
+    const int applied = Profile.LastKeyOf(Section, names);
+    if (applied < 0) return {};
+    const std::string* path = Profile.FindValue(Section, names[static_cast<std::size_t>(applied)]);
+    return path ? *path : std::string();
 }
 
 void LoadDefaultService(const std::string& File) {
@@ -167,12 +177,20 @@ std::string Document::SectionAsSpelt(const std::string& Name) const {
     throw Error("section " + QuotedText(Name) + " does not exist in " + source_);
 }
 
-std::string Document::PathOf(const std::string& Section) const {
-    // "directory" is the other name of "path": of the two, the server applies the last line.
-    static const std::vector<std::string> names = {"path", "directory"};
-    const ProfileFile profile(work_);
-    const int applied = profile.LastKeyOf(Section, names);
-    return applied < 0 ? std::string() : profile.ReadString(Section, names[static_cast<std::size_t>(applied)], "");
+std::string Document::PathOf(const std::string& Section) const { return PathIn(CachedFileForReading(work_).document, Section); }
+
+std::vector<ServiceSummary> Document::ServiceSummaries() const {
+    const ProfileOperationScope listing;  // one look at the file on disk for the whole list
+    const ProfileDocument& profile = CachedFileForReading(work_).document;
+    std::vector<ServiceSummary> summaries;
+    std::vector<std::string> names = profile.SectionNames();
+    summaries.reserve(names.size());
+    for (std::string& name : names) {
+        std::string path = PathIn(profile, name);
+        const std::string* comment = profile.FindValue(name, "comment");
+        summaries.push_back({std::move(name), std::move(path), comment ? *comment : std::string()});
+    }
+    return summaries;
 }
 
 void Document::LoadService(const std::string& Section) {

@@ -21,6 +21,13 @@ namespace vellicor {
 class ParameterRows;
 struct ParameterRow;
 
+// What the services list shows of one section.
+struct ServiceSummary {
+    std::string Name;     // as the server reads it (Document::Sections)
+    std::string Path;     // as Document::PathOf gives it
+    std::string Comment;  // its "comment", empty when it has none
+};
+
 // How a Save goes on past the questions a front end asks between its steps.
 struct SaveOptions {
     ConfigurationChecker Check;    // the installed Samba's check; empty: none (Skipped, with a Note)
@@ -85,6 +92,9 @@ public:
     // The folder a section shares, as the server reads it: its "path" or "directory" line, whichever
     // comes last; empty when it has neither.
     std::string PathOf(const std::string& Section) const;
+    // Sections() with each one's path and comment, in one read of the working copy: what a list of
+    // every section needs, without a look-up of the file per section.
+    std::vector<ServiceSummary> ServiceSummaries() const;
 
     // Loads the section into CurrentService, for the caller to edit.
     void LoadService(const std::string& Section);

@@ -109,14 +109,16 @@ private slots:
         QVERIFY(panel);
         panel->SetChecker({});
         f.OpenText("clean.conf", "[global]\n   workgroup = HOME\n[data]\n   path = /srv\n");
+        QTRY_COMPARE(f.Control<QLabel>("ProblemsSummary")->text(), QStringLiteral("No problems found"));
         QVERIFY(panel->isHidden());
-        QCOMPARE(f.Control<QLabel>("ProblemsSummary")->text(), QStringLiteral("No problems found"));
         const int height = f.form->height();
         f.OpenText("smb.conf", kConf);
-        QVERIFY(!panel->isHidden());
+        QTRY_VERIFY(!panel->isHidden());
         QVERIFY(f.form->height() > height);  // the pages keep their room
         panel->close();
         f.OpenText("again.conf", kConf);
+        QTRY_VERIFY(!panel->Scanning());
+        QCOMPARE(panel->Findings().size(), std::size_t(3));
         QVERIFY(panel->isHidden());
         f.Control<QAction>("ProblemsItem")->trigger();
         QVERIFY(!panel->isHidden());
@@ -163,8 +165,10 @@ private slots:
     void movingAGlobalParameterShowsOnTheGlobalPageAndKeepsWhatWasTyped() {
         StoredCatalogue catalogue;
         Fixture f;
-        QVERIFY(PanelOf(f));
+        TProblemsPanel* panel = PanelOf(f);
+        QVERIFY(panel);
         f.OpenText("smb.conf", kConf);
+        QTRY_VERIFY(!panel->Checking());
         f.Control<QLineEdit>("Edit2")->setText("visitor");  // typed on the global page, not yet saved
         auto* list = f.Control<QTreeWidget>("ProblemsList");
         Select(list, 7);
@@ -181,8 +185,10 @@ private slots:
     void aFixOnAChangedCopyChangesNothingAndSaysSo() {
         StoredCatalogue catalogue;
         Fixture f;
-        QVERIFY(PanelOf(f));
+        TProblemsPanel* panel = PanelOf(f);
+        QVERIFY(panel);
         f.OpenText("smb.conf", kConf);
+        QTRY_VERIFY(!panel->Checking());
         const std::string work = f.form->CurrentDocument().WorkFile();
         // Another writer puts a line above the finding's without the panel hearing of it.
         vellicor::ProfileFile copy(work);
@@ -195,14 +201,16 @@ private slots:
         QVERIFY(f.Errors()[0].contains("changed since its problems were listed"));
         QCOMPARE(ReadBytes(work), before);
         // The list was read again: its lines are the copy's now.
-        QVERIFY(MessageOnLine(f.Control<QTreeWidget>("ProblemsList"), 7).contains("writeble"));
+        QTRY_VERIFY(MessageOnLine(f.Control<QTreeWidget>("ProblemsList"), 7).contains("writeble"));
     }
 
     void doubleClickShowsTheSection() {
         StoredCatalogue catalogue;
         Fixture f;
-        QVERIFY(PanelOf(f));
+        TProblemsPanel* panel = PanelOf(f);
+        QVERIFY(panel);
         f.OpenText("smb.conf", kConf + "[print]\n   path = /tmp\n   Path = /var\n[global]\n   syslog = 1\n");
+        QTRY_VERIFY(!panel->Checking());
         auto* list = f.Control<QTreeWidget>("ProblemsList");
         auto* pages = f.Control<QTabWidget>("PageControl1");
         auto* icons = f.Control<QListView>("ListView1Icons");
@@ -238,6 +246,41 @@ private slots:
         QTRY_VERIFY(!panel->Checking());
         QCOMPARE(panel->Findings().size(), std::size_t(1));
         QVERIFY(panel->Findings()[0].Message.rfind("testparm: ", 0) == 0);
+    }
+
+    // Open returns before the scan and the check: what they answer for text changed since is never listed.
+    void answersForTextChangedSinceAreNeverListed() {
+        StoredCatalogue catalogue;
+        Fixture f;
+        TProblemsPanel* panel = PanelOf(f);
+        QVERIFY(panel);
+        panel->SetChecker([](const std::string& bytes, const std::string&) {
+            vellicor::ConfigurationCheck check;
+            check.Warnings.push_back({"WARNING: read " + std::to_string(bytes.size()) + " bytes", 0});
+            return check;
+        });
+        f.OpenText("smb.conf", kConf);
+        QTRY_VERIFY(!panel->Checking());
+        QVERIFY(!panel->Findings().empty());
+        QStringList listed;  // every message of every listing from here on
+        int listings = 0;
+        connect(panel, &TProblemsPanel::FindingsListed, this, [&] {
+            ++listings;
+            for (const vellicor::Finding& found : panel->Findings()) listed << QString::fromStdString(found.Message);
+        });
+        // The first refresh's scan and check are still out when the text changes and the panel refreshes.
+        panel->Refresh();
+        QVERIFY(panel->Scanning() && panel->Findings().empty());
+        f.form->CurrentDocument().DeleteService("data");
+        panel->Refresh();
+        QTRY_VERIFY(!panel->Scanning() && !panel->Checking());
+        const std::string now = f.form->CurrentDocument().OutputBytes();
+        const QString answer = QStringLiteral("testparm: read %1 bytes").arg(now.size());
+        QVERIFY(listings >= 1);
+        QCOMPARE(listed.removeAll(answer), qsizetype(1));
+        QCOMPARE(listed, QStringList());  // nothing of the text before: no "writeble", no other size
+        QCOMPARE(panel->Findings().size(), std::size_t(1));
+        QVERIFY(f.Errors().empty());
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -302,6 +303,36 @@ TEST_F(DocumentTest, ASectionsFolderIsTheLastOfItsPathAndDirectoryLines) {
     Document document;
     document.Open(files.Write("smb.conf", text));
     for (const auto& [section, folder] : cases) EXPECT_EQ(document.PathOf(section), folder) << section;
+}
+
+// The list's one read gives what the reads of one section at a time give, writes not yet flushed too.
+TEST_F(DocumentTest, TheSummariesOfAllSectionsAreTheirNamesPathsAndCommentsInFileOrder) {
+    const std::string text =
+        "   comment = before any header\n"
+        "[data]\n   comment = old\n   path = /srv/old\n   comment = Shared\n"
+        "[Print]\n   directory = /var/spool\n"
+        "[DATA]\n   directory = /srv/data\n"
+        "[global]\n   workgroup = HOME\n"
+        "[bare]\n";
+    Document document;
+    document.Open(files.Write("smb.conf", text));
+    ProfileFile(document.WorkFile()).WriteString("bare", "comment", "not yet on disk");
+    const std::vector<ServiceSummary> summaries = document.ServiceSummaries();
+    const std::vector<std::array<std::string, 3>> expected = {
+        {"data", "/srv/data", "Shared"},  // the second header's directory is the last folder line
+        {"Print", "/var/spool", ""},
+        {"global", "", "before any header"},
+        {"bare", "", "not yet on disk"},
+    };
+    ASSERT_EQ(summaries.size(), expected.size());
+    EXPECT_EQ(document.Sections().size(), summaries.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(summaries[i].Name, expected[i][0]) << i;
+        EXPECT_EQ(summaries[i].Name, document.Sections()[i]) << i;
+        EXPECT_EQ(summaries[i].Path, expected[i][1]) << i;
+        EXPECT_EQ(summaries[i].Path, document.PathOf(summaries[i].Name)) << i;
+        EXPECT_EQ(summaries[i].Comment, expected[i][2]) << i;
+    }
 }
 
 TEST_F(DocumentTest, ASectionIsFoundAsTheFileSpellsItOrTheErrorNamesTheFile) {

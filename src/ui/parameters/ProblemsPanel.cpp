@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <exception>
 #include <filesystem>
 
 #include "ErrorBox.h"
@@ -83,9 +84,11 @@ TProblemsPanel::TProblemsPanel(vellicor::Document& Doc, QWidget* parent)
 }
 
 TProblemsPanel::~TProblemsPanel() {
-    if (!thread_) return;
-    thread_->wait();
-    delete thread_;
+    for (QThread* running : {scanThread_, thread_}) {
+        if (!running) continue;
+        running->wait();
+        delete running;
+    }
 }
 
 void TProblemsPanel::closeEvent(QCloseEvent* event) {
@@ -113,32 +116,87 @@ void TProblemsPanel::Refresh() {
     refreshQueued_ = false;
     ++generation_;
     checkNote_.clear();
+    scanNote_.clear();
+    heldCheck_.reset();
+    own_.clear();
     std::error_code error;
     // A new document's working copy comes into being with its first change: nothing to find before.
     if (document_.WorkFile().empty() || !std::filesystem::exists(document_.WorkFile(), error)) {
-        bytes_.clear();
-        own_.clear();
+        bytes_ = std::make_shared<const std::string>();
+        scanning_ = false;
         checking_ = false;
         Show({});
+        emit FindingsListed();
         return;
     }
-    bytes_.clear();
-    vellicor::RunCommand([this] { bytes_ = document_.OutputBytes(); });
-    own_ = vellicor::FindingsOf(bytes_, vellicor::InstalledParameters());
+    std::string bytes;
+    vellicor::RunCommand([&] { bytes = document_.OutputBytes(); });
+    bytes_ = std::make_shared<const std::string>(std::move(bytes));
+    scanning_ = true;
     checking_ = static_cast<bool>(checker_);
-    Show(own_);
+    Show({});  // the findings of the text before are no longer its findings
+    StartScan();
     if (checking_) StartCheck();
+}
+
+std::shared_ptr<const vellicor::ParameterCatalogue> TProblemsPanel::Catalogue() {
+    if (!catalogue_ || catalogueGeneration_ != vellicor::InstalledParametersGeneration()) {
+        catalogue_ = std::make_shared<const vellicor::ParameterCatalogue>(vellicor::InstalledParameters());
+        catalogueGeneration_ = vellicor::InstalledParametersGeneration();
+    }
+    return catalogue_;
+}
+
+// Our scan of a big file takes a while too: it runs in a thread, and only the answer for the latest
+// refresh counts.
+void TProblemsPanel::StartScan() {
+    if (scanThread_) return;  // its answer starts the next one
+    const unsigned generation = generation_;
+    scanThread_ = QThread::create([this, generation, bytes = bytes_, catalogue = Catalogue()] {
+        std::vector<Finding> found;
+        std::string failure;
+        try {  // nothing may unwind out of the thread: that would end the program
+            found = vellicor::FindingsOf(*bytes, *catalogue);
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, found = std::move(found), failure]() mutable { TakeScan(generation, std::move(found), failure); },
+            Qt::QueuedConnection);
+    });
+    scanThread_->start();
+}
+
+void TProblemsPanel::TakeScan(unsigned generation, std::vector<Finding> findings, const std::string& failure) {
+    scanThread_->wait();
+    delete scanThread_;
+    scanThread_ = nullptr;
+    if (generation != generation_) {
+        if (scanning_) StartScan();
+        return;
+    }
+    scanning_ = false;
+    own_ = std::move(findings);
+    scanNote_ = failure.empty() ? std::string() : "the file could not be scanned for problems: " + failure;
+    if (heldCheck_) {
+        const vellicor::ConfigurationCheck check = std::move(*heldCheck_);
+        heldCheck_.reset();
+        ShowMerged(check);
+        return;
+    }
+    Show(own_);
+    emit FindingsListed();
 }
 
 // testparm may take a while: it runs in a thread, and only the answer for the latest refresh counts.
 void TProblemsPanel::StartCheck() {
     if (thread_) return;  // its answer starts the next one
     const unsigned generation = generation_;
-    const std::string bytes = bytes_;
     const std::string target = document_.SourceFile();
     const vellicor::ConfigurationChecker checker = checker_;
-    thread_ = QThread::create([this, generation, bytes, target, checker] {
-        const vellicor::ConfigurationCheck check = checker(bytes, target);
+    thread_ = QThread::create([this, generation, bytes = bytes_, target, checker] {
+        const vellicor::ConfigurationCheck check = checker(*bytes, target);
         QMetaObject::invokeMethod(this, [this, generation, check] { TakeCheck(generation, check); }, Qt::QueuedConnection);
     });
     thread_->start();
@@ -152,9 +210,18 @@ void TProblemsPanel::TakeCheck(unsigned generation, const vellicor::Configuratio
         if (checking_) StartCheck();
         return;
     }
+    if (scanning_) {
+        heldCheck_ = check;  // shown with our findings, which it is merged with
+        return;
+    }
+    ShowMerged(check);
+}
+
+void TProblemsPanel::ShowMerged(const vellicor::ConfigurationCheck& check) {
     checking_ = false;
     checkNote_ = check.Note;
-    Show(vellicor::MergedWithTestparm(own_, check, bytes_));
+    Show(vellicor::MergedWithTestparm(own_, check, *bytes_));
+    emit FindingsListed();
 }
 
 void TProblemsPanel::Show(std::vector<Finding> findings) {
@@ -188,8 +255,10 @@ void TProblemsPanel::Show(std::vector<Finding> findings) {
     };
     QString summary = shown_.empty() ? QStringLiteral("No problems found")
                                      : count(errors, "error", "errors") + ", " + count(warnings, "warning", "warnings");
-    if (checking_) summary += QStringLiteral(" - Samba's testparm is checking...");
+    if (scanning_) summary = QStringLiteral("Looking for problems...");
+    else if (checking_) summary += QStringLiteral(" - Samba's testparm is checking...");
     else if (!checkNote_.empty()) summary += QStringLiteral(" - ") + Local(checkNote_);
+    if (!scanNote_.empty()) summary += QStringLiteral(" - ") + Local(scanNote_);
     summary_->setText(summary);
     summary_->setToolTip(summary);
     SelectionChanged();

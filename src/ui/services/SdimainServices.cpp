@@ -270,16 +270,14 @@ void TSDIAppForm::BuildServicesPage(QWidget* page) {
 void TSDIAppForm::FillServiceList() {
     if (!DocumentPresent) return;
     RunCommand([this] {
-        ProfileFile profile(document_.WorkFile());
-        profile.UpdateFile();
+        ProfileFile(document_.WorkFile()).UpdateFile();
+        std::vector<vellicor::ServiceSummary> summaries = document_.ServiceSummaries();
         std::vector<ServiceListModel::Row> rows;
-        {
-            const vellicor::ProfileOperationScope listing; // three reads a section; the working copy is ours
-            const std::vector<std::string> names = document_.Sections();
-            rows.reserve(names.size());
-            for (const std::string& name : names)
-                rows.push_back({name, Shown(name), Shown(document_.PathOf(name)),
-                                Shown(profile.ReadString(name, "comment", "")), ImageIndexOf(name)});
+        rows.reserve(summaries.size());
+        for (vellicor::ServiceSummary& service : summaries) {
+            const int image = ImageIndexOf(service.Name);
+            QString caption = Shown(service.Name);
+            rows.push_back({std::move(service.Name), std::move(caption), Shown(service.Path), Shown(service.Comment), image});
         }
         ListItems->Reset(std::move(rows));
     });
