@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -22,6 +24,31 @@ inline std::vector<std::string> SplitLines(const std::string& text) {
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
+}
+
+// Starts a program with both output streams sent to /dev/null, in the environment of this process where
+// each "NAME=value" of setting replaces or adds its variable; -1 when it cannot start. posix_spawn rather
+// than fork: the test process is large under ASan, and a fork copies its page tables on each start.
+inline pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& setting = {}) {
+    const auto name = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+    std::vector<std::string> environment = setting;
+    for (char** entry = environ; *entry; ++entry)
+        if (std::none_of(setting.begin(), setting.end(),
+                         [&](const std::string& set) { return name(set) == name(*entry); }))
+            environment.emplace_back(*entry);
+    std::vector<char*> envp, argv;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t child = -1;
+    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) child = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return child;
 }
 
 // A private temporary folder for one run or one test.

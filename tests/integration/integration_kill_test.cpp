@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <iostream>
 #include <random>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -45,26 +44,8 @@ std::vector<std::string> Matching(const fs::path& folder, const std::string& pre
     return names;
 }
 
-// posix_spawn rather than fork: this process holds several copies of a 52 MB file under ASan, and a
-// fork copies its page tables on each of the hundreds of starts.
 pid_t Start(const std::vector<std::string>& args, const std::string& tmpDir) {
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry; ++entry)
-        if (std::string(*entry).rfind("TMPDIR=", 0) != 0) environment.emplace_back(*entry);
-    environment.push_back("TMPDIR=" + tmpDir);
-    std::vector<char*> envp, argv;
-    for (std::string& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t child = -1;
-    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) child = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return child;
+    return Spawn(args, {"TMPDIR=" + tmpDir});
 }
 
 // Waits until the condition holds or the process ended; true when it holds.
@@ -239,7 +220,8 @@ TEST_F(KillTest, AKillDuringTheCopyOutLeavesTheOldOrTheNewFileWhole) {
     std::vector<std::thread> threads;
     for (int i = 0; i < loops; ++i)
         threads.emplace_back([&, i] {
-            tallies[static_cast<size_t>(i)] = KillLoop(old, (Kills + loops - 1) / loops, 20261224u + static_cast<unsigned>(i));
+            const unsigned seed = 20261224u + static_cast<unsigned>(i);
+            tallies[static_cast<size_t>(i)] = KillLoop(old, (Kills + loops - 1) / loops, seed);
         });
     for (auto& thread : threads) thread.join();
     KillTally all;

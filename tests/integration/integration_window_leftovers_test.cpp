@@ -6,7 +6,6 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -44,20 +43,6 @@ std::vector<std::string> WindowCommand(const std::string& program, const fs::pat
     return command;
 }
 
-pid_t Start(const std::vector<std::string>& command) {
-    std::vector<char*> argv;
-    for (const std::string& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t child = -1;
-    const int failed = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return failed ? -1 : child;
-}
-
 // The working copy of window pid: <folder>/vellicor-window-<pid>-<start>-XXXXXX/<name>; empty until there.
 std::string WorkingCopyOf(const fs::path& folder, pid_t pid, const std::string& name) {
     const std::string prefix = "vellicor-window-" + std::to_string(pid) + "-";
@@ -70,7 +55,7 @@ std::string WorkingCopyOf(const fs::path& folder, pid_t pid, const std::string& 
 
 // Starts a window on file and waits (at most a minute, for a loaded machine) until its working copy is there.
 std::pair<pid_t, std::string> OpenWindow(const std::string& program, const fs::path& home, const std::string& file) {
-    const pid_t pid = Start(WindowCommand(program, home, {file}));
+    const pid_t pid = Spawn(WindowCommand(program, home, {file}));
     if (pid < 0) return {pid, {}};
     const std::string name = fs::path(file).filename().string() + ".0";
     for (auto end = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < end;) {
