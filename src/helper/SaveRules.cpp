@@ -27,10 +27,8 @@ std::string RealFolder(const std::string& folder) {
 
 std::string ReadAll(int fd, std::string& bytes) {
     ByteReader reader(fd);
-    for (std::string_view block = reader.Available(); !block.empty(); block = reader.Available()) {
+    for (std::string_view block = reader.NextBlock(); !block.empty(); block = reader.NextBlock())
         bytes.append(block);
-        reader.Consume(block.size());
-    }
     if (reader.ErrorNumber()) return std::string("cannot read the working copy: ") + std::strerror(reader.ErrorNumber());
     return {};
 }

@@ -41,10 +41,8 @@ int NumberOf(const std::string& entry, const std::string& name) {
 int CopyBytes(int in, int out) {
     ByteReader reader(in);
     ByteWriter writer(out);
-    for (std::string_view block = reader.Available(); !block.empty(); block = reader.Available()) {
+    for (std::string_view block = reader.NextBlock(); !block.empty(); block = reader.NextBlock())
         writer.Write(block);
-        reader.Consume(block.size());
-    }
     if (reader.ErrorNumber()) return reader.ErrorNumber();
     return writer.Flush() ? 0 : writer.ErrorNumber();
 }

@@ -21,7 +21,6 @@ bool ByteReader::Fill() {
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) error_ = errno;
         if (got <= 0) return false;
-        pos_ = 0;
         len_ = static_cast<size_t>(got);
         return true;
     }

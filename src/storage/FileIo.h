@@ -13,26 +13,19 @@ namespace vellicor {
 class ByteReader {
 public:
     explicit ByteReader(int fd) : fd_(fd) {}
-    // The next byte without taking it; -1 at the end of the file or after a failure (see Error()).
-    int Peek() {
-        if (pos_ == len_ && !Fill()) return -1;
-        return static_cast<unsigned char>(buffer_[pos_]);
+    // The next bytes of the file, as many as one read gave; empty at the end of the file or after a
+    // failure (see ErrorNumber()). They stay valid until the next call.
+    std::string_view NextBlock() {
+        if (!Fill()) return {};
+        return {buffer_, len_};
     }
-    void Skip() { ++pos_; }
-    // The bytes read ahead and not yet taken, reading more when none are left; empty at the end of the
-    // file or after a failure. Consume(n) takes the first n of them.
-    std::string_view Available() {
-        if (pos_ == len_ && !Fill()) return {};
-        return {buffer_ + pos_, len_ - pos_};
-    }
-    void Consume(size_t n) { pos_ += n; }
     int ErrorNumber() const { return error_; }
 
 private:
     bool Fill();
     int fd_;
     int error_ = 0;
-    size_t pos_ = 0, len_ = 0;
+    size_t len_ = 0;
     char buffer_[65536];
 };
 

@@ -210,8 +210,7 @@ void CopyUnixToDos(const std::string& Source, const std::string& Destination) {
     }
     auto reader = std::make_unique<ByteReader>(in);
     auto writer = std::make_unique<ByteWriter>(out);
-    for (std::string_view block = reader->Available(); !block.empty(); block = reader->Available()) {
-        reader->Consume(block.size());
+    for (std::string_view block = reader->NextBlock(); !block.empty(); block = reader->NextBlock()) {
         for (size_t end; (end = block.find('\n')) != std::string_view::npos; block.remove_prefix(end + 1)) {
             writer->Write(block.substr(0, end));
             writer->Write("\r\n");
@@ -242,8 +241,7 @@ void CopyDosToUnix(const std::string& Source, const std::string& Destination) {
         // that came with DOS line ends leaves with them, not with doubled carriage returns. One that
         // ends a block is held until the next block shows what follows it.
         bool held = false;
-        for (std::string_view block = reader->Available(); !block.empty(); block = reader->Available()) {
-            reader->Consume(block.size());
+        for (std::string_view block = reader->NextBlock(); !block.empty(); block = reader->NextBlock()) {
             if (held && block.front() != '\n') writer.Put('\r');
             held = false;
             for (size_t at; (at = block.find('\r')) != std::string_view::npos; block.remove_prefix(at + 1)) {

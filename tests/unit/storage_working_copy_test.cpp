@@ -74,7 +74,7 @@ TEST_F(WorkingCopy, ByteRulesOfBothCopies) {
 
 // The copies read in blocks of 64 KiB: a line end or a lone carriage return on the seam of two
 // blocks follows the same rules.
-TEST_F(WorkingCopy, ByteRulesHoldAcrossTheCopysReadBlocks) {
+TEST_F(WorkingCopy, ByteRulesHoldAcrossReadBlocks) {
     const std::string pad(65535, 'x');  // the next byte is the last of the first block
     struct Case {
         std::string dos, unix;
