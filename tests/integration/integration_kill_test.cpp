@@ -160,8 +160,8 @@ KillTally KillLoop(const std::string& old, int kills, unsigned seed) {
 
     // One whole run first: how long its copy-out takes here, so that the kills fall all over it.
     pid_t child = run();
-    Clock::time_point copyStart{};
-    WaitFor(child, [&] { return copying() && (copyStart = Clock::now(), true); }, std::chrono::seconds(120));
+    EXPECT_TRUE(WaitFor(child, copying, std::chrono::seconds(120))) << "a whole run never reached its copy-out";
+    const Clock::time_point copyStart = Clock::now();
     int status = 0;
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a whole run failed";
