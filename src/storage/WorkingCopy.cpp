@@ -39,8 +39,6 @@ WorkFolders& Folders() {
     return folders;
 }
 
-std::string& ChosenFolder() { return Folders().chosen; }
-
 bool IsFolder(const std::string& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -132,16 +130,16 @@ void RefuseNonRegularTarget(const std::string& Destination) {
 void SetWorkFolders(const std::string& programFolder, const std::string& fallbackFolder) {
     LeaveOwnFolder();
     if (!programFolder.empty() && ::access(programFolder.c_str(), W_OK | X_OK) == 0) {
-        ChosenFolder() = WithSlash(programFolder);
+        Folders().chosen = WithSlash(programFolder);
         return;
     }
     if (fallbackFolder.empty()) {
-        ChosenFolder() = WithSlash(programFolder);
+        Folders().chosen = WithSlash(programFolder);
         return;
     }
     std::error_code error;
     std::filesystem::create_directories(fallbackFolder, error);
-    ChosenFolder() = WithSlash(fallbackFolder);
+    Folders().chosen = WithSlash(fallbackFolder);
 }
 
 void SetOwnWorkFolders(const std::string& programFolder, const std::string& fallbackFolder) {
