@@ -44,6 +44,15 @@ if(VELLICOR_GZIP)
   add_custom_target(vellicor_package_doc ALL DEPENDS ${package_doc}/changelog.gz)
   install(FILES ${package_doc}/copyright ${package_doc}/changelog.gz DESTINATION share/doc/vellicor)
 endif()
-install(FILES ${CMAKE_SOURCE_DIR}/cmake/lintian-overrides DESTINATION share/lintian/overrides RENAME vellicor)
+# An optimised build stores the window's "new document" as two immediates, "new docu" and "ment";
+# lintian takes the second for a misspelling. Overridden only there, as an override that matches
+# nothing is a warning of its own.
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(VELLICOR_OPTIMISED_OVERRIDES "")
+else()
+  set(VELLICOR_OPTIMISED_OVERRIDES "vellicor: spelling-error-in-binary ment meant [usr/bin/vellicor]")
+endif()
+configure_file(${CMAKE_SOURCE_DIR}/cmake/lintian-overrides.in ${package_doc}/lintian-overrides @ONLY)
+install(FILES ${package_doc}/lintian-overrides DESTINATION share/lintian/overrides RENAME vellicor)
 
 include(CPack)

@@ -134,6 +134,7 @@ TEST_F(Package, LintianFindsNoErrorWarningOrHardeningNote) {
     EXPECT_EQ(run.out.find("E: "), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("W: "), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("spelling-error"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("unused override"), std::string::npos) << run.out;
     std::set<std::string> hardening = Matches(run.out, "(hardening-[a-z-]+)");
     if (!VELLICOR_FORTIFIED) hardening.erase("hardening-no-fortify-functions");
     EXPECT_TRUE(hardening.empty()) << run.out;
