@@ -73,7 +73,8 @@ TEST_F(Package, DescribesItselfInPlainLines) {
         << description;
 }
 
-TEST_F(Package, NamesAMaintainerThatCanBeWritten) {
+// A name and an address, outside the domains reserved for examples and tests.
+TEST_F(Package, NamesAMaintainerOutsideTheReservedDomains) {
     const std::string maintainer = Field("Maintainer");
     const std::regex address("^[^<\n]+ <[^@<>\\s]+@([^@<>\\s]+)>\n$");
     std::smatch match;
