@@ -10,15 +10,20 @@
 
 namespace vellicor {
 
-bool AsksOnlyForText(int argc, char** argv) {
+bool NeedsNoWindowSystem(int argc, char** argv) {
+    bool platformNamed = false;
     for (int index = 1; index < argc; ++index) {
         const QByteArray argument(argv[index]);
-        if (argument == "--") return false;  // what follows are file names
+        if (argument == "--") break;  // what follows are file names
         if (argument == "-h" || argument == "--help" || argument == "--help-all" || argument == "-v" ||
             argument == "--version")
             return true;
+        if (argument == "-platform" || argument == "--platform") platformNamed = true;
     }
-    return false;
+    // Without a display the window system cannot start (Qt ends the program with an abort): the
+    // command line is read without it, so that its errors are told as anywhere else.
+    const auto set = [](const char* name) { return !qEnvironmentVariableIsEmpty(name); };
+    return !platformNamed && !set("QT_QPA_PLATFORM") && !set("DISPLAY") && !set("WAYLAND_DISPLAY");
 }
 
 QString OwnProductVersion() {
@@ -30,13 +35,17 @@ QString OwnProductVersion() {
     return VersionValue(block.data(), QStringLiteral("\\StringFileInfo\\040904E4\\ProductVersion"));
 }
 
-QString FileFromCommandLine(const QCoreApplication& application) { return ReadWindowCommandLine(application).file; }
+void AnswerWithoutWindow(const QCoreApplication& application) {
+    ReadWindowCommandLine(application);
+    std::fprintf(stderr, "vellicor: cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are not set)\n");
+    std::exit(1);
+}
 
 WindowCommandLine ReadWindowCommandLine(const QCoreApplication& application) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Edits the Samba configuration file smb.conf."));
-    parser.addHelpOption();
-    parser.addVersionOption();
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("The configuration file to open; without it, a new one."),
                                  QStringLiteral("[FILE]"));
@@ -44,12 +53,16 @@ WindowCommandLine ReadWindowCommandLine(const QCoreApplication& application) {
                                   QStringLiteral("Starts, prints what the window found, and ends."));
     startCheck.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOption(startCheck);
-    parser.process(application);
+    // A wrong command line is one line and the usage's status, as vellicor-conf has it.
+    const auto wrongUsage = [](const QString& message) {
+        std::fprintf(stderr, "vellicor: %s (see vellicor --help)\n", qPrintable(message));
+        std::exit(2);
+    };
+    if (!parser.parse(application.arguments())) wrongUsage(parser.errorText());
+    if (parser.isSet(version)) parser.showVersion();
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) parser.process(application);
     const QStringList files = parser.positionalArguments();
-    if (files.size() > 1) {
-        std::fprintf(stderr, "%s\n", qPrintable(QStringLiteral("vellicor opens one file at a time.")));
-        parser.showHelp(2);
-    }
+    if (files.size() > 1) wrongUsage(QStringLiteral("opens one file at a time, not %1").arg(files.size()));
     return {files.isEmpty() ? QString() : files.front(), parser.isSet(startCheck)};
 }
 

@@ -40,11 +40,10 @@ void ReportStartAndQuit() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (vellicor::AsksOnlyForText(argc, argv)) {
+    if (vellicor::NeedsNoWindowSystem(argc, argv)) {
         const QCoreApplication textOnly(argc, argv);
         NameTheProgram();
-        vellicor::FileFromCommandLine(textOnly);  // prints the answer and ends the program
-        return 0;
+        vellicor::AnswerWithoutWindow(textOnly);
     }
     vellicor::VellicorApplication application(argc, argv);
     NameTheProgram();

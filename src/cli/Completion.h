@@ -9,8 +9,9 @@ namespace vellicor::cli {
 
 inline const char* const CompletionCommand = "__complete";
 
-// request: "commands" (given in commandNames), "options", "sections FILE" or "parameters"; one word
-// a line. Parameter names come from the installed Samba's catalogue, else from Vellicor's table.
+// request: "commands" (given in commandNames), "options", "sections FILE" or "parameters [SECTION]"
+// (with SECTION, only those it may hold: a share no global parameter); one word a line. Parameter
+// names come from the installed Samba's catalogue, else from Vellicor's table.
 // Throws UsageError for any other request.
 void PrintCompletions(const std::vector<std::string>& request, const std::vector<std::string>& commandNames,
                       const std::vector<std::string>& optionNames, std::ostream& out);

@@ -38,6 +38,7 @@ const char* const UsageText =
     "                                 section is copied, not renamed\n"
     "  resave FILE OUT                opens FILE and saves it as OUT without changing a setting\n"
     "  -h, --help                     shows this text\n"
+    "  --version                      shows the version\n"
     "\n"
     "How a writing command saves:\n"
     "  - It locks FILE for its whole read-change-write: an advisory flock(2) on the folder that\n"
@@ -95,6 +96,12 @@ const char* const UsageText =
     "\n"
     "Exit status: 0 done, 1 error (a message on stderr; FILE is left as it was),\n"
     "2 wrong usage (check: see above), 3 FILE was written but Samba was not reloaded (--reload).\n";
+
+const char* const VersionText = VELLICOR_PRODUCT_VERSION;
+
+std::string UsageErrorLine(const std::string& message) {
+    return "vellicor-conf: " + message + " (see vellicor-conf --help)";
+}
 
 std::string Quoted(const std::string& text) { return QuotedText(text); }
 

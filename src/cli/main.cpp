@@ -183,6 +183,10 @@ int main(int argc, char** argv) {
         std::cout << vellicor::cli::UsageText;
         return 0;
     }
+    if (!args.empty() && args[0] == "--version") {
+        std::cout << "vellicor-conf " << vellicor::cli::VersionText << '\n';
+        return 0;
+    }
     vellicor::InstallLeftoverCleanup();
     try {
         std::string note;
@@ -199,7 +203,7 @@ int main(int argc, char** argv) {
         std::cerr << "vellicor-conf: warning: " << warning.what() << '\n';
         return kSavedNotReloaded;
     } catch (const UsageError& error) {
-        std::cerr << "vellicor-conf: " << error.what() << '\n' << vellicor::cli::UsageText;
+        std::cerr << vellicor::cli::UsageErrorLine(error.what()) << '\n';
         return 2;
     } catch (const std::exception& error) {
         std::cerr << "vellicor-conf: " << error.what() << '\n';

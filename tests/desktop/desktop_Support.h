@@ -72,6 +72,7 @@ inline std::vector<InstalledFile> InstalledFiles(bool withWindow) {
         {"libexec/vellicor/vellicor-save-helper", true},
         {"share/polkit-1/actions/org.vellicor.save-configuration.policy", false},
         {"share/bash-completion/completions/vellicor-conf", false},
+        {"share/lintian/overrides/vellicor", false},
     };
     if (!std::string(VELLICOR_MANUAL_FOLDER).empty()) {  // built only where scdoc is installed
         files.push_back({"share/man/man1/vellicor.1.gz", false});

@@ -19,6 +19,21 @@ TEST_P(ManualPage, RendersWithoutWarnings) {
     EXPECT_EQ(run.err, "") << page;
     for (const char* heading : {"NAME", "SYNOPSIS", "DESCRIPTION", "EXIT STATUS", "FILES", "EXAMPLES"})
         EXPECT_NE(run.out.find(std::string("\n") + heading + "\n"), std::string::npos) << heading << " in " << page;
+    // The programs the save and the reload run, and the paths as the package installs them.
+    for (const char* seeAlso : {"pkexec(1)", "smbcontrol(1)", "testparm(1)"})
+        EXPECT_NE(run.out.find(seeAlso), std::string::npos) << seeAlso << " in " << page;
+    EXPECT_NE(run.out.find("/usr/libexec/vellicor/vellicor-save-helper"), std::string::npos) << page;
+    EXPECT_EQ(run.out.find("PREFIX"), std::string::npos) << page;
+}
+
+// A page is dated by the release, not by the day it was built, so every build of a release gives
+// the same page.
+TEST_P(ManualPage, IsDatedByTheRelease) {
+    if (std::string(VELLICOR_MANUAL_FOLDER).empty()) GTEST_SKIP() << "scdoc was not found: no manual pages built";
+    std::string roff = std::string(VELLICOR_MANUAL_FOLDER) + "/" + GetParam();
+    roff.resize(roff.size() - 3);  // the page before it was compressed
+    const std::set<std::string> dates = Matches(ReadBytes(roff), "^\\.TH \"[^\"]*\" \"1\" \"([^\"]*)\"");
+    EXPECT_EQ(dates, (std::set<std::string>{VELLICOR_RELEASE_DATE})) << roff;
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, ManualPage, testing::Values("vellicor.1.gz", "vellicor-conf.1.gz"),

@@ -60,6 +60,45 @@ TEST_F(Package, DependsOnWhatItsProgramsLinkAndRecommendsSamba) {
         EXPECT_NE(depends.find("libqt6widgets6"), std::string::npos) << depends;
     }
     EXPECT_NE(Field("Recommends").find("samba-common-bin"), std::string::npos);
+    // smbd -b and smbcontrol, for the helper's folder and the reload, come with the server.
+    EXPECT_EQ(Field("Suggests"), "samba\n");
+}
+
+TEST_F(Package, DescribesItselfInPlainLines) {
+    const std::string description = Field("Description");
+    ASSERT_NE(description.find('\n'), std::string::npos) << description;
+    EXPECT_EQ(description.find(';'), std::string::npos) << description;
+    EXPECT_EQ(description.find("\n \n"), std::string::npos) << "an empty line\n" << description;
+    EXPECT_NE(description.find("\n vellicor-conf drives the same model from a shell.\n"), std::string::npos)
+        << description;
+}
+
+// A name and an address, outside the domains reserved for examples and tests.
+TEST_F(Package, NamesAMaintainerOutsideTheReservedDomains) {
+    const std::string maintainer = Field("Maintainer");
+    const std::regex address("^[^<\n]+ <[^@<>\\s]+@([^@<>\\s]+)>\n$");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(maintainer, match, address)) << maintainer;
+    for (const char* reserved : {".invalid", ".example", ".test", ".localhost", ".local"})
+        EXPECT_FALSE(match[1].str().ends_with(reserved)) << maintainer;
+}
+
+TEST_F(Package, CarriesItsLicenceInDebiansForm) {
+    const fs::path root = folder_->Path() / "licence";
+    const RunResult unpack = RunProgram({FindTool("dpkg"), "-x", packages_[0].string(), root.string()}, kLimit);
+    ASSERT_TRUE(unpack.Succeeded()) << DescribeFailure(unpack, kLimit) << unpack.err;
+    const std::string copyright = ReadBytes(root / "usr/share/doc/vellicor/copyright");
+    EXPECT_EQ(copyright.rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0), 0u);
+    // Every licence a Files paragraph names has its own paragraph with its text.
+    const std::set<std::string> named = Matches(copyright, "^Files: [^\n]*\n(?:[^\n]+\n)*?License: ([^\n]+)\n");
+    EXPECT_EQ(named, (std::set<std::string>{"GPL-3+", "BSD-3-clause", "Expat"})) << copyright;
+    for (const std::string& licence : named)
+        EXPECT_NE(copyright.find("\n\nLicense: " + licence + "\n "), std::string::npos) << licence;
+    EXPECT_NE(copyright.find("/usr/share/common-licenses/GPL-3"), std::string::npos);
+    EXPECT_EQ(copyright.find("proprietary"), std::string::npos);
+    const std::string source = ReadBytes(std::string(VELLICOR_SOURCE_FOLDER) + "/COPYING");
+    EXPECT_NE(source.find("GNU GENERAL PUBLIC LICENSE\n                       Version 3, 29 June 2007"),
+              std::string::npos);
 }
 
 TEST_F(Package, UnpacksTheInstalledFilesBelowUsr) {
@@ -83,13 +122,23 @@ TEST_F(Package, UnpacksTheInstalledFilesBelowUsr) {
     EXPECT_NE(policy.find(">/usr/libexec/vellicor/vellicor-save-helper<"), std::string::npos) << policy;
 }
 
-TEST_F(Package, LintianFindsNoError) {
+// No error or warning, and of lintian's notes neither a hardening nor a spelling one: the programs
+// are built hardened, and Samba's own misspelt parameter names are overridden. A Debug build has
+// the sanitizers in place of _FORTIFY_SOURCE, which needs an optimised build.
+TEST_F(Package, LintianFindsNoErrorWarningOrHardeningNote) {
     const std::string lintian = FindTool("lintian");
     if (lintian.empty()) GTEST_SKIP() << "lintian is not installed";
-    const RunResult run = RunQuietly({lintian, "--tag-display-limit", "0", packages_[0].string()}, folder_->Path());
+    const RunResult run =
+        RunQuietly({lintian, "--display-info", "--tag-display-limit", "0", packages_[0].string()}, folder_->Path());
     ASSERT_FALSE(run.timedOut) << DescribeFailure(run, kLimit);
     std::cout << "lintian says:\n" << run.out << run.err;
     EXPECT_EQ(run.out.find("E: "), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("W: "), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("spelling-error"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("unused override"), std::string::npos) << run.out;
+    std::set<std::string> hardening = Matches(run.out, "(hardening-[a-z-]+)");
+    if (!VELLICOR_FORTIFIED) hardening.erase("hardening-no-fortify-functions");
+    EXPECT_TRUE(hardening.empty()) << run.out;
 }
 
 } // namespace

@@ -24,10 +24,12 @@ TEST_P(Validated, ByItsValidatorWithoutAComplaint) {
     const testfiles::TempFolder home("vellicor-validate");
     const RunResult run = RunQuietly(argv, home.Path());
     EXPECT_TRUE(run.Succeeded()) << DescribeFailure(run, kLimit) << run.out << run.err;
-    // Both print hints and warnings too, which we do not leave either.
+    // Both pass a file they still have hints, notes or warnings for, which we do not leave either
+    // (appstreamcli's pedantic notes, such as an id with capitals, excepted).
     const std::string said = run.out + run.err;
-    EXPECT_EQ(said.find("warning"), std::string::npos) << said;
-    EXPECT_EQ(said.find("error"), std::string::npos) << said;
+    for (const char* complaint : {"hint", "warning", "error"})
+        EXPECT_EQ(said.find(complaint), std::string::npos) << said;
+    EXPECT_TRUE(Matches(said, "^([EWI]): ").empty()) << said;
 }
 
 INSTANTIATE_TEST_SUITE_P(DesktopFiles, Validated,

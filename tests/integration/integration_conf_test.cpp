@@ -273,22 +273,33 @@ TEST_F(ConfTest, AFailedWriteOfTheOutputIsAnError) {
     }
 }
 
-TEST_F(ConfTest, UsageErrorsExitWithTwoAndTheUsage) {
+// A usage error is one line that names the fault and points to --help; the whole usage is --help's.
+TEST_F(ConfTest, UsageErrorsExitWithTwoAndOneLine) {
     const std::vector<std::vector<std::string>> cases = {
         {}, {"frobnicate", file}, {"list"}, {"list", file, "x"}, {"show", file, "a", "b"},
-        {"set", file, "data"}, {"set", file, "data", "path"}, {"resave", file}};
+        {"set", file, "data"}, {"set", file, "data", "path"}, {"resave", file}, {"list", file, "--bogus"}};
     for (const auto& args : cases) {
         SCOPED_TRACE(args.empty() ? "(none)" : args[0]);
         const std::string before = ReadBytes(file);
         const Result r = Conf(args);
         EXPECT_EQ(r.status, 2);
-        EXPECT_NE(r.err.find("Usage: vellicor-conf"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.rfind("vellicor-conf: ", 0), 0u) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "more than one line:\n" << r.err;
+        EXPECT_NE(r.err.find("vellicor-conf --help"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
         EXPECT_EQ(ReadBytes(file), before);
     }
     const Result help = Conf({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Usage: vellicor-conf", 0), 0u);
     EXPECT_EQ(help.err, "");
+}
+
+TEST_F(ConfTest, VersionIsTheRelease) {
+    const Result version = Conf({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "vellicor-conf Beta-Version " VELLICOR_VERSION "\n");
+    EXPECT_EQ(version.err, "");
 }
 
 } // namespace

@@ -24,6 +24,13 @@ protected:
             GTEST_SKIP() << "smbd did not start on 127.0.0.1:" << server_.Port() << ": " << server_.Output();
     }
 
+    // Nothing the server started outlives the test: smbd's on-demand helpers end with it.
+    void TearDown() override {
+        server_.Stop();
+        const std::vector<processes::Found> left = server_.Remaining();
+        EXPECT_TRUE(left.empty()) << "still running:\n" << processes::Describe(left);
+    }
+
     Result Conf(const std::vector<std::string>& args) { return integration::Conf(args, (folder_.Path() / "tmp").string()); }
 
     TempFolder folder_;

@@ -1,7 +1,8 @@
 #pragma once
 // Debian's smbd on 127.0.0.1, on a port of its own, with a private configuration and private state,
 // lock, pid, cache and log folders under a given folder: no system service is touched. Used by the
-// end-to-end tests of the command line and of the window, which skip when it cannot start.
+// end-to-end tests of the command line and of the window, which skip when it cannot start. Stop ends
+// smbd and every process it started, the on-demand RPC helpers (samba-dcerpcd, rpcd_*) included.
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -15,7 +16,9 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "ProcessScan.h"
 #include "ProgramRunner.h"
 
 namespace live_smbd {
@@ -112,14 +115,22 @@ public:
     }
 
     void Stop() {
-        if (pid_ <= 0) return;
-        ::kill(-pid_, SIGTERM);
-        int status = 0;
-        for (int i = 0; i < 100 && ::waitpid(pid_, &status, WNOHANG) == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ::kill(-pid_, SIGKILL);
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
+        if (pid_ > 0) {
+            ::kill(-pid_, SIGTERM);
+            int status = 0;
+            for (int i = 0; i < 100 && ::waitpid(pid_, &status, WNOHANG) == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            ::kill(-pid_, SIGKILL);
+            ::waitpid(pid_, &status, 0);
+            pid_ = -1;
+        }
+        EndHelpers();
+    }
+
+    // What still runs with this server's configuration on its command line; empty once Stop is done.
+    std::vector<vellicor::processes::Found> Remaining() const {
+        return configuration_.empty() ? std::vector<vellicor::processes::Found>{}
+                                      : vellicor::processes::Naming(configuration_);
     }
 
     // The share list smbclient prints, or "" while the server does not answer.
@@ -149,6 +160,18 @@ public:
     const std::filesystem::path& Root() const { return root_; }
 
 private:
+    // smbd starts samba-dcerpcd and its rpcd_* workers on demand in a session of their own, out of
+    // reach of the process group: they are found by the configuration they were given.
+    void EndHelpers() {
+        if (configuration_.empty()) return;
+        for (const int signal : {SIGTERM, SIGKILL}) {
+            const std::vector<vellicor::processes::Found> left = vellicor::processes::Naming(configuration_);
+            if (left.empty()) return;
+            for (const vellicor::processes::Found& process : left) ::kill(process.pid, signal);
+            vellicor::processes::LeftNaming(configuration_, std::chrono::milliseconds(3000));
+        }
+    }
+
     std::filesystem::path root_;
     std::string configuration_;
     int port_ = 0;

@@ -60,6 +60,11 @@ private slots:
                  QString::fromStdString("Samba reloaded " + conf + "."));
         QVERIFY2(server.Lists("archive", true), server.Listing().c_str());
         QVERIFY2(server.Lists("data", false), server.Listing().c_str());
+
+        // Nothing the server started outlives the test: smbd's on-demand helpers end with it.
+        server.Stop();
+        const std::vector<vellicor::processes::Found> left = server.Remaining();
+        QVERIFY2(left.empty(), vellicor::processes::Describe(left).c_str());
     }
 };
 

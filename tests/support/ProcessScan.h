@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The processes of this machine whose command line holds a given text (a test's private configuration
+// file, say): what a test looks for at its end, so that nothing it started outlives it.
+#include <unistd.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vellicor::processes {
+
+struct Found {
+    pid_t pid;
+    std::string commandLine;  // its arguments joined by blanks
+};
+
+// Every process (other than this one) whose arguments, joined by blanks, contain text.
+inline std::vector<Found> Naming(const std::string& text) {
+    std::vector<Found> found;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const pid_t pid = static_cast<pid_t>(std::atol(name.c_str()));
+        if (pid == ::getpid()) continue;
+        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+        std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (char& c : line)
+            if (c == '\0') c = ' ';
+        if (line.find(text) != std::string::npos) found.push_back({pid, line});
+    }
+    return found;
+}
+
+// Naming(text) once a process that was just sent a signal has had a moment to go; empty when none is left.
+inline std::vector<Found> LeftNaming(const std::string& text,
+                                     std::chrono::milliseconds patience = std::chrono::milliseconds(3000)) {
+    const auto end = std::chrono::steady_clock::now() + patience;
+    std::vector<Found> left = Naming(text);
+    while (!left.empty() && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        left = Naming(text);
+    }
+    return left;
+}
+
+// One line per process, for a failure's message.
+inline std::string Describe(const std::vector<Found>& found) {
+    std::string text;
+    for (const Found& process : found) text += std::to_string(process.pid) + ": " + process.commandLine + "\n";
+    return text;
+}
+
+} // namespace vellicor::processes
