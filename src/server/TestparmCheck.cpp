@@ -138,6 +138,48 @@ bool WarningKind(const std::string& line) {
            StartsWith(line, "WARNING: No path in service");
 }
 
+// Whether a line of testparm's begins a message of its own: a word in capitals ("WARNING:"), a
+// function's name ("set_variable_helper(", "lpcfg_do_global_parameter:"), or a sentence Samba's
+// loading prints. Any other line goes on with the message before it: the advice that follows
+// "WARNING: socket options = ..." runs over eighteen lines, a blank one among them.
+bool StartsMessage(const std::string& line) {
+    if (Noise(line)) return true;
+    std::size_t word = 0;
+    while (word < line.size() && std::isupper(static_cast<unsigned char>(line[word]))) ++word;
+    if (word >= 2 && word < line.size() && line[word] == ':') return true;
+    std::size_t name = 0;
+    bool joined = false;  // a function's name holds "_" or "." (params.c:Parameter())
+    for (; name < line.size(); ++name) {
+        const unsigned char c = static_cast<unsigned char>(line[name]);
+        if (c == '_' || c == '.') joined = true;
+        else if (!std::isalnum(c)) break;
+    }
+    if (joined && name < line.size() && (line[name] == ':' || line[name] == '(')) return true;
+    static const char* const sentences[] = {"Ignoring ", "Global parameter ", "Unable to ", "Invalid ", "Can't ",
+                                            "Cannot ", "Failed ", "Error ", "Unknown ", "Service "};
+    for (const char* sentence : sentences)
+        if (StartsWith(line, sentence)) return true;
+    return false;
+}
+
+// testparm's messages, one a line: a message printed over several lines is read as one, its lines
+// joined by a blank.
+std::vector<std::string> Messages(const std::string& err) {
+    std::vector<std::string> messages;
+    bool open = false;  // whether the last message may go on in the next line
+    for (const std::string& raw : Lines(err)) {
+        const std::string line = Trimmed(raw);
+        if (line.empty()) continue;
+        if (open && !StartsMessage(line)) {
+            messages.back() += ' ' + line;
+            continue;
+        }
+        messages.push_back(line);
+        open = !Noise(line);
+    }
+    return messages;
+}
+
 // "lpcfg_do_global_parameter: WARNING: ..." reads as "WARNING: ...": the function is not the user's.
 std::string WithoutFunctionName(const std::string& line) {
     const auto colon = line.find(": ");
@@ -221,8 +263,7 @@ ConfigurationCheck ReadTestparmRun(const RunResult& Run, const std::string& Byte
     check.Loaded = Run.err.find("Loaded services file OK.") != std::string::npos ||
                    (Run.exitCode == 0 && Run.err.find("Error loading services.") == std::string::npos);
     const std::vector<FileLine> lines = ReadLines(Bytes);
-    for (const std::string& raw : Lines(Run.err)) {
-        const std::string line = Trimmed(raw);
+    for (const std::string& line : Messages(Run.err)) {
         if (Noise(line)) continue;
         CheckMessage message{WithoutFunctionName(line), LineOf(line, lines)};
         (check.Loaded || WarningKind(line) ? check.Warnings : check.Errors).push_back(std::move(message));
