@@ -114,6 +114,17 @@ TEST_F(TestparmCheckTest, TheSocketOptionsAdviceIsOneWarning) {
     EXPECT_EQ(advice.rfind("WARNING: socket options = TCP_NODELAY", 0), 0u) << advice;
     EXPECT_NE(advice.find("can degrade it by just as much"), std::string::npos) << advice;
     EXPECT_EQ(advice.find('\n'), std::string::npos);
+    EXPECT_EQ(check.Warnings[1].Line, 2);
+}
+
+TEST_F(TestparmCheckTest, AMessageGivenAgainNamesTheNextLineOfItsKind) {
+    const std::string bytes = "[global]\n   workgroup = W\n[data]\n   path = /srv\n   frobnicate = 1\n"
+                              "[more]\n   path = /srv\n   frobnicate = 1\n";
+    const ConfigurationCheck check = CheckWithTestparm(bytes, Target());
+    std::vector<std::pair<std::string, int>> found;
+    for (const CheckMessage& message : check.Warnings)
+        if (message.Text.find("frobnicate") != std::string::npos) found.emplace_back("frobnicate", message.Line);
+    EXPECT_EQ(found, (std::vector<std::pair<std::string, int>>{{"frobnicate", 5}, {"frobnicate", 8}}));
 }
 
 // Messages as testparm prints them: which lines go on with the one before, and which begin one.
