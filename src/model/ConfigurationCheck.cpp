@@ -20,6 +20,47 @@ void MarkNew(std::vector<CheckMessage>& after, const std::vector<CheckMessage>& 
     }
 }
 
+std::string Trimmed(std::string text) {
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// The lines of Bytes, trimmed, counted from 1 (index 0 unused).
+std::vector<std::string> TrimmedLines(const std::string& bytes) {
+    std::vector<std::string> lines{""};
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        const std::size_t end = std::min(bytes.find('\n', start), bytes.size());
+        lines.push_back(Trimmed(bytes.substr(start, end - start)));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// Samba stops reading a file at the first value it refuses: what the file said after that line was
+// never checked. A message of After about a line that stood there unread in Before, word for word, is
+// the file's, not the edit's (an edit that mends the first error shows the next one).
+void MarkUnreadAsOld(ConfigurationCheck& after, const ConfigurationCheck& before, const std::string& afterBytes,
+                     const std::string& beforeBytes) {
+    if (before.Loaded || before.Skipped || after.Skipped || before.Errors.empty()) return;
+    const int stoppedAt = before.Errors.back().Line;  // the one that ended the load comes last
+    if (stoppedAt <= 0) return;                        // where Samba stopped is not known
+    const std::vector<std::string> was = TrimmedLines(beforeBytes), now = TrimmedLines(afterBytes);
+    std::unordered_map<std::string, std::size_t> unread;
+    for (std::size_t line = static_cast<std::size_t>(stoppedAt) + 1; line < was.size(); ++line)
+        if (!was[line].empty()) ++unread[was[line]];
+    for (std::vector<CheckMessage>* messages : {&after.Errors, &after.Warnings})
+        for (CheckMessage& message : *messages) {
+            if (!message.New || message.Line <= 0 || static_cast<std::size_t>(message.Line) >= now.size()) continue;
+            const auto found = unread.find(now[static_cast<std::size_t>(message.Line)]);
+            if (found == unread.end() || found->second == 0) continue;
+            --found->second;
+            message.New = false;
+        }
+}
+
 } // namespace
 
 void CompareWithBefore(ConfigurationCheck& After, const ConfigurationCheck& Before) {
@@ -41,7 +82,9 @@ ConfigurationCheck CheckAgainstBefore(const ConfigurationChecker& Check, const s
     std::future<ConfigurationCheck> before = std::async(std::launch::async, Check, *Before, BeforeFile);
     ConfigurationCheck after = Check(Bytes, Target);
     try {
-        CompareWithBefore(after, before.get());
+        const ConfigurationCheck was = before.get();
+        CompareWithBefore(after, was);
+        MarkUnreadAsOld(after, was, Bytes, *Before);
     } catch (const std::exception&) {
         // Without the file as it was, every message stays the edit's to answer for.
     }

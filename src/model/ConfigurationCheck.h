@@ -34,8 +34,10 @@ using ConfigurationChecker = std::function<ConfigurationCheck(const std::string&
 void CompareWithBefore(ConfigurationCheck& After, const ConfigurationCheck& Before);
 
 // The check of Bytes, to be written to Target, against the file as it stood (Before, as read from
-// BeforeFile): the two run at once, and the result's messages are marked new or not. Without Before,
-// or with Before equal to Bytes, only one check runs (every message new, or none).
+// BeforeFile): the two run at once, and the result's messages are marked new or not. A message about
+// a line that Before held word for word after the one Samba stopped at is not new either: Samba
+// never read it there. Without Before, or with Before equal to Bytes, only one check runs (every
+// message new, or none).
 ConfigurationCheck CheckAgainstBefore(const ConfigurationChecker& Check, const std::string& Bytes,
                                       const std::string& Target, const std::optional<std::string>& Before,
                                       const std::string& BeforeFile);

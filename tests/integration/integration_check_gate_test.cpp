@@ -75,6 +75,21 @@ TEST_F(CheckGateTest, AnEditThatAddsNoErrorToABrokenFileIsWrittenWithOneLine) {
     EXPECT_EQ(ReadBytes(copy), ReadBytes(file));
 }
 
+TEST_F(CheckGateTest, MendingTheFirstErrorIsNotRefusedForTheNextOne) {
+    // Samba stops at the first value it refuses: the second one was never read before the edit.
+    const std::string file =
+        files.Write("smb.conf", "[global]\n   security = share\n[data]\n   path = /srv/data\n   guest ok = maybe\n");
+    const Result r = Conf({"set", file, "global", "security=user"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(SplitLines(r.err),
+              std::vector<std::string>{"vellicor-conf: " + file +
+                                       " already had 1 error Samba reports (unchanged by this edit); see \"vellicor-conf "
+                                       "check " + file + "\""});
+    EXPECT_NE(ReadBytes(file).find("security = USER"), std::string::npos);
+    const std::vector<std::string> after = TestparmSays(file);
+    EXPECT_NE(std::find(after.begin(), after.end(), "set_variable_helper(maybe): value is not boolean!"), after.end());
+}
+
 TEST_F(CheckGateTest, WarningsTheFileHadAreSaidOnlyWithVerboseAndEachOnOneLine) {
     const std::string file = files.Write(
         "smb.conf", "[global]\n   socket options = TCP_NODELAY SO_RCVBUF=8192 SO_SNDBUF=8192\n[data]\n   path = /srv/data\n");

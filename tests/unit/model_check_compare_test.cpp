@@ -159,6 +159,50 @@ TEST(CheckComparison, TheFileAsItStoodIsCheckedFromItsOwnPlaceAndOnlyWhenItDiffe
     }
 }
 
+// Reads as Samba does: a line holding "bad" ends the reading, an error about that line; a line holding
+// "odd" read before it is a warning.
+ConfigurationCheck StopsAtTheFirstBadLine(const std::string& bytes, const std::string&) {
+    ConfigurationCheck check;
+    int number = 0;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        const std::size_t end = std::min(bytes.find('\n', start), bytes.size());
+        const std::string line = bytes.substr(start, end - start);
+        start = end + 1;
+        ++number;
+        if (line.find("odd") != std::string::npos) check.Warnings.push_back({"odd " + line, number});
+        if (line.find("bad") != std::string::npos) {
+            check.Errors.push_back({"refused " + line, number});
+            check.Loaded = false;
+            break;
+        }
+    }
+    return check;
+}
+
+TEST(CheckComparison, WhatSambaNeverReadBeforeTheEditIsNotTheEdits) {
+    const struct {
+        const char* name;
+        const char* before;
+        const char* after;
+        std::vector<bool> errors, warnings;
+    } cases[] = {
+        {"the first error mended shows the next", "a = bad1\nb = odd\nc = bad2\n", "a = good\nb = odd\nc = bad2\n",
+         {false}, {false}},
+        {"an error added before the first", "x = 1\na = bad1\nc = bad2\n", "x = bad0\na = bad1\nc = bad2\n", {true}, {}},
+        {"the next one changed as well", "a = bad1\nc = bad2\n", "a = good\nc = bad3\n", {true}, {}},
+        {"a line the first error stood before", "c = bad2\na = bad1\n", "c = good\na = bad1\nd = bad2\n", {false}, {}},
+        {"a line added after the first error, mended", "a = bad1\n", "a = good\nc = bad2\n", {true}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ConfigurationCheck check =
+            CheckAgainstBefore(StopsAtTheFirstBadLine, c.after, "/t", std::string(c.before), "/t");
+        EXPECT_EQ(NewMarks(check.Errors), c.errors);
+        EXPECT_EQ(NewMarks(check.Warnings), c.warnings);
+    }
+}
+
 TEST(CheckComparison, ABeforeCheckThatThrowsLeavesEveryMessageNew) {
     const ConfigurationChecker check = [](const std::string& bytes, const std::string&) {
         if (bytes == "before") throw std::runtime_error("no answer");
