@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Takes the screenshots of the save flow's dialogs, the review of changes and the restore dialog
-# under a virtual X server, on a file Samba refuses (security = share):
+# under a virtual X server, on a file an edit makes Samba refuse (security = share, typed in the raw view):
 #   bash scripts/screenshots-review.sh [BUILD_DIR] [OUTPUT_DIR]
 # Called by screenshots.sh; runs alone too. Needs Xvfb, xdotool and ImageMagick.
 set -euo pipefail
@@ -14,7 +14,6 @@ cat > "$review/smb.conf" <<EOF
 [global]
    workgroup = OFFICE
    server string = %h server
-   security = share
    guest account = nobody
 
 [data]
@@ -27,8 +26,8 @@ cat > "$review/smb.conf" <<EOF
    comment = Project files
 EOF
 # Two earlier versions, as earlier saves kept them.
-sed -e 's/security = share/security = user/' -e '/\[projects\]/,$d' "$review/smb.conf" > "$review/smb.conf.~1~"
-sed -e 's/security = share/security = user/' "$review/smb.conf" > "$review/smb.conf.~2~"
+sed -e '/\[projects\]/,$d' "$review/smb.conf" > "$review/smb.conf.~1~"
+sed -e 's/%h server/%h files/' "$review/smb.conf" > "$review/smb.conf.~2~"
 touch -d '2026-12-20 09:14' "$review/smb.conf.~1~"
 touch -d '2026-12-22 16:40' "$review/smb.conf.~2~"
 ASAN_OPTIONS=detect_leaks=0 QT_SCALE_FACTOR=$scale "$program" "$review/smb.conf" >/dev/null 2>&1 &
@@ -37,6 +36,10 @@ main=$(window_of "smb.conf - Vellicor")
 sleep 0.8
 focus_main; click 165 180; key ctrl+a
 xdotool type --delay 5 "BRANCH"; sleep 0.2
+# View > Raw Edit: a line Samba refuses, typed after the global section's header.
+focus_main; key alt+v; key r
+key ctrl+Home; key Down; key End; key Return
+xdotool type --delay 5 "   security = share"; sleep 0.2
 focus_main; key ctrl+s
 shot "$(window_of "^Samba's check$")" review-check
 key Escape

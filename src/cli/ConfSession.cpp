@@ -44,6 +44,26 @@ std::string Located(const std::string& target, const CheckMessage& message) {
     return message.Line ? target + " line " + std::to_string(message.Line) + ": " + text : target + ": " + text;
 }
 
+// What the check said of the edit: its new errors and warnings, and with Verbose those the file had
+// already, which would otherwise be said again at every save of a file that has them.
+void ReportCheck(const ConfigurationCheck& check, const std::string& target, bool saved, bool verbose) {
+    for (const CheckMessage& message : check.Errors)
+        if (message.New)
+            std::cerr << "vellicor-conf: " << (saved ? "written anyway: " : "") << Located(target, message) << '\n';
+        else if (verbose)
+            std::cerr << "vellicor-conf: already there: " << Located(target, message) << '\n';
+    for (const CheckMessage& message : check.Warnings)
+        if (message.New || verbose)
+            std::cerr << "vellicor-conf: warning: " << (message.New ? "" : "already there: ") << Located(target, message)
+                      << '\n';
+    if (!check.Note.empty()) std::cerr << "vellicor-conf: " << check.Note << '\n';
+}
+
+std::string AlreadyHadErrors(const std::string& file, std::size_t count) {
+    return file + " already had " + std::to_string(count) + (count == 1 ? " error" : " errors") +
+           " Samba reports (unchanged by this edit); see \"vellicor-conf check " + file + "\"";
+}
+
 } // namespace
 
 std::vector<ListedSection> ListedSectionsOf(const std::string& File) {
@@ -84,15 +104,13 @@ void ConfSession::Save(const std::string& Target, const WriteOptions& Write) {
         throw Error("cannot write " + Target + ": " + error.what());
     }
     const ConfigurationCheck& check = result.Check;
-    for (const CheckMessage& message : check.Errors)
-        std::cerr << "vellicor-conf: " << (result.Outcome == SaveOutcome::Saved ? "written anyway: " : "")
-                  << Located(Target, message) << '\n';
-    for (const CheckMessage& message : check.Warnings)
-        std::cerr << "vellicor-conf: warning: " << Located(Target, message) << '\n';
-    if (!check.Note.empty()) std::cerr << "vellicor-conf: " << check.Note << '\n';
+    ReportCheck(check, Target, result.Outcome == SaveOutcome::Saved, Write.Verbose);
+    const std::size_t old = OldCount(check.Errors);
+    if (old > 0)
+        std::cerr << "vellicor-conf: " << AlreadyHadErrors(document_.SourceFile(), old) << '\n';
     if (result.Outcome == SaveOutcome::CheckFailed)
-        throw Error("Samba's testparm cannot load the result, so " + Target +
-                    " was not written; give --force to write it anyway");
+        throw Error((old > 0 ? "the edit adds an error Samba reports, so " : "Samba's testparm cannot load the result, so ") +
+                    Target + " was not written; give --force to write it anyway");
     if (result.Outcome == SaveOutcome::ChangedOnDisk)
         throw Error(Target + " was changed by another program while it was locked; nothing was written");
     if (!result.Backup.Failure.empty())

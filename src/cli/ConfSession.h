@@ -52,9 +52,11 @@ public:
     vellicor::Document& Doc() { return document_; }
     const vellicor::Document& Doc() const { return document_; }
 
-    // The document's save to Target, checked by the installed testparm: its warnings, a skipped
-    // check and a backup not kept go to stderr. Throws Error, with nothing written, when testparm
-    // cannot load the result (unless Force), or when Target changed under the lock (a writer that
+    // The document's save to Target, checked by the installed testparm beside the file as opened:
+    // what the edit adds to its errors and warnings (with Verbose, the old ones too), one line for the
+    // errors the file had already, a skipped check and a backup not kept go to stderr. Throws Error,
+    // with nothing written, when the edit adds an error that keeps testparm from loading the result
+    // (unless Force), or when Target changed under the lock (a writer that
     // ignores it), or cannot be written (by this user: unless AsAdmin, which saves through the
     // administrator helper). With Reload, after the save, throws ReloadFailed when smbd did not reload.
     void Save(const std::string& Target, const WriteOptions& Write);

@@ -91,10 +91,9 @@ std::vector<ShownValue> TableValues(const std::string& WorkFile, const std::stri
     std::vector<ShownValue> values;
     auto add = [&](std::size_t row, const auto& record, const std::string& where) {
         const TParmEntry& entry = ParmTable[row];
-        Text text = FieldText(entry, record);
-        if (!text || text->empty()) return;
+        const Text text = FieldText(entry, record);
         const TRowGroup group = GroupOf(row);
-        ShownValue shown{entry.Name, std::nullopt, *text, "default"};
+        ShownValue shown{entry.Name, std::nullopt, text.value_or(""), "default"};
         std::optional<std::string> meaning;
         if (const auto applied = AppliedLineOf(profile, where, group)) {
             meaning = ServerMeaning(ParmTable[applied->Row], applied->Text);
@@ -106,9 +105,11 @@ std::vector<ShownValue> TableValues(const std::string& WorkFile, const std::stri
                 shown.From = "global";
             }
         }
+        // An empty value the file sets is shown as set ("comment ="); an empty default is no value.
+        if (shown.Value.empty() && !shown.Spelt) return;
         // A value the field cannot hold (a flag's "auto") is shown as the server has it.
         if (!meaning) meaning = row < FirstLocalRow ? DefaultMeaningOfGroup(row) : inherited.Meaning.at(row - FirstLocalRow);
-        if (!IsTextRow(entry) && meaning && meaning != ServerMeaning(entry, *text)) shown.Value = *meaning;
+        if (!IsTextRow(entry) && meaning && meaning != ServerMeaning(entry, shown.Value)) shown.Value = *meaning;
         values.push_back(std::move(shown));
     };
     if (global) {

@@ -15,7 +15,7 @@ struct ShownValue {
 };
 
 // Every field of the table for the loaded section (Globals, or CurrentService after LoadService), by
-// its primary name; absent and empty texts left out.
+// its primary name; a field without a value is left out, unless the file sets it, to an empty value.
 std::vector<ShownValue> TableValues(const std::string& WorkFile, const std::string& Section);
 // The keys the section sets that the table has no row for, as the file has them.
 std::vector<ShownValue> OtherKeys(const std::string& WorkFile, const std::string& Section);

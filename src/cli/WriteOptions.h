@@ -7,6 +7,7 @@ struct WriteOptions {
     bool Force = false;    // --force: write what testparm cannot load (and each command's own meaning)
     bool AsAdmin = false;  // --as-admin: the last step of the save through pkexec and the administrator helper
     bool Reload = false;   // --reload: after a successful save, make the smbd that reads the file reload it
+    bool Verbose = false;  // --verbose: also what Samba's check says of the file as it was before the edit
 };
 
 } // namespace vellicor::cli

@@ -118,7 +118,7 @@ int Run(const std::vector<std::string>& all) {
         } else if (!optionsEnd && arg == "--reload" && form->writes) {
             options.write.Reload = true;
         } else if (!optionsEnd && arg == "--verbose") {
-            options.verbose = true;
+            options.verbose = options.write.Verbose = true;
         } else if (!optionsEnd && arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
             throw UsageError("\"" + command + "\" takes no option " + cli::Quoted(arg));
         } else {

@@ -1,7 +1,9 @@
 #pragma once
 // What the installed Samba said of the bytes a save is about to write. The model only carries it;
 // the server library asks testparm (TestparmCheck.h), and the front ends show it.
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,9 @@ namespace vellicor {
 struct CheckMessage {
     std::string Text;
     int Line = 0;  // the line of the file it refers to, counted from 1; 0 when none is known
+    // Not said of the file as it stood before the edit (CompareWithBefore); true when nothing was
+    // compared, since then every message is the edit's to answer for.
+    bool New = true;
 };
 
 struct ConfigurationCheck {
@@ -20,7 +25,28 @@ struct ConfigurationCheck {
     std::string Note;                    // one line for the user, or empty
 };
 
-// Checks Bytes as the content of Target (whose folder relative includes are read from).
+// Checks Bytes as the content of Target (whose folder relative includes are read from). A save may
+// run two at once, on two threads (CheckAgainstBefore).
 using ConfigurationChecker = std::function<ConfigurationCheck(const std::string& Bytes, const std::string& Target)>;
+
+// Marks which messages of After are the edit's: those Before did not have, or had fewer times. Messages
+// match by their text alone, as a multiset; their lines are left out, since an edit moves lines.
+void CompareWithBefore(ConfigurationCheck& After, const ConfigurationCheck& Before);
+
+// The check of Bytes, to be written to Target, against the file as it stood (Before, as read from
+// BeforeFile): the two run at once, and the result's messages are marked new or not. A message about
+// a line that Before held word for word after the one Samba stopped at is not new either: Samba
+// never read it there. Without Before, or with Before equal to Bytes, only one check runs (every
+// message new, or none).
+ConfigurationCheck CheckAgainstBefore(const ConfigurationChecker& Check, const std::string& Bytes,
+                                      const std::string& Target, const std::optional<std::string>& Before,
+                                      const std::string& BeforeFile);
+
+// Whether the check stops a save: Samba cannot load the bytes, and one of their errors is new. A file
+// that could not be loaded before and gains no error is no worse for the edit.
+bool AddsErrors(const ConfigurationCheck& Check);
+
+// How many of Check's messages were there before the edit.
+std::size_t OldCount(const std::vector<CheckMessage>& Messages);
 
 } // namespace vellicor

@@ -43,7 +43,7 @@ struct SaveOptions {
 
 enum class SaveOutcome {
     Saved,          // written; Check may hold warnings, Backup a failure to report
-    CheckFailed,    // nothing written: Check.Errors say why Samba cannot load it (SaveAnyway goes on)
+    CheckFailed,    // nothing written: Samba cannot load it, for Check.Errors marked New (SaveAnyway goes on)
     ChangedOnDisk,  // nothing written: the file is no longer what was opened or saved (Overwrite goes on)
 };
 
@@ -141,7 +141,8 @@ public:
     // Copies out to Target, which becomes the document's source.
     void SaveAs(const std::string& Target);
 
-    // The one save of both front ends: the check of the bytes (Options.Check) -> the lock on Target's
+    // The one save of both front ends: the check of the bytes, beside that of the source as opened
+    // (Options.Check, CheckAgainstBefore: only an error the edit adds stops the save) -> the lock on Target's
     // folder (unless Options.Held covers it) -> for the document's own source, the re-check that the
     // file is still what was opened or last saved -> the numbered backup of the old content -> the
     // copy out, whose rename happens only after a last look at the file. A result other than Saved

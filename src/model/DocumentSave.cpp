@@ -44,12 +44,12 @@ SaveResult Document::WriteOut(const std::string& Target, const SaveOptions& Opti
     const std::string bytes = OutputBytes();
 
     if (Options.Check) {
-        result.Check = Options.Check(bytes, Target);
+        result.Check = CheckAgainstBefore(Options.Check, bytes, Target, disk_, source_);
     } else {
         result.Check.Skipped = true;
         result.Check.Note = "the file was not checked with Samba's testparm.";
     }
-    if (!result.Check.Loaded && !Options.SaveAnyway) {
+    if (AddsErrors(result.Check) && !Options.SaveAnyway) {
         result.Outcome = SaveOutcome::CheckFailed;
         return result;
     }

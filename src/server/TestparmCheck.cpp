@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <optional>
 #include <sstream>
+#include <unordered_map>
 #include <unistd.h>
 
 #include "FileIo.h"
@@ -86,12 +87,24 @@ bool SameValue(const std::string& a, const std::string& b) {
            });
 }
 
+// "WARNING: socket options = ...": the name of a parameter whose setting the message repeats.
+std::optional<std::string> RepeatedSetting(const std::string& message) {
+    if (message.rfind("WARNING: ", 0) != 0) return std::nullopt;
+    auto name = Between(message, "WARNING: ", " = ");
+    if (!name || name->empty()) return std::nullopt;
+    for (char c : *name)
+        if (!std::isalpha(static_cast<unsigned char>(c)) && c != ' ') return std::nullopt;
+    return name;
+}
+
 // The line a message of testparm is about, found from the parameter or value it names: testparm
-// reads the file without counting lines.
-int LineOf(const std::string& message, const std::vector<FileLine>& lines) {
+// reads the file without counting lines. Earlier is how many messages of the same text came before
+// it, each about an earlier line of the kind.
+int LineOf(const std::string& message, const std::vector<FileLine>& lines, int earlier) {
     if (auto service = Between(message, "No path in service ", " - ")) {
         for (std::size_t i = 0; i < lines.size(); ++i)
-            if (lines[i].header && SameValue(lines[i].section, *service)) return static_cast<int>(i + 1);
+            if (lines[i].header && SameValue(lines[i].section, *service) && earlier-- == 0)
+                return static_cast<int>(i + 1);
         return 0;
     }
     std::optional<std::string> key, value;
@@ -104,6 +117,8 @@ int LineOf(const std::string& message, const std::vector<FileLine>& lines) {
     } else if (auto global = Between(message, "Global parameter ", " found in service section!")) {
         key = global;
         serviceOnly = true;
+    } else if (auto setting = RepeatedSetting(message)) {
+        key = setting;
     } else {
         key = Between(message, "\"", "\"");
     }
@@ -114,6 +129,7 @@ int LineOf(const std::string& message, const std::vector<FileLine>& lines) {
         if (line.key.empty() || (serviceOnly && line.global)) continue;
         if (key && line.key != folded) continue;
         if (value && !SameValue(line.value, *value)) continue;
+        if (earlier-- > 0) continue;
         return static_cast<int>(i + 1);
     }
     return 0;
@@ -136,6 +152,48 @@ bool WarningKind(const std::string& line) {
            line.find("is deprecated") != std::string::npos ||
            line.find("found in service section!") != std::string::npos || StartsWith(line, "NOTE:") ||
            StartsWith(line, "WARNING: No path in service");
+}
+
+// Whether a line of testparm's begins a message of its own: a word in capitals ("WARNING:"), a
+// function's name ("set_variable_helper(", "lpcfg_do_global_parameter:"), or a sentence Samba's
+// loading prints. Any other line goes on with the message before it: the advice that follows
+// "WARNING: socket options = ..." runs over eighteen lines, a blank one among them.
+bool StartsMessage(const std::string& line) {
+    if (Noise(line)) return true;
+    std::size_t word = 0;
+    while (word < line.size() && std::isupper(static_cast<unsigned char>(line[word]))) ++word;
+    if (word >= 2 && word < line.size() && line[word] == ':') return true;
+    std::size_t name = 0;
+    bool joined = false;  // a function's name holds "_" or "." (params.c:Parameter())
+    for (; name < line.size(); ++name) {
+        const unsigned char c = static_cast<unsigned char>(line[name]);
+        if (c == '_' || c == '.') joined = true;
+        else if (!std::isalnum(c)) break;
+    }
+    if (joined && name < line.size() && (line[name] == ':' || line[name] == '(')) return true;
+    static const char* const sentences[] = {"Ignoring ", "Global parameter ", "Unable to ", "Invalid ", "Can't ",
+                                            "Cannot ", "Failed ", "Error ", "Unknown ", "Service "};
+    for (const char* sentence : sentences)
+        if (StartsWith(line, sentence)) return true;
+    return false;
+}
+
+// testparm's messages, one a line: a message printed over several lines is read as one, its lines
+// joined by a blank.
+std::vector<std::string> Messages(const std::string& err) {
+    std::vector<std::string> messages;
+    bool open = false;  // whether the last message may go on in the next line
+    for (const std::string& raw : Lines(err)) {
+        const std::string line = Trimmed(raw);
+        if (line.empty()) continue;
+        if (open && !StartsMessage(line)) {
+            messages.back() += ' ' + line;
+            continue;
+        }
+        messages.push_back(line);
+        open = !Noise(line);
+    }
+    return messages;
 }
 
 // "lpcfg_do_global_parameter: WARNING: ..." reads as "WARNING: ...": the function is not the user's.
@@ -221,10 +279,10 @@ ConfigurationCheck ReadTestparmRun(const RunResult& Run, const std::string& Byte
     check.Loaded = Run.err.find("Loaded services file OK.") != std::string::npos ||
                    (Run.exitCode == 0 && Run.err.find("Error loading services.") == std::string::npos);
     const std::vector<FileLine> lines = ReadLines(Bytes);
-    for (const std::string& raw : Lines(Run.err)) {
-        const std::string line = Trimmed(raw);
+    std::unordered_map<std::string, int> said;  // how often each message came so far
+    for (const std::string& line : Messages(Run.err)) {
         if (Noise(line)) continue;
-        CheckMessage message{WithoutFunctionName(line), LineOf(line, lines)};
+        CheckMessage message{WithoutFunctionName(line), LineOf(line, lines, said[line]++)};
         (check.Loaded || WarningKind(line) ? check.Warnings : check.Errors).push_back(std::move(message));
     }
     if (!check.Loaded && check.Errors.empty()) check.Errors.push_back({"Samba cannot load the file.", 0});

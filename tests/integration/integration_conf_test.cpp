@@ -121,11 +121,9 @@ TEST_F(ConfTest, SetChangesOnlyTheNamedSection) {
                            "readonly=no", "guest ok=NO"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
-    // The sample's share without a path is all that testparm warns of; a warning does not stop the save.
-    const Lines written = SplitLines(ReadBytes(file));
-    const auto header = std::find(written.begin(), written.end(), "[empty]") - written.begin() + 1;
-    EXPECT_EQ(r.err, "vellicor-conf: warning: " + file + " line " + std::to_string(header) +
-                         ": No path in service empty - making it unavailable!\n");
+    // The sample's share without a path is all that testparm warns of, and the file had it before the
+    // edit: it is not said again.
+    EXPECT_EQ(r.err, "");
     EXPECT_EQ(ReadBytes(file),
               "# sample\n[Global]\n   workgroup = HOME\n   security = user\n   log level = 2\n"
               "   socket options = TCP_NODELAY\n   load printers = yes\n"

@@ -43,40 +43,38 @@ protected:
     std::string file;
 };
 
-TEST_F(SavePathTest, AFileSambaCannotLoadStaysByteForByteUnlessForced) {
+TEST_F(SavePathTest, AFileSambaCouldNotLoadIsWrittenWhenTheEditAddsNoError) {
     if (FindTestparm().empty()) GTEST_SKIP() << "Samba's testparm is not installed";
-    // The file already holds what Samba refuses; vellicor-conf's own checks pass the new value.
+    // The file already holds what Samba refuses; each command leaves that error as it was.
     const std::string refused = "[global]\n   security = share\n[data]\n   path = /srv/data\n";
-    testfiles::WriteBytes(file, refused);
+    const std::string once = "vellicor-conf: " + file + " already had 1 error Samba reports (unchanged by this edit); "
+                             "see \"vellicor-conf check " + file + "\"\n";
     for (const std::vector<std::string>& command :
          {std::vector<std::string>{"set", file, "data", "comment=x"}, {"unset", file, "data", "path"},
           {"add", file, "more"}, {"copy", file, "data", "copy"}, {"rename", file, "data", "renamed"},
           {"delete", file, "data"}, {"resave", file, file}}) {
         SCOPED_TRACE(command[0]);
+        testfiles::WriteBytes(file, refused);
+        for (const std::string& backup : Backups()) fs::remove(files.Path() / backup);
         const Result r = Conf(command);
-        EXPECT_EQ(r.status, 1);
-        EXPECT_NE(r.err.find(file + " line 2: Ignoring invalid value 'share' for parameter 'security'"),
-                  std::string::npos) << r.err;
-        EXPECT_NE(r.err.find("give --force to write it anyway"), std::string::npos) << r.err;
-        EXPECT_EQ(ReadBytes(file), refused);
-        EXPECT_TRUE(Backups().empty());
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, once);  // testparm's error is not said again
+        if (command[0] != "resave") { EXPECT_NE(ReadBytes(file), refused); }
+        EXPECT_EQ(Backups(), std::vector<std::string>{"smb.conf.~1~"});
     }
-    const Result forced = Conf({"set", file, "data", "comment=x", "--force"});
-    EXPECT_EQ(forced.status, 0) << forced.err;
-    EXPECT_NE(forced.err.find("written anyway: "), std::string::npos) << forced.err;
-    EXPECT_NE(ReadBytes(file).find("comment = x"), std::string::npos);
-    EXPECT_EQ(Backups(), std::vector<std::string>{"smb.conf.~1~"});
 }
 
 TEST_F(SavePathTest, WarningsGoToStderrAndTheSaveGoesOn) {
     if (FindTestparm().empty()) GTEST_SKIP() << "Samba's testparm is not installed";
     testfiles::WriteBytes(file, Small + "   frobnicate = 1\n");
-    const Result r = Conf({"set", file, "data", "comment=x"});
+    // The copy gives the unknown key a second line, which Samba ignores as it ignores the first.
+    const Result r = Conf({"copy", file, "data", "data2"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("vellicor-conf: warning: " + file + " line 5: Ignoring unknown parameter \"frobnicate\""),
+    EXPECT_NE(r.err.find("vellicor-conf: warning: " + file + " line 9: Ignoring unknown parameter \"frobnicate\""),
               std::string::npos) << r.err;
-    EXPECT_NE(ReadBytes(file).find("comment = x"), std::string::npos);
+    EXPECT_EQ(r.err.find("line 5"), std::string::npos) << r.err;
+    EXPECT_NE(ReadBytes(file).find("[data2]"), std::string::npos);
 }
 
 TEST_F(SavePathTest, EachSaveKeepsANumberedBackupAndTheNewestFiveStay) {

@@ -102,6 +102,21 @@ private slots:
         QVERIFY(f.Errors().empty());
     }
 
+    // A value Samba refuses keeps the server from loading the file: it is an error, and counts as one.
+    void aRefusedValueIsAnError() {
+        StoredCatalogue catalogue;
+        Fixture f;
+        TProblemsPanel* panel = PanelOf(f);
+        QVERIFY(panel);
+        f.OpenText("smb.conf", "[global]\n   workgroup = W\n[data]\n   path = /srv\n   browseable = maybe\n");
+        auto* list = f.Control<QTreeWidget>("ProblemsList");
+        QTRY_VERIFY(!panel->Checking());
+        QCOMPARE(list->topLevelItemCount(), 2);  // and the stand-in's warning on line 4
+        QCOMPARE(Row(list, 1).mid(0, 3), (QStringList{"Error", "5", "[data]"}));
+        QVERIFY2(Row(list, 1)[3].contains("Samba refuses to load the file"), qPrintable(Row(list, 1)[3]));
+        QVERIFY(f.Control<QLabel>("ProblemsSummary")->text().startsWith("1 error, 1 warning"));
+    }
+
     void thePanelAppearsWithProblemsUnlessTheUserClosedIt() {
         StoredCatalogue catalogue;
         Fixture f;

@@ -85,8 +85,8 @@ class MainSaveQuestionsTest : public QObject {
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
-    // A file Samba cannot load: the dialog lists testparm's message beside the line it names, and
-    // only "Save anyway" writes; "Go back" and Escape leave the file byte for byte.
+    // An edit that makes a file Samba cannot load: the dialog lists testparm's message beside the line
+    // it names, marked new, and only "Save anyway" writes; "Go back" and Escape leave the file byte for byte.
     void theCheckDialogStopsTheSaveUnlessSavedAnyway() {
         SKIP_WITHOUT_TESTPARM();
         const struct {
@@ -97,8 +97,13 @@ private slots:
                      {"Save anyway", "SaveAnywayButton", true}};
         for (const auto& c : cases) {
             Fixture f;
-            const std::string source = f.OpenText("smb.conf", kRefused);
+            const std::string source = f.OpenText("smb.conf", kGood);
             f.Control<QLineEdit>("Edit1")->setText("CHANGED");
+            // The refused line comes with the edit, typed in the raw view.
+            f.Control<QAction>("RohKonfiguration")->trigger();
+            auto* memo = f.Control<QPlainTextEdit>("Memo1");
+            memo->setPlainText(memo->toPlainText().replace("[data]", "   security = share\n[data]"));
+            f.Control<QAction>("VisuelleConfiguration")->trigger();
             QStringList row;
             bool goBackIsDefault = false;
             QString review;
@@ -109,27 +114,49 @@ private slots:
                 dialog->findChild<QPushButton*>("ReviewButton")->click();
                 auto* list = dialog->findChild<QTreeWidget*>("CheckMessages");
                 if (list && list->topLevelItemCount() > 0)
-                    for (int column = 0; column < 3; ++column) row << list->topLevelItem(0)->text(column);
+                    for (int column = 0; column < list->columnCount(); ++column) row << list->topLevelItem(0)->text(column);
                 auto* back = dialog->findChild<QPushButton*>("GoBackButton");
                 goBackIsDefault = back && back->isDefault();
             });
             f.Control<QAction>("SaveItem")->trigger();
             QVERIFY2(*shown, c.what);
-            QVERIFY2(row.size() == 3, c.what);
-            QCOMPARE(row[0], QStringLiteral("2"));
+            QVERIFY2(row.size() == 4, c.what);
+            QCOMPARE(row[0], QStringLiteral("3"));
             QCOMPARE(row[1], QStringLiteral("security = share"));
             QVERIFY2(row[2].contains("share") && row[2].contains("security"), qPrintable(row[2]));
+            QCOMPARE(row[3], QStringLiteral("new"));
             QVERIFY(goBackIsDefault);
             QVERIFY2(reviewShown && *reviewShown, c.what);
             QVERIFY2(review.startsWith("--- " + QString::fromLocal8Bit(source) + " (on disk)\n") &&
                          review.contains("\n+   workgroup = CHANGED\n"),
                      qPrintable(review));
             const std::string now = ReadBytes(source);
-            QVERIFY2((now != kRefused) == c.written, c.what);
+            QVERIFY2((now != kGood) == c.written, c.what);
             QVERIFY2(c.written == (now.find("workgroup = CHANGED") != std::string::npos), c.what);
             QVERIFY2(f.form->CurrentDocument().Modified() == !c.written, c.what);
             QVERIFY2(f.Errors().empty(), c.what);
         }
+    }
+
+    // A file Samba could not load as it was opened: an edit that adds no error is saved without a
+    // question, and the status bar says once that the file had its errors before.
+    void anEditThatAddsNoErrorToARefusedFileIsSaved() {
+        SKIP_WITHOUT_TESTPARM();
+        Fixture f;
+        const std::string source = f.OpenText("smb.conf", kRefused);
+        f.Control<QLineEdit>("Edit1")->setText("CHANGED");
+        const auto check = AnswerDialog("CheckResultDialog", "GoBackButton");
+        f.Control<QAction>("SaveItem")->trigger();
+        QVERIFY(!*check);
+        QVERIFY(ReadBytes(source).find("workgroup = CHANGED") != std::string::npos);
+        QVERIFY(ReadBytes(source).find("security = share") != std::string::npos);
+        QVERIFY(!f.form->CurrentDocument().Modified());
+        const QString status = f.Control<QStatusBar>("StatusBar")->currentMessage();
+        QVERIFY2(status.contains(QString::fromLocal8Bit(source) +
+                                 " already had 1 error Samba reports (unchanged by this edit)."),
+                 qPrintable(status));
+        QVERIFY2(status.count("already had") == 1, qPrintable(status));
+        QVERIFY(f.Errors().empty());
     }
 
     // The file changed on disk after it was opened: Overwrite writes the document, Reload takes

@@ -396,7 +396,8 @@ private slots:
         QVERIFY(f.asked.empty());
     }
 
-    // A text Samba refuses shows the server's value, marked with the file's text, and stays in the file.
+    // A text Samba refuses shows the default, marked with the file's text and that Samba will not load
+    // the file, and stays in the file.
     void aRefusedValueIsMarkedAndKept() {
         Fixture f;
         f.Open("[global]\n[odd]\n   browseable = maybe\n   read only = no\n");
@@ -406,6 +407,8 @@ private slots:
             QVERIFY(browseable && readOnly);
             QVERIFY(browseable->isChecked());  // what the server uses: its default
             QVERIFY(browseable->toolTip().contains("\"maybe\""));
+            QVERIFY2(browseable->toolTip().startsWith("Samba refuses this value and will not load the file"),
+                     qPrintable(browseable->toolTip()));
             QVERIFY(readOnly->toolTip().isEmpty());
         });
         QCOMPARE(f.Value("odd", "browseable"), std::string("maybe"));

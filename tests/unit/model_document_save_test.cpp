@@ -24,12 +24,15 @@ using test::TempFolder;
 
 const std::string kConf = "[global]\n   workgroup = OFFICE\n\n[data]\n   path = /srv/data\n";
 
+// The file as opened loads; the edited bytes load as the test says. A save checks both at once, so
+// seen keeps only the edited ones.
 ConfigurationChecker Answer(bool loads, std::string* seen = nullptr) {
     return [loads, seen](const std::string& bytes, const std::string&) {
-        if (seen) *seen = bytes;
+        const bool edited = bytes.find("comment = edited") != std::string::npos;
+        if (seen && edited) *seen = bytes;
         ConfigurationCheck check;
-        check.Loaded = loads;
-        if (!loads) check.Errors.push_back({"Samba cannot load it", 2});
+        check.Loaded = loads || !edited;
+        if (!check.Loaded) check.Errors.push_back({"Samba cannot load it", 2});
         check.Warnings.push_back({"a warning", 1});
         return check;
     };

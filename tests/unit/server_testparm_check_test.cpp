@@ -102,6 +102,67 @@ TEST_F(TestparmCheckTest, AFileWithIncludesIsCheckedBesideItsTargetAndNothingSta
     EXPECT_NE(checked[1], folder_);
 }
 
+TEST_F(TestparmCheckTest, TheSocketOptionsAdviceIsOneWarning) {
+    const std::string bytes = "[global]\n   socket options = TCP_NODELAY SO_RCVBUF=8192 SO_SNDBUF=8192\n"
+                              "[data]\n   path = /srv\n   frobnicate = 1\n";
+    const ConfigurationCheck check = CheckWithTestparm(bytes, Target());
+    EXPECT_TRUE(check.Loaded);
+    ASSERT_EQ(check.Warnings.size(), 2u);
+    // The unknown key is read before testparm gives its advice.
+    EXPECT_NE(check.Warnings[0].Text.find("frobnicate"), std::string::npos) << check.Warnings[0].Text;
+    const std::string& advice = check.Warnings[1].Text;
+    EXPECT_EQ(advice.rfind("WARNING: socket options = TCP_NODELAY", 0), 0u) << advice;
+    EXPECT_NE(advice.find("can degrade it by just as much"), std::string::npos) << advice;
+    EXPECT_EQ(advice.find('\n'), std::string::npos);
+    EXPECT_EQ(check.Warnings[1].Line, 2);
+}
+
+TEST_F(TestparmCheckTest, AMessageGivenAgainNamesTheNextLineOfItsKind) {
+    const std::string bytes = "[global]\n   workgroup = W\n[data]\n   path = /srv\n   frobnicate = 1\n"
+                              "[more]\n   path = /srv\n   frobnicate = 1\n";
+    const ConfigurationCheck check = CheckWithTestparm(bytes, Target());
+    std::vector<std::pair<std::string, int>> found;
+    for (const CheckMessage& message : check.Warnings)
+        if (message.Text.find("frobnicate") != std::string::npos) found.emplace_back("frobnicate", message.Line);
+    EXPECT_EQ(found, (std::vector<std::pair<std::string, int>>{{"frobnicate", 5}, {"frobnicate", 8}}));
+}
+
+// Messages as testparm prints them: which lines go on with the one before, and which begin one.
+TEST(TestparmCheck, AMessageOverSeveralLinesIsReadAsOne) {
+    const struct {
+        const char* err;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"Load smb config files from /tmp/x\nLoaded services file OK.\n\nWARNING: socket options = SO_RCVBUF=1\n"
+         "This warning is printed because\nSO_RCVLOWAT\n\nGetting the 'socket options' correct\n small changes\n\n"
+         "Server role: ROLE_STANDALONE\n\n",
+         {"WARNING: socket options = SO_RCVBUF=1 This warning is printed because SO_RCVLOWAT Getting the 'socket "
+          "options' correct small changes"}},
+        {"Loaded services file OK.\nWARNING: You have some share names that are longer than 12 characters.\n"
+         "These may not be accessible to some older clients.\n(Eg. Windows9x, WindowsMe.)\n",
+         {"WARNING: You have some share names that are longer than 12 characters. These may not be accessible to "
+          "some older clients. (Eg. Windows9x, WindowsMe.)"}},
+        {"Unknown parameter encountered: \"a\"\nIgnoring unknown parameter \"a\"\n"
+         "lpcfg_do_global_parameter: WARNING: The \"syslog\" option is deprecated\n"
+         "Global parameter workgroup found in service section!\nERROR: lock directory /x does not exist\n"
+         "Loaded services file OK.\n",
+         {"Ignoring unknown parameter \"a\"", "WARNING: The \"syslog\" option is deprecated",
+          "Global parameter workgroup found in service section!", "ERROR: lock directory /x does not exist"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.err);
+        RunResult run;
+        run.started = true;
+        run.exitCode = 0;
+        run.err = c.err;
+        const ConfigurationCheck check = ReadTestparmRun(run, "[global]\n");
+        EXPECT_TRUE(check.Loaded);
+        std::vector<std::string> texts;
+        for (const CheckMessage& message : check.Warnings) texts.push_back(message.Text);
+        EXPECT_EQ(texts, c.warnings);
+    }
+}
+
 TEST(TestparmCheck, IncludeLinesAreFoundAsTheServerMatchesKeys) {
     EXPECT_TRUE(HasIncludeLines("[a]\n  INCLUDE=/x\n"));
     EXPECT_FALSE(HasIncludeLines("[a]\n  # include = /x\n  comment = include = y\n"));

@@ -39,9 +39,12 @@ CheckResultDialog::CheckResultDialog(QWidget* parent, const QString& Target,
 
     auto* icon = new QLabel(this);
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
-    auto* intro = new QLabel(tr("Samba's testparm cannot load %1 as it would be saved. Nothing has been written.\n"
-                                "Go back to correct the lines below, or save it anyway.")
-                                 .arg(Target),
+    const QString cause = vellicor::OldCount(Errors) == 0
+                              ? tr("Samba's testparm cannot load %1 as it would be saved.").arg(Target)
+                              : tr("Samba's testparm cannot load %1 as it would be saved: the errors marked \"new\" "
+                                   "come with this edit, the others were in the file before it.")
+                                    .arg(Target);
+    auto* intro = new QLabel(cause + tr(" Nothing has been written.\nGo back to correct the lines below, or save it anyway."),
                              this);
     intro->setObjectName("CheckIntro");
     intro->setTextFormat(Qt::PlainText);
@@ -50,19 +53,31 @@ CheckResultDialog::CheckResultDialog(QWidget* parent, const QString& Target,
     auto* list = new QTreeWidget(this);
     list->setObjectName("CheckMessages");
     list->setRootIsDecorated(false);
-    list->setColumnCount(3);
-    list->setHeaderLabels({tr("Line"), tr("Text of the line"), tr("testparm says")});
+    list->setColumnCount(4);
+    list->setHeaderLabels({tr("Line"), tr("Text of the line"), tr("testparm says"), tr("Since the edit")});
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    for (const vellicor::CheckMessage& message : Errors) {
+    QFont bold = list->font();
+    bold.setBold(true);
+    // The new ones first: they are what stopped the save.
+    std::vector<const vellicor::CheckMessage*> order;
+    for (const vellicor::CheckMessage& message : Errors)
+        if (message.New) order.push_back(&message);
+    for (const vellicor::CheckMessage& message : Errors)
+        if (!message.New) order.push_back(&message);
+    for (const vellicor::CheckMessage* message : order) {
         auto* item = new QTreeWidgetItem(list);
-        item->setText(0, message.Line > 0 ? QString::number(message.Line) : QStringLiteral("-"));
-        item->setText(1, Local(LineOfText(Bytes, message.Line)).trimmed());
+        item->setText(0, message->Line > 0 ? QString::number(message->Line) : QStringLiteral("-"));
+        item->setText(1, Local(LineOfText(Bytes, message->Line)).trimmed());
         item->setFont(1, fixed);
-        item->setText(2, Local(message.Text));
-        item->setToolTip(2, Local(message.Text));
+        item->setText(2, Local(message->Text));
+        item->setToolTip(2, Local(message->Text));
+        item->setText(3, message->New ? tr("new") : tr("already there"));
+        if (message->New) item->setFont(3, bold);
     }
-    list->header()->setStretchLastSection(true);
+    list->header()->setStretchLastSection(false);
+    list->header()->setSectionResizeMode(2, QHeaderView::Stretch);
     list->resizeColumnToContents(0);
+    list->resizeColumnToContents(3);
     list->setColumnWidth(1, 220);
 
     auto* buttons = new QDialogButtonBox(this);

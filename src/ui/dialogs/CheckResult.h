@@ -1,6 +1,7 @@
 #pragma once
 // Samba's check stopped a save: testparm's messages in a list, each beside the line it refers to
-// and that line's text as it would be written. "Go back" (the default, and Escape) writes nothing;
+// and that line's text as it would be written, and marked "new" when the edit brought it (those come
+// first) or "already there" when the file had it before. "Go back" (the default, and Escape) writes nothing;
 // "Save anyway" accepts the dialog. "Review changes" shows what the save would change.
 #include <QDialog>
 #include <string>

@@ -124,12 +124,19 @@ namespace {
 
 QString Local(const std::string& text) { return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())); }
 
-// What the status bar says after a save: the file, and what the check and the backup had to say.
-QString SavedText(const std::string& target, const vellicor::SaveResult& result) {
+// What the status bar says after a save: the file, and what the check and the backup had to say. Of
+// the check's warnings only those the edit brought: the others were said at the saves before.
+QString SavedText(const std::string& target, const std::string& source, const vellicor::SaveResult& result) {
     QString text = Local(target) + " saved.";
-    if (!result.Check.Warnings.empty())
-        text += QStringLiteral(" Samba warns: ") + Local(result.Check.Warnings.front().Text) +
-                (result.Check.Warnings.size() > 1 ? QStringLiteral(" (and %1 more)").arg(result.Check.Warnings.size() - 1) : QString());
+    std::vector<const vellicor::CheckMessage*> warnings;
+    for (const vellicor::CheckMessage& warning : result.Check.Warnings)
+        if (warning.New) warnings.push_back(&warning);
+    if (!warnings.empty())
+        text += QStringLiteral(" Samba warns: ") + Local(warnings.front()->Text) +
+                (warnings.size() > 1 ? QStringLiteral(" (and %1 more)").arg(warnings.size() - 1) : QString());
+    if (const std::size_t old = vellicor::OldCount(result.Check.Errors))
+        text += QStringLiteral(" %1 already had %2 Samba reports (unchanged by this edit).")
+                    .arg(Local(source), old == 1 ? QStringLiteral("1 error") : QStringLiteral("%1 errors").arg(old));
     if (!result.Check.Note.empty()) text += ' ' + Local(result.Check.Note);
     if (!result.Backup.Failure.empty()) text += QStringLiteral(" No backup was kept: ") + Local(result.Backup.Failure);
     return text;
@@ -145,6 +152,7 @@ bool TSDIAppForm::SaveChecked(const std::string& Target, bool BecomesSource) {
         return vellicor::CheckWithTestparm(bytes, target);
     };
     if (!vellicor::PrepareSaveRights(Target, options)) return false;
+    const std::string source = document_.SourceFile();  // what the check compares with, before a Save as moves it
     for (;;) {
         const vellicor::SaveResult result =
             BecomesSource ? document_.SaveAs(Target, options) : document_.Save(Target, options);
@@ -152,7 +160,7 @@ bool TSDIAppForm::SaveChecked(const std::string& Target, bool BecomesSource) {
         case vellicor::SaveOutcome::Saved:
             UpdateCaption();
             Problems->Refresh();
-            ShowHint(SavedText(Target, result));
+            ShowHint(SavedText(Target, source, result));
             vellicor::OfferReload(Target, [this](const QString& line) { ShowHint(line); });
             return true;
         case vellicor::SaveOutcome::CheckFailed:

@@ -12,7 +12,8 @@ void MarkRefusedValue(QWidget* control, const std::optional<std::string>& refuse
         }
         return;
     }
-    control->setToolTip(QStringLiteral("The file gives \"%1\", which Samba does not accept; the server uses the value shown.")
+    control->setToolTip(QStringLiteral("Samba refuses this value and will not load the file: the file gives \"%1\" here. "
+                                       "Set the field to write a value Samba accepts.")
                             .arg(QString::fromLocal8Bit(refusedText->data(), static_cast<qsizetype>(refusedText->size()))));
     control->setStyleSheet(QStringLiteral("color: #b00020;"));
     control->setProperty("refusedValue", true);
