@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "FolderFile.h"
+
 namespace vellicor {
 
 constexpr int KeptBackups = 5;
@@ -28,5 +30,11 @@ BackupResult KeepBackup(const std::string& File, int Keep = KeptBackups);
 
 // File's numbered backups, newest (highest number) first.
 std::vector<BackupFile> ListBackups(const std::string& File);
+
+// The same, relative to a folder opened once: the backup is written to a temporary file created with
+// O_CREAT|O_EXCL|O_NOFOLLOW in the folder, synced and renamed to its number, so a failed write leaves
+// no torn backup. A Failure here means the file must not be replaced.
+BackupResult KeepBackupAt(const FolderFile& File, int Keep = KeptBackups);
+std::vector<BackupFile> ListBackupsAt(const FolderFile& File);
 
 } // namespace vellicor

@@ -1,0 +1,70 @@
+#pragma once
+// A file named inside a folder opened once: every step of a save (the look at the file, the temporary
+// file, the rename, the backup) works relative to the folder's descriptor, so a path that someone else
+// changes between the steps cannot send a write elsewhere.
+#include <functional>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+
+#include "FileIo.h"
+
+namespace vellicor {
+
+class FolderFile {
+public:
+    // Opens the folder of path (its own links resolved, then its last component opened with
+    // O_DIRECTORY|O_NOFOLLOW) and looks at the file's name without following it. A name that is a
+    // symbolic link is followed only when the link belongs to root, to the running user or to
+    // alsoTrusted (the user a root process acts for); the followed target's folder is then opened in
+    // the same way. Throws Error naming the path or the refused link.
+    static FolderFile Open(const std::string& path, std::optional<uid_t> alsoTrusted = std::nullopt);
+
+    // Adopts a folder descriptor someone else opened and a name in it; shownPath is the path messages
+    // name. The descriptor is closed with this object.
+    FolderFile(int folderFd, std::string name, std::string shownPath);
+    ~FolderFile();
+    FolderFile(FolderFile&& other) noexcept;
+    FolderFile& operator=(FolderFile&& other) noexcept;
+    FolderFile(const FolderFile&) = delete;
+    FolderFile& operator=(const FolderFile&) = delete;
+
+    int Fd() const { return fd_; }
+    const std::string& Name() const { return name_; }
+    const std::string& ShownPath() const { return shownPath_; }
+
+private:
+    int fd_ = -1;
+    std::string name_;
+    std::string shownPath_;
+};
+
+// Which file a name stood for when it was read: another file with the same bytes has another identity.
+struct FileIdentity {
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+struct FileState {
+    FileIdentity Identity;
+    mode_t Mode = 0;    // type and permission bits; a link or a pipe put in the file's place shows here
+    std::string Bytes;  // empty unless the name is a regular file
+    bool operator==(const FileState&) const = default;
+};
+
+// The file's identity and bytes as read now, relative to the folder, its name not followed (nullopt
+// when it is absent). Throws Error when it cannot be read.
+std::optional<FileState> ReadFileStateAt(const FolderFile& file);
+
+// Replaces the file with what produce writes, as ReplaceFile does, relative to the folder: the
+// temporary file is created with O_CREAT|O_EXCL|O_NOFOLLOW there, synced, renamed over the name with
+// renameat, and the folder synced. An existing file gives the new one its owner (where the system
+// allows it), permission bits, access control list and extended attributes; a new file gets 0600 when
+// ownerOnly, else 0644 as root and 0666 less the umask for anyone else. A name that is a symbolic link
+// by now is refused with ELOOP. Returns 0 or the error number of the first failure; the old file is
+// then untouched.
+int ReplaceFileAt(const FolderFile& file, bool ownerOnly, const std::function<int(ByteWriter&)>& produce,
+                  const std::function<int()>& beforeRename = {});
+
+} // namespace vellicor
