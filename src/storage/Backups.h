@@ -10,10 +10,13 @@
 namespace vellicor {
 
 constexpr int KeptBackups = 5;
+// The highest number a backup is given; a name with more digits is still a backup (it counts for the
+// next number and for which are kept) and shows as LastBackupNumber + 1.
+constexpr std::int64_t LastBackupNumber = 999'999'999'999'999'999;
 
 struct BackupFile {
     std::string Path;
-    int Number = 0;
+    std::int64_t Number = 0;
     std::int64_t ModifiedSeconds = 0;  // of the version it keeps (the backup takes the file's time)
 };
 
@@ -22,10 +25,12 @@ struct BackupResult {
     std::string Failure;  // why no backup could be written ("File access denied" ...); empty otherwise
 };
 
-// Keeps the present content of File (through a symbolic link, of its target) as its next numbered
-// backup, with File's owner (where the system allows it), mode and modification time, then removes
-// all but the newest Keep. A missing File needs no backup. Never throws: a backup that cannot be
-// written is a Failure for the caller to report, and leaves File and the older backups alone.
+// Keeps the present content of File (through a symbolic link whose owner FolderFile::Open trusts, of its
+// target) as its next numbered backup, with File's owner (where the system allows it), mode, access
+// control list, extended attributes and modification time, then removes all but the newest Keep. A
+// missing File needs no backup. Never throws: a backup that cannot be written (past
+// LastBackupNumber too) is a Failure for the caller to report, and leaves File and the older backups
+// alone.
 BackupResult KeepBackup(const std::string& File, int Keep = KeptBackups);
 
 // File's numbered backups, newest (highest number) first.

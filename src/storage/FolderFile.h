@@ -19,6 +19,10 @@ public:
     // alsoTrusted (the user a root process acts for); the followed target's folder is then opened in
     // the same way. Throws Error naming the path or the refused link.
     static FolderFile Open(const std::string& path, std::optional<uid_t> alsoTrusted = std::nullopt);
+    // The same, with the error number of a folder that cannot be opened given back instead of thrown
+    // (ENOENT, EACCES, ELOOP, EISDIR for a path that names no file); a refused link still throws.
+    static std::optional<FolderFile> OpenOrError(const std::string& path, int& error,
+                                                 std::optional<uid_t> alsoTrusted = std::nullopt);
 
     // Adopts a folder descriptor someone else opened and a name in it; shownPath is the path messages
     // name. The descriptor is closed with this object.
@@ -32,6 +36,11 @@ public:
     int Fd() const { return fd_; }
     const std::string& Name() const { return name_; }
     const std::string& ShownPath() const { return shownPath_; }
+    // The path of another entry of the same folder, as messages and listings name it.
+    std::string PathOf(const std::string& entry) const;
+    // "/proc/self/fd/N": the open folder by a path, for code that works with paths (the removal of
+    // temporary files when a signal ends the run); valid while this object lives.
+    std::string DescriptorPath() const;
 
 private:
     int fd_ = -1;
@@ -50,12 +59,19 @@ struct FileState {
     FileIdentity Identity;
     mode_t Mode = 0;    // type and permission bits; a link or a pipe put in the file's place shows here
     std::string Bytes;  // empty unless the name is a regular file
-    bool operator==(const FileState&) const = default;
 };
+
+// Whether two reads found the same file, of the same type, with the same bytes; both absent counts as
+// the same. A changed permission alone is no other version.
+bool SameVersion(const std::optional<FileState>& a, const std::optional<FileState>& b);
 
 // The file's identity and bytes as read now, relative to the folder, its name not followed (nullopt
 // when it is absent). Throws Error when it cannot be read.
 std::optional<FileState> ReadFileStateAt(const FolderFile& file);
+
+// Creates an unused "<prefix><random letters>" in the folder with O_CREAT|O_EXCL|O_NOFOLLOW, mode
+// 0600, and gives its name; the descriptor, or -1 with errno.
+int CreateTemporaryAt(const FolderFile& folder, const std::string& prefix, std::string& name);
 
 // Replaces the file with what produce writes, as ReplaceFile does, relative to the folder: the
 // temporary file is created with O_CREAT|O_EXCL|O_NOFOLLOW there, synced, renamed over the name with
