@@ -79,16 +79,17 @@ TEST_F(SavePathTest, WarningsGoToStderrAndTheSaveGoesOn) {
     EXPECT_NE(ReadBytes(file).find("comment = x"), std::string::npos);
 }
 
-TEST_F(SavePathTest, EachSaveKeepsANumberedBackupAndTheNewestFiveStay) {
+TEST_F(SavePathTest, EachSaveKeepsANumberedBackupAndTheNewestFiveStayWithTheOriginal) {
     std::vector<std::string> versions;
     for (int i = 1; i <= 7; ++i) {
         versions.push_back(ReadBytes(file));
         const Result r = Conf({"set", file, "data", "comment=v" + std::to_string(i)});
         ASSERT_EQ(r.status, 0) << r.err;
     }
-    EXPECT_EQ(Backups(), (std::vector<std::string>{"smb.conf.~3~", "smb.conf.~4~", "smb.conf.~5~", "smb.conf.~6~",
-                                                   "smb.conf.~7~"}));
-    EXPECT_FALSE(fs::exists(file + ".~1~"));
+    EXPECT_EQ(Backups(), (std::vector<std::string>{"smb.conf.~1~", "smb.conf.~3~", "smb.conf.~4~", "smb.conf.~5~",
+                                                   "smb.conf.~6~", "smb.conf.~7~"}));
+    EXPECT_FALSE(fs::exists(file + ".~2~"));
+    EXPECT_EQ(ReadBytes(file + ".~1~"), versions[0]);
     EXPECT_EQ(ReadBytes(file + ".~3~"), versions[2]);
     EXPECT_EQ(ReadBytes(file + ".~7~"), versions[6]);
     EXPECT_TRUE(fs::is_empty(work.Path() / "tmp"));
