@@ -1,11 +1,10 @@
 #include "FolderFile.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <climits>
-#include <deque>
-#include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <pwd.h>
 #include <random>
@@ -93,7 +92,7 @@ mode_t DefaultFileMode(bool ownerOnly) {
 } // namespace
 
 int CreateTemporaryAt(const FolderFile& folder, const std::string& prefix, std::string& name) {
-    static std::mt19937_64 random{std::random_device{}()};
+    thread_local std::mt19937_64 random{std::random_device{}()};  // a background job may save too
     static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = prefix;
@@ -247,16 +246,20 @@ int ReplaceFileAt(const FolderFile& file, bool ownerOnly, const std::function<in
                   const std::function<int()>& beforeRename) {
     const int folder = file.Fd();
     const char* name = file.Name().c_str();
-    // The old file opened once, never through a link: its owner, mode and attributes pass to the new one.
-    const int old = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     struct stat existing {};
-    bool exists = false;
-    if (old >= 0) {
-        exists = ::fstat(old, &existing) == 0;
-    } else if (errno != ENOENT) {
-        // A file that may be written without being read, a link or a socket: its kind and mode still count.
-        exists = ::fstatat(folder, name, &existing, AT_SYMLINK_NOFOLLOW) == 0;
-        if (!exists && errno != ENOENT) return errno;
+    const bool exists = ::fstatat(folder, name, &existing, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!exists && errno != ENOENT) return errno;
+    // A regular file is opened once, never through a link: its owner, mode and attributes pass to the new
+    // one. One that may be written without being read still gives its owner and mode.
+    int old = -1;
+    if (exists && S_ISREG(existing.st_mode)) {
+        old = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (old < 0 && errno != EACCES) return errno;
+        if (old >= 0 && ::fstat(old, &existing) != 0) {
+            const int failure = errno;
+            ::close(old);
+            return failure;
+        }
     }
     const auto closeOld = [old] {
         if (old >= 0) ::close(old);
