@@ -65,8 +65,9 @@ SaveResult Document::WriteOut(const std::string& Target, const SaveOptions& Opti
     const std::optional<FileState> disk = ReadFileStateAt(target);
     if (disk && !S_ISREG(disk->Mode))
         throw Error(Target + " is " + NonRegularKind(disk->Mode) + ", not a regular file");
+    // What a front end shows of the file on disk: a link or a pipe put in its place has no bytes of its own.
     const auto bytesOf = [](const std::optional<FileState>& state) {
-        return state ? std::optional<std::string>(state->Bytes) : std::nullopt;
+        return state && S_ISREG(state->Mode) ? std::optional<std::string>(state->Bytes) : std::nullopt;
     };
     // Only the document's own file has a version to compare with: a Save As chose its target.
     const bool own_file = Target == source_ && !untitled_;

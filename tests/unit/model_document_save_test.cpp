@@ -265,6 +265,7 @@ TEST_F(DocumentSaveTest, AnotherFileInTheTargetsPlaceAtTheLastLookIsChangedOnDis
         EXPECT_TRUE(document_.Modified());
         EXPECT_EQ(ReadBytes(victim), "victim\n");
         EXPECT_EQ(std::filesystem::is_symlink(source_), c.link);
+        EXPECT_EQ(result.Disk, c.link ? std::nullopt : std::optional<std::string>(atLastLook));
         if (!c.link) {
             EXPECT_EQ(ReadBytes(source_), atLastLook);
         }
