@@ -39,6 +39,9 @@ struct SaveOptions {
     // throws Error, with Target left as it was, when it wrote nothing. Empty: the user's own backup and
     // copy out.
     std::function<BackupResult(const std::string& Bytes, const std::string& Target)> Replace{};
+    // Runs between the complete new file and the last look at the target before the rename (tests
+    // change the target there).
+    std::function<void()> BeforeLastLook{};
 };
 
 enum class SaveOutcome {

@@ -1,5 +1,6 @@
 // The one save path of the document: check, lock, re-check, backup, copy out.
 #include <cerrno>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include "DocumentFiles.h"
 #include "Error.h"
 #include "FileIo.h"
+#include "FolderFile.h"
 #include "IoError.h"
 #include "Leftovers.h"
 #include "WorkingCopy.h"
@@ -57,21 +59,26 @@ SaveResult Document::WriteOut(const std::string& Target, const SaveOptions& Opti
     std::unique_ptr<TargetLock> own;
     if (!Options.Held || !Options.Held->Covers(Target)) own = std::make_unique<TargetLock>(Target);
 
+    // The target's folder is opened once and the target read once, under the lock: every later step is
+    // of this file, and a link another user planted in its place is refused here.
+    const FolderFile target = FolderFile::Open(Target);
+    const std::optional<FileState> disk = ReadFileStateAt(target);
+    if (disk && !S_ISREG(disk->Mode))
+        throw Error(Target + " is " + NonRegularKind(disk->Mode) + ", not a regular file");
+    // What a front end shows of the file on disk: a link or a pipe put in its place has no bytes of its own.
+    const auto bytesOf = [](const std::optional<FileState>& state) {
+        return state && S_ISREG(state->Mode) ? std::optional<std::string>(state->Bytes) : std::nullopt;
+    };
     // Only the document's own file has a version to compare with: a Save As chose its target.
     const bool own_file = Target == source_ && !untitled_;
-    const std::optional<std::string> disk = ReadFileBytes(Target);
-    if (own_file && !Options.Overwrite && disk != disk_) {
+    if (own_file && !Options.Overwrite && bytesOf(disk) != disk_) {
         result.Outcome = SaveOutcome::ChangedOnDisk;
-        result.Disk = disk;
+        result.Disk = bytesOf(disk);
         return result;
     }
-    {
-        struct stat status {};
-        const std::string real = FollowLinks(Target);
-        if (::stat(real.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
-            throw Error(Target + " is " + NonRegularKind(status.st_mode) + ", not a regular file");
-        if (disk && !Options.Replace && ::access(real.c_str(), W_OK) != 0) ThrowIoError(errno);
-    }
+    if (disk && !Options.Replace &&
+        ::faccessat(target.Fd(), target.Name().c_str(), W_OK, AT_SYMLINK_NOFOLLOW) != 0)
+        ThrowIoError(errno);
 
     if (Options.Replace) {
         result.Backup = Options.Replace(bytes, Target);
@@ -79,27 +86,35 @@ SaveResult Document::WriteOut(const std::string& Target, const SaveOptions& Opti
         return result;
     }
 
-    if (disk) result.Backup = KeepBackup(Target);
+    // Without its backup the previous content would be gone for good: the file stays as it is.
+    if (disk) {
+        result.Backup = KeepBackupAt(target);
+        if (!result.Backup.Failure.empty())
+            throw Error(Target + " was not saved: its backup could not be written (" + result.Backup.Failure +
+                        "); the file is as it was");
+    }
 
-    std::optional<std::string> last;
-    const int error = ReplaceFile(
-        Target, false,
+    std::optional<FileState> last;
+    const int error = ReplaceFileAt(
+        target, false,
         [&](ByteWriter& writer) {
             writer.Write(bytes);
             return 0;
         },
-        // A writer that ignores the lock may still have been at work: the rename must not undo it.
+        // A writer that ignores the lock may still have been at work, or the file may have been put
+        // aside for another (a link, or a copy of the same bytes): the rename must not undo that.
         [&] {
+            if (Options.BeforeLastLook) Options.BeforeLastLook();
             try {
-                last = ReadFileBytes(Target);
+                last = ReadFileStateAt(target);
             } catch (const Error&) {
                 return EIO;
             }
-            return last == disk ? 0 : ChangedUnderneath;
+            return SameVersion(last, disk) ? 0 : ChangedUnderneath;
         });
     if (error == ChangedUnderneath) {
         result.Outcome = SaveOutcome::ChangedOnDisk;
-        result.Disk = last;
+        result.Disk = bytesOf(last);
         return result;
     }
     if (error) ThrowIoError(error);

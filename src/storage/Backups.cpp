@@ -2,112 +2,231 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Error.h"
+#include "FileAttributes.h"
 #include "FileIo.h"
 #include "IoError.h"
+#include "Leftovers.h"
 
 namespace vellicor {
 namespace {
 
-struct Place {
-    std::string folder;  // ends in "/", or empty for the current folder
-    std::string name;
+constexpr size_t LastNumberDigits = 18;  // of LastBackupNumber
+
+// A numbered name in the folder: its digits, compared as numbers of any length are.
+struct Numbered {
+    std::string entry;
+    std::string digits;
+    bool regular = false;  // a regular file, not a folder, link or pipe in a backup's name
 };
 
-Place PlaceOf(const std::string& file) {
-    const std::string real = FollowLinks(file);
-    const auto slash = real.rfind('/');
-    if (slash == std::string::npos) return {"", real};
-    return {real.substr(0, slash + 1), real.substr(slash + 1)};
+bool Higher(const Numbered& a, const Numbered& b) {
+    if (a.digits.size() != b.digits.size()) return a.digits.size() > b.digits.size();
+    return a.digits > b.digits;
 }
 
-// The N of "<name>.~N~", or 0 when entry is no backup of name.
-int NumberOf(const std::string& entry, const std::string& name) {
+std::int64_t NumberOf(const std::string& digits) {
+    if (digits.size() > LastNumberDigits) return LastBackupNumber + 1;
+    std::int64_t number = 0;
+    for (char c : digits) number = number * 10 + (c - '0');
+    return number;
+}
+
+// The digits of "<name>.~N~", or empty when entry is no backup of name.
+std::string DigitsOf(const std::string& entry, const std::string& name) {
     const std::string prefix = name + ".~";
     if (entry.size() < prefix.size() + 2 || entry.compare(0, prefix.size(), prefix) != 0 || entry.back() != '~')
-        return 0;
-    const std::string digits = entry.substr(prefix.size(), entry.size() - prefix.size() - 1);
-    if (digits.empty() || digits.size() > 9 || digits.front() == '0' ||
-        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return 0;
-    return std::stoi(digits);
+        return {};
+    std::string digits = entry.substr(prefix.size(), entry.size() - prefix.size() - 1);
+    if (digits.front() == '0' || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return {};
+    return digits;
 }
 
-// Copies the bytes of in to out, 0 or the first error number.
-int CopyBytes(int in, int out) {
-    ByteReader reader(in);
-    ByteWriter writer(out);
-    for (std::string_view block = reader.NextBlock(); !block.empty(); block = reader.NextBlock())
-        writer.Write(block);
-    if (reader.ErrorNumber()) return reader.ErrorNumber();
-    return writer.Flush() ? 0 : writer.ErrorNumber();
+// Every numbered name of the file in the folder, highest first; empty when the folder cannot be read.
+std::vector<Numbered> NumberedNames(const FolderFile& file) {
+    std::vector<Numbered> names;
+    const int fd = ::dup(file.Fd());
+    if (fd < 0) return names;
+    DIR* folder = ::fdopendir(fd);
+    if (!folder) {
+        ::close(fd);
+        return names;
+    }
+    ::rewinddir(folder);
+    while (const dirent* entry = ::readdir(folder)) {
+        std::string digits = DigitsOf(entry->d_name, file.Name());
+        if (digits.empty()) continue;
+        struct stat status {};
+        const bool regular = ::fstatat(file.Fd(), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+                             S_ISREG(status.st_mode);
+        names.push_back({entry->d_name, std::move(digits), regular});
+    }
+    ::closedir(folder);
+    std::sort(names.begin(), names.end(), Higher);
+    return names;
 }
 
-// Writes a new file at path with the content, owner, mode and time of the open file in; 0 or the error.
-int WriteBackup(int in, const struct stat& original, const std::string& path) {
-    const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+std::string NextDigits(std::string digits) {
+    for (auto c = digits.rbegin(); c != digits.rend(); ++c) {
+        if (*c != '9') {
+            ++*c;
+            return digits;
+        }
+        *c = '0';
+    }
+    return "1" + digits;
+}
+
+int ReadAll(int fd, std::string& bytes) {
+    ByteReader reader(fd);
+    for (std::string_view block = reader.NextBlock(); !block.empty(); block = reader.NextBlock()) bytes.append(block);
+    return reader.ErrorNumber();
+}
+
+// The bytes of a backup, or nullopt when it cannot be read.
+std::optional<std::string> BytesOf(const FolderFile& file, const std::string& entry) {
+    const int fd = ::openat(file.Fd(), entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string bytes;
+    const int error = ReadAll(fd, bytes);
+    ::close(fd);
+    if (error) return std::nullopt;
+    return bytes;
+}
+
+// Puts the temporary file at the backup's name, never over an entry that is there.
+int RenameNoReplace(int folder, const std::string& from, const std::string& to) {
+    if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // A file system without the flag: a link fails on an existing name as well.
+    if (::linkat(folder, from.c_str(), folder, to.c_str(), 0) != 0) return errno;
+    ::unlinkat(folder, from.c_str(), 0);
+    return 0;
+}
+
+// Writes bytes to a new backup named entry with the owner, mode, attributes and time of the open file
+// in, through a temporary file, so the name holds the whole backup or nothing; 0 or the error number.
+int WriteBackup(const FolderFile& file, int in, const struct stat& original, const std::string& bytes,
+                const std::string& entry) {
+    const std::string prefix = "." + file.Name() + ".backup-";
+    RemoveLeftoversOfGoneOwners(file.DescriptorPath(), prefix);
+    std::string temporary;
+    const int out = CreateTemporaryAt(file, prefix + OwnMark() + "-", temporary);
     if (out < 0) return errno;
-    // Made 0600, so no one else reads it before it has the original's owner; the mode follows the
-    // owner, as a change of owner clears it.
+    const int slot = RemoveOnSignal(file.DescriptorPath() + "/" + temporary);
+    // Made 0600, so no one else reads it before it has the original's owner and access list; the mode
+    // follows the owner, as a change of owner clears it.
     if (::fchown(out, original.st_uid, original.st_gid) != 0) {
     }
     int error = ::fchmod(out, original.st_mode & 07777) == 0 ? 0 : errno;
-    if (!error) error = CopyBytes(in, out);
+    if (!error) error = CopyFileAttributes(in, out);
+    if (!error) {
+        ByteWriter writer(out);
+        writer.Write(bytes);
+        if (!writer.Flush()) error = writer.ErrorNumber();
+    }
     const struct timespec times[2] = {original.st_atim, original.st_mtim};
     if (!error && ::futimens(out, times) != 0) error = errno;
     if (!error && ::fsync(out) != 0) error = errno;
     if (::close(out) != 0 && !error) error = errno;
-    if (error) ::unlink(path.c_str());
+    if (!error) error = RenameNoReplace(file.Fd(), temporary, entry);
+    if (error) ::unlinkat(file.Fd(), temporary.c_str(), 0);
+    ForgetOnSignal(slot);
+    if (!error) ::fsync(file.Fd());
     return error;
 }
 
 } // namespace
 
-std::vector<BackupFile> ListBackups(const std::string& File) {
-    const Place place = PlaceOf(File);
+std::vector<BackupFile> ListBackupsAt(const FolderFile& File) {
     std::vector<BackupFile> backups;
-    DIR* folder = ::opendir(place.folder.empty() ? "." : place.folder.c_str());
-    if (!folder) return backups;
-    while (const dirent* entry = ::readdir(folder)) {
-        const int number = NumberOf(entry->d_name, place.name);
-        if (!number) continue;
-        BackupFile backup{place.folder + entry->d_name, number, 0};
+    for (const Numbered& name : NumberedNames(File)) {
+        if (!name.regular) continue;
         struct stat status {};
-        if (::stat(backup.Path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
-        backup.ModifiedSeconds = status.st_mtim.tv_sec;
-        backups.push_back(std::move(backup));
+        if (::fstatat(File.Fd(), name.entry.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        backups.push_back({File.PathOf(name.entry), NumberOf(name.digits), status.st_mtim.tv_sec});
     }
-    ::closedir(folder);
-    std::sort(backups.begin(), backups.end(), [](const BackupFile& a, const BackupFile& b) { return a.Number > b.Number; });
     return backups;
 }
 
-BackupResult KeepBackup(const std::string& File, int Keep) {
-    const Place place = PlaceOf(File);
-    const std::string real = place.folder + place.name;
-    const int in = ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (in < 0) return errno == ENOENT ? BackupResult{} : BackupResult{"", IoErrorText(errno)};
+BackupResult KeepBackupAt(const FolderFile& File, int Keep) {
+    const int in = ::openat(File.Fd(), File.Name().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0) {
+        if (errno == ENOENT) return {};
+        if (errno == ELOOP) return {"", File.ShownPath() + " is a symbolic link by now"};
+        return {"", IoErrorText(errno)};
+    }
     struct stat original {};
-    if (::fstat(in, &original) != 0 || !S_ISREG(original.st_mode)) {
+    std::string bytes;
+    int error = ::fstat(in, &original) != 0 ? errno : 0;
+    if (!error && !S_ISREG(original.st_mode)) {
         ::close(in);
         return {"", "not a regular file"};
     }
-    std::vector<BackupFile> backups = ListBackups(File);
-    const int number = backups.empty() ? 1 : backups.front().Number + 1;
+    if (!error) error = ReadAll(in, bytes);
+    if (error) {
+        ::close(in);
+        return {"", IoErrorText(error)};
+    }
+
+    std::vector<Numbered> names = NumberedNames(File);
+    const auto newest = std::find_if(names.begin(), names.end(), [](const Numbered& n) { return n.regular; });
+    // The newest backup holds these bytes already: another copy would only push older history out.
+    if (newest != names.end() && BytesOf(File, newest->entry) == bytes) {
+        ::close(in);
+        return {};
+    }
+    // Every numbered name counts, whatever is at it, so the new number is free.
+    const std::string digits = names.empty() ? "1" : NextDigits(names.front().digits);
+    if (digits.size() > LastNumberDigits) {
+        ::close(in);
+        return {"", "the numbered backups beside it have reached the highest number, " +
+                        File.PathOf(names.front().entry) + "; move the highest ones away to keep backups again"};
+    }
     BackupResult result;
-    result.Path = real + ".~" + std::to_string(number) + "~";
-    const int error = WriteBackup(in, original, result.Path);
+    const std::string entry = File.Name() + ".~" + digits + "~";
+    error = WriteBackup(File, in, original, bytes, entry);
     ::close(in);
     if (error) return {"", IoErrorText(error)};
-    // The oldest go only once the new one is safe; one that cannot be removed does no harm.
-    backups.insert(backups.begin(), BackupFile{result.Path, number, 0});
-    for (std::size_t i = static_cast<std::size_t>(std::max(Keep, 1)); i < backups.size(); ++i)
-        ::unlink(backups[i].Path.c_str());
+    result.Path = File.PathOf(entry);
+
+    // The oldest go only once the new one is safe; one that cannot be removed does no harm. The very
+    // oldest stays: it is the file as it was before the first save changed it.
+    std::vector<Numbered> regular;
+    regular.push_back({entry, digits, true});
+    for (Numbered& name : names)
+        if (name.regular) regular.push_back(std::move(name));
+    for (std::size_t i = static_cast<std::size_t>(std::max(Keep, 1)); i + 1 < regular.size(); ++i)
+        ::unlinkat(File.Fd(), regular[i].entry.c_str(), 0);
     return result;
+}
+
+std::vector<BackupFile> ListBackups(const std::string& File) {
+    try {
+        int error = 0;
+        const std::optional<FolderFile> file = FolderFile::OpenOrError(File, error);
+        return file ? ListBackupsAt(*file) : std::vector<BackupFile>{};
+    } catch (const Error&) {
+        return {};
+    }
+}
+
+BackupResult KeepBackup(const std::string& File, int Keep) {
+    try {
+        int error = 0;
+        const std::optional<FolderFile> file = FolderFile::OpenOrError(File, error);
+        if (!file) return error == ENOENT ? BackupResult{} : BackupResult{"", IoErrorText(error)};
+        return KeepBackupAt(*file, Keep);
+    } catch (const Error& refused) {
+        return {"", refused.what()};
+    }
 }
 
 } // namespace vellicor

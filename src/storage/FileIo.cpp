@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "Error.h"
-#include "Leftovers.h"
+#include "FolderFile.h"
 
 namespace vellicor {
 
@@ -80,73 +80,11 @@ void ThrowNotRegular(const std::string& path, mode_t mode) {
     throw Error(path + " is " + NonRegularKind(mode) + ", not a regular file; it is left as it is");
 }
 
-namespace {
-
-void SyncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return; // the file is in place; only its durability is not promised
-    ::fsync(fd);
-    ::close(fd);
-}
-
-mode_t DefaultFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-} // namespace
-
 int ReplaceFile(const std::string& path, bool ownerOnly, const std::function<int(ByteWriter&)>& produce,
                 const std::function<int()>& beforeRename) {
-    const std::string target = FollowLinks(path);
-    if (target.empty()) return ENOENT;
-    mode_t mode = ownerOnly ? 0600 : DefaultFileMode();
-    struct stat existing {};
-    const bool exists = ::stat(target.c_str(), &existing) == 0;
-    if (exists) {
-        // A rename would put a regular file where the pipe, device or socket was.
-        if (S_ISDIR(existing.st_mode)) return EISDIR;
-        if (!S_ISREG(existing.st_mode)) return EPERM;
-        if (::access(target.c_str(), W_OK) != 0) return errno;
-        mode = existing.st_mode & 07777;
-    } else if (errno != ENOENT) {
-        return errno;
-    }
-
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    // Named with this process's mark, so a save of the target after a killed run removes what that
-    // run left, and a run ended by a signal removes its own.
-    const std::string prefix = "." + name + ".tmp-";
-    RemoveLeftoversOfGoneOwners(folder, prefix);
-    std::string temporary = folder + prefix + OwnMark() + "-XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return errno;
-    const int slot = RemoveOnSignal(temporary);
-
     int error = 0;
-    // The replacement keeps the old file's owner and group where the system allows it (as root); else
-    // it belongs to whoever saves it, as with any editor. The mode follows, as a change of owner clears it.
-    if (exists && ::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
-    }
-    if (::fchmod(fd, mode) != 0) error = errno;
-    if (!error) {
-        ByteWriter writer(fd);
-        error = produce(writer);
-        if (!writer.Flush() && !error) error = writer.ErrorNumber();
-    }
-    if (!error && ::fsync(fd) != 0) error = errno;
-    if (::close(fd) != 0 && !error) error = errno;
-    if (!error && beforeRename) error = beforeRename();
-    if (!error && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
-    if (error) ::unlink(temporary.c_str());
-    ForgetOnSignal(slot);
-    // The rename is on disk only once the folder is: else a power cut can bring back the old name, or
-    // on some file systems an empty file.
-    if (!error) SyncFolder(folder.empty() ? "." : folder);
-    return error;
+    const std::optional<FolderFile> file = FolderFile::OpenOrError(path, error);
+    return file ? ReplaceFileAt(*file, ownerOnly, produce, beforeRename) : error;
 }
 
 } // namespace vellicor

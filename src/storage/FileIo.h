@@ -62,13 +62,13 @@ std::string NonRegularKind(mode_t mode);
 // The folder for a run's private scratch files: TMPDIR when it names an absolute path, else /tmp.
 std::string TemporaryFolder();
 
-// Replaces the file at path (through a symbolic link, onto its target) with what produce writes:
-// a temporary file in the same folder, then a rename. An existing file keeps its permission bits and
-// must be writable; a new one gets ownerOnly ? 0600 : 0666 less the umask. An existing target that is
-// not a regular file is left alone: EISDIR for a folder, EPERM for a pipe, device or socket (callers
-// that want to say which look first, with NonRegularKind). produce returns 0 or an error number.
-// beforeRename, when given, runs after the temporary file is complete and just before the rename; an
-// error number from it stops the replacement.
+// Replaces the file at path with what produce writes: ReplaceFileAt (FolderFile.h) on the file as
+// FolderFile::Open finds it, so through a symbolic link onto its target only when the link's owner is
+// trusted (a refused link throws Error). An existing file keeps its permission bits and must be
+// writable. An existing target that is not a regular file is left alone: EISDIR for a folder, EPERM for
+// a pipe, device or socket (callers that want to say which look first, with NonRegularKind). produce
+// returns 0 or an error number. beforeRename, when given, runs after the temporary file is complete and
+// just before the rename; an error number from it stops the replacement.
 // Returns 0 or the error number of the first failure; the old file is then untouched.
 int ReplaceFile(const std::string& path, bool ownerOnly, const std::function<int(ByteWriter&)>& produce,
                 const std::function<int()>& beforeRename = {});

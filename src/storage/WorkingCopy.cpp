@@ -5,11 +5,13 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "Error.h"
 #include "FileIo.h"
+#include "FolderFile.h"
 #include "IoError.h"
 #include "Leftovers.h"
 #include "Mounts.h"
@@ -101,14 +103,6 @@ int OpenSource(const std::string& Source) {
         ThrowIoError(error);
     }
     return fd;
-}
-
-// Copy out goes onto a regular file or a new one; a pipe, device, socket or folder at the target's
-// place (through its symbolic links) stays.
-void RefuseNonRegularTarget(const std::string& Destination) {
-    struct stat info {};
-    if (::stat(FollowLinks(Destination).c_str(), &info) == 0 && !S_ISREG(info.st_mode))
-        ThrowNotRegular(Destination, info.st_mode);
 }
 
 // The source was readable; what failed is the working copy's folder, and the user must be told so, since a
@@ -231,9 +225,17 @@ void CopyUnixToDos(const std::string& Source, const std::string& Destination) {
 
 void CopyDosToUnix(const std::string& Source, const std::string& Destination) {
     ProfileFile(Source).UpdateFile(); // what the engine holds is part of the document
-    RefuseNonRegularTarget(Destination);
+    // Copy out goes onto a regular file or a new one; a pipe, device, socket or folder at the target's
+    // place (through its trusted symbolic links) stays. The target's folder is opened once, so the look
+    // and the replacement are of one file.
+    int error = 0;
+    const std::optional<FolderFile> target = FolderFile::OpenOrError(Destination, error);
+    if (!target) ThrowIoError(error);
+    if (struct stat info {}; ::fstatat(target->Fd(), target->Name().c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                             !S_ISREG(info.st_mode))
+        ThrowNotRegular(Destination, info.st_mode);
     const int in = OpenSource(Source);
-    const int error = ReplaceFile(Destination, false, [in](ByteWriter& writer) {
+    error = ReplaceFileAt(*target, false, [in](ByteWriter& writer) {
         auto reader = std::make_unique<ByteReader>(in);
         // Only a carriage return right before a line feed goes: each one the copy in added, so a file
         // that came with DOS line ends leaves with them, not with doubled carriage returns. One that

@@ -115,8 +115,8 @@ TEST_F(HelperTest, KeepsTheNumberedBackupAsRootAndReportsIt) {
 TEST_F(HelperTest, ABackupThatCannotBeWrittenIsReportedAndTheSaveGoesOn) {
     const fs::path target = area_ / "smb.conf";
     WriteBytes(target, kOld);
-    // A folder where the next backup's name stands stops the backup, not the save.
-    fs::create_directory(area_ / "smb.conf.~1~");
+    // A backup at the highest number there can be leaves no number for the next: that stops the backup.
+    WriteBytes(area_ / "smb.conf.~999999999999999999~", "planted\n");
     const HelperRun run = RunHelper({kCallerEnv}, {source_.string(), target.string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out.rfind("no backup: ", 0), 0u) << run.out;

@@ -3,7 +3,9 @@
 // tests'), so each step's answer is the test's to choose.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -130,6 +132,20 @@ TEST_F(DocumentSaveTest, EachSaveKeepsThePreviousContentAsTheNextBackup) {
     EXPECT_EQ(ReadBytes(source_ + ".~2~"), first);
 }
 
+// Ctrl+S again and again without an edit: the file as it was before the first save stays among the
+// backups, and no backup repeats the one before it.
+TEST_F(DocumentSaveTest, SavesWithoutAnEditKeepTheOriginal) {
+    for (int i = 0; i < 7; ++i) ASSERT_EQ(document_.Save(source_, {Answer(true)}).Outcome, SaveOutcome::Saved);
+    const std::vector<BackupFile> backups = ListBackups(source_);
+    ASSERT_EQ(backups.size(), 2u);
+    EXPECT_EQ(ReadBytes(backups[1].Path), kConf);
+    EXPECT_EQ(ReadBytes(backups[0].Path), ReadBytes(source_));
+    // The save with nothing new to keep says so by naming no backup, and no failure.
+    const SaveResult again = document_.Save(source_, {Answer(true)});
+    EXPECT_EQ(again.Backup.Path, "");
+    EXPECT_EQ(again.Backup.Failure, "");
+}
+
 // Restoring a backup: the document takes the old bytes, shows their settings, and its next save
 // writes them byte for byte, keeping what they replace as a backup in turn.
 TEST_F(DocumentSaveTest, TakenContentIsLoadedAndTheNextSaveWritesItWithABackup) {
@@ -150,13 +166,138 @@ TEST_F(DocumentSaveTest, TakenContentIsLoadedAndTheNextSaveWritesItWithABackup) 
     EXPECT_FALSE(document_.Modified());
 }
 
-TEST_F(DocumentSaveTest, ABackupThatCannotBeWrittenIsReportedAndTheSaveGoesOn) {
-    std::filesystem::create_directory(source_ + ".~1~");  // takes the backup's name
-    const SaveResult result = document_.Save(source_, {Answer(true)});
-    EXPECT_EQ(result.Outcome, SaveOutcome::Saved);
-    EXPECT_TRUE(result.Backup.Path.empty());
-    EXPECT_FALSE(result.Backup.Failure.empty());
-    EXPECT_NE(ReadBytes(source_).find("comment = edited"), std::string::npos);
+// Without its backup the previous content would be gone for good: a backup that cannot be written stops
+// the save before the file is touched, and the message says why.
+TEST_F(DocumentSaveTest, ABackupThatCannotBeWrittenStopsTheSaveAndLeavesTheFile) {
+    // The highest number there can be leaves none for the next backup.
+    testfiles::WriteBytes(source_ + ".~999999999999999999~", "planted\n");
+    std::string message = "no error";
+    try {
+        document_.Save(source_, {Answer(true)});
+    } catch (const Error& e) {
+        message = e.what();
+    }
+    EXPECT_NE(message.find(source_ + " was not saved: its backup could not be written"), std::string::npos) << message;
+    EXPECT_NE(message.find("highest number"), std::string::npos) << message;
+    EXPECT_EQ(ReadBytes(source_), kConf);
+    EXPECT_TRUE(document_.Modified());
+}
+
+// The caller's file size limit cuts the backup short. Whether its signal ends the run or the write fails,
+// no torn backup stands under a backup's name and the file is as it was.
+TEST_F(DocumentSaveTest, AFileSizeLimitLeavesNoTornBackupAndTheFileAsItWas) {
+    const std::string large = kConf + "# " + std::string(64 * 1024, 'x') + "\n";
+    testfiles::WriteBytes(source_, large);
+    ProfileFile::ForgetFile(source_);
+    document_.Open(source_);
+    document_.LoadService("data");
+    CurrentService.Comment = "edited";
+    document_.SaveService("data");
+    for (const bool signalEnds : {true, false}) {
+        SCOPED_TRACE(signalEnds ? "the signal ends the run" : "the write fails");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const struct rlimit noCore {0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            ::signal(SIGXFSZ, signalEnds ? SIG_DFL : SIG_IGN);
+            SaveOptions options;
+            // The limit starts after the document's own scratch copy, where the backup is next.
+            options.Check = [](const std::string&, const std::string&) {
+                const struct rlimit limit {16384, 16384};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+                ConfigurationCheck check;
+                check.Loaded = true;
+                return check;
+            };
+            try {
+                document_.Save(source_, options);
+            } catch (const Error& e) {
+                _exit(std::string(e.what()).find("its backup could not be written") != std::string::npos ? 3 : 4);
+            }
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        if (signalEnds) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+        }
+        EXPECT_EQ(ReadBytes(source_), large);
+        EXPECT_FALSE(std::filesystem::exists(source_ + ".~1~"));
+        EXPECT_TRUE(ListBackups(source_).empty());
+    }
+}
+
+// The last look before the rename asks which file is there as well as what it holds: new bytes, a copy
+// of the same bytes put in its place or a link put there are each another version, which the rename
+// must not replace, and nothing is written through the link.
+TEST_F(DocumentSaveTest, AnotherFileInTheTargetsPlaceAtTheLastLookIsChangedOnDisk) {
+    const struct {
+        const char* name;
+        void (*change)(const std::string& target, const std::string& victim);
+        bool link;
+    } cases[] = {
+        {"new bytes in the same file",
+         [](const std::string& target, const std::string&) { testfiles::WriteBytes(target, "[global]\n"); }, false},
+        {"a copy with the same bytes",
+         [](const std::string& target, const std::string&) {
+             testfiles::WriteBytes(target + ".copy", ReadBytes(target));
+             std::filesystem::rename(target + ".copy", target);
+         },
+         false},
+        {"a link to another file",
+         [](const std::string& target, const std::string& victim) {
+             std::filesystem::create_symlink(victim, target + ".link");
+             std::filesystem::rename(target + ".link", target);
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        const std::string victim = files.Write("victim.conf", "victim\n");
+        std::string atLastLook;
+        SaveOptions options{Answer(true)};
+        options.BeforeLastLook = [&] {
+            c.change(source_, victim);
+            atLastLook = c.link ? "" : ReadBytes(source_);
+        };
+        const SaveResult result = document_.Save(source_, options);
+        EXPECT_EQ(result.Outcome, SaveOutcome::ChangedOnDisk);
+        EXPECT_TRUE(document_.Modified());
+        EXPECT_EQ(ReadBytes(victim), "victim\n");
+        EXPECT_EQ(std::filesystem::is_symlink(source_), c.link);
+        EXPECT_EQ(result.Disk, c.link ? std::nullopt : std::optional<std::string>(atLastLook));
+        if (!c.link) {
+            EXPECT_EQ(ReadBytes(source_), atLastLook);
+        }
+    }
+}
+
+// As root, a link that another user put where the file is to be written is not followed: that user
+// could point it at any file of root's.
+TEST_F(DocumentSaveTest, ALinkOfAnotherUserIsRefusedByNameAndNothingIsWrittenThroughIt) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give the link to another user";
+    const std::string victim = files.Write("victim.conf", "victim\n");
+    const std::string link = files.PathOf("out.conf");
+    ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
+    std::string message = "no error";
+    try {
+        document_.SaveAs(link, {Answer(true)});
+    } catch (const Error& e) {
+        message = e.what();
+    }
+    EXPECT_NE(message.find(link + " is a symbolic link that belongs to "), std::string::npos) << message;
+    EXPECT_EQ(ReadBytes(victim), "victim\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(document_.SourceFile(), source_);
+
+    // One of root's own is followed, as before.
+    ASSERT_EQ(::lchown(link.c_str(), 0, 0), 0);
+    EXPECT_EQ(document_.SaveAs(link, {Answer(true)}).Outcome, SaveOutcome::Saved);
+    EXPECT_NE(ReadBytes(victim).find("comment = edited"), std::string::npos);
 }
 
 TEST_F(DocumentSaveTest, SaveAsTakesTheNewFileAndComparesWithItFromThen) {

@@ -2,7 +2,9 @@
 // the listing, and failures that are reported instead of thrown.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,8 +22,8 @@ protected:
         EXPECT_TRUE(result.Failure.empty()) << result.Failure;
         return result.Path;
     }
-    std::vector<int> Numbers(const std::string& file) {
-        std::vector<int> numbers;
+    std::vector<std::int64_t> Numbers(const std::string& file) {
+        std::vector<std::int64_t> numbers;
         for (const BackupFile& backup : ListBackups(file)) numbers.push_back(backup.Number);
         return numbers;
     }
@@ -42,12 +44,76 @@ TEST_F(BackupsTest, EachBackupTakesOneMoreThanTheHighestNumber) {
     EXPECT_EQ(ReadBytes(Path("smb.conf.~07~")), "not ours\n");
 }
 
-TEST_F(BackupsTest, OnlyTheNewestFiveStay) {
+// The newest five stay, and the oldest: the file as it was before the first save changed it.
+TEST_F(BackupsTest, TheNewestFiveStayAndTheOldest) {
     const std::string file = Path("smb.conf");
     for (int i = 1; i <= 8; ++i) Keep(file, "version " + std::to_string(i) + "\n");
-    EXPECT_EQ(Numbers(file), (std::vector<int>{8, 7, 6, 5, 4}));
+    EXPECT_EQ(Numbers(file), (std::vector<std::int64_t>{8, 7, 6, 5, 4, 1}));
+    EXPECT_EQ(ReadBytes(file + ".~1~"), "version 1\n");
     EXPECT_EQ(ReadBytes(file + ".~4~"), "version 4\n");
     EXPECT_FALSE(std::filesystem::exists(file + ".~3~"));
+    EXPECT_FALSE(std::filesystem::exists(file + ".~2~"));
+}
+
+// Content that the newest backup holds already is not kept again: saves without an edit would push the
+// real history out. Content seen before, but not just before, is history and is kept.
+TEST_F(BackupsTest, NoBackupRepeatsTheNewest) {
+    const std::string file = Path("smb.conf");
+    EXPECT_EQ(Keep(file, "original\n"), file + ".~1~");
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(Keep(file, "original\n"), "");
+    EXPECT_EQ(Numbers(file), (std::vector<std::int64_t>{1}));
+    EXPECT_EQ(Keep(file, "edited\n"), file + ".~2~");
+    EXPECT_EQ(Keep(file, "edited\n"), "");
+    EXPECT_EQ(Keep(file, "original\n"), file + ".~3~");
+    EXPECT_EQ(Numbers(file), (std::vector<std::int64_t>{3, 2, 1}));
+}
+
+// Numbers of any length count: a planted ~999999999~ gives the next backup a tenth digit, and the
+// newest five (and the oldest) are kept by number whatever their digits.
+TEST_F(BackupsTest, NumbersOfAnyLengthCountForTheNextAndForWhichStay) {
+    const std::string file = Path("smb.conf");
+    for (const char* planted : {"999999996", "999999997", "999999998", "999999999"})
+        WriteBytes(file + ".~" + planted + "~", std::string("planted ") + planted + "\n");
+    EXPECT_EQ(Keep(file, "one\n"), file + ".~1000000000~");
+    EXPECT_EQ(Keep(file, "two\n"), file + ".~1000000001~");
+    EXPECT_EQ(Keep(file, "three\n"), file + ".~1000000002~");
+    // By number, not by text: "999999997" sorts after "1000000002" as text. The oldest stays as well.
+    EXPECT_EQ(Numbers(file),
+              (std::vector<std::int64_t>{1000000002, 1000000001, 1000000000, 999999999, 999999998, 999999996}));
+    EXPECT_EQ(ReadBytes(file + ".~1000000000~"), "one\n");
+}
+
+// Past the highest number there can be the backup is refused with a message that names the highest one,
+// and nothing changes; a name with more digits than any number is still the highest.
+TEST_F(BackupsTest, PastTheHighestNumberTheBackupIsRefusedAndEverythingStays) {
+    const std::string file = Path("smb.conf");
+    for (const std::string& digits : {std::string("999999999999999999"), std::string(30, '7')}) {
+        SCOPED_TRACE(digits);
+        const std::string highest = file + ".~" + digits + "~";
+        WriteBytes(highest, "planted\n");
+        WriteBytes(file, "current\n");
+        const BackupResult result = KeepBackup(file);
+        EXPECT_EQ(result.Path, "");
+        EXPECT_EQ(result.Failure, "the numbered backups beside it have reached the highest number, " + highest +
+                                      "; move the highest ones away to keep backups again");
+        EXPECT_EQ(ReadBytes(file), "current\n");
+        EXPECT_EQ(ReadBytes(highest), "planted\n");
+        ASSERT_EQ(ListBackups(file).size(), 1u);
+        EXPECT_EQ(ListBackups(file)[0].Number, digits.size() > 18 ? LastBackupNumber + 1 : LastBackupNumber);
+        std::filesystem::remove(highest);
+    }
+}
+
+// Whatever stands at a number (a folder, a link, a pipe) takes it: the next backup goes past it, never
+// into or over it, and only regular files are listed.
+TEST_F(BackupsTest, AnythingAtANumberTakesItAndOnlyFilesAreListed) {
+    const std::string file = Path("smb.conf");
+    std::filesystem::create_directory(file + ".~1~");
+    ASSERT_EQ(::symlink(Path("elsewhere").c_str(), (file + ".~2~").c_str()), 0);
+    EXPECT_EQ(Keep(file, "one\n"), file + ".~3~");
+    EXPECT_EQ(Numbers(file), (std::vector<std::int64_t>{3}));
+    EXPECT_TRUE(std::filesystem::is_directory(file + ".~1~"));
+    EXPECT_FALSE(std::filesystem::exists(Path("elsewhere")));
 }
 
 TEST_F(BackupsTest, ABackupHasTheModeTimeAndOwnerOfTheOriginal) {
