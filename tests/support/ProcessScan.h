@@ -2,14 +2,13 @@
 #pragma once
 // The processes of this machine whose command line holds a given text (a test's private configuration
 // file, say): what a test looks for at its end, so that nothing it started outlives it.
+#include <fcntl.h>
 #include <unistd.h>
 #include <sys/types.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +20,18 @@ struct Found {
     std::string commandLine;  // its arguments joined by blanks
 };
 
+// The bytes of /proc/PID/cmdline; empty once the process is gone. Read with read(2): a file stream
+// throws when the process ends between the open and the read (ESRCH).
+inline std::string CommandLineOf(const std::filesystem::path& file) {
+    std::string bytes;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return bytes;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<size_t>(got));
+    ::close(fd);
+    return bytes;
+}
+
 // Every process (other than this one) whose arguments, joined by blanks, contain text.
 inline std::vector<Found> Naming(const std::string& text) {
     std::vector<Found> found;
@@ -30,8 +41,7 @@ inline std::vector<Found> Naming(const std::string& text) {
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
         const pid_t pid = static_cast<pid_t>(std::atol(name.c_str()));
         if (pid == ::getpid()) continue;
-        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-        std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string line = CommandLineOf(entry.path() / "cmdline");
         for (char& c : line)
             if (c == '\0') c = ' ';
         if (line.find(text) != std::string::npos) found.push_back({pid, line});
