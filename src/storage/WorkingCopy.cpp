@@ -1,6 +1,7 @@
 #include "WorkingCopy.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
@@ -142,8 +143,37 @@ void SetWorkFolders(const std::string& programFolder, const std::string& fallbac
     Folders().chosen = WithSlash(fallbackFolder);
 }
 
-void SetOwnWorkFolders(const std::string& programFolder, const std::string& fallbackFolder) {
-    SetWorkFolders(programFolder, fallbackFolder);
+std::string ChooseWorkFolder(const WorkFolderPlaces& places) {
+    if (places.programInBuildTree && !places.programFolder.empty()) return places.programFolder;
+    if (!places.runtimeFolder.empty()) return places.runtimeFolder;
+    return places.appDataFolder;
+}
+
+bool InBuildTree(const std::string& folder) {
+    std::error_code error;
+    std::filesystem::path at = std::filesystem::absolute(folder, error).lexically_normal();
+    if (error || folder.empty()) return false;
+    for (;;) {
+        struct stat info {};
+        if (::lstat((at / "CMakeCache.txt").c_str(), &info) == 0 && S_ISREG(info.st_mode)) return true;
+        if (at == at.parent_path() || at.parent_path().empty()) return false;
+        at = at.parent_path();
+    }
+}
+
+std::string OwnRuntimeFolder() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    struct stat info {};
+    if (!runtime || runtime[0] != '/' || ::lstat(runtime, &info) != 0) return {};
+    // Root with a user's environment (sudo -E) keeps that user's runtime folder: not root's to write in.
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH))) return {};
+    return runtime;
+}
+
+void SetOwnWorkFolders(const std::string& programFolder, const std::string& appDataFolder) {
+    const std::string chosen =
+        ChooseWorkFolder({programFolder, InBuildTree(programFolder), OwnRuntimeFolder(), appDataFolder});
+    SetWorkFolders(chosen, appDataFolder);
     RemoveLeftoversOfGoneOwners(WorkFolder(), OwnWorkFolderPrefix);
     Folders().ownFolderWanted = true;
 }
