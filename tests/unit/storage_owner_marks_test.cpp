@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "Leftovers.h"
 
@@ -104,6 +105,25 @@ TEST_F(OwnerMarks, TheScanRemovesWhatGoneOwnersLeftAndPassesOverWhatItCannotRead
     EXPECT_FALSE(fs::is_symlink(Path("tmp/vellicor-conf-" + gone + "-link00")));
     EXPECT_EQ(testing::ReadBytes(Path("elsewhere/keep")), "the user's");
     RemoveLeftoversOfGoneOwners(Path("no-such-folder"), "vellicor-conf-");  // nothing to look at, no error
+}
+
+// A run that ends removes its own folder while another run's scan removes it as a gone owner's: the
+// scan passes over what vanishes under it.
+TEST_F(OwnerMarks, TheScanBearsEntriesThatVanishUnderIt) {
+    const std::string leftover = Path("tmp/vellicor-conf-" + std::to_string(::getpid()) + "-1-abc123");
+    for (int round = 0; round < 200; ++round) {
+        for (int i = 0; i < 4; ++i) {
+            fs::create_directories(leftover + "/inner" + std::to_string(i));
+            WriteBytes(leftover + "/inner" + std::to_string(i) + "/smb.conf.0", "copy");
+        }
+        std::thread ending([&] {
+            std::error_code ignored;
+            fs::remove_all(leftover, ignored);
+        });
+        RemoveLeftoversOfGoneOwners(Path("tmp"), "vellicor-conf-");
+        ending.join();
+        ASSERT_FALSE(fs::exists(leftover)) << "round " << round;
+    }
 }
 
 } // namespace
