@@ -2,6 +2,7 @@
 // through the same model as the desktop program.
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -86,9 +87,10 @@ private:
 // The --max-size value: a whole number of megabytes, 1 or more.
 std::uint64_t MegabytesOf(const std::string& text) {
     std::uint64_t value = 0;
-    const bool digits = !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos;
-    for (char c : digits ? text : std::string()) value = value * 10 + static_cast<unsigned>(c - '0');
-    if (value == 0) throw UsageError("--max-size takes a whole number of megabytes, not " + cli::Quoted(text));
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value == 0 ||
+        value > (UINT64_MAX >> 20))
+        throw UsageError("--max-size takes a whole number of megabytes, not " + cli::Quoted(text));
     return value;
 }
 

@@ -204,6 +204,8 @@ TEST(ConfScratchFiles, WhatIsReadIsCappedOnStandardInputAndInFiles) {
         EXPECT_NE(run.err.find(file + ": file too large (over 2 MB)"), std::string::npos) << run.err;
     }
     EXPECT_TRUE(ReadBytes(file) == before);
+    for (const char* wrong : {"0", "x", "-1", "1.5"})
+        EXPECT_EQ(Conf({"get", "--max-size", wrong, file, "data", "path"}, tmp.Path().string()).status, 2) << wrong;
     // Within the limit the same file reads.
     EXPECT_EQ(Conf({"get", "--max-size", "3", file, "data", "path"}, tmp.Path().string()).out, "/srv/data\n");
     EXPECT_EQ(NamesIn(tmp.Path()), std::vector<std::string>{});
