@@ -1,11 +1,8 @@
 #include "InstalledSamba.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <optional>
-#include <unistd.h>
 #include <utility>
 
 #include "CatalogueCache.h"
@@ -47,9 +44,8 @@ public:
         if (!list) return std::nullopt;
         // An empty configuration, for testparm to show every default.
         ScratchFile empty("vellicor-testparm-");
-        if (empty.ErrorNumber() || empty.Close() != 0) {
-            failure = std::string("No temporary file for testparm could be made (") +
-                      std::strerror(empty.ErrorNumber() ? empty.ErrorNumber() : errno) + ")";
+        if (const int error = empty.ErrorNumber() ? empty.ErrorNumber() : empty.Close()) {
+            failure = std::string("No temporary file for testparm could be made (") + std::strerror(error) + ")";
             return std::nullopt;
         }
         std::optional<std::string> defaults = Run({"-s", "-v", empty.Path()}, options_.ListLimit, failure);
