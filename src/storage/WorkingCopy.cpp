@@ -150,9 +150,10 @@ std::string ChooseWorkFolder(const WorkFolderPlaces& places) {
 }
 
 bool InBuildTree(const std::string& folder) {
+    if (folder.empty()) return false;
     std::error_code error;
     std::filesystem::path at = std::filesystem::absolute(folder, error).lexically_normal();
-    if (error || folder.empty()) return false;
+    if (error) return false;
     for (;;) {
         struct stat info {};
         if (::lstat((at / "CMakeCache.txt").c_str(), &info) == 0 && S_ISREG(info.st_mode)) return true;
