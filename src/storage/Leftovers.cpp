@@ -177,6 +177,10 @@ void RemoveLeftoversOfGoneOwners(const std::string& folder, const std::string& p
             if (startEnd == std::string_view::npos) continue;
             const std::string mark(name.substr(prefix.size(), startEnd - prefix.size()));
             if (mark == OwnMark() || OwnerOf(mark) != OwnerState::Gone) continue;
+            // What this user's runs made belongs to this user; another user's entry of such a name is
+            // not ours to judge, even for root (whose runs see every process, where others may not).
+            struct stat info {};
+            if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || info.st_uid != ::geteuid()) continue;
             RemoveEntry(fd, entry->d_name, 0);
         }
     } catch (...) {

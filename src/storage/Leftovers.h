@@ -26,7 +26,7 @@ bool MarkIsLive(const std::string& mark);
 
 // Removes every entry of folder named prefix + "<mark>-" + anything whose owner is gone; a folder
 // with everything in it, a symbolic link as the link. Entries of live owners, of owners that cannot
-// be told, names that hold no mark and other names stay. Never throws: what vanishes meanwhile (an
+// be told, of other users, names that hold no mark and other names stay. Never throws: what vanishes meanwhile (an
 // entry another run removes, a process that ends) is passed over.
 void RemoveLeftoversOfGoneOwners(const std::string& folder, const std::string& prefix) noexcept;
 

@@ -98,9 +98,16 @@ TEST_F(OwnerMarks, TheScanRemovesWhatGoneOwnersLeftAndPassesOverWhatItCannotRead
     fs::create_directories(Path("elsewhere"));
     WriteBytes(Path("elsewhere/keep"), "the user's");
     fs::create_directory_symlink(Path("elsewhere"), Path("tmp/vellicor-conf-" + gone + "-link00"));
+    // Another user's entry of a gone owner's name is that user's: root's scan leaves it too.
+    const std::string others = "tmp/vellicor-conf-" + gone + "-other0";
+    if (::geteuid() == 0) {
+        fs::create_directories(Path(others));
+        ASSERT_EQ(::chown(Path(others).c_str(), 4242, 4242), 0);
+    }
 
     RemoveLeftoversOfGoneOwners(Path("tmp"), "vellicor-conf-");
 
+    EXPECT_EQ(fs::exists(Path(others)), ::geteuid() == 0);
     for (const auto& c : cases) EXPECT_EQ(fs::exists(Path("tmp/" + c.name)), c.stays) << c.name;
     EXPECT_FALSE(fs::is_symlink(Path("tmp/vellicor-conf-" + gone + "-link00")));
     EXPECT_EQ(testing::ReadBytes(Path("elsewhere/keep")), "the user's");
