@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <climits>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -12,6 +11,7 @@
 
 #include "CacheRecords.h"
 #include "FileIo.h"
+#include "SafeFolders.h"
 
 namespace vellicor {
 namespace {
@@ -22,30 +22,6 @@ constexpr std::string_view IndexName = "testparm-index";
 // The index stays small: a few testparm programs at most are ever asked on one machine.
 constexpr size_t IndexEntries = 8;
 
-// Whether no one but the running user and root can change what path names: each part of it that
-// exists is a folder (or a link to one, itself so owned) of the running user's or root's that no one
-// else may write, or sticky as /tmp is, so that another user cannot swap what lies below. Parts that
-// do not exist yet are made by the running user; below a part that is a file nothing can be made.
-bool SafeAlongTheWay(const std::string& path, int depth = 0) {
-    if (path.empty() || path.front() != '/' || depth > 8) return false;
-    const uid_t self = ::geteuid();
-    for (size_t at = 1; at <= path.size(); ++at) {
-        if (at != path.size() && path[at] != '/') continue;
-        const std::string part = path.substr(0, at);
-        struct stat info {};
-        if (::lstat(part.c_str(), &info) != 0) return errno == ENOENT;
-        if (info.st_uid != self && info.st_uid != 0) return false;
-        if (S_ISLNK(info.st_mode)) {
-            char real[PATH_MAX];
-            if (!::realpath(part.c_str(), real) || !SafeAlongTheWay(real, depth + 1)) return false;
-            continue;
-        }
-        if (!S_ISDIR(info.st_mode)) return true;  // nothing lies below it: making the folder fails there
-        if ((info.st_mode & (S_IWGRP | S_IWOTH)) && !(info.st_mode & S_ISVTX)) return false;
-    }
-    return true;
-}
-
 // The cache folder must be the running user's own: a folder, not a link, owned by this user, written
 // by no one else, reached only through folders no one else may change. Root told of another user's
 // folder (sudo -E keeps HOME) would otherwise write where that user's links lead.
@@ -53,7 +29,7 @@ int CheckOwnFolder(const std::string& folder) {
     struct stat info {};
     if (::lstat(folder.c_str(), &info) != 0) return errno;
     if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) ||
-        !SafeAlongTheWay(folder))
+        !NoOneElseCanChange(folder))
         return EPERM;
     return 0;
 }
@@ -96,7 +72,7 @@ int MakeFolder(const std::string& folder) {
 }
 
 int WriteFile(const std::string& folder, const std::string& path, const std::string& bytes) {
-    if (!SafeAlongTheWay(folder)) return EPERM;
+    if (!NoOneElseCanChange(folder)) return EPERM;
     if (const int error = MakeFolder(folder)) return error;
     if (const int error = CheckOwnFolder(folder)) return error;
     const auto produce = [&](ByteWriter& writer) {
@@ -141,14 +117,14 @@ std::string UsersCacheFolder(const char* xdgCacheHome, const char* home) {
 
 std::string DefaultCacheFolder() {
     std::string folder = UsersCacheFolder(std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"));
-    if (::geteuid() != 0 || (!folder.empty() && SafeAlongTheWay(folder))) return folder;
+    if (::geteuid() != 0 || (!folder.empty() && NoOneElseCanChange(folder))) return folder;
     // Root with a user's environment (sudo -E): root's own home, from the user database.
     std::vector<char> buffer(16384);
     struct passwd entry {};
     struct passwd* found = nullptr;
     if (::getpwuid_r(0, &entry, buffer.data(), buffer.size(), &found) != 0 || !found) return {};
     folder = UsersCacheFolder(nullptr, found->pw_dir);
-    return SafeAlongTheWay(folder) ? folder : std::string();
+    return NoOneElseCanChange(folder) ? folder : std::string();
 }
 
 std::string CatalogueCache::FileOf(std::string_view version) const {

@@ -15,6 +15,7 @@
 #include "Leftovers.h"
 #include "Mounts.h"
 #include "ProfileFile.h"
+#include "SafeFolders.h"
 #include "TextHelpers.h"
 
 namespace vellicor {
@@ -167,14 +168,18 @@ std::string OwnRuntimeFolder() {
     struct stat info {};
     if (!runtime || runtime[0] != '/' || ::lstat(runtime, &info) != 0) return {};
     // Root with a user's environment (sudo -E) keeps that user's runtime folder: not root's to write in.
-    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH))) return {};
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || !NoOneElseCanChange(runtime)) return {};
     return runtime;
 }
 
 void SetOwnWorkFolders(const std::string& programFolder, const std::string& appDataFolder) {
+    // An application-data folder below a user's home, given to root with that user's HOME: the
+    // temporary folder instead, where the window's own folder is as private.
+    const std::string appData =
+        appDataFolder.empty() || NoOneElseCanChange(appDataFolder) ? appDataFolder : TemporaryFolder();
     const std::string chosen =
-        ChooseWorkFolder({programFolder, InBuildTree(programFolder), OwnRuntimeFolder(), appDataFolder});
-    SetWorkFolders(chosen, appDataFolder);
+        ChooseWorkFolder({programFolder, InBuildTree(programFolder), OwnRuntimeFolder(), appData});
+    SetWorkFolders(chosen, appData);
     RemoveLeftoversOfGoneOwners(WorkFolder(), OwnWorkFolderPrefix);
     Folders().ownFolderWanted = true;
 }

@@ -33,7 +33,8 @@ bool InBuildTree(const std::string& folder);
 std::string OwnRuntimeFolder();
 
 // The window's choice: ChooseWorkFolder of these places and this run's runtime folder, the
-// application-data folder should the one chosen not be writable. Its working copies then go in a
+// application-data folder should the one chosen not be writable. An application-data folder that
+// another user could change (root run with a user's HOME) gives way to TemporaryFolder(). Its working copies then go in a
 // folder of this process's own inside the folder chosen: OwnWorkFolderPrefix + OwnMark() + "-XXXXXX",
 // mode 0700, made on first need and removed with what is in it on SIGTERM, SIGHUP or SIGINT and by
 // RemoveOwnWorkFolder. The folders of that name that windows killed outright left there are removed

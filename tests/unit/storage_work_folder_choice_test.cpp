@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "FileIo.h"
 #include "Leftovers.h"
 #include "WorkingCopy.h"
 
@@ -86,6 +87,13 @@ TEST_F(WorkFolderPlacesTest, AProgramOutsideABuildTreeKeepsNoWorkingCopyBesideIt
         ASSERT_EQ(::chown(Path("runtime").c_str(), 4242, 4242), 0);
         EXPECT_EQ(OwnFolderParent(), Path("data"));
         RemoveOwnWorkFolder();
+        // Nor in an application-data folder in that user's home: the temporary folder instead.
+        fs::create_directories(Path("home/.local/share"));
+        ASSERT_EQ(::chown(Path("home").c_str(), 4242, 4242), 0);
+        SetOwnWorkFolders(Path("bin"), Path("home/.local/share/Vellicor"));
+        EXPECT_EQ(fs::path(WorkFolder()).parent_path().parent_path(), fs::path(TemporaryFolder()));
+        RemoveOwnWorkFolder();
+        EXPECT_FALSE(fs::exists(Path("home/.local/share/Vellicor")));
     }
     EXPECT_TRUE(fs::is_empty(Path("bin")));
 }
