@@ -9,30 +9,17 @@
 #include "AdministratorSave.h"
 #include "DocumentFiles.h"
 #include "Error.h"
-#include "Leftovers.h"
+#include "FileIo.h"
 #include "SambaReload.h"
 #include "TestparmCheck.h"
 #include "WorkingCopy.h"
 
 namespace vellicor::cli {
 
-PrivateFolder::PrivateFolder() {
-    std::error_code error;
-    std::filesystem::path base = std::filesystem::temp_directory_path(error);
-    if (error) base = "/tmp";
-    // Named with this run's mark: a later run removes the folder of one that was killed outright.
-    RemoveLeftoversOfGoneOwners(base.string(), "vellicor-conf-");
-    std::string pattern = (base / ("vellicor-conf-" + OwnMark() + "-XXXXXX")).string();
-    if (!::mkdtemp(pattern.data()))  // mode 0700
-        throw Error("cannot create a temporary folder in " + base.string() + ": " + std::strerror(errno));
-    path_ = pattern;
-    slot_ = RemoveOnSignal(path_);
-}
-
-PrivateFolder::~PrivateFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);  // our own private folder
-    ForgetOnSignal(slot_);
+// Named with this run's mark: a later run removes the folder of one that was killed outright.
+PrivateFolder::PrivateFolder() : folder_("vellicor-conf-") {
+    if (folder_.ErrorNumber())
+        throw Error("cannot create a temporary folder in " + TemporaryFolder() + ": " + std::strerror(folder_.ErrorNumber()));
 }
 
 namespace {

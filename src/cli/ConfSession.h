@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Error.h"
+#include "ScratchFiles.h"
 #include "SectionListing.h"
 
 #include "Document.h"
@@ -15,19 +16,15 @@
 
 namespace vellicor::cli {
 
-// A folder only this user can enter, removed with everything in it when it goes.
+// A folder only this user can enter, removed with everything in it when it goes or a signal ends the run.
 class PrivateFolder {
 public:
     PrivateFolder();
-    ~PrivateFolder();
-    PrivateFolder(const PrivateFolder&) = delete;
-    PrivateFolder& operator=(const PrivateFolder&) = delete;
 
-    const std::string& Path() const { return path_; }
+    const std::string& Path() const { return folder_.Path(); }
 
 private:
-    std::string path_;
-    int slot_ = -1;  // removed when a signal ends the run
+    vellicor::ScratchFolder folder_;
 };
 
 // Whether a session writes its file: then it holds the file's lock from before the open to after the

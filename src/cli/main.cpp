@@ -2,14 +2,16 @@
 // through the same model as the desktop program.
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <iterator>
+#include <cstring>
 #include <exception>
-#include <optional>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CheckCommand.h"
@@ -17,10 +19,13 @@
 #include "Completion.h"
 #include "ConfSession.h"
 #include "Error.h"
+#include "FileIo.h"
 #include "JsonOutput.h"
 #include "SectionCommands.h"
 #include "InstalledSamba.h"
 #include "Leftovers.h"
+#include "ReadLimit.h"
+#include "ScratchFiles.h"
 #include "Usage.h"
 
 namespace {
@@ -51,35 +56,43 @@ const CommandForm Forms[] = {
     {"resave", 2, 2, false, true}, {"check", 1, 1, true, false},
 };
 
-// FILE "-": standard input, kept in a private file for the run (the commands read a file by name).
+// FILE "-": standard input, kept in a scratch file for the run (the commands read a file by name), up
+// to the size a file may have.
 class StandardInputFile {
 public:
-    StandardInputFile() {
-        std::error_code error;
-        std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-        if (error) folder = "/tmp";
-        std::string pattern = (folder / "vellicor-conf-stdin-XXXXXX").string();
-        const int fd = ::mkstemp(pattern.data());
-        if (fd < 0) throw vellicor::Error("cannot keep standard input in " + folder.string());
-        path_ = pattern;
-        std::string bytes((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-        const bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-        ::close(fd);
-        slot_ = vellicor::RemoveOnSignal(path_);
-        if (!written || std::cin.bad()) throw vellicor::Error("cannot read standard input");
+    StandardInputFile() : file_("vellicor-stdin-") {
+        if (file_.ErrorNumber())
+            throw vellicor::Error("cannot keep standard input in " + vellicor::TemporaryFolder() + ": " +
+                                  std::strerror(file_.ErrorNumber()));
+        const auto reader = std::make_unique<vellicor::ByteReader>(STDIN_FILENO);
+        std::uint64_t total = 0;
+        for (std::string_view block = reader->NextBlock(); !block.empty(); block = reader->NextBlock()) {
+            total += block.size();
+            if (total > vellicor::ReadLimitBytes())
+                throw vellicor::Error("cannot read standard input: " + vellicor::TooLargeText());
+            if (const int error = file_.Write(block))
+                throw vellicor::Error("cannot keep standard input in " + file_.Path() + ": " + std::strerror(error));
+        }
+        if (reader->ErrorNumber())
+            throw vellicor::Error(std::string("cannot read standard input: ") + std::strerror(reader->ErrorNumber()));
+        if (const int error = file_.Close())
+            throw vellicor::Error("cannot keep standard input in " + file_.Path() + ": " + std::strerror(error));
     }
-    ~StandardInputFile() {
-        ::unlink(path_.c_str());
-        vellicor::ForgetOnSignal(slot_);
-    }
-    StandardInputFile(const StandardInputFile&) = delete;
-    StandardInputFile& operator=(const StandardInputFile&) = delete;
-    const std::string& Path() const { return path_; }
+    const std::string& Path() const { return file_.Path(); }
 
 private:
-    std::string path_;
-    int slot_ = -1;
+    vellicor::ScratchFile file_;
 };
+
+// The --max-size value: a whole number of megabytes, 1 or more.
+std::uint64_t MegabytesOf(const std::string& text) {
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value == 0 ||
+        value > (UINT64_MAX >> 20))
+        throw UsageError("--max-size takes a whole number of megabytes, not " + cli::Quoted(text));
+    return value;
+}
 
 // The hidden command of the shell completion: the commands and options come from the table above.
 void Complete(const std::vector<std::string>& request) {
@@ -119,6 +132,9 @@ int Run(const std::vector<std::string>& all) {
             options.write.Reload = true;
         } else if (!optionsEnd && arg == "--verbose") {
             options.verbose = options.write.Verbose = true;
+        } else if (!optionsEnd && arg == "--max-size") {
+            if (++i == all.size()) throw UsageError("--max-size takes a number of megabytes");
+            vellicor::SetReadLimitMegabytes(MegabytesOf(all[i]));
         } else if (!optionsEnd && arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
             throw UsageError("\"" + command + "\" takes no option " + cli::Quoted(arg));
         } else {
@@ -131,7 +147,13 @@ int Run(const std::vector<std::string>& all) {
         throw UsageError("\"" + command + "\" writes its FILE, which cannot be standard input");
 
     std::optional<StandardInputFile> input;
-    if (args[0] == "-") input.emplace();
+    try {
+        if (args[0] == "-") input.emplace();
+    } catch (const vellicor::Error& error) {
+        if (command != "check") throw;
+        std::cerr << "vellicor-conf: " << error.what() << '\n';
+        return 2;  // as check gives for any FILE it cannot read
+    }
     const std::string& file = input ? input->Path() : args[0];
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     auto note = [&](const std::string& what) {

@@ -10,7 +10,9 @@ namespace vellicor::helper {
 // The user who asked pkexec to run the helper, from PKEXEC_UID as pkexec sets it: digits only.
 bool ParseCallerUid(const char* text, uid_t& uid);
 
-// Reads the working copy at path: a regular file, not a symbolic link, owned by caller.
+// Reads the working copy at path with caller's rights (opened as caller, with caller's groups): a
+// regular file, not a symbolic link, owned by caller, on a file system of files (not /proc, /sys and
+// the like), of 16 MB at most.
 std::string ReadCallerSource(const std::string& path, uid_t caller, std::string& bytes);
 
 // The file path names once every symbolic link in it is resolved; its folder must exist. The file

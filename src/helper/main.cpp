@@ -16,6 +16,7 @@
 
 #include "Backups.h"
 #include "FileIo.h"
+#include "Leftovers.h"
 #include "ProgramRunner.h"
 #include "SaveRules.h"
 
@@ -79,6 +80,8 @@ int Reload() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A SIGTERM from pkexec's caller removes the temporary file beside the target and ends smbd -b.
+    vellicor::InstallLeftoverCleanup();
     if (argc == 2 && std::strcmp(argv[1], "--reload") == 0) return Reload();
     if (argc != 3 || argv[1][0] != '/' || argv[2][0] != '/') {
         std::fprintf(stderr, "usage: vellicor-save-helper SOURCE TARGET (absolute paths) | --reload\n");

@@ -13,6 +13,7 @@
 #include "ProfileCache.h"
 #include "ProfileFile.h"
 #include "QuotedText.h"
+#include "ReadLimit.h"
 #include "TextHelpers.h"
 #include "WorkingCopy.h"
 
@@ -115,6 +116,7 @@ void Document::Open(const std::string& Path) {
     // its copy also keeps the new copy from taking its name. (A copy never written may share it:
     // then it holds nothing to lose, and a failed open removes the new bytes from under it.)
     if (!work_.empty()) ProfileFile(work_).UpdateFile();
+    RefuseOversizedFile(Path);
     const std::string work = FreeWorkFileName(Path);
     CopyUnixToDos(Path, work);
     std::optional<std::string> disk;

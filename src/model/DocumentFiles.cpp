@@ -11,6 +11,7 @@
 #include "Error.h"
 #include "FileIo.h"
 #include "IoError.h"
+#include "ReadLimit.h"
 #include "WorkingCopy.h"
 
 namespace vellicor {
@@ -56,6 +57,7 @@ std::string ReadSourceBytes(const std::string& Path) {
     struct stat status {};
     if (::stat(Path.c_str(), &status) != 0) ThrowIoError(errno);
     if (!S_ISREG(status.st_mode)) ThrowNotRegular(Path, status.st_mode);
+    RefuseOversizedFile(Path);
     std::optional<std::string> bytes = ReadFileBytes(Path);
     if (!bytes) ThrowIoError(ENOENT);
     return std::move(*bytes);

@@ -8,6 +8,7 @@
 
 #include "FileIo.h"
 #include "ProgramRunner.h"
+#include "ScratchFiles.h"
 
 namespace vellicor {
 namespace {
@@ -106,20 +107,12 @@ AdministratorSaveResult CopyOutAsAdministrator(const std::string& bytesFile, con
 
 AdministratorSaveResult SaveAsAdministrator(const std::string& bytes, const std::string& target,
                                             const AdministratorSaveOptions& options) {
-    std::error_code error;
-    std::string name = (fs::temp_directory_path(error) / "vellicor-save-XXXXXX").string();
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0) return Outcome(AdministratorSaveStatus::Failed, std::string("Cannot prepare the file to save: ") + std::strerror(errno));
-    ByteWriter writer(fd);
-    writer.Write(bytes);
-    const bool written = writer.Flush();
-    const int writeError = writer.ErrorNumber();
-    ::close(fd);
-    AdministratorSaveResult result =
-        written ? CopyOutAsAdministrator(name, target, options)
-                : Outcome(AdministratorSaveStatus::Failed, std::string("Cannot prepare the file to save: ") + std::strerror(writeError));
-    ::unlink(name.c_str());
-    return result;
+    ScratchFile file("vellicor-save-");
+    int error = file.ErrorNumber();
+    if (!error) error = file.Write(bytes);
+    if (const int closed = file.Close(); !error) error = closed;
+    if (error) return Outcome(AdministratorSaveStatus::Failed, std::string("Cannot prepare the file to save: ") + std::strerror(error));
+    return CopyOutAsAdministrator(file.Path(), target, options);
 }
 
 std::function<BackupResult(const std::string& Bytes, const std::string& Target)>

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -10,6 +11,7 @@
 
 #include "CacheRecords.h"
 #include "FileIo.h"
+#include "SafeFolders.h"
 
 namespace vellicor {
 namespace {
@@ -20,9 +22,22 @@ constexpr std::string_view IndexName = "testparm-index";
 // The index stays small: a few testparm programs at most are ever asked on one machine.
 constexpr size_t IndexEntries = 8;
 
+// The cache folder must be the running user's own: a folder, not a link, owned by this user, written
+// by no one else, reached only through folders no one else may change. Root told of another user's
+// folder (sudo -E keeps HOME) would otherwise write where that user's links lead.
+int CheckOwnFolder(const std::string& folder) {
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0) return errno;
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) ||
+        !NoOneElseCanChange(folder))
+        return EPERM;
+    return 0;
+}
+
 // The whole file; nothing when it cannot be read. Cache files are small, so one read of the size suffices.
-std::optional<std::string> ReadWhole(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+std::optional<std::string> ReadWhole(const std::string& folder, const std::string& path) {
+    if (CheckOwnFolder(folder) != 0) return std::nullopt;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return std::nullopt;
     std::string bytes;
     struct stat info {};
@@ -57,7 +72,9 @@ int MakeFolder(const std::string& folder) {
 }
 
 int WriteFile(const std::string& folder, const std::string& path, const std::string& bytes) {
+    if (!NoOneElseCanChange(folder)) return EPERM;
     if (const int error = MakeFolder(folder)) return error;
+    if (const int error = CheckOwnFolder(folder)) return error;
     const auto produce = [&](ByteWriter& writer) {
         writer.Write(bytes);
         return 0;
@@ -74,9 +91,9 @@ struct IndexEntry {
     std::string Path, Fingerprint, Version;
 };
 
-std::vector<IndexEntry> ReadIndex(const std::string& path) {
+std::vector<IndexEntry> ReadIndex(const std::string& folder, const std::string& path) {
     std::vector<IndexEntry> entries;
-    const std::optional<std::string> bytes = ReadWhole(path);
+    const std::optional<std::string> bytes = ReadWhole(folder, path);
     if (!bytes) return entries;
     RecordReader reader(*bytes, IndexFormat);
     while (reader.NextIs("program")) {
@@ -92,12 +109,22 @@ std::vector<IndexEntry> ReadIndex(const std::string& path) {
 
 } // namespace
 
-std::string DefaultCacheFolder() {
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    if (cache && cache[0] == '/') return std::string(cache) + "/vellicor";
-    const char* home = std::getenv("HOME");
+std::string UsersCacheFolder(const char* xdgCacheHome, const char* home) {
+    if (xdgCacheHome && xdgCacheHome[0] == '/') return std::string(xdgCacheHome) + "/vellicor";
     if (home && home[0] == '/') return std::string(home) + "/.cache/vellicor";
     return {};
+}
+
+std::string DefaultCacheFolder() {
+    std::string folder = UsersCacheFolder(std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"));
+    if (::geteuid() != 0 || (!folder.empty() && NoOneElseCanChange(folder))) return folder;
+    // Root with a user's environment (sudo -E): root's own home, from the user database.
+    std::vector<char> buffer(16384);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(0, &entry, buffer.data(), buffer.size(), &found) != 0 || !found) return {};
+    folder = UsersCacheFolder(nullptr, found->pw_dir);
+    return NoOneElseCanChange(folder) ? folder : std::string();
 }
 
 std::string CatalogueCache::FileOf(std::string_view version) const {
@@ -113,7 +140,7 @@ std::string CatalogueCache::FileOf(std::string_view version) const {
 }
 
 std::optional<TestparmOutputs> CatalogueCache::Load(std::string_view version) const {
-    const std::optional<std::string> bytes = ReadWhole(FileOf(version));
+    const std::optional<std::string> bytes = ReadWhole(folder_, FileOf(version));
     if (!bytes) return std::nullopt;
     RecordReader reader(*bytes, CatalogueFormat);
     const auto storedVersion = reader.Next("version");
@@ -133,7 +160,7 @@ int CatalogueCache::Store(const TestparmOutputs& outputs) const {
 }
 
 std::optional<std::string> CatalogueCache::LoadFile(std::string_view name) const {
-    return ReadWhole(folder_ + "/" + std::string(name));
+    return ReadWhole(folder_, folder_ + "/" + std::string(name));
 }
 
 int CatalogueCache::StoreFile(std::string_view name, const std::string& bytes) const {
@@ -142,7 +169,7 @@ int CatalogueCache::StoreFile(std::string_view name, const std::string& bytes) c
 
 std::optional<std::string> CatalogueCache::VersionOf(const ProgramIdentity& program) const {
     const std::string fingerprint = program.Fingerprint();
-    for (const IndexEntry& entry : ReadIndex(folder_ + "/" + std::string(IndexName)))
+    for (const IndexEntry& entry : ReadIndex(folder_, folder_ + "/" + std::string(IndexName)))
         if (entry.Path == program.Path && entry.Fingerprint == fingerprint) return entry.Version;
     return std::nullopt;
 }
@@ -150,7 +177,7 @@ std::optional<std::string> CatalogueCache::VersionOf(const ProgramIdentity& prog
 int CatalogueCache::Remember(const ProgramIdentity& program, std::string_view version) const {
     const std::string path = folder_ + "/" + std::string(IndexName);
     std::vector<IndexEntry> entries{{program.Path, program.Fingerprint(), std::string(version)}};
-    for (IndexEntry& entry : ReadIndex(path))
+    for (IndexEntry& entry : ReadIndex(folder_, path))
         if (entry.Path != program.Path && entries.size() < IndexEntries) entries.push_back(std::move(entry));
     RecordWriter writer(IndexFormat);
     for (const IndexEntry& entry : entries) {

@@ -18,6 +18,9 @@ struct TestparmOutputs {
 
 // $XDG_CACHE_HOME/vellicor when that is an absolute path, else $HOME/.cache/vellicor; empty when neither
 // is set.
+std::string UsersCacheFolder(const char* xdgCacheHome, const char* home);
+// UsersCacheFolder of this process's environment; for root, only where no one else can change the way
+// to it, else root's own (~root/.cache/vellicor, root's home from the user database, not $HOME).
 std::string DefaultCacheFolder();
 
 class CatalogueCache {
@@ -32,7 +35,9 @@ public:
     // holds another version.
     std::optional<TestparmOutputs> Load(std::string_view version) const;
     // Stores the outputs under their version, replacing the file whole (the folder is made 0700 when
-    // missing). 0 or the system's error number.
+    // missing). 0 or the system's error number; EPERM for a folder that is not the running user's own
+    // (a link, another user's, writable by others, or reached through a folder someone else may
+    // change), which is then neither read nor written.
     int Store(const TestparmOutputs& outputs) const;
 
     // The version the index holds for this program; nothing when it holds none or the program changed.

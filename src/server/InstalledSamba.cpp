@@ -1,16 +1,14 @@
 #include "InstalledSamba.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <optional>
-#include <unistd.h>
 #include <utility>
 
 #include "CatalogueCache.h"
 #include "FileIo.h"
 #include "ProgramIdentity.h"
+#include "ScratchFiles.h"
 #include "TestparmOutput.h"
 
 namespace vellicor {
@@ -22,36 +20,6 @@ ParameterCatalogue Fail(std::string& note, std::string reason) {
     note = std::move(reason).append(Fallback);
     return {};
 }
-
-// An empty configuration file in a folder of its own that only this user can enter; both go at the end.
-class EmptyConfiguration {
-public:
-    EmptyConfiguration() {
-        folder_ = TemporaryFolder() + "/vellicor-testparm-XXXXXX";
-        if (!::mkdtemp(folder_.data())) {
-            error_ = errno;
-            folder_.clear();
-            return;
-        }
-        file_ = folder_ + "/empty.conf";
-        const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) error_ = errno;
-        else ::close(fd);
-    }
-    ~EmptyConfiguration() {
-        if (!file_.empty()) ::unlink(file_.c_str());
-        if (!folder_.empty()) ::rmdir(folder_.c_str());
-    }
-    EmptyConfiguration(const EmptyConfiguration&) = delete;
-    EmptyConfiguration& operator=(const EmptyConfiguration&) = delete;
-
-    int Error() const { return error_; }
-    const std::string& File() const { return file_; }
-
-private:
-    std::string folder_, file_;
-    int error_ = 0;
-};
 
 class Testparm {
 public:
@@ -74,12 +42,13 @@ public:
         TestparmOutputs outputs{std::move(version), {}, {}};
         std::optional<std::string> list = Run({"--show-all-parameters"}, options_.ListLimit, failure);
         if (!list) return std::nullopt;
-        const EmptyConfiguration empty;
-        if (empty.Error()) {
-            failure = std::string("No temporary file for testparm could be made (") + std::strerror(empty.Error()) + ")";
+        // An empty configuration, for testparm to show every default.
+        ScratchFile empty("vellicor-testparm-");
+        if (const int error = empty.ErrorNumber() ? empty.ErrorNumber() : empty.Close()) {
+            failure = std::string("No temporary file for testparm could be made (") + std::strerror(error) + ")";
             return std::nullopt;
         }
-        std::optional<std::string> defaults = Run({"-s", "-v", empty.File()}, options_.ListLimit, failure);
+        std::optional<std::string> defaults = Run({"-s", "-v", empty.Path()}, options_.ListLimit, failure);
         if (!defaults) return std::nullopt;
         outputs.ParameterList = std::move(*list);
         outputs.Defaults = std::move(*defaults);

@@ -12,6 +12,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "Leftovers.h"
+
 extern char** environ;
 
 namespace vellicor {
@@ -134,26 +136,24 @@ bool Collect(Fd& out, Fd& err, RunResult& result, Clock::time_point deadline) {
     return true;
 }
 
-// Waits for the child after both its streams ended: a program may close them and keep running.
-bool AwaitExit(pid_t pid, int& status, Clock::time_point deadline) {
+// Waits for the child after both its streams ended (a program may close them and keep running), and
+// leaves it unreaped: until it is reaped its process id, and so its group's, is given to no other
+// process. True when it exited.
+bool AwaitExit(pid_t pid, Clock::time_point deadline) {
     auto pause = std::chrono::microseconds(200);
     for (;;) {
-        const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid) return true;
+        siginfo_t info{};
+        const int done = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+        if (done == 0 && info.si_pid == pid) return true;
         if (done < 0 && errno == EINTR) continue;
-        if (done < 0) {
-            status = -1; // reaped elsewhere (SIGCHLD ignored): nothing is left to wait for
-            return true;
-        }
+        if (done < 0) return true;  // reaped elsewhere (SIGCHLD ignored): nothing is left to wait for
         if (Clock::now() >= deadline) return false;
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::microseconds(10000));
     }
 }
 
-void KillAndReap(pid_t pid, int& status) {
-    ::kill(-pid, SIGKILL);
-    ::kill(pid, SIGKILL);
+void Reap(pid_t pid, int& status) {
     while (::waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) {
             status = -1;
@@ -161,6 +161,27 @@ void KillAndReap(pid_t pid, int& status) {
         }
     }
 }
+
+// A signal that ends this process kills the child's group too; it must not come between the child's
+// start and that record, so the signals wait meanwhile.
+class EndingSignalsHeld {
+public:
+    EndingSignalsHeld() {
+        sigset_t ending;
+        sigemptyset(&ending);
+        for (int signal : {SIGTERM, SIGHUP, SIGINT}) sigaddset(&ending, signal);
+        held_ = ::pthread_sigmask(SIG_BLOCK, &ending, &previous_) == 0;
+    }
+    ~EndingSignalsHeld() {
+        if (held_) ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+private:
+    sigset_t previous_{};
+    bool held_ = false;
+};
 
 } // namespace
 
@@ -187,8 +208,13 @@ RunResult RunProgram(const std::vector<std::string>& argv, std::chrono::millisec
     args.push_back(nullptr);
     pid_t pid = -1;
     const bool byPath = argv[0].find('/') != std::string::npos;
-    rc = byPath ? ::posix_spawn(&pid, args[0], setup.Actions(), setup.Attributes(), args.data(), environ)
-                : ::posix_spawnp(&pid, args[0], setup.Actions(), setup.Attributes(), args.data(), environ);
+    int groupSlot = -1;
+    {
+        const EndingSignalsHeld held;
+        rc = byPath ? ::posix_spawn(&pid, args[0], setup.Actions(), setup.Attributes(), args.data(), environ)
+                    : ::posix_spawnp(&pid, args[0], setup.Actions(), setup.Attributes(), args.data(), environ);
+        if (!rc) groupSlot = KillOnSignal(pid);  // the child leads its own group
+    }
     outWrite.Close();
     errWrite.Close();
     if (rc) {
@@ -198,12 +224,13 @@ RunResult RunProgram(const std::vector<std::string>& argv, std::chrono::millisec
     result.started = true;
 
     int status = 0;
-    if (Collect(outRead, errRead, result, deadline) && AwaitExit(pid, status, deadline)) {
-        // exited by itself
-    } else {
+    if (!Collect(outRead, errRead, result, deadline) || !AwaitExit(pid, deadline)) {
         result.timedOut = true;
-        KillAndReap(pid, status);
+        ::kill(-pid, SIGKILL);  // with whatever it started
+        ::kill(pid, SIGKILL);
     }
+    ForgetKillOnSignal(groupSlot);
+    Reap(pid, status);
     if (status != -1 && WIFEXITED(status) && !result.timedOut) result.exitCode = WEXITSTATUS(status);
     if (status != -1 && WIFSIGNALED(status)) result.termSignal = WTERMSIG(status);
     return result;

@@ -5,13 +5,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <optional>
 #include <sstream>
 #include <unordered_map>
 #include <unistd.h>
 
 #include "FileIo.h"
+#include "ScratchFiles.h"
 
 namespace vellicor {
 namespace {
@@ -205,57 +205,43 @@ std::string WithoutFunctionName(const std::string& line) {
     return line.substr(colon + 2);
 }
 
-// A file in a folder only this user can enter, or beside the target; removed again with its folder.
+// The file testparm reads: a scratch file beside the target, so that relative includes resolve as
+// they will for the target, or in the temporary folder; removed again at the end.
 class CheckFile {
 public:
     CheckFile(const std::string& bytes, const std::string& target, bool besideTarget) {
         if (besideTarget) {
             const std::string real = FollowLinks(target);
             const auto slash = real.rfind('/');
-            const std::string folder = slash == std::string::npos ? "" : real.substr(0, slash + 1);
+            const std::string folder = slash == std::string::npos ? "." : real.substr(0, slash + 1);
             const std::string name = slash == std::string::npos ? real : real.substr(slash + 1);
-            if (Write(folder + "." + name + ".check-XXXXXX", bytes)) return;
-            besideNote_ = std::string("a check file beside ") + real + " could not be made (" + std::strerror(errno) +
+            if (Make("." + name + ".check-", folder, bytes)) return;
+            besideNote_ = std::string("a check file beside ") + real + " could not be made (" + std::strerror(error_) +
                           "): relative includes were read from elsewhere";
         }
-        folder_ = TemporaryFolder() + "/vellicor-check-XXXXXX";
-        if (!::mkdtemp(folder_.data())) {
-            error_ = errno;
-            folder_.clear();
-            return;
-        }
-        if (!Write(folder_ + "/smb.conf.XXXXXX", bytes)) error_ = errno;
+        Make("vellicor-check-", TemporaryFolder(), bytes);
     }
-    ~CheckFile() {
-        if (!path_.empty()) ::unlink(path_.c_str());
-        if (!folder_.empty()) ::rmdir(folder_.c_str());
-    }
-    CheckFile(const CheckFile&) = delete;
-    CheckFile& operator=(const CheckFile&) = delete;
 
-    const std::string& Path() const { return path_; }
+    const std::string& Path() const {
+        static const std::string none;
+        return file_ ? file_->Path() : none;
+    }
     int ErrorNumber() const { return error_; }
     const std::string& BesideNote() const { return besideNote_; }
 
 private:
-    bool Write(std::string pattern, const std::string& bytes) {
-        const int fd = ::mkstemp(pattern.data());  // mode 0600
-        if (fd < 0) return false;
-        ByteWriter writer(fd);
-        writer.Write(bytes);
-        const bool written = writer.Flush();
-        const int saved = writer.ErrorNumber();
-        ::close(fd);
-        if (!written) {
-            ::unlink(pattern.c_str());
-            errno = saved;
-            return false;
-        }
-        path_ = pattern;
-        return true;
+    bool Make(const std::string& prefix, const std::string& folder, const std::string& bytes) {
+        file_.emplace(prefix, folder);
+        error_ = file_->ErrorNumber();
+        if (!error_) error_ = file_->Write(bytes);
+        if (const int closed = file_->Close(); !error_) error_ = closed;
+        if (!error_) return true;
+        file_.reset();
+        return false;
     }
 
-    std::string folder_, path_, besideNote_;
+    std::optional<ScratchFile> file_;
+    std::string besideNote_;
     int error_ = 0;
 };
 

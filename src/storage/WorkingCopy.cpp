@@ -1,6 +1,7 @@
 #include "WorkingCopy.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
@@ -16,6 +17,7 @@
 #include "Leftovers.h"
 #include "Mounts.h"
 #include "ProfileFile.h"
+#include "SafeFolders.h"
 #include "TextHelpers.h"
 
 namespace vellicor {
@@ -136,8 +138,42 @@ void SetWorkFolders(const std::string& programFolder, const std::string& fallbac
     Folders().chosen = WithSlash(fallbackFolder);
 }
 
-void SetOwnWorkFolders(const std::string& programFolder, const std::string& fallbackFolder) {
-    SetWorkFolders(programFolder, fallbackFolder);
+std::string ChooseWorkFolder(const WorkFolderPlaces& places) {
+    if (places.programInBuildTree && !places.programFolder.empty()) return places.programFolder;
+    if (!places.runtimeFolder.empty()) return places.runtimeFolder;
+    return places.appDataFolder;
+}
+
+bool InBuildTree(const std::string& folder) {
+    if (folder.empty()) return false;
+    std::error_code error;
+    std::filesystem::path at = std::filesystem::absolute(folder, error).lexically_normal();
+    if (error) return false;
+    for (;;) {
+        struct stat info {};
+        if (::lstat((at / "CMakeCache.txt").c_str(), &info) == 0 && S_ISREG(info.st_mode)) return true;
+        if (at == at.parent_path() || at.parent_path().empty()) return false;
+        at = at.parent_path();
+    }
+}
+
+std::string OwnRuntimeFolder() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    struct stat info {};
+    if (!runtime || runtime[0] != '/' || ::lstat(runtime, &info) != 0) return {};
+    // Root with a user's environment (sudo -E) keeps that user's runtime folder: not root's to write in.
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || !NoOneElseCanChange(runtime)) return {};
+    return runtime;
+}
+
+void SetOwnWorkFolders(const std::string& programFolder, const std::string& appDataFolder) {
+    // An application-data folder below a user's home, given to root with that user's HOME: the
+    // temporary folder instead, where the window's own folder is as private.
+    const std::string appData =
+        appDataFolder.empty() || NoOneElseCanChange(appDataFolder) ? appDataFolder : TemporaryFolder();
+    const std::string chosen =
+        ChooseWorkFolder({programFolder, InBuildTree(programFolder), OwnRuntimeFolder(), appData});
+    SetWorkFolders(chosen, appData);
     RemoveLeftoversOfGoneOwners(WorkFolder(), OwnWorkFolderPrefix);
     Folders().ownFolderWanted = true;
 }

@@ -16,12 +16,30 @@ extern std::string ServerLogFile;
 // Where working copies go: programFolder when it is writable, else fallbackFolder (created when
 // missing). Both are given by the caller, so the core needs no GUI library to find them.
 void SetWorkFolders(const std::string& programFolder, const std::string& fallbackFolder);
-// The same choice for the window, whose working copies then go in a folder of this process's own
-// inside the folder chosen: OwnWorkFolderPrefix + OwnMark() + "-XXXXXX", mode 0700, made on first
-// need and removed with what is in it on SIGTERM, SIGHUP or SIGINT and by RemoveOwnWorkFolder. The
-// folders of that name that windows killed outright left there are removed now; those of live
-// windows, and every other name, stay.
-void SetOwnWorkFolders(const std::string& programFolder, const std::string& fallbackFolder);
+// The places the window's working copies may go, and the one they go in: the program's folder only
+// for a run from its build tree (a developer's), else the user's runtime folder, else the
+// application-data folder; never the folder of an installed program (/usr/bin), where they would
+// outlast the package.
+struct WorkFolderPlaces {
+    std::string programFolder;
+    bool programInBuildTree = false;
+    std::string runtimeFolder;  // $XDG_RUNTIME_DIR; empty when unset or not the running user's own
+    std::string appDataFolder;
+};
+std::string ChooseWorkFolder(const WorkFolderPlaces& places);
+// Whether folder lies in a build tree: it or a folder above it holds the build's CMakeCache.txt.
+bool InBuildTree(const std::string& folder);
+// $XDG_RUNTIME_DIR when it names a folder of the running user's own that no one else may write.
+std::string OwnRuntimeFolder();
+
+// The window's choice: ChooseWorkFolder of these places and this run's runtime folder, the
+// application-data folder should the one chosen not be writable. An application-data folder that
+// another user could change (root run with a user's HOME) gives way to TemporaryFolder(). Its working copies then go in a
+// folder of this process's own inside the folder chosen: OwnWorkFolderPrefix + OwnMark() + "-XXXXXX",
+// mode 0700, made on first need and removed with what is in it on SIGTERM, SIGHUP or SIGINT and by
+// RemoveOwnWorkFolder. The folders of that name that windows killed outright left there are removed
+// now; those of live windows, and every other name, stay.
+void SetOwnWorkFolders(const std::string& programFolder, const std::string& appDataFolder);
 inline constexpr const char* OwnWorkFolderPrefix = "vellicor-window-";
 // Removes this process's own folder with the working copies in it (the window calls it at its end).
 void RemoveOwnWorkFolder();

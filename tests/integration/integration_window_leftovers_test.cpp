@@ -20,9 +20,9 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 #ifdef VELLICOR_WINDOW
-// The window's program in a folder of the test's own: the window puts its working copies beside its
-// program when it can write there, and so here, never in the build's folders. A hard link where the
-// file system allows it, as the program is large.
+// The window's program in a folder of the test's own inside the build tree: a window run from its build
+// tree puts its working copies beside its program, and so here, never in the build's folders. A hard
+// link where the file system allows it, as the program is large.
 std::string PlaceWindowIn(const fs::path& folder) {
     const fs::path program = folder / "vellicor";
     std::error_code error;

@@ -55,6 +55,8 @@ protected:
         source_ = outside_.Path() / "working-copy";
         WriteBytes(source_, kNew);
         ASSERT_EQ(::chown(source_.c_str(), kCaller, kCaller), 0);
+        // The caller's own folder: the helper opens the working copy with the caller's rights.
+        ASSERT_EQ(::chown(outside_.Path().c_str(), kCaller, kCaller), 0);
     }
     void TearDown() override {
         std::error_code ignored;

@@ -60,6 +60,7 @@ protected:
 TEST_F(AdministratorSaveTest, TheUsersWorkingCopyReplacesTheRootOwnedFile) {
     const std::string copy = user_.Write("working-copy", kNew);
     ASSERT_EQ(::chown(copy.c_str(), kUser, kUser), 0);
+    ASSERT_EQ(::chown(user_.Path().c_str(), kUser, kUser), 0);  // the helper reads with the user's rights
     const AdministratorSaveResult result = CopyOutAsAdministrator(
         copy, target_.string(), StandIn({"/usr/bin/env", "PKEXEC_UID=" + std::to_string(kUser)}));
     ASSERT_TRUE(result.Saved()) << result.Message;

@@ -2,7 +2,11 @@
 // believed, and the index that ties a testparm program's identity to its version.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <optional>
+#include <pwd.h>
+#include <unistd.h>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -247,8 +251,85 @@ TEST_F(CacheFolderTest, TheUsersCacheFolder) {
         else ::unsetenv("XDG_CACHE_HOME");
         if (c.home) ::setenv("HOME", c.home, 1);
         else ::unsetenv("HOME");
+        EXPECT_EQ(UsersCacheFolder(c.xdg, c.home), c.folder);
+        if (::geteuid() != 0) {
+            EXPECT_EQ(DefaultCacheFolder(), c.folder);  // root's own rule is below
+        }
+    }
+}
+
+// Root given a user's environment (sudo -E keeps HOME and XDG_CACHE_HOME) writes its cache in root's
+// own home, not where that user's folders and links lead; a way no one else can change stays usable.
+TEST_F(CacheFolderTest, RootUsesItsOwnCacheFolderWhereAnotherUserCouldChangeTheWay) {
+    if (::geteuid() != 0) GTEST_SKIP() << "the rule for root needs root";
+    const testfiles::TempFolder place("vellicor-cache-home");
+    const fs::path home = place.Path() / "home", roots = place.Path() / "roots";
+    fs::create_directories(home / ".cache");
+    fs::create_directories(roots);
+    ASSERT_EQ(::chown(home.c_str(), 4242, 4242), 0);
+    fs::create_directory_symlink(roots, place.Path() / "link-of-root");
+    const std::string rootsOwn = UsersCacheFolder(nullptr, ::getpwuid(0)->pw_dir);
+    const struct {
+        const char* name;
+        std::optional<fs::path> xdg, home;
+        std::string folder;
+    } cases[] = {
+        {"a user's home", std::nullopt, home, rootsOwn},
+        {"a cache folder in a user's home", home / ".cache", std::nullopt, rootsOwn},
+        {"root's own folders", roots, home, (roots / "vellicor").string()},
+        {"a link of root's to them", place.Path() / "link-of-root", home,
+         (place.Path() / "link-of-root" / "vellicor").string()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.xdg) ::setenv("XDG_CACHE_HOME", c.xdg->c_str(), 1);
+        else ::unsetenv("XDG_CACHE_HOME");
+        if (c.home) ::setenv("HOME", c.home->c_str(), 1);
+        else ::unsetenv("HOME");
         EXPECT_EQ(DefaultCacheFolder(), c.folder);
     }
+}
+
+// A cache folder named outright (CatalogueOptions::CacheFolder) that is not the running user's own is
+// neither read nor written.
+TEST_F(CatalogueCacheTest, AFolderNotOfTheRunningUsersOwnIsNeitherReadNorWritten) {
+    const testfiles::TempFolder place("vellicor-cache-own");
+    const fs::path mine = place.Path() / "mine", elsewhere = place.Path() / "elsewhere";
+    fs::create_directories(mine);
+    fs::create_directories(elsewhere);
+    ASSERT_EQ(CatalogueCache(mine.string()).Store(Sample("4.17")), 0);
+    // What the cache would read, had it followed the link: a valid file of the version.
+    ASSERT_EQ(CatalogueCache(elsewhere.string()).Store(Sample("4.17")), 0);
+    const std::string planted = testfiles::ReadBytes(CatalogueCache(elsewhere.string()).FileOf("4.17"));
+    fs::create_directory_symlink(elsewhere, place.Path() / "link");
+    const fs::path shared = place.Path() / "shared";
+    fs::create_directories(shared);
+    fs::permissions(shared, fs::perms::all);
+    struct Case {
+        const char* name;
+        fs::path folder;
+    };
+    std::vector<Case> cases = {{"a link to a folder", place.Path() / "link"},
+                               {"a folder others may write", shared},
+                               {"a folder below one others may write", shared / "vellicor"}};
+    if (::geteuid() == 0) {
+        const fs::path users = place.Path() / "users";
+        fs::create_directories(users);
+        ASSERT_EQ(::chown(users.c_str(), 4242, 4242), 0);
+        cases.push_back({"another user's folder", users});
+        cases.push_back({"a folder below another user's", users / "vellicor"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CatalogueCache refused(c.folder.string());
+        EXPECT_EQ(refused.Store(Sample("4.17")), EPERM);
+        EXPECT_FALSE(refused.Load("4.17").has_value());
+    }
+    EXPECT_EQ(testfiles::ReadBytes(CatalogueCache(elsewhere.string()).FileOf("4.17")), planted);
+    EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()), 1);
+    EXPECT_FALSE(fs::exists(shared / "vellicor"));
+    // The user's own folder is read as before.
+    EXPECT_TRUE(CatalogueCache(mine.string()).Load("4.17").has_value());
 }
 
 } // namespace

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "CatalogueCache.h"
+#include "FileIo.h"
 #include "InstalledSamba.h"
+#include "Leftovers.h"
 #include "TestFiles.h"
 
 namespace vellicor {
@@ -87,9 +89,10 @@ TEST_F(InstalledSambaTest, AColdStartAsksTestparmAndAWarmStartRunsNothing) {
     EXPECT_EQ(fake.Options(), (std::vector<std::string>{"-V", "--show-all-parameters", "-s"}));
     EXPECT_EQ(fake.calls.at(0).at(0), fs::canonical(program).string());
     EXPECT_TRUE(fake.emptyFileSeen);
-    // The empty file and its folder are gone again.
+    // The empty file was a scratch file of this process's in the temporary folder, and is gone again.
     EXPECT_FALSE(fs::exists(fake.calls.at(2).at(3)));
-    EXPECT_FALSE(fs::exists(fs::path(fake.calls.at(2).at(3)).parent_path()));
+    EXPECT_EQ(fs::path(fake.calls.at(2).at(3)).parent_path(), fs::path(TemporaryFolder()));
+    EXPECT_EQ(fs::path(fake.calls.at(2).at(3)).filename().string().rfind("vellicor-testparm-" + OwnMark() + "-", 0), 0u);
 
     fake.calls.clear();
     const ParameterCatalogue warm = Load(note);

@@ -39,6 +39,12 @@ std::vector<std::string> Named(const std::string& folder, const std::string& pre
 
 class OwnWorkFolder : public testing::TempFolderTest {
 protected:
+    void SetUp() override {
+        TempFolderTest::SetUp();
+        // The test's folder stands for the build tree of a developer's run, whose program folder the
+        // window uses: the folder the cases below give as the program's.
+        WriteBytes(Path("CMakeCache.txt"), "# a build tree\n");
+    }
     void TearDown() override {
         RemoveOwnWorkFolder();
         SetWorkFolders(folder_, "");
