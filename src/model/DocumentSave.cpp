@@ -80,7 +80,15 @@ SaveResult Document::WriteOut(const std::string& Target, const SaveOptions& Opti
         ThrowIoError(errno);
 
     if (Options.Replace) {
-        result.Backup = Options.Replace(bytes, Target);
+        // The step takes the lock this process may not be able to open, and compares under it.
+        const ExpectedOnDisk expected{own_file && !Options.Overwrite, disk_};
+        try {
+            result.Backup = Options.Replace(bytes, Target, expected);
+        } catch (const ChangedOnDiskError& changed) {
+            result.Outcome = SaveOutcome::ChangedOnDisk;
+            result.Disk = changed.Disk;
+            return result;
+        }
         Written = bytes;
         return result;
     }

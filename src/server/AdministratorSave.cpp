@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "DocumentFiles.h"
 #include "FileIo.h"
 #include "ProgramRunner.h"
 
@@ -17,7 +18,7 @@ namespace fs = std::filesystem;
 constexpr const char* kHelperName = "vellicor-save-helper";
 // pkexec's own exit codes, from pkexec(1).
 constexpr int kDismissed = 126, kNotAuthorized = 127;
-constexpr int kHelperRefused = 1;
+constexpr int kHelperRefused = 1, kHelperFoundChanged = 3;
 
 bool IsExecutable(const std::string& path) { return !path.empty() && ::access(path.c_str(), X_OK) == 0; }
 
@@ -64,6 +65,7 @@ AdministratorSaveResult Interpret(const RunResult& run, const std::string& eleva
         if (run.exitCode == kNotAuthorized)
             return Outcome(S::NotAuthorized, "No administrator rights were granted" + (said.empty() ? "" : ": " + said));
         if (run.exitCode == kHelperRefused && !said.empty()) return Outcome(S::Refused, said);
+        if (run.exitCode == kHelperFoundChanged) return Outcome(S::ChangedOnDisk, said.empty() ? "The file changed on disk" : said);
     }
     return Outcome(S::Failed, "Saving as administrator failed: " + DescribeFailure(run, limit));
 }
@@ -85,7 +87,7 @@ std::string RunningProgramFolder() {
 }
 
 AdministratorSaveResult CopyOutAsAdministrator(const std::string& bytesFile, const std::string& target,
-                                               const AdministratorSaveOptions& options) {
+                                               const AdministratorSaveOptions& options, const TargetExpectation& expected) {
     using S = AdministratorSaveStatus;
     if (options.Elevation.empty()) return Outcome(S::NoElevation, "No way to gain administrator rights is configured");
     const std::string& elevation = options.Elevation.front();
@@ -101,31 +103,67 @@ AdministratorSaveResult CopyOutAsAdministrator(const std::string& bytesFile, con
     const std::string destination = fs::absolute(target, error).string();
     std::vector<std::string> argv = options.Elevation;
     argv.insert(argv.end(), {helper, source, destination});
+    if (expected.Compare)
+        argv.push_back(expected.BytesFile.empty() ? "--absent" : fs::absolute(expected.BytesFile, error).string());
     return Interpret(RunProgram(argv, options.Limit), elevation, options.Limit);
 }
 
-AdministratorSaveResult SaveAsAdministrator(const std::string& bytes, const std::string& target,
-                                            const AdministratorSaveOptions& options) {
+namespace {
+
+// A private temporary file holding bytes, for the helper to read; empty with why when it cannot be made.
+std::string WriteTemporary(const std::string& bytes, std::string& why) {
     std::error_code error;
     std::string name = (fs::temp_directory_path(error) / "vellicor-save-XXXXXX").string();
     const int fd = ::mkstemp(name.data());
-    if (fd < 0) return Outcome(AdministratorSaveStatus::Failed, std::string("Cannot prepare the file to save: ") + std::strerror(errno));
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return {};
+    }
     ByteWriter writer(fd);
     writer.Write(bytes);
     const bool written = writer.Flush();
     const int writeError = writer.ErrorNumber();
     ::close(fd);
-    AdministratorSaveResult result =
-        written ? CopyOutAsAdministrator(name, target, options)
-                : Outcome(AdministratorSaveStatus::Failed, std::string("Cannot prepare the file to save: ") + std::strerror(writeError));
+    if (written) return name;
     ::unlink(name.c_str());
+    why = std::strerror(writeError);
+    return {};
+}
+
+} // namespace
+
+AdministratorSaveResult SaveAsAdministrator(const std::string& bytes, const std::string& target,
+                                            const AdministratorSaveOptions& options, const ExpectedOnDisk& expected) {
+    std::string why;
+    const std::string name = WriteTemporary(bytes, why);
+    if (name.empty()) return Outcome(AdministratorSaveStatus::Failed, "Cannot prepare the file to save: " + why);
+    TargetExpectation expectation{expected.Compare, {}};
+    if (expected.Compare && expected.Bytes) {
+        expectation.BytesFile = WriteTemporary(*expected.Bytes, why);
+        if (expectation.BytesFile.empty()) {
+            ::unlink(name.c_str());
+            return Outcome(AdministratorSaveStatus::Failed, "Cannot prepare the file to save: " + why);
+        }
+    }
+    AdministratorSaveResult result = CopyOutAsAdministrator(name, target, options, expectation);
+    ::unlink(name.c_str());
+    if (!expectation.BytesFile.empty()) ::unlink(expectation.BytesFile.c_str());
     return result;
 }
 
-std::function<BackupResult(const std::string& Bytes, const std::string& Target)>
+std::function<BackupResult(const std::string& Bytes, const std::string& Target, const ExpectedOnDisk& Expected)>
 AdministratorReplace(const AdministratorSaveOptions& options) {
-    return [options](const std::string& bytes, const std::string& target) {
-        const AdministratorSaveResult result = SaveAsAdministrator(bytes, target, options);
+    return [options](const std::string& bytes, const std::string& target, const ExpectedOnDisk& expected) {
+        const AdministratorSaveResult result = SaveAsAdministrator(bytes, target, options, expected);
+        if (result.Status == AdministratorSaveStatus::ChangedOnDisk) {
+            std::optional<std::string> now;
+            try {
+                now = ReadFileBytes(target);
+            } catch (const Error&) {
+                // A file this user cannot read: the question is still whether to overwrite it.
+            }
+            throw ChangedOnDiskError(result.Message, now);
+        }
         if (!result.Saved()) throw AdministratorSaveError(result);
         return result.Backup;
     };

@@ -362,7 +362,7 @@ TEST_F(DocumentSaveTest, AReplacementStepRunsLastWithTheCheckedBytes) {
         std::string checked, stepGot;
         bool ran = false;
         SaveOptions options{Answer(c.loads, &checked)};
-        options.Replace = [&](const std::string& bytes, const std::string& target) {
+        options.Replace = [&](const std::string& bytes, const std::string& target, const ExpectedOnDisk&) {
             ran = true;
             stepGot = bytes;
             EXPECT_EQ(target, source_);
