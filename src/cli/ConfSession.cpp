@@ -44,6 +44,18 @@ std::string Located(const std::string& target, const CheckMessage& message) {
     return message.Line ? target + " line " + std::to_string(message.Line) + ": " + text : target + ": " + text;
 }
 
+// How --as-admin gains root's rights: pkexec and the installed helper.
+AdministratorSaveOptions AdministratorOptions() {
+    AdministratorSaveOptions options;
+#ifdef VELLICOR_TEST_ELEVATION
+    // Only the test build of vellicor-conf has this: a stand-in for pkexec that its test installs, and the
+    // test build of the helper.
+    options.Elevation = {VELLICOR_TEST_ELEVATION};
+    options.Helper = VELLICOR_TEST_SAVE_HELPER;
+#endif
+    return options;
+}
+
 } // namespace
 
 std::vector<ListedSection> ListedSectionsOf(const std::string& File) {
@@ -74,7 +86,7 @@ void ConfSession::Save(const std::string& Target, const WriteOptions& Write) {
     options.Check = [](const std::string& bytes, const std::string& target) { return CheckWithTestparm(bytes, target); };
     options.SaveAnyway = Write.Force;
     options.Held = lock_.get();
-    if (Write.AsAdmin) options.Replace = AdministratorReplace();
+    if (Write.AsAdmin) options.Replace = AdministratorReplace(AdministratorOptions());
     SaveResult result;
     try {
         result = document_.Save(Target, options);
