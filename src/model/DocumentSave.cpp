@@ -54,8 +54,11 @@ SaveResult Document::WriteOut(const std::string& Target, const SaveOptions& Opti
         return result;
     }
 
+    // Through the administrator helper the helper takes the lock, as root: this user may not be able to
+    // open its lock file.
     std::unique_ptr<TargetLock> own;
-    if (!Options.Held || !Options.Held->Covers(Target)) own = std::make_unique<TargetLock>(Target);
+    if (!Options.Replace && (!Options.Held || !Options.Held->Covers(Target)))
+        own = std::make_unique<TargetLock>(Target, Options.LockWait);
 
     // Only the document's own file has a version to compare with: a Save As chose its target.
     const bool own_file = Target == source_ && !untitled_;
