@@ -169,8 +169,12 @@ Descriptor OpenLockFile(const LockPlace& place, const std::string& File) {
             throw Error("cannot lock " + File + ": " + place.path + " is not a plain lock file; remove it");
         }
         if (Grants(place, lock)) return fd;
-        // Root repairs any; a user only their own. The repair does not disturb a holder.
-        if (root) {
+        // One that a stranger made goes, with any lock held through it; one of the file's own users is
+        // put right in place, which does not disturb its holder. A user puts right only their own.
+        const bool ownOwner = std::find(place.owners.begin(), place.owners.end(), lock.st_uid) != place.owners.end();
+        if (root && !ownOwner) {
+            if (::unlinkat(dir, name, 0) == 0) continue;
+        } else if (root) {
             if (::fchown(fd.Get(), place.owner, place.group) == 0 && ::fchmod(fd.Get(), place.mode) == 0) return fd;
         } else if (lock.st_uid == ::geteuid()) {
             if (::fchmod(fd.Get(), lock.st_gid == place.group ? place.mode : 0600) == 0) return fd;
@@ -202,7 +206,7 @@ std::string TimedOutText(const std::string& File, const std::optional<LockHolder
 
 TargetLock::TargetLock(const std::string& File, std::chrono::milliseconds Wait) : TargetLock(File, Wait, {}) {}
 
-TargetLock::TargetLock(const std::string& File, std::chrono::milliseconds Wait, std::stop_token Cancel) {
+TargetLock::TargetLock(const std::string& File, std::chrono::milliseconds Wait, std::stop_token Cancel) : file_(File) {
     using namespace std::chrono;
     const LockPlace place = PlaceOf(File);
     lockFile_ = place.path;
@@ -226,6 +230,7 @@ TargetLock::TargetLock(const std::string& File, std::chrono::milliseconds Wait, 
 TargetLock::~TargetLock() { ::close(fd_); }  // closing the open file releases its lock
 
 bool TargetLock::Covers(const std::string& File) const {
+    if (File == file_) return true;
     try {
         const LockPlace place = PlaceOf(File);
         struct stat mine {}, theirs {};

@@ -43,13 +43,15 @@ public:
     TargetLock(const TargetLock&) = delete;
     TargetLock& operator=(const TargetLock&) = delete;
 
-    // True when this lock is the one a save of File takes (the same lock file). A second lock of it
-    // taken by this process would wait for this one.
+    // True when this lock is the one a save of File takes: File is the name it was taken for, or File's
+    // lock file is this one. The name alone decides for the file it was taken for, so a link changed in
+    // between does not make one operation take a second lock (two such runs would wait for each other).
     bool Covers(const std::string& File) const;
 
     const std::string& LockFile() const { return lockFile_; }
 
 private:
+    std::string file_;
     std::string lockFile_;
     int fd_ = -1;
 };
