@@ -68,8 +68,9 @@ std::vector<ListedSection> ListedSectionsOf(const std::string& File) {
     return ListSectionsOf(bytes);
 }
 
-ConfSession::ConfSession(const std::string& File, Access Mode) {
-    if (Mode == Access::Write) lock_ = std::make_unique<TargetLock>(File);
+ConfSession::ConfSession(const std::string& File, Access Mode, const WriteOptions& Write) {
+    // A lock held here on a file the helper replaces would keep the helper waiting for it.
+    if (Mode == Access::Write && CanWriteDirectly(File)) lock_ = std::make_unique<TargetLock>(File, Write.Wait);
     SetWorkFolders(folder_.Path(), folder_.Path());
     try {
         document_.Open(File);
@@ -86,7 +87,8 @@ void ConfSession::Save(const std::string& Target, const WriteOptions& Write) {
     options.Check = [](const std::string& bytes, const std::string& target) { return CheckWithTestparm(bytes, target); };
     options.SaveAnyway = Write.Force;
     options.Held = lock_.get();
-    if (Write.AsAdmin) options.Replace = AdministratorReplace(AdministratorOptions());
+    options.LockWait = Write.Wait;
+    if (Write.AsAdmin && !CanWriteDirectly(Target)) options.Replace = AdministratorReplace(AdministratorOptions());
     SaveResult result;
     try {
         result = document_.Save(Target, options);

@@ -1,5 +1,8 @@
 #pragma once
 // The options every writing command of vellicor-conf takes.
+#include <chrono>
+
+#include "TargetLock.h"
 
 namespace vellicor::cli {
 
@@ -7,6 +10,7 @@ struct WriteOptions {
     bool Force = false;    // --force: write what testparm cannot load (and each command's own meaning)
     bool AsAdmin = false;  // --as-admin: the last step of the save through pkexec and the administrator helper
     bool Reload = false;   // --reload: after a successful save, make the smbd that reads the file reload it
+    std::chrono::milliseconds Wait = vellicor::TargetLock::DefaultWait;  // --wait SECONDS: for another save's lock
 };
 
 } // namespace vellicor::cli

@@ -2,6 +2,7 @@
 // through the same model as the desktop program.
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -81,11 +82,18 @@ private:
     int slot_ = -1;
 };
 
+// --wait SECONDS: a whole number of seconds, 0 for no wait at all.
+std::chrono::milliseconds WaitSeconds(const std::string& text) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        throw UsageError("--wait takes a whole number of seconds (at most 999999999), not " + cli::Quoted(text));
+    return std::chrono::seconds(std::stoul(text));
+}
+
 // The hidden command of the shell completion: the commands and options come from the table above.
 void Complete(const std::vector<std::string>& request) {
     std::vector<std::string> commands;
     for (const CommandForm& f : Forms) commands.emplace_back(f.name);
-    const std::vector<std::string> options = {"--json", "--force", "--as-admin", "--reload", "--verbose", "--help"};
+    const std::vector<std::string> options = {"--json", "--force", "--as-admin", "--reload", "--wait", "--verbose", "--help"};
     cli::PrintCompletions(request, commands, options, std::cout);
 }
 
@@ -117,6 +125,9 @@ int Run(const std::vector<std::string>& all) {
             options.write.AsAdmin = true;
         } else if (!optionsEnd && arg == "--reload" && form->writes) {
             options.write.Reload = true;
+        } else if (!optionsEnd && arg == "--wait" && form->writes) {
+            if (++i == all.size()) throw UsageError("--wait needs the number of seconds to wait for the lock");
+            options.write.Wait = WaitSeconds(all[i]);
         } else if (!optionsEnd && arg == "--verbose") {
             options.verbose = true;
         } else if (!optionsEnd && arg.size() > 2 && arg.compare(0, 2, "--") == 0) {

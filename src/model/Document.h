@@ -5,6 +5,7 @@
 //
 // The working-copy names SourceFile and WorkFile (WorkingCopy.h) are kept equal to the document's
 // own by every call that changes them, so the window can go on using them as its words.
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -49,6 +50,7 @@ struct SaveOptions {
     bool SaveAnyway = false;       // write even what the check says Samba cannot load
     bool Overwrite = false;        // write even over a file that changed on disk since open or save
     const TargetLock* Held = nullptr;  // a lock the caller holds for its whole read-change-write
+    std::chrono::milliseconds LockWait = TargetLock::DefaultWait;  // the longest wait for another's lock
     // The last step, backup and replacement, done elsewhere (by the administrator helper, as root) after
     // the check and the re-check here. Writes Bytes over Target, unless Target is not what Expected says
     // (ChangedOnDiskError), and returns the backup it kept; throws Error, with Target left as it was, when

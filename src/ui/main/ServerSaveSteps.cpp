@@ -7,7 +7,7 @@
 
 #include "Error.h"
 #include "MessageBox.h"
-#include "TargetLock.h"
+#include "FileIo.h"
 
 namespace vellicor {
 namespace {
@@ -41,7 +41,8 @@ void SetServerSaveSeams(ServerSaveSeams seams) { Seams() = std::move(seams); }
 bool PrepareSaveRights(const std::string& Target, SaveOptions& Options) {
     // A folder that is not there is no question of rights: the save's own error says what is wrong.
     std::error_code error;
-    if (!std::filesystem::is_directory(LockFolderOf(Target), error)) return true;
+    const std::filesystem::path folder = std::filesystem::path(FollowLinks(Target)).parent_path();
+    if (!std::filesystem::is_directory(folder.empty() ? "." : folder, error)) return true;
     const auto& canWrite = Seams().CanWriteDirectly;
     if (canWrite ? canWrite(Target) : CanWriteDirectly(Target)) return true;
     if (MessageBox(QStringLiteral("Save as administrator"),
