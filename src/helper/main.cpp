@@ -5,7 +5,7 @@
 // write any file.
 //
 // The helper takes the target's lock itself (the user may not be able to open the lock of a file root
-// owns) and, under it, compares the target with what the caller last saw: EXPECTED, a regular file of the
+// owns; the caller holds none of its own) and, under it, compares the target with what the caller last saw: EXPECTED, a regular file of the
 // caller's holding those bytes, or --absent for no file. Without either it compares only with its own
 // look, from the lock to the rename. A target that is not what the caller saw exits with kChanged and
 // writes nothing.
@@ -31,6 +31,7 @@
 #include "ProgramRunner.h"
 #include "SaveRules.h"
 #include "TargetFolder.h"
+#include "TargetLock.h"
 
 namespace {
 
@@ -91,8 +92,14 @@ int Save(const std::string& source, const std::string& target, const std::string
     const FolderFile file(opened.Folder, opened.Name, opened.Shown);
     const std::string& shown = file.ShownPath();
 
-    // LOCK: the lock every save of the target takes goes here, held from this look to the rename, once
-    // it lives on a file of its own: the caller's lock on the folder would make this one wait for ever.
+    // The lock every save of the target takes, held from this look to the rename. Its lock file may be
+    // one only root can open, so the caller leaves it to the helper.
+    std::optional<TargetLock> lock;
+    try {
+        lock.emplace(shown, TargetLock::DefaultWait);
+    } catch (const Error& failure) {
+        return Refuse(failure.what());
+    }
 
     std::string error;
     const std::optional<FileState> seen = LookAt(file, error);

@@ -4,15 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "ProgramRunner.h"
 #include "SaveRules.h"
-#include "helper_Run.h"
+#include "LockHolderChild.h"
 #include "TestFiles.h"
+#include "helper_Run.h"
 
 namespace vellicor {
 namespace {
@@ -259,6 +262,29 @@ TEST_F(HelperTest, TheBytesExpectedAreReadWithTheSameCareAsTheWorkingCopy) {
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_NE(run.err.find("does not belong to the calling user"), std::string::npos) << run.err;
     EXPECT_EQ(ReadBytes(target), kOld);
+}
+
+// The helper takes the target's lock and looks at the file under it: another program's change made while
+// it held the lock is seen, and not overwritten.
+TEST_F(HelperTest, WaitsForTheLockAndLooksAtTheFileUnderIt) {
+    const fs::path target = PlainTarget(area_);
+    const fs::path expected = outside_.Path() / "expected";
+    WriteBytes(expected, kOld);
+    ASSERT_EQ(::chown(expected.c_str(), kCaller, kCaller), 0);
+    test::LockHolderChild holder(target.string());
+    ASSERT_TRUE(holder.Held()) << holder.Said();
+
+    const auto start = std::chrono::steady_clock::now();
+    HelperRun run{};
+    std::thread helper([&] { run = RunHelper({kCallerEnv}, {source_.string(), target.string(), expected.string()}); });
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const std::string other = kOld + "# written by the lock's holder\n";
+    WriteBytes(target, other);
+    holder.Release();
+    helper.join();
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(run.exitCode, 3) << run.err;
+    EXPECT_EQ(ReadBytes(target), other);
 }
 
 // The helper's second job runs the smbcontrol fixed at build time with its fixed arguments, whatever the
