@@ -157,6 +157,41 @@ TEST_F(HelperRaceTest, TheTargetSwappedInASubfolderTheUserMayWrite) {
     }
 }
 
+// A writer that ignores the lock and puts the same bytes back under the name as a new file, over and
+// over: the helper's last look before its rename sees another file (the bytes alone would not tell), and
+// the helper then writes nothing rather than undo that writer's work.
+TEST_F(HelperRaceTest, AWriterThatIgnoresTheLockIsNotOverwrittenUnseen) {
+    fs::create_directories(VELLICOR_HELPER_TEST_FOLDER);
+    const testfiles::TempFolder area("rewrite", VELLICOR_HELPER_TEST_FOLDER);
+    const std::string same = "[global]\n\tworkgroup = SAME\n";
+    WriteBytes(area.Path() / "smb.conf", same);
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        const int folder = ::open(area.Path().c_str(), O_DIRECTORY | O_RDONLY | O_CLOEXEC);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (folder >= 0 && std::chrono::steady_clock::now() < end) {
+            const int fd = ::openat(folder, "writer.tmp", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (fd < 0 || ::write(fd, same.data(), same.size()) != static_cast<ssize_t>(same.size())) ::_exit(3);
+            ::close(fd);
+            if (::renameat(folder, "writer.tmp", folder, "smb.conf") != 0) ::_exit(3);
+        }
+        ::_exit(0);
+    }
+    ASSERT_GT(writer, 0);
+    int changed = 0;
+    for (int round = 0; round < 25; ++round) {
+        const HelperRun run = RunHelper({kCallerEnv}, {source_.string(), (area.Path() / "smb.conf").string()});
+        EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 3) << run.exitCode << " " << run.err;
+        changed += run.exitCode == 3;
+    }
+    int status = 0;
+    const bool running = ::waitpid(writer, &status, WNOHANG) == 0;
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, &status, 0);
+    EXPECT_TRUE(running) << "the writer stopped early";
+    EXPECT_GT(changed, 0) << "the helper never saw the file replaced before its rename";
+}
+
 // Samba's folder itself is never refused for its owner or mode: where the user may write in it (the test
 // build's shared area), the descriptors alone keep root's writes inside.
 class SharedFolderRace : public HelperRaceTest {
