@@ -5,10 +5,10 @@
 // write any file.
 //
 // The helper takes the target's lock itself (the user may not be able to open the lock of a file root
-// owns; the caller holds none of its own) and, under it, compares the target with what the caller last saw: EXPECTED, a regular file of the
-// caller's holding those bytes, or --absent for no file. Without either it compares only with its own
-// look, from the lock to the rename. A target that is not what the caller saw exits with kChanged and
-// writes nothing.
+// owns; the caller holds none of its own) and, under it, compares the target with what the caller last
+// saw: EXPECTED, a regular file of the caller's holding those bytes, or --absent for no file. Without
+// either it compares only with its own look, from the lock to the rename. A target that is not what the
+// caller saw exits with status 3 and writes nothing.
 //
 // vellicor-save-helper --reload: its one other job, `smbcontrol smbd reload-config` with the smbcontrol
 // fixed at build time and no other argument.

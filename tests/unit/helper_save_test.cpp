@@ -467,11 +467,14 @@ TEST_F(HelperTest, RefusesToRunWithoutRootRights) {
 }
 
 TEST_F(HelperTest, TheInstalledHelperKnowsNoTestFolder) {
-    const std::string target = PlainTarget(area_);
-    const RunResult run = RunProgram({"/usr/bin/env", kCallerEnv, VELLICOR_INSTALLED_HELPER, source_.string(), target}, kLimit);
-    EXPECT_EQ(run.exitCode, 1) << run.err;
-    EXPECT_NE(run.err.find("not in the folder of the Samba configuration"), std::string::npos) << run.err;
-    EXPECT_EQ(ReadBytes(target), kOld);
+    fs::create_directories(VELLICOR_HELPER_SHARED_FOLDER);
+    const testfiles::TempFolder shared("installed", VELLICOR_HELPER_SHARED_FOLDER);
+    for (const std::string& target : {PlainTarget(area_), PlainTarget(shared.Path())}) {
+        const RunResult run = RunProgram({"/usr/bin/env", kCallerEnv, VELLICOR_INSTALLED_HELPER, source_.string(), target}, kLimit);
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_NE(run.err.find("not in the folder of the Samba configuration"), std::string::npos) << run.err;
+        EXPECT_EQ(ReadBytes(target), kOld);
+    }
 }
 
 TEST_F(HelperTest, UsageErrorsExitWithTwo) {
