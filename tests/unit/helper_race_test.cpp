@@ -113,6 +113,8 @@ protected:
         source_ = callerFolder_.Path() / "working-copy";
         WriteBytes(source_, kNew);
         ASSERT_EQ(::chown(source_.c_str(), kCaller, kCaller), 0);
+        // The caller's own folder, as a working copy's is: the helper may read it with the caller's rights.
+        ASSERT_EQ(::chown(callerFolder_.Path().c_str(), kCaller, kCaller), 0);
     }
 
     // The helper saves target rounds times while the swapper exchanges one and other in folder; the
