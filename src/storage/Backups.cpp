@@ -90,6 +90,17 @@ int ReadAll(int fd, std::string& bytes) {
     return reader.ErrorNumber();
 }
 
+// The bytes of a backup, or nullopt when it cannot be read.
+std::optional<std::string> BytesOf(const FolderFile& file, const std::string& entry) {
+    const int fd = ::openat(file.Fd(), entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string bytes;
+    const int error = ReadAll(fd, bytes);
+    ::close(fd);
+    if (error) return std::nullopt;
+    return bytes;
+}
+
 // Puts the temporary file at the backup's name, never over an entry that is there.
 int RenameNoReplace(int folder, const std::string& from, const std::string& to) {
     if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
@@ -166,6 +177,12 @@ BackupResult KeepBackupAt(const FolderFile& File, int Keep) {
     }
 
     std::vector<Numbered> names = NumberedNames(File);
+    const auto newest = std::find_if(names.begin(), names.end(), [](const Numbered& n) { return n.regular; });
+    // The newest backup holds these bytes already: another copy would only push older history out.
+    if (newest != names.end() && BytesOf(File, newest->entry) == bytes) {
+        ::close(in);
+        return {};
+    }
     // Every numbered name counts, whatever is at it, so the new number is free.
     const std::string digits = names.empty() ? "1" : NextDigits(names.front().digits);
     if (digits.size() > LastNumberDigits) {
@@ -180,12 +197,13 @@ BackupResult KeepBackupAt(const FolderFile& File, int Keep) {
     if (error) return {"", IoErrorText(error)};
     result.Path = File.PathOf(entry);
 
-    // The oldest go only once the new one is safe; one that cannot be removed does no harm.
+    // The oldest go only once the new one is safe; one that cannot be removed does no harm. The very
+    // oldest stays: it is the file as it was before the first save changed it.
     std::vector<Numbered> regular;
     regular.push_back({entry, digits, true});
     for (Numbered& name : names)
         if (name.regular) regular.push_back(std::move(name));
-    for (std::size_t i = static_cast<std::size_t>(std::max(Keep, 1)); i < regular.size(); ++i)
+    for (std::size_t i = static_cast<std::size_t>(std::max(Keep, 1)); i + 1 < regular.size(); ++i)
         ::unlinkat(File.Fd(), regular[i].entry.c_str(), 0);
     return result;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The numbered backups a save keeps beside the file it replaces, named as GNU `cp --backup=numbered`
-// names them: smb.conf.~1~, smb.conf.~2~, ... one more than the highest there is.
+// names them: smb.conf.~1~, smb.conf.~2~, ... one more than the highest there is. A backup is kept only
+// of content that differs from the newest backup, so saves without an edit do not rotate history away.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,8 +28,9 @@ struct BackupResult {
 
 // Keeps the present content of File (through a symbolic link whose owner FolderFile::Open trusts, of its
 // target) as its next numbered backup, with File's owner (where the system allows it), mode, access
-// control list, extended attributes and modification time, then removes all but the newest Keep. A
-// missing File needs no backup. Never throws: a backup that cannot be written (past
+// control list, extended attributes and modification time, then removes all but the newest Keep and
+// the oldest (the file as it was before the first save changed it). A missing File, or one whose bytes
+// are those of the newest backup, needs no backup. Never throws: a backup that cannot be written (past
 // LastBackupNumber too) is a Failure for the caller to report, and leaves File and the older backups
 // alone.
 BackupResult KeepBackup(const std::string& File, int Keep = KeptBackups);

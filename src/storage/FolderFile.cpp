@@ -1,7 +1,9 @@
 #include "FolderFile.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
+#include <deque>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -33,6 +35,40 @@ bool TrustedLinkOwner(uid_t owner, std::optional<uid_t> alsoTrusted) {
 struct Split {
     std::string folder;  // "." for a bare name
     std::string name;
+};
+
+// The names of a path, without the empty ones and ".".
+std::deque<std::string> NamesOf(const std::string& path) {
+    std::deque<std::string> names;
+    for (size_t start = 0; start <= path.size();) {
+        const size_t slash = std::min(path.find('/', start), path.size());
+        std::string name = path.substr(start, slash - start);
+        if (!name.empty() && name != ".") names.push_back(std::move(name));
+        start = slash + 1;
+    }
+    return names;
+}
+
+std::string CurrentFolder() {
+    char buffer[PATH_MAX];
+    return ::getcwd(buffer, sizeof buffer) ? buffer : ".";
+}
+
+// A descriptor closed with its holder.
+struct Descriptor {
+    explicit Descriptor(int opened) : fd(opened) {}
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    void Reset(int opened) {
+        const int failure = errno;  // of the open that gave opened, when it failed
+        if (fd >= 0) ::close(fd);
+        fd = opened;
+        errno = failure;
+    }
+    int fd;
 };
 
 Split SplitPath(const std::string& path) {
@@ -98,48 +134,68 @@ std::string FolderFile::DescriptorPath() const { return "/proc/self/fd/" + std::
 
 std::optional<FolderFile> FolderFile::OpenOrError(const std::string& path, int& error,
                                                   std::optional<uid_t> alsoTrusted) {
-    std::string current = path;
-    for (int hops = 0;; ++hops) {
-        const Split split = SplitPath(current);
-        if (split.name.empty() || split.name == "." || split.name == "..") {
-            error = EISDIR;
-            return std::nullopt;
-        }
-        char real[PATH_MAX];
-        if (::realpath(split.folder.c_str(), real) == nullptr) {
-            error = errno;
-            return std::nullopt;
-        }
-        // The folder's links are resolved by now: one that appears in its place from here on is refused.
-        const int fd = ::open(real, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) {
-            error = errno;
-            return std::nullopt;
-        }
-        FolderFile file(fd, split.name, Joined(real, split.name));
-        struct stat status {};
-        if (::fstatat(fd, split.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(status.st_mode)) {
-            error = 0;
-            return file;
-        }
-        // Followed only when the link is its owner's word that the target is meant: as sudoedit does, so
-        // that a link another user planted cannot send this process's write to a file of its choice.
-        if (!TrustedLinkOwner(status.st_uid, alsoTrusted))
-            throw Error(file.ShownPath() + " is a symbolic link that belongs to " + UserName(status.st_uid) +
-                        ", not to root or to you; it is not followed, and nothing was written");
-        if (hops == MostLinks) {
-            error = ELOOP;
-            return std::nullopt;
-        }
-        std::string target(static_cast<size_t>(status.st_size) + 1, '\0');
-        const ssize_t length = ::readlinkat(fd, split.name.c_str(), target.data(), target.size());
-        if (length < 0 || static_cast<size_t>(length) >= target.size()) {
-            error = length < 0 ? errno : ESTALE;  // changed while it was read
-            return std::nullopt;
-        }
-        target.resize(static_cast<size_t>(length));
-        current = target.front() == '/' ? target : Joined(real, target);
+    error = 0;
+    std::deque<std::string> names = NamesOf(path);
+    if (names.empty() || path.back() == '/' || names.back() == "..") {
+        error = EISDIR;
+        return std::nullopt;
     }
+    std::string real = path.front() == '/' ? "/" : CurrentFolder();
+    Descriptor folder(::open(path.front() == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    // One name at a time, each relative to the folder before it and never through a link by itself: no
+    // one can swap a step for a link once it was looked at, and each link is judged by its owner.
+    for (int hops = 0; folder.fd >= 0;) {
+        const std::string name = names.front();
+        names.pop_front();
+        const bool last = names.empty();
+        if (name == "..") {
+            if (last) break;  // names a folder, not a file
+            folder.Reset(::openat(folder.fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+            real = SplitPath(real).folder;
+            continue;
+        }
+        struct stat status {};
+        const bool exists = ::fstatat(folder.fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+        if (!exists && !(last && errno == ENOENT)) {
+            error = errno;
+            return std::nullopt;
+        }
+        if (exists && S_ISLNK(status.st_mode)) {
+            // Followed only when the link is its owner's word that the target is meant: as sudoedit does,
+            // so that a link another user planted cannot send this process's write to a file of its choice.
+            if (!TrustedLinkOwner(status.st_uid, alsoTrusted))
+                throw Error(Joined(real, name) + " is a symbolic link that belongs to " + UserName(status.st_uid) +
+                            ", not to root or to you; it is not followed, and nothing was written");
+            std::string target(static_cast<size_t>(status.st_size) + 1, '\0');
+            const ssize_t length = ::readlinkat(folder.fd, name.c_str(), target.data(), target.size());
+            if (++hops > MostLinks || length <= 0 || static_cast<size_t>(length) >= target.size()) {
+                error = hops > MostLinks ? ELOOP : length < 0 ? errno : ESTALE;  // ESTALE: changed while read
+                return std::nullopt;
+            }
+            target.resize(static_cast<size_t>(length));
+            std::deque<std::string> spliced = NamesOf(target);
+            if (last && (spliced.empty() || target.back() == '/' || spliced.back() == "..")) break;
+            names.insert(names.begin(), spliced.begin(), spliced.end());
+            if (target.front() == '/') {
+                folder.Reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+                real = "/";
+            }
+            continue;
+        }
+        if (last) {
+            // A descriptor that can be synced and listed, of the folder reached.
+            const int fd = ::openat(folder.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd < 0) {
+                error = errno;
+                return std::nullopt;
+            }
+            return FolderFile(fd, name, Joined(real, name));
+        }
+        folder.Reset(::openat(folder.fd, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        real = Joined(real, name);
+    }
+    if (!error) error = folder.fd < 0 ? errno : EISDIR;
+    return std::nullopt;
 }
 
 FolderFile FolderFile::Open(const std::string& path, std::optional<uid_t> alsoTrusted) {

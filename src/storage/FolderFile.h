@@ -13,11 +13,11 @@ namespace vellicor {
 
 class FolderFile {
 public:
-    // Opens the folder of path (its own links resolved, then its last component opened with
-    // O_DIRECTORY|O_NOFOLLOW) and looks at the file's name without following it. A name that is a
-    // symbolic link is followed only when the link belongs to root, to the running user or to
-    // alsoTrusted (the user a root process acts for); the followed target's folder is then opened in
-    // the same way. Throws Error naming the path or the refused link.
+    // Opens the folder of path one name at a time, each relative to the folder before it with
+    // O_NOFOLLOW, and looks at the file's name without following it. A symbolic link on the way, in the
+    // folders or as the file's name, is followed only when it belongs to root, to the running user or
+    // to alsoTrusted (the user a root process acts for); the file a followed name leads to is the one
+    // named, in its own folder. Throws Error naming the path or the refused link.
     static FolderFile Open(const std::string& path, std::optional<uid_t> alsoTrusted = std::nullopt);
     // The same, with the error number of a folder that cannot be opened given back instead of thrown
     // (ENOENT, EACCES, ELOOP, EISDIR for a path that names no file); a refused link still throws.

@@ -79,19 +79,43 @@ TEST_F(SavePathTest, WarningsGoToStderrAndTheSaveGoesOn) {
     EXPECT_NE(ReadBytes(file).find("comment = x"), std::string::npos);
 }
 
-TEST_F(SavePathTest, EachSaveKeepsANumberedBackupAndTheNewestFiveStay) {
+TEST_F(SavePathTest, EachSaveKeepsANumberedBackupAndTheNewestFiveStayWithTheOriginal) {
     std::vector<std::string> versions;
     for (int i = 1; i <= 7; ++i) {
         versions.push_back(ReadBytes(file));
         const Result r = Conf({"set", file, "data", "comment=v" + std::to_string(i)});
         ASSERT_EQ(r.status, 0) << r.err;
     }
-    EXPECT_EQ(Backups(), (std::vector<std::string>{"smb.conf.~3~", "smb.conf.~4~", "smb.conf.~5~", "smb.conf.~6~",
-                                                   "smb.conf.~7~"}));
-    EXPECT_FALSE(fs::exists(file + ".~1~"));
+    EXPECT_EQ(Backups(), (std::vector<std::string>{"smb.conf.~1~", "smb.conf.~3~", "smb.conf.~4~", "smb.conf.~5~",
+                                                   "smb.conf.~6~", "smb.conf.~7~"}));
+    EXPECT_FALSE(fs::exists(file + ".~2~"));
+    EXPECT_EQ(ReadBytes(file + ".~1~"), versions[0]);
     EXPECT_EQ(ReadBytes(file + ".~3~"), versions[2]);
     EXPECT_EQ(ReadBytes(file + ".~7~"), versions[6]);
     EXPECT_TRUE(fs::is_empty(work.Path() / "tmp"));
+}
+
+// As root, a link that another user planted where OUT is to be written is refused by its name, and the
+// file it points at stays as it was; a link of root's own is followed.
+TEST_F(SavePathTest, ResaveOntoALinkOfAnotherUserIsRefusedAndItsTargetStays) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give the link to another user";
+    const std::string victim = files.Write("victim", "root's own\n");
+    ASSERT_EQ(::chmod(victim.c_str(), 0600), 0);
+    const std::string out = (files.Path() / "out.conf").string();
+    ASSERT_EQ(::symlink(victim.c_str(), out.c_str()), 0);
+    ASSERT_EQ(::lchown(out.c_str(), 65534, 65534), 0);
+    const Result refused = Conf({"resave", file, out});
+    EXPECT_NE(refused.status, 0);
+    EXPECT_NE(refused.err.find(out + " is a symbolic link that belongs to nobody, not to root or to you"),
+              std::string::npos) << refused.err;
+    EXPECT_EQ(ReadBytes(victim), "root's own\n");
+    EXPECT_TRUE(fs::is_symlink(out));
+
+    ASSERT_EQ(::lchown(out.c_str(), 0, 0), 0);
+    const Result followed = Conf({"resave", file, out});
+    EXPECT_EQ(followed.status, 0) << followed.err;
+    EXPECT_EQ(ReadBytes(victim), Small);
+    EXPECT_TRUE(fs::is_symlink(out));
 }
 
 // Starts vellicor-conf without waiting for it; its output goes to errFile.

@@ -131,6 +131,20 @@ TEST_F(DocumentSaveTest, EachSaveKeepsThePreviousContentAsTheNextBackup) {
     EXPECT_EQ(ReadBytes(source_ + ".~2~"), first);
 }
 
+// Ctrl+S again and again without an edit: the file as it was before the first save stays among the
+// backups, and no backup repeats the one before it.
+TEST_F(DocumentSaveTest, SavesWithoutAnEditKeepTheOriginal) {
+    for (int i = 0; i < 7; ++i) ASSERT_EQ(document_.Save(source_, {Answer(true)}).Outcome, SaveOutcome::Saved);
+    const std::vector<BackupFile> backups = ListBackups(source_);
+    ASSERT_EQ(backups.size(), 2u);
+    EXPECT_EQ(ReadBytes(backups[1].Path), kConf);
+    EXPECT_EQ(ReadBytes(backups[0].Path), ReadBytes(source_));
+    // The save with nothing new to keep says so by naming no backup, and no failure.
+    const SaveResult again = document_.Save(source_, {Answer(true)});
+    EXPECT_EQ(again.Backup.Path, "");
+    EXPECT_EQ(again.Backup.Failure, "");
+}
+
 // Restoring a backup: the document takes the old bytes, shows their settings, and its next save
 // writes them byte for byte, keeping what they replace as a backup in turn.
 TEST_F(DocumentSaveTest, TakenContentIsLoadedAndTheNextSaveWritesItWithABackup) {

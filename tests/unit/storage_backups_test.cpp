@@ -44,24 +44,42 @@ TEST_F(BackupsTest, EachBackupTakesOneMoreThanTheHighestNumber) {
     EXPECT_EQ(ReadBytes(Path("smb.conf.~07~")), "not ours\n");
 }
 
-TEST_F(BackupsTest, OnlyTheNewestFiveStay) {
+// The newest five stay, and the oldest: the file as it was before the first save changed it.
+TEST_F(BackupsTest, TheNewestFiveStayAndTheOldest) {
     const std::string file = Path("smb.conf");
     for (int i = 1; i <= 8; ++i) Keep(file, "version " + std::to_string(i) + "\n");
-    EXPECT_EQ(Numbers(file), (std::vector<std::int64_t>{8, 7, 6, 5, 4}));
+    EXPECT_EQ(Numbers(file), (std::vector<std::int64_t>{8, 7, 6, 5, 4, 1}));
+    EXPECT_EQ(ReadBytes(file + ".~1~"), "version 1\n");
     EXPECT_EQ(ReadBytes(file + ".~4~"), "version 4\n");
     EXPECT_FALSE(std::filesystem::exists(file + ".~3~"));
+    EXPECT_FALSE(std::filesystem::exists(file + ".~2~"));
+}
+
+// Content that the newest backup holds already is not kept again: saves without an edit would push the
+// real history out. Content seen before, but not just before, is history and is kept.
+TEST_F(BackupsTest, NoBackupRepeatsTheNewest) {
+    const std::string file = Path("smb.conf");
+    EXPECT_EQ(Keep(file, "original\n"), file + ".~1~");
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(Keep(file, "original\n"), "");
+    EXPECT_EQ(Numbers(file), (std::vector<std::int64_t>{1}));
+    EXPECT_EQ(Keep(file, "edited\n"), file + ".~2~");
+    EXPECT_EQ(Keep(file, "edited\n"), "");
+    EXPECT_EQ(Keep(file, "original\n"), file + ".~3~");
+    EXPECT_EQ(Numbers(file), (std::vector<std::int64_t>{3, 2, 1}));
 }
 
 // Numbers of any length count: a planted ~999999999~ gives the next backup a tenth digit, and the
-// newest five are kept by number whatever their digits.
+// newest five (and the oldest) are kept by number whatever their digits.
 TEST_F(BackupsTest, NumbersOfAnyLengthCountForTheNextAndForWhichStay) {
     const std::string file = Path("smb.conf");
-    for (const char* planted : {"999999997", "999999998", "999999999"})
+    for (const char* planted : {"999999996", "999999997", "999999998", "999999999"})
         WriteBytes(file + ".~" + planted + "~", std::string("planted ") + planted + "\n");
     EXPECT_EQ(Keep(file, "one\n"), file + ".~1000000000~");
     EXPECT_EQ(Keep(file, "two\n"), file + ".~1000000001~");
     EXPECT_EQ(Keep(file, "three\n"), file + ".~1000000002~");
-    EXPECT_EQ(Numbers(file), (std::vector<std::int64_t>{1000000002, 1000000001, 1000000000, 999999999, 999999998}));
+    // By number, not by text: "999999997" sorts after "1000000002" as text. The oldest stays as well.
+    EXPECT_EQ(Numbers(file),
+              (std::vector<std::int64_t>{1000000002, 1000000001, 1000000000, 999999999, 999999998, 999999996}));
     EXPECT_EQ(ReadBytes(file + ".~1000000000~"), "one\n");
 }
 

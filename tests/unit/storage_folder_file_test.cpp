@@ -88,6 +88,50 @@ TEST_F(FolderFileTest, ALinkIsFollowedOnlyWhenItsOwnerIsTrusted) {
     }
 }
 
+// The folders on the way are links too, in a path such as /etc/samba -> /srv/samba: root's are followed,
+// another user's is refused by its name, as it could lead root's write into any folder.
+TEST_F(FolderFileTest, AFolderLinkOnTheWayIsJudgedByItsOwnerToo) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give links to other users";
+    std::filesystem::create_directory(Path("real"));
+    const std::string victim = FileWith("real/smb.conf", "victim\n");
+    ASSERT_EQ(::symlink("real", Path("via").c_str()), 0);
+    for (const uid_t owner : {uid_t(0), uid_t(65534)}) {
+        SCOPED_TRACE(owner);
+        ASSERT_EQ(::lchown(Path("via").c_str(), owner, owner), 0);
+        const std::string message = ErrorOf([&] {
+            const FolderFile file = FolderFile::Open(Path("via/smb.conf"));
+            EXPECT_EQ(file.ShownPath(), victim);
+        });
+        EXPECT_EQ(message, owner == 0 ? "no error"
+                                      : Path("via") + " is a symbolic link that belongs to nobody, not to root or "
+                                                      "to you; it is not followed, and nothing was written");
+    }
+    EXPECT_EQ(ReadBytes(victim), "victim\n");
+}
+
+// Names are taken one by one as the system takes them: "." and ".." on the way, a relative link's target
+// from the link's own folder, a relative path from the current folder.
+TEST_F(FolderFileTest, APathIsWalkedAsTheSystemWalksIt) {
+    std::filesystem::create_directories(Path("a/b"));
+    const std::string file = FileWith("a/smb.conf", "x\n");
+    ASSERT_EQ(::symlink("../smb.conf", Path("a/b/up.conf").c_str()), 0);
+    for (const std::string& path : {Path("a/b/../smb.conf"), Path("./a/./smb.conf"), Path("a//smb.conf"),
+                                    Path("a/b/up.conf")}) {
+        SCOPED_TRACE(path);
+        const FolderFile opened = FolderFile::Open(path);
+        EXPECT_EQ(opened.ShownPath(), file);
+        EXPECT_EQ(ReadFileStateAt(opened)->Bytes, "x\n");
+    }
+    // ".." goes back from the folder reached, as for the system: from a missing one there is none.
+    EXPECT_EQ(ReplaceFile(Path("x/../a/smb.conf"), false, kNew), ENOENT);
+    const std::string before = std::filesystem::current_path();
+    std::filesystem::current_path(Path("a"));
+    const FolderFile relative = FolderFile::Open("b/../smb.conf");
+    std::filesystem::current_path(before);
+    EXPECT_EQ(relative.ShownPath(), file);
+    EXPECT_EQ(ReadFileStateAt(relative)->Bytes, "x\n");
+}
+
 // The folder is the one opened first even when its path names another folder by the time of the
 // write: a folder renamed away and a link to elsewhere put in its place change nothing.
 TEST_F(FolderFileTest, EveryStepStaysInTheFolderOpenedFirst) {
@@ -153,6 +197,7 @@ TEST_F(FolderFileTest, ReadingTheStateTellsCopiesApartAndAbsenceFromEmptiness) {
 }
 
 TEST_F(FolderFileTest, APathThatNamesNoFileIsAnErrorNumber) {
+    WriteBytes(Path("file"), "a file, not a folder\n");
     const struct {
         std::string path;
         int error;
@@ -160,6 +205,10 @@ TEST_F(FolderFileTest, APathThatNamesNoFileIsAnErrorNumber) {
         {Path("missing/smb.conf"), ENOENT},
         {Path(""), EISDIR},
         {Path(".."), EISDIR},
+        {"", EISDIR},
+        {"/", EISDIR},
+        {Path("smb.conf/"), EISDIR},
+        {Path("file/smb.conf"), ENOTDIR},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);

@@ -17,7 +17,8 @@ RestoreBackupDialog::RestoreBackupDialog(QWidget* parent, const QString& File, c
     setWindowTitle(tr("Restore backup"));
     auto* intro = new QLabel(tr("Backups of %1, newest first. The diff shows what restoring the chosen one "
                                 "changes in the file; Restore saves it through Samba's check, keeping the "
-                                "present file as a new backup.")
+                                "present file as a new backup. The newest five backups stay, and the oldest "
+                                "(the file before its first save); none repeats the one before it.")
                                  .arg(File),
                              this);
     intro->setTextFormat(Qt::PlainText);
