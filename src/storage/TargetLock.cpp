@@ -218,7 +218,7 @@ TargetLock::TargetLock(const std::string& File, std::chrono::milliseconds Wait, 
         milliseconds next = pause;
         if (Wait != NoLimit) {
             const auto waited = duration_cast<milliseconds>(steady_clock::now() - start);
-            if (waited >= Wait) throw Error(TimedOutText(File, HolderOfLockOn(fd.Get())));
+            if (waited >= Wait) throw LockTimedOut(TimedOutText(File, HolderOfLockOn(fd.Get())));
             next = std::min(pause, Wait - waited);
         }
         std::this_thread::sleep_for(next);

@@ -22,6 +22,12 @@
 
 namespace vellicor {
 
+// The wait for a lock ran out while another program held it; what() names the holder where it can.
+class LockTimedOut : public Error {
+public:
+    using Error::Error;
+};
+
 // The wait for a lock ended because the caller asked it to stop.
 class LockWaitCancelled : public Error {
 public:
@@ -35,8 +41,8 @@ public:
     static constexpr std::chrono::milliseconds NoLimit = std::chrono::milliseconds::max();
 
     // Takes the lock of File, waiting at most Wait while another holds it. Throws Error naming File
-    // when the lock file cannot be opened, and when the wait ends: "FILE is being saved by another
-    // program (pid N, PROGRAM); ...". LockWaitCancelled when Cancel is requested meanwhile.
+    // when the lock file cannot be opened, LockTimedOut when the wait ends: "FILE is being saved by
+    // another program (pid N, PROGRAM); ...", LockWaitCancelled when Cancel is requested meanwhile.
     explicit TargetLock(const std::string& File, std::chrono::milliseconds Wait = DefaultWait);
     TargetLock(const std::string& File, std::chrono::milliseconds Wait, std::stop_token Cancel);
     ~TargetLock();

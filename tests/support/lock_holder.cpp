@@ -1,5 +1,6 @@
 // vellicor-lock-holder FILE [MILLISECONDS]: takes the save lock of FILE, waiting at most MILLISECONDS
-// (ten seconds) for it, says "locked" on standard output and holds the lock until its standard input ends. Tests run it as the other program (or the other user) whose lock a
+// (ten seconds) for it, says "locked" on standard output and holds the lock until its standard input ends,
+// or for twenty seconds at most: a test that blocks on the lock then fails instead of hanging. Tests run it as the other program (or the other user) whose lock a
 // save meets.
 #include <cstdio>
 #include <string>
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: vellicor-lock-holder FILE [MILLISECONDS]\n");
         return 2;
     }
+    ::alarm(20);
     try {
         const std::chrono::milliseconds wait(argc == 3 ? std::stol(argv[2]) : 10000);
         const vellicor::TargetLock lock(argv[1], wait);
