@@ -44,9 +44,11 @@ std::string Located(const std::string& target, const CheckMessage& message) {
     return message.Line ? target + " line " + std::to_string(message.Line) + ": " + text : target + ": " + text;
 }
 
-// How --as-admin gains root's rights: pkexec and the installed helper.
-AdministratorSaveOptions AdministratorOptions() {
+// How --as-admin gains root's rights: pkexec and the installed helper, which waits for the lock as long
+// as this run would.
+AdministratorSaveOptions AdministratorOptions(const WriteOptions& Write) {
     AdministratorSaveOptions options;
+    options.LockWait = Write.Wait;
 #ifdef VELLICOR_TEST_ELEVATION
     // Only the test build of vellicor-conf has this: a stand-in for pkexec that its test installs, and the
     // test build of the helper.
@@ -88,7 +90,7 @@ void ConfSession::Save(const std::string& Target, const WriteOptions& Write) {
     options.SaveAnyway = Write.Force;
     options.Held = lock_.get();
     options.LockWait = Write.Wait;
-    if (Write.AsAdmin && !CanWriteDirectly(Target)) options.Replace = AdministratorReplace(AdministratorOptions());
+    if (Write.AsAdmin && !CanWriteDirectly(Target)) options.Replace = AdministratorReplace(AdministratorOptions(Write));
     SaveResult result;
     try {
         result = document_.Save(Target, options);

@@ -81,6 +81,12 @@ std::string ResolveTarget(const std::string& path, std::string& resolved) {
     return {};
 }
 
+bool ParseWaitSeconds(const std::string& text, std::chrono::seconds& wait) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    wait = std::chrono::seconds(std::stoul(text));
+    return true;
+}
+
 std::string ConfigFileFromBuildInfo(const std::string& buildInfo) {
     std::istringstream lines(buildInfo);
     std::string line;

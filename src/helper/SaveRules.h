@@ -1,6 +1,7 @@
 #pragma once
 // What the administrator helper checks before it writes anything as root. Each check returns an empty
 // string when it passes, else the one line the helper prints.
+#include <chrono>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -16,6 +17,9 @@ std::string ReadCallerSource(const std::string& path, uid_t caller, std::string&
 // path with its folder's symbolic links resolved and its own name kept as it is (a link there is the
 // helper's to judge, relative to the folder it opened); the folder must exist.
 std::string ResolveTarget(const std::string& path, std::string& resolved);
+
+// --wait SECONDS, how long the helper waits for the target's lock: digits only, at most 999999999.
+bool ParseWaitSeconds(const std::string& text, std::chrono::seconds& wait);
 
 // The CONFIGFILE line of `smbd -b` output; empty when there is none.
 std::string ConfigFileFromBuildInfo(const std::string& buildInfo);

@@ -1,18 +1,20 @@
-// vellicor-save-helper SOURCE TARGET [EXPECTED | --absent]: run as root through pkexec, copies the calling
-// user's working copy SOURCE over the Samba configuration file TARGET, the way the program's own save
-// replaces a file, after keeping the previous content as a numbered backup (which the user could not write
-// in /etc/samba). It decides nothing from the environment but who called it, so it cannot become a way to
-// write any file.
+// vellicor-save-helper [--wait SECONDS] SOURCE TARGET [EXPECTED | --absent]: run as root through pkexec,
+// copies the calling user's working copy SOURCE over the Samba configuration file TARGET, the way the
+// program's own save replaces a file, after keeping the previous content as a numbered backup (which the
+// user could not write in /etc/samba). It decides nothing from the environment but who called it, so it
+// cannot become a way to write any file.
 //
 // The helper takes the target's lock itself (the user may not be able to open the lock of a file root
-// owns; the caller holds none of its own) and, under it, compares the target with what the caller last
-// saw: EXPECTED, a regular file of the caller's holding those bytes, or --absent for no file. Without
-// either it compares only with its own look, from the lock to the rename. A target that is not what the
-// caller saw exits with status 3 and writes nothing.
+// owns; the caller holds none of its own), waiting for it at most SECONDS (else ten), and under it
+// compares the target with what the caller last saw: EXPECTED, a regular file of the caller's holding
+// those bytes, or --absent for no file. Without either it compares only with its own look, from the lock
+// to the rename. A target that is not what the caller saw exits with status 3 and writes nothing.
 //
 // vellicor-save-helper --reload: its one other job, `smbcontrol smbd reload-config` with the smbcontrol
 // fixed at build time and no other argument.
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +25,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "Backups.h"
 #include "Error.h"
@@ -70,7 +73,8 @@ std::optional<vellicor::FileState> LookAt(const vellicor::FolderFile& file, std:
     }
 }
 
-int Save(const std::string& source, const std::string& target, const std::string& expected) {
+int Save(const std::string& source, const std::string& target, const std::string& expected,
+         std::chrono::milliseconds lockWait) {
     using namespace vellicor;
     using namespace vellicor::helper;
     if (::geteuid() != 0) return Refuse("must run as root through pkexec");
@@ -96,7 +100,7 @@ int Save(const std::string& source, const std::string& target, const std::string
     // one only root can open, so the caller leaves it to the helper.
     std::optional<TargetLock> lock;
     try {
-        lock.emplace(shown, TargetLock::DefaultWait);
+        lock.emplace(shown, lockWait);
     } catch (const Error& failure) {
         return Refuse(failure.what());
     }
@@ -165,13 +169,23 @@ int Reload() {
 int main(int argc, char** argv) {
     ResetInheritedLimits();
     if (argc == 2 && std::strcmp(argv[1], "--reload") == 0) return Reload();
-    const bool expectationGiven = argc == 4 && (std::strcmp(argv[3], "--absent") == 0 || argv[3][0] == '/');
-    if ((argc != 3 && !expectationGiven) || argv[1][0] != '/' || argv[2][0] != '/') {
-        std::fprintf(stderr, "usage: vellicor-save-helper SOURCE TARGET [EXPECTED | --absent] (absolute paths) | --reload\n");
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::chrono::seconds wait = std::chrono::duration_cast<std::chrono::seconds>(vellicor::TargetLock::DefaultWait);
+    bool usable = true;
+    if (!args.empty() && args[0] == "--wait") {
+        usable = args.size() > 1 && vellicor::helper::ParseWaitSeconds(args[1], wait);
+        args.erase(args.begin(), args.begin() + std::min<size_t>(2, args.size()));
+    }
+    const auto absolute = [](const std::string& path) { return !path.empty() && path[0] == '/'; };
+    usable = usable && (args.size() == 2 || (args.size() == 3 && (args[2] == "--absent" || absolute(args[2])))) &&
+             absolute(args[0]) && absolute(args[1]);
+    if (!usable) {
+        std::fprintf(stderr, "usage: vellicor-save-helper [--wait SECONDS] SOURCE TARGET [EXPECTED | --absent] "
+                             "(absolute paths) | --reload\n");
         return kUsage;
     }
     try {
-        return Save(argv[1], argv[2], argc == 4 ? argv[3] : "");
+        return Save(args[0], args[1], args.size() == 3 ? args[2] : "", wait);
     } catch (const std::exception& failure) {
         // Whatever step threw wrote nothing after it: the replacement is the last step.
         return Refuse(failure.what());

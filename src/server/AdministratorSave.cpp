@@ -102,10 +102,17 @@ AdministratorSaveResult CopyOutAsAdministrator(const std::string& bytesFile, con
     const std::string source = fs::absolute(bytesFile, error).string();
     const std::string destination = fs::absolute(target, error).string();
     std::vector<std::string> argv = options.Elevation;
-    argv.insert(argv.end(), {helper, source, destination});
+    argv.push_back(helper);
+    if (options.LockWait != TargetLock::DefaultWait) {
+        const auto seconds = std::chrono::ceil<std::chrono::seconds>(options.LockWait);
+        argv.insert(argv.end(), {"--wait", std::to_string(seconds.count())});
+    }
+    argv.insert(argv.end(), {source, destination});
     if (expected.Compare)
         argv.push_back(expected.BytesFile.empty() ? "--absent" : fs::absolute(expected.BytesFile, error).string());
-    return Interpret(RunProgram(argv, options.Limit), elevation, options.Limit);
+    // The helper's wait for the lock comes on top of the person's answer.
+    const std::chrono::milliseconds limit = options.Limit + options.LockWait;
+    return Interpret(RunProgram(argv, limit), elevation, limit);
 }
 
 namespace {

@@ -37,6 +37,8 @@ struct AdministratorSaveOptions {
     std::string Helper;
     // Long, as a person answers the authentication dialog meanwhile.
     std::chrono::milliseconds Limit{std::chrono::minutes(10)};
+    // How long the helper waits for another save's lock on the target (whole seconds, rounded up).
+    std::chrono::milliseconds LockWait = TargetLock::DefaultWait;
 };
 
 // The helper for a program in programFolder: the installed one (programFolder/../libexec/vellicor/), else

@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
+#include "LockHolderChild.h"
 #include "integration_Process.h"
 
 namespace vellicor::integration {
@@ -80,6 +82,21 @@ TEST_F(AsAdminTest, APlainUsersSetWritesTheRootOwnedFileThroughTheHelper) {
     EXPECT_EQ(ReadBytes(backup), kConf);
     ASSERT_EQ(::stat(backup.c_str(), &info), 0);
     EXPECT_EQ(info.st_uid, 0u);
+}
+
+// The helper takes the lock for the user, and waits for it as long as --wait says.
+TEST_F(AsAdminTest, TheHelperWaitsForAnotherSavesLockAsLongAsTold) {
+    test::LockHolderChild holder(file_);
+    ASSERT_TRUE(holder.Held()) << holder.Said();
+    const auto start = std::chrono::steady_clock::now();
+    const Result admin = AsUser({"set", "--as-admin", "--wait", "1", file_, "data", "comment=x"});
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(admin.status, 1) << admin.err;
+    EXPECT_NE(admin.err.find("being saved by another program (pid " + std::to_string(holder.Pid())), std::string::npos)
+        << admin.err;
+    EXPECT_GE(waited, std::chrono::seconds(1));
+    EXPECT_LT(waited, std::chrono::seconds(8)) << "the helper waited its own ten seconds";
+    EXPECT_EQ(ReadBytes(file_), kConf);
 }
 
 } // namespace

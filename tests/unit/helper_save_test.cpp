@@ -287,6 +287,20 @@ TEST_F(HelperTest, WaitsForTheLockAndLooksAtTheFileUnderIt) {
     EXPECT_EQ(ReadBytes(target), other);
 }
 
+TEST_F(HelperTest, WaitsForTheLockNoLongerThanItIsTold) {
+    const fs::path target = PlainTarget(area_);
+    test::LockHolderChild holder(target.string());
+    ASSERT_TRUE(holder.Held()) << holder.Said();
+    const auto start = std::chrono::steady_clock::now();
+    const HelperRun run = RunHelper({kCallerEnv}, {"--wait", "1", source_.string(), target.string()});
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("being saved by another program"), std::string::npos) << run.err;
+    EXPECT_GE(waited, std::chrono::seconds(1));
+    EXPECT_LT(waited, std::chrono::seconds(8)) << "waited as long as it would untold";
+    EXPECT_EQ(ReadBytes(target), kOld);
+}
+
 // The helper's second job runs the smbcontrol fixed at build time with its fixed arguments, whatever the
 // environment says and whatever else it is given.
 TEST_F(HelperTest, ReloadRunsOnlyTheFixedSmbcontrol) {
@@ -483,6 +497,10 @@ TEST_F(HelperTest, UsageErrorsExitWithTwo) {
     EXPECT_EQ(RunHelper({kCallerEnv}, {source_.string(), target, target, target}).exitCode, 2);
     EXPECT_EQ(RunHelper({kCallerEnv}, {source_.string(), target, "expected-bytes"}).exitCode, 2);
     EXPECT_EQ(RunHelper({kCallerEnv}, {source_.string(), target, "--present"}).exitCode, 2);
+    for (const char* wait : {"", "x", "-1", "1.5", "1000000000"})
+        EXPECT_EQ(RunHelper({kCallerEnv}, {"--wait", wait, source_.string(), target}).exitCode, 2) << wait;
+    EXPECT_EQ(RunHelper({kCallerEnv}, {"--wait"}).exitCode, 2);
+    EXPECT_EQ(RunHelper({kCallerEnv}, {source_.string(), target, "--wait", "5"}).exitCode, 2);
     EXPECT_EQ(RunHelper({kCallerEnv}, {"working-copy", target}).exitCode, 2);
     EXPECT_EQ(ReadBytes(target), kOld);
 }
@@ -580,6 +598,16 @@ TEST(HelperRules, AFolderOnTheWayIsRootsAloneUnlessItIsSambasOwn) {
             EXPECT_NE(refusal.find("/etc/samba/sub"), std::string::npos) << refusal;
         }
     }
+}
+
+TEST(HelperRules, TheLockWaitIsWholeSeconds) {
+    std::chrono::seconds wait{};
+    ASSERT_TRUE(helper::ParseWaitSeconds("0", wait));
+    EXPECT_EQ(wait.count(), 0);
+    ASSERT_TRUE(helper::ParseWaitSeconds("999999999", wait));
+    EXPECT_EQ(wait.count(), 999999999);
+    for (const char* bad : {"", "-1", "1.5", " 1", "1 ", "1000000000", "0x10", "ten"})
+        EXPECT_FALSE(helper::ParseWaitSeconds(bad, wait)) << '"' << bad << '"';
 }
 
 TEST(HelperRules, CallerUidIsDigitsOnly) {

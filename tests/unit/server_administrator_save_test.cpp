@@ -214,6 +214,29 @@ TEST_F(DocumentAdministratorSave, AFileRemovedBeforeTheHelperLooksIsChangedOnDis
     EXPECT_TRUE(document_.Modified());
 }
 
+// The wait for another save's lock goes to the helper, in whole seconds; the helper's own ten otherwise.
+TEST_F(AdministratorSaveTest, TheLockWaitGoesToTheHelper) {
+    const std::vector<std::string> sayArguments{"/bin/sh", "-c", "shift; echo \"$@\" >&2; exit 1", "pkexec"};
+    struct Case {
+        std::chrono::milliseconds wait;
+        const char* says;
+    };
+    const Case cases[] = {{std::chrono::seconds(30), "--wait 30 /"}, {std::chrono::milliseconds(1500), "--wait 2 /"},
+                          {std::chrono::milliseconds(0), "--wait 0 /"}, {TargetLock::DefaultWait, ""}};
+    for (const Case& c : cases) {
+        AdministratorSaveOptions options = StandIn(sayArguments);
+        options.LockWait = c.wait;
+        const AdministratorSaveResult result = SaveAsAdministrator(kNew, target_.string(), options);
+        SCOPED_TRACE(c.wait.count());
+        ASSERT_EQ(result.Status, S::Refused) << result.Message;
+        if (*c.says) {
+            EXPECT_EQ(result.Message.rfind(c.says, 0), 0u) << result.Message;
+        } else {
+            EXPECT_EQ(result.Message.find("--wait"), std::string::npos) << result.Message;
+        }
+    }
+}
+
 TEST(FindSaveHelper, PrefersTheInstalledHelperThenTheBuildTree) {
     const testfiles::TempFolder prefix("vellicor-prefix");
     const auto makeProgram = [](const fs::path& path) {
