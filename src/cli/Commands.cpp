@@ -86,7 +86,7 @@ void ApplyAssignments(Document& Doc, const std::string& Section, const std::vect
 void SetParameters(const std::string& File, const std::string& Section,
                    const std::vector<std::string>& Arguments, const WriteOptions& Write) {
     const std::vector<Assignment> assignments = ParseAssignments(Section, Arguments);
-    ConfSession session(File, Access::Write);
+    ConfSession session(File, Access::Write, Write);
     Document& document = session.Doc();
     // The global section is written even where the file has none yet: the engine adds it.
     ApplyAssignments(document, IsGlobalSection(Section) ? "global" : document.SectionAsSpelt(Section), assignments);
@@ -94,7 +94,7 @@ void SetParameters(const std::string& File, const std::string& Section,
 }
 
 void Resave(const std::string& File, const std::string& Target, const WriteOptions& Write) {
-    ConfSession session(File, Access::Write);
+    ConfSession session(File, Access::Write, Write);
     session.Doc().SaveGlobals();
     session.Save(Target, Write);
 }

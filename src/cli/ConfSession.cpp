@@ -51,6 +51,20 @@ std::string AlreadyHadErrors(const std::string& file, std::size_t count) {
            " Samba reports (unchanged by this edit); see \"vellicor-conf check " + file + "\"";
 }
 
+// How --as-admin gains root's rights: pkexec and the installed helper, which waits for the lock as long
+// as this run would.
+AdministratorSaveOptions AdministratorOptions(const WriteOptions& Write) {
+    AdministratorSaveOptions options;
+    options.LockWait = Write.Wait;
+#ifdef VELLICOR_TEST_ELEVATION
+    // Only the test build of vellicor-conf has this: a stand-in for pkexec that its test installs, and the
+    // test build of the helper.
+    options.Elevation = {VELLICOR_TEST_ELEVATION};
+    options.Helper = VELLICOR_TEST_SAVE_HELPER;
+#endif
+    return options;
+}
+
 } // namespace
 
 std::vector<ListedSection> ListedSectionsOf(const std::string& File) {
@@ -63,8 +77,9 @@ std::vector<ListedSection> ListedSectionsOf(const std::string& File) {
     return ListSectionsOf(bytes);
 }
 
-ConfSession::ConfSession(const std::string& File, Access Mode) {
-    if (Mode == Access::Write) lock_ = std::make_unique<TargetLock>(File);
+ConfSession::ConfSession(const std::string& File, Access Mode, const WriteOptions& Write) {
+    // A lock held here on a file the helper replaces would keep the helper waiting for it.
+    if (Mode == Access::Write && CanWriteDirectly(File)) lock_ = std::make_unique<TargetLock>(File, Write.Wait);
     SetWorkFolders(folder_.Path(), folder_.Path());
     try {
         document_.Open(File);
@@ -81,7 +96,8 @@ void ConfSession::Save(const std::string& Target, const WriteOptions& Write) {
     options.Check = [](const std::string& bytes, const std::string& target) { return CheckWithTestparm(bytes, target); };
     options.SaveAnyway = Write.Force;
     options.Held = lock_.get();
-    if (Write.AsAdmin) options.Replace = AdministratorReplace();
+    options.LockWait = Write.Wait;
+    if (Write.AsAdmin && !CanWriteDirectly(Target)) options.Replace = AdministratorReplace(AdministratorOptions(Write));
     SaveResult result;
     try {
         result = document_.Save(Target, options);

@@ -27,8 +27,9 @@ private:
     vellicor::ScratchFolder folder_;
 };
 
-// Whether a session writes its file: then it holds the file's lock from before the open to after the
-// save, so that a concurrent run's change is either read here or made after this one's.
+// Whether a session writes its file: then, when this user may replace the file, it holds the file's lock
+// from before the open to after the save, so that a concurrent run's change is either read here or made
+// after this one's. A file only the administrator may replace is locked by the administrator helper.
 enum class Access { Read, Write };
 
 // The file was saved, but the smbd reading it did not reload it: a warning, with its own exit code.
@@ -43,8 +44,9 @@ std::vector<vellicor::ListedSection> ListedSectionsOf(const std::string& File);
 
 class ConfSession {
 public:
-    // Opens File. Throws vellicor::Error naming the file when it cannot be read.
-    explicit ConfSession(const std::string& File, Access Mode = Access::Read);
+    // Opens File, for writing with Write's wait for the lock. Throws vellicor::Error naming the file when
+    // it cannot be read, or when its lock is not granted within Write.Wait.
+    explicit ConfSession(const std::string& File, Access Mode = Access::Read, const WriteOptions& Write = {});
 
     vellicor::Document& Doc() { return document_; }
     const vellicor::Document& Doc() const { return document_; }
@@ -55,7 +57,7 @@ public:
     // with nothing written, when the edit adds an error that keeps testparm from loading the result
     // (unless Force), or when Target changed under the lock (a writer that
     // ignores it), or cannot be written (by this user: unless AsAdmin, which saves through the
-    // administrator helper). With Reload, after the save, throws ReloadFailed when smbd did not reload.
+    // administrator helper; a file this user may replace is saved by this user, under the session's lock). With Reload, after the save, throws ReloadFailed when smbd did not reload.
     void Save(const std::string& Target, const WriteOptions& Write);
 
 private:

@@ -42,7 +42,7 @@ void AddSection(const std::string& File, const std::string& Name, const std::vec
                 const WriteOptions& Write) {
     RefuseUnusableName(Name);
     const std::vector<Assignment> assignments = ParseAssignments(Name, Assignments);
-    ConfSession session(File, Access::Write);
+    ConfSession session(File, Access::Write, Write);
     if (IsGlobalSection(Name) && session.Doc().HasSection(Name)) throw Error("Section " + Name + " already exists");
     session.Doc().CreateService(Name);
     if (!assignments.empty()) ApplyAssignments(session.Doc(), Name, assignments);
@@ -50,7 +50,7 @@ void AddSection(const std::string& File, const std::string& Name, const std::vec
 }
 
 void DeleteSection(const std::string& File, const std::string& Name, const WriteOptions& Write) {
-    ConfSession session(File, Access::Write);
+    ConfSession session(File, Access::Write, Write);
     const std::string section = session.Doc().SectionAsSpelt(Name);
     if (IsReservedName(section) && !Write.Force)
         throw Error(Quoted(section) + " is a fundamental part of the configuration; give --force to delete it");
@@ -61,7 +61,7 @@ void DeleteSection(const std::string& File, const std::string& Name, const Write
 std::string CopySection(const std::string& File, const std::string& Name, const std::optional<std::string>& NewName,
                         const WriteOptions& Write) {
     if (NewName) RefuseUnusableName(*NewName);
-    ConfSession session(File, Access::Write);
+    ConfSession session(File, Access::Write, Write);
     const std::string source = session.Doc().SectionAsSpelt(Name);
     const std::string name =
         NewName ? *NewName
@@ -73,7 +73,7 @@ std::string CopySection(const std::string& File, const std::string& Name, const 
 
 void RenameSection(const std::string& File, const std::string& Old, const std::string& New, const WriteOptions& Write) {
     RefuseUnusableName(New);
-    ConfSession session(File, Access::Write);
+    ConfSession session(File, Access::Write, Write);
     const std::string source = session.Doc().SectionAsSpelt(Old);
     if (IsGlobalSection(source)) {
         // The global section cannot be renamed: as in the window, it is copied instead.
@@ -88,7 +88,7 @@ void RenameSection(const std::string& File, const std::string& Old, const std::s
 
 void UnsetKeys(const std::string& File, const std::string& Section, const std::vector<std::string>& Keys,
                const WriteOptions& Write) {
-    ConfSession session(File, Access::Write);
+    ConfSession session(File, Access::Write, Write);
     const std::string section = IsGlobalSection(Section) ? "global" : session.Doc().SectionAsSpelt(Section);
     ProfileFile profile(session.Doc().WorkFile());
     for (const std::string& key : Keys) {

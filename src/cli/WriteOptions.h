@@ -1,5 +1,8 @@
 #pragma once
 // The options every writing command of vellicor-conf takes.
+#include <chrono>
+
+#include "TargetLock.h"
 
 namespace vellicor::cli {
 
@@ -8,6 +11,7 @@ struct WriteOptions {
     bool AsAdmin = false;  // --as-admin: the last step of the save through pkexec and the administrator helper
     bool Reload = false;   // --reload: after a successful save, make the smbd that reads the file reload it
     bool Verbose = false;  // --verbose: also what Samba's check says of the file as it was before the edit
+    std::chrono::milliseconds Wait = vellicor::TargetLock::DefaultWait;  // --wait SECONDS: for another save's lock
 };
 
 } // namespace vellicor::cli

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -94,11 +95,18 @@ std::uint64_t MegabytesOf(const std::string& text) {
     return value;
 }
 
+// --wait SECONDS: a whole number of seconds, 0 for no wait at all.
+std::chrono::milliseconds WaitSeconds(const std::string& text) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        throw UsageError("--wait takes a whole number of seconds (at most 999999999), not " + cli::Quoted(text));
+    return std::chrono::seconds(std::stoul(text));
+}
+
 // The hidden command of the shell completion: the commands and options come from the table above.
 void Complete(const std::vector<std::string>& request) {
     std::vector<std::string> commands;
     for (const CommandForm& f : Forms) commands.emplace_back(f.name);
-    const std::vector<std::string> options = {"--json", "--force", "--as-admin", "--reload", "--verbose", "--help"};
+    const std::vector<std::string> options = {"--json", "--force", "--as-admin", "--reload", "--wait", "--verbose", "--help"};
     cli::PrintCompletions(request, commands, options, std::cout);
 }
 
@@ -130,6 +138,9 @@ int Run(const std::vector<std::string>& all) {
             options.write.AsAdmin = true;
         } else if (!optionsEnd && arg == "--reload" && form->writes) {
             options.write.Reload = true;
+        } else if (!optionsEnd && arg == "--wait" && form->writes) {
+            if (++i == all.size()) throw UsageError("--wait needs the number of seconds to wait for the lock");
+            options.write.Wait = WaitSeconds(all[i]);
         } else if (!optionsEnd && arg == "--verbose") {
             options.verbose = options.write.Verbose = true;
         } else if (!optionsEnd && arg == "--max-size") {

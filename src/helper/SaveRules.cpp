@@ -1,6 +1,7 @@
 #include "SaveRules.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -166,13 +167,19 @@ std::string ReadCallerSource(const std::string& path, uid_t caller, std::string&
 
 std::string ResolveTarget(const std::string& path, std::string& resolved) {
     namespace fs = std::filesystem;
-    const fs::path followed = FollowLinks(path);
-    const std::string name = followed.filename().string();
+    const fs::path given = path;
+    const std::string name = given.filename().string();
     if (name.empty() || name == "." || name == "..") return "the target " + path + " does not name a file";
-    const std::string folder = RealFolder(followed.parent_path().string());
+    const std::string folder = RealFolder(given.parent_path().string());
     if (folder.empty()) return "the folder of the target " + path + " cannot be found: " + std::strerror(errno);
     resolved = folder == "/" ? "/" + name : folder + "/" + name;
     return {};
+}
+
+bool ParseWaitSeconds(const std::string& text, std::chrono::seconds& wait) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    wait = std::chrono::seconds(std::stoul(text));
+    return true;
 }
 
 std::string ConfigFileFromBuildInfo(const std::string& buildInfo) {
@@ -189,11 +196,23 @@ std::string ConfigFileFromBuildInfo(const std::string& buildInfo) {
     return {};
 }
 
+std::vector<std::string> UsableFolders(const std::vector<std::string>& candidates) {
+    std::vector<std::string> folders;
+    for (const std::string& candidate : candidates) {
+        if (candidate.empty() || candidate.front() != '/' || candidate == "/") continue;
+        if (std::find(folders.begin(), folders.end(), candidate) == folders.end()) folders.push_back(candidate);
+    }
+    return folders;
+}
+
 std::vector<std::string> AllowedFolders() {
     std::vector<std::string> candidates{"/etc/samba"};
 #ifdef VELLICOR_HELPER_EXTRA_FOLDER
-    // Only the test build of the helper has this: the installed one knows no folder but Samba's.
+    // Only the test build of the helper has these: the installed one knows no folder but Samba's.
     candidates.push_back(VELLICOR_HELPER_EXTRA_FOLDER);
+#endif
+#ifdef VELLICOR_HELPER_SHARED_FOLDER
+    candidates.push_back(VELLICOR_HELPER_SHARED_FOLDER);
 #endif
     if (::access(kSmbd, X_OK) == 0) {
         const RunResult run = RunProgram({kSmbd, "-b"}, std::chrono::milliseconds(5000));
@@ -201,20 +220,45 @@ std::vector<std::string> AllowedFolders() {
         if (!configFile.empty() && configFile.front() == '/')
             candidates.push_back(std::filesystem::path(configFile).parent_path().string());
     }
-    std::vector<std::string> folders;
-    for (const std::string& candidate : candidates) {
-        const std::string real = RealFolder(candidate);
-        if (!real.empty() && real != "/") folders.push_back(real);
-    }
-    return folders;
+    std::vector<std::string> real;
+    for (const std::string& candidate : candidates) real.push_back(RealFolder(candidate));
+    return UsableFolders(real);
 }
 
-bool LiesInside(const std::string& resolved, const std::vector<std::string>& folders) {
-    for (const std::string& folder : folders)
-        if (resolved.size() > folder.size() + 1 && resolved.compare(0, folder.size(), folder) == 0 &&
-            resolved[folder.size()] == '/')
-            return true;
+bool LocateInside(const std::string& resolved, const std::vector<std::string>& folders, TargetPlace& place) {
+    for (const std::string& folder : folders) {
+        if (folder.empty() || folder == "/") continue;
+        if (resolved.size() <= folder.size() + 1 || resolved.compare(0, folder.size(), folder) != 0 ||
+            resolved[folder.size()] != '/')
+            continue;
+        TargetPlace found{folder, {}, {}};
+        std::vector<std::string> parts;
+        size_t start = folder.size() + 1;
+        while (true) {
+            const size_t end = resolved.find('/', start);
+            parts.push_back(resolved.substr(start, end == std::string::npos ? std::string::npos : end - start));
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+        const bool plain = std::none_of(parts.begin(), parts.end(),
+                                        [](const std::string& part) { return part.empty() || part == "." || part == ".."; });
+        if (!plain) return false;
+        found.Name = parts.back();
+        parts.pop_back();
+        found.Below = std::move(parts);
+        place = std::move(found);
+        return true;
+    }
     return false;
+}
+
+std::string FolderRefusal(mode_t mode, uid_t owner, bool sambaFolder, const std::string& shown) {
+    if (!S_ISDIR(mode)) return shown + " is " + (S_ISREG(mode) ? "a file" : NonRegularKind(mode)) + ", not a folder";
+    if (sambaFolder) return {};
+    if (owner != 0) return "the folder " + shown + " does not belong to root, so its owner could swap the file";
+    if (mode & (S_IWGRP | S_IWOTH))
+        return "the folder " + shown + " may be written by others than root, who could swap the file";
+    return {};
 }
 
 } // namespace vellicor::helper

@@ -5,6 +5,7 @@
 //
 // The working-copy names SourceFile and WorkFile (WorkingCopy.h) are kept equal to the document's
 // own by every call that changes them, so the window can go on using them as its words.
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "Backups.h"
 #include "ConfigurationCheck.h"
+#include "Error.h"
 #include "TargetLock.h"
 
 namespace vellicor {
@@ -28,17 +30,33 @@ struct ServiceSummary {
     std::string Comment;  // its "comment", empty when it has none
 };
 
+// What the last step of a save done elsewhere is to find on disk under its own lock before it writes.
+struct ExpectedOnDisk {
+    bool Compare = false;             // false: a Save As or an Overwrite, which asks nothing of the file
+    std::optional<std::string> Bytes; // the file as last read or written; none: there was no file
+};
+
+// Thrown by that step when the file was not what it expected: nothing was written, and the save ends
+// ChangedOnDisk with Disk.
+class ChangedOnDiskError : public Error {
+public:
+    ChangedOnDiskError(const std::string& Message, std::optional<std::string> Now) : Error(Message), Disk(std::move(Now)) {}
+    std::optional<std::string> Disk; // the file's bytes now, as far as this process can read them
+};
+
 // How a Save goes on past the questions a front end asks between its steps.
 struct SaveOptions {
     ConfigurationChecker Check;    // the installed Samba's check; empty: none (Skipped, with a Note)
     bool SaveAnyway = false;       // write even what the check says Samba cannot load
     bool Overwrite = false;        // write even over a file that changed on disk since open or save
     const TargetLock* Held = nullptr;  // a lock the caller holds for its whole read-change-write
+    std::chrono::milliseconds LockWait = TargetLock::DefaultWait;  // the longest wait for another's lock
     // The last step, backup and replacement, done elsewhere (by the administrator helper, as root) after
-    // the check, the lock and the re-check here. Writes Bytes over Target and returns the backup it kept;
-    // throws Error, with Target left as it was, when it wrote nothing. Empty: the user's own backup and
-    // copy out.
-    std::function<BackupResult(const std::string& Bytes, const std::string& Target)> Replace{};
+    // the check and the re-check here. Writes Bytes over Target, unless Target is not what Expected says
+    // (ChangedOnDiskError), and returns the backup it kept; throws Error, with Target left as it was, when
+    // it wrote nothing. Empty: the user's own backup and copy out.
+    std::function<BackupResult(const std::string& Bytes, const std::string& Target, const ExpectedOnDisk& Expected)>
+        Replace{};
     // Runs between the complete new file and the last look at the target before the rename (tests
     // change the target there).
     std::function<void()> BeforeLastLook{};

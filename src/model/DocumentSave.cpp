@@ -56,8 +56,11 @@ SaveResult Document::WriteOut(const std::string& Target, const SaveOptions& Opti
         return result;
     }
 
+    // Through the administrator helper the helper takes the lock, as root: this user may not be able to
+    // open its lock file.
     std::unique_ptr<TargetLock> own;
-    if (!Options.Held || !Options.Held->Covers(Target)) own = std::make_unique<TargetLock>(Target);
+    if (!Options.Replace && (!Options.Held || !Options.Held->Covers(Target)))
+        own = std::make_unique<TargetLock>(Target, Options.LockWait);
 
     // The target's folder is opened once and the target read once, under the lock: every later step is
     // of this file, and a link another user planted in its place is refused here.
@@ -81,7 +84,15 @@ SaveResult Document::WriteOut(const std::string& Target, const SaveOptions& Opti
         ThrowIoError(errno);
 
     if (Options.Replace) {
-        result.Backup = Options.Replace(bytes, Target);
+        // The step takes the lock this process may not be able to open, and compares under it.
+        const ExpectedOnDisk expected{own_file && !Options.Overwrite, disk_};
+        try {
+            result.Backup = Options.Replace(bytes, Target, expected);
+        } catch (const ChangedOnDiskError& changed) {
+            result.Outcome = SaveOutcome::ChangedOnDisk;
+            result.Disk = changed.Disk;
+            return result;
+        }
         Written = bytes;
         return result;
     }

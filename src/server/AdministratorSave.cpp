@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <unistd.h>
 
+#include "DocumentFiles.h"
 #include "FileIo.h"
 #include "ProgramRunner.h"
 #include "ScratchFiles.h"
@@ -18,7 +20,7 @@ namespace fs = std::filesystem;
 constexpr const char* kHelperName = "vellicor-save-helper";
 // pkexec's own exit codes, from pkexec(1).
 constexpr int kDismissed = 126, kNotAuthorized = 127;
-constexpr int kHelperRefused = 1;
+constexpr int kHelperRefused = 1, kHelperFoundChanged = 3;
 
 bool IsExecutable(const std::string& path) { return !path.empty() && ::access(path.c_str(), X_OK) == 0; }
 
@@ -65,6 +67,7 @@ AdministratorSaveResult Interpret(const RunResult& run, const std::string& eleva
         if (run.exitCode == kNotAuthorized)
             return Outcome(S::NotAuthorized, "No administrator rights were granted" + (said.empty() ? "" : ": " + said));
         if (run.exitCode == kHelperRefused && !said.empty()) return Outcome(S::Refused, said);
+        if (run.exitCode == kHelperFoundChanged) return Outcome(S::ChangedOnDisk, said.empty() ? "The file changed on disk" : said);
     }
     return Outcome(S::Failed, "Saving as administrator failed: " + DescribeFailure(run, limit));
 }
@@ -86,7 +89,7 @@ std::string RunningProgramFolder() {
 }
 
 AdministratorSaveResult CopyOutAsAdministrator(const std::string& bytesFile, const std::string& target,
-                                               const AdministratorSaveOptions& options) {
+                                               const AdministratorSaveOptions& options, const TargetExpectation& expected) {
     using S = AdministratorSaveStatus;
     if (options.Elevation.empty()) return Outcome(S::NoElevation, "No way to gain administrator rights is configured");
     const std::string& elevation = options.Elevation.front();
@@ -101,24 +104,61 @@ AdministratorSaveResult CopyOutAsAdministrator(const std::string& bytesFile, con
     const std::string source = fs::absolute(bytesFile, error).string();
     const std::string destination = fs::absolute(target, error).string();
     std::vector<std::string> argv = options.Elevation;
-    argv.insert(argv.end(), {helper, source, destination});
-    return Interpret(RunProgram(argv, options.Limit), elevation, options.Limit);
+    argv.push_back(helper);
+    if (options.LockWait != TargetLock::DefaultWait) {
+        const auto seconds = std::chrono::ceil<std::chrono::seconds>(options.LockWait);
+        argv.insert(argv.end(), {"--wait", std::to_string(seconds.count())});
+    }
+    argv.insert(argv.end(), {source, destination});
+    if (expected.Compare)
+        argv.push_back(expected.BytesFile.empty() ? "--absent" : fs::absolute(expected.BytesFile, error).string());
+    // The helper's wait for the lock comes on top of the person's answer.
+    const std::chrono::milliseconds limit = options.Limit + options.LockWait;
+    return Interpret(RunProgram(argv, limit), elevation, limit);
 }
 
-AdministratorSaveResult SaveAsAdministrator(const std::string& bytes, const std::string& target,
-                                            const AdministratorSaveOptions& options) {
-    ScratchFile file("vellicor-save-");
+namespace {
+
+// Puts bytes in a scratch file for the helper to read; 0 or the error number.
+int FillScratch(ScratchFile& file, const std::string& bytes) {
     int error = file.ErrorNumber();
     if (!error) error = file.Write(bytes);
     if (const int closed = file.Close(); !error) error = closed;
-    if (error) return Outcome(AdministratorSaveStatus::Failed, std::string("Cannot prepare the file to save: ") + std::strerror(error));
-    return CopyOutAsAdministrator(file.Path(), target, options);
+    return error;
 }
 
-std::function<BackupResult(const std::string& Bytes, const std::string& Target)>
+} // namespace
+
+AdministratorSaveResult SaveAsAdministrator(const std::string& bytes, const std::string& target,
+                                            const AdministratorSaveOptions& options, const ExpectedOnDisk& expected) {
+    const auto failed = [](int error) {
+        return Outcome(AdministratorSaveStatus::Failed, std::string("Cannot prepare the file to save: ") + std::strerror(error));
+    };
+    ScratchFile file("vellicor-save-");
+    if (const int error = FillScratch(file, bytes)) return failed(error);
+    TargetExpectation expectation{expected.Compare, {}};
+    std::optional<ScratchFile> expectedFile;
+    if (expected.Compare && expected.Bytes) {
+        expectedFile.emplace("vellicor-expected-");
+        if (const int error = FillScratch(*expectedFile, *expected.Bytes)) return failed(error);
+        expectation.BytesFile = expectedFile->Path();
+    }
+    return CopyOutAsAdministrator(file.Path(), target, options, expectation);
+}
+
+std::function<BackupResult(const std::string& Bytes, const std::string& Target, const ExpectedOnDisk& Expected)>
 AdministratorReplace(const AdministratorSaveOptions& options) {
-    return [options](const std::string& bytes, const std::string& target) {
-        const AdministratorSaveResult result = SaveAsAdministrator(bytes, target, options);
+    return [options](const std::string& bytes, const std::string& target, const ExpectedOnDisk& expected) {
+        const AdministratorSaveResult result = SaveAsAdministrator(bytes, target, options, expected);
+        if (result.Status == AdministratorSaveStatus::ChangedOnDisk) {
+            std::optional<std::string> now;
+            try {
+                now = ReadFileBytes(target);
+            } catch (const Error&) {
+                // A file this user cannot read: the question is still whether to overwrite it.
+            }
+            throw ChangedOnDiskError(result.Message, now);
+        }
         if (!result.Saved()) throw AdministratorSaveError(result);
         return result.Backup;
     };

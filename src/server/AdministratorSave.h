@@ -18,6 +18,7 @@ enum class AdministratorSaveStatus {
     Cancelled,     // the user dismissed the authentication
     NotAuthorized, // the authentication failed or polkit said no
     Refused,       // the helper refused the file (not in the Samba folder, not a regular file, ...)
+    ChangedOnDisk, // the file was not what the caller last saw when the helper had it locked
     Failed,        // anything else: a time-out, a usage error
 };
 
@@ -36,6 +37,8 @@ struct AdministratorSaveOptions {
     std::string Helper;
     // Long, as a person answers the authentication dialog meanwhile.
     std::chrono::milliseconds Limit{std::chrono::minutes(10)};
+    // How long the helper waits for another save's lock on the target (whole seconds, rounded up).
+    std::chrono::milliseconds LockWait = TargetLock::DefaultWait;
 };
 
 // The helper for a program in programFolder: the installed one (programFolder/../libexec/vellicor/), else
@@ -45,14 +48,24 @@ std::string FindSaveHelper(const std::string& programFolder);
 // The folder of the running program; empty when the system does not say.
 std::string RunningProgramFolder();
 
+// What the helper compares the target with, under the lock it takes, before it writes.
+struct TargetExpectation {
+    bool Compare = false;  // false: whatever is there (a Save As, an Overwrite)
+    std::string BytesFile; // when comparing: a regular file of the calling user with the bytes expected;
+                           // empty: no file is expected
+};
+
 // Copies bytesFile (the exact bytes to write, a regular file of the calling user) over target as root.
 // target is left as it was unless Saved.
 AdministratorSaveResult CopyOutAsAdministrator(const std::string& bytesFile, const std::string& target,
-                                               const AdministratorSaveOptions& options = {});
+                                               const AdministratorSaveOptions& options = {},
+                                               const TargetExpectation& expected = {});
 
-// The same for bytes in memory: writes them to a private temporary file first and removes it after.
+// The same for bytes in memory: writes them (and the bytes expected) to private temporary files first and
+// removes them after.
 AdministratorSaveResult SaveAsAdministrator(const std::string& bytes, const std::string& target,
-                                            const AdministratorSaveOptions& options = {});
+                                            const AdministratorSaveOptions& options = {},
+                                            const ExpectedOnDisk& expected = {});
 
 // A save as administrator that wrote nothing: the reason in what(), the kind in Status.
 class AdministratorSaveError : public Error {
@@ -61,13 +74,14 @@ public:
     AdministratorSaveStatus Status;
 };
 
-// The last step of a document's save (SaveOptions::Replace) done by the helper as root: the backup and the
-// replacement. Throws AdministratorSaveError when the helper wrote nothing.
-std::function<BackupResult(const std::string& Bytes, const std::string& Target)>
+// The last step of a document's save (SaveOptions::Replace) done by the helper as root: the lock, the last
+// look, the backup and the replacement. Throws ChangedOnDiskError when the file was not what the document
+// expected, AdministratorSaveError when the helper wrote nothing for another reason.
+std::function<BackupResult(const std::string& Bytes, const std::string& Target, const ExpectedOnDisk& Expected)>
 AdministratorReplace(const AdministratorSaveOptions& options = {});
 
-// The document's own Save (check, lock and re-check by this process, which can read the target's folder)
-// with the last step done as administrator. Options answer the questions as for Document::Save.
+// The document's own Save (check and re-check by this process, which can read the target's folder) with
+// the last step done as administrator. Options answer the questions as for Document::Save.
 SaveResult SaveDocumentAsAdministrator(Document& document, const std::string& Target, SaveOptions Options,
                                        const AdministratorSaveOptions& Administrator = {});
 

@@ -1,32 +1,72 @@
 #pragma once
-// The advisory lock every save of a file takes, for its whole read-check-write: an exclusive flock on
-// the file's folder. The folder, unlike the file, survives the rename that replaces the file, and
-// opening it needs no right to write there (a lock file beside /etc/samba/smb.conf would).
+// The advisory lock every save of a file takes, for its whole read-check-write: an open-file-description
+// lock (fcntl F_OFD_SETLK) on a lock file that only those who may replace the file can open.
+//
+// Where the lock file lies:
+// - beside the file, ".NAME.lock", when the file's folder is not root's alone: whoever may write that
+//   folder may replace the file anyway. It is made with the file's owner and group, readable and
+//   writable by those who may write the file (mode 0600, plus group or others where the file has them).
+// - in the root-only folder /run/vellicor when the folder is root's alone (owned by root, not writable by
+//   group or others, as /etc/samba): only root, and so only the administrator helper, takes that lock.
+//   It is named after the folder's device and inode and the file's name, which a replacement of the file
+//   by rename keeps.
+// The file's own symbolic links are followed once (FollowLinks) and its folder is opened once; every
+// taker resolves it the same way, so two takers of one file meet on one lock file.
+#include <chrono>
+#include <optional>
+#include <stop_token>
 #include <string>
+
+#include "Error.h"
+#include "LockHolder.h"
 
 namespace vellicor {
 
+// The wait for a lock ran out while another program held it; what() names the holder where it can.
+class LockTimedOut : public Error {
+public:
+    using Error::Error;
+};
+
+// The wait for a lock ended because the caller asked it to stop.
+class LockWaitCancelled : public Error {
+public:
+    using Error::Error;
+};
+
 class TargetLock {
 public:
-    // Waits until the lock on the folder of File (its symbolic links followed) is granted. Throws
-    // Error naming the folder when it cannot be opened or locked.
-    explicit TargetLock(const std::string& File);
+    static constexpr std::chrono::milliseconds DefaultWait{std::chrono::seconds(10)};
+    // A wait that ends only when the lock is granted or the wait is cancelled.
+    static constexpr std::chrono::milliseconds NoLimit = std::chrono::milliseconds::max();
+
+    // Takes the lock of File, waiting at most Wait while another holds it. Throws Error naming File
+    // when the lock file cannot be opened, LockTimedOut when the wait ends: "FILE is being saved by
+    // another program (pid N, PROGRAM); ...", LockWaitCancelled when Cancel is requested meanwhile.
+    explicit TargetLock(const std::string& File, std::chrono::milliseconds Wait = DefaultWait);
+    TargetLock(const std::string& File, std::chrono::milliseconds Wait, std::stop_token Cancel);
     ~TargetLock();
     TargetLock(const TargetLock&) = delete;
     TargetLock& operator=(const TargetLock&) = delete;
 
-    // True when this lock is the one a save of File takes: the same folder. (A second lock on it from
-    // the same process would wait for ever.)
+    // True when this lock is the one a save of File takes: File is the name it was taken for, or File's
+    // lock file is this one. The name alone decides for the file it was taken for, so a link changed in
+    // between does not make one operation take a second lock (two such runs would wait for each other).
     bool Covers(const std::string& File) const;
 
-    const std::string& Folder() const { return folder_; }
+    const std::string& LockFile() const { return lockFile_; }
 
 private:
-    std::string folder_;
+    std::string file_;
+    std::string lockFile_;
     int fd_ = -1;
 };
 
-// The folder whose lock guards File: the folder of File's target, "." for a bare name.
-std::string LockFolderOf(const std::string& File);
+// Whether this process can take the lock of File: root always; another user when the lock lies beside
+// the file (the folder is not root's alone) and its lock file exists and opens for it, or can be made.
+bool MayLock(const std::string& File);
+
+// The process holding File's lock now; none when no one holds it (or the lock file cannot be opened).
+std::optional<LockHolder> HolderOfLock(const std::string& File);
 
 } // namespace vellicor

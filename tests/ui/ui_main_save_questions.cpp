@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 #include <filesystem>
 
+#include "ServerSaveSteps.h"
 #include "ui_main_fixture.h"
 
 using namespace main_test;
@@ -391,6 +392,35 @@ private slots:
         f.Control<QAction>("RestoreItem")->trigger();
         QVERIFY(f.asked.size() == 1 && f.asked[0].text.contains("has no backups"));
         QCOMPARE(ReadBytes(source), kGood);
+    }
+
+    // Saved as administrator, a file the helper finds changed under its lock asks the question of the
+    // user's own save, and Overwrite saves again asking the helper for no comparison. The stand-in for
+    // pkexec plays the helper: $2 the bytes to write, $3 the target, $4 (when given) the bytes expected.
+    void aFileTheHelperFindsChangedAsksAsForTheUsersOwnSave() {
+        SKIP_WITHOUT_TESTPARM();
+        vellicor::ServerSaveSeams seams;
+        seams.CanWriteDirectly = [](const std::string&) { return false; };
+        seams.IsServerFile = [](const std::string&) { return false; };
+        seams.Elevation.Elevation = {"/bin/sh", "-c",
+                                     "if [ -n \"$4\" ]; then echo \"vellicor-save-helper: the target $3 is no longer what "
+                                     "was read\" >&2; exit 3; fi; cat \"$2\" > \"$3\"",
+                                     "pkexec"};
+        seams.Elevation.Helper = "/bin/true";
+        vellicor::SetServerSaveSeams(seams);
+        struct Restore {
+            ~Restore() { vellicor::SetServerSaveSeams({}); }
+        } restore;
+        Fixture f;
+        const std::string source = f.OpenText("smb.conf", kGood);
+        f.Control<QLineEdit>("Edit1")->setText("CHANGED");
+        f.answers.push_back(vellicor::MsgResult::Yes);  // save as administrator
+        const auto shown = AnswerDialog("ChangedOnDiskDialog", "OverwriteButton");
+        f.Control<QAction>("SaveItem")->trigger();
+        QVERIFY(*shown);
+        QVERIFY(ReadBytes(source).find("workgroup = CHANGED") != std::string::npos);
+        QVERIFY(!f.form->CurrentDocument().Modified());
+        QVERIFY(f.Errors().empty());
     }
 };
 

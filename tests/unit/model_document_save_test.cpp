@@ -11,10 +11,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "Document.h"
 #include "Error.h"
+#include "LockHolderChild.h"
 #include "Model.h"
 #include "model_TestFiles.h"
 
@@ -320,39 +322,66 @@ TEST_F(DocumentSaveTest, ANonRegularTargetIsRefusedAndLeftAlone) {
     EXPECT_EQ(document_.SourceFile(), source_);
 }
 
-// True when another process cannot take the lock on folder now.
-bool LockedElsewhere(const std::string& folder) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-        _exit(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK ? 0 : 1);
+// Another program's lock on the file: the save waits for it, and after its wait fails, naming the
+// holder, with nothing written; once the lock is free the same save goes through.
+TEST_F(DocumentSaveTest, ASaveWaitsForAnotherProgramsLockAndTimesOut) {
+    test::LockHolderChild holder(source_);
+    ASSERT_TRUE(holder.Held()) << holder.Said();
+    SaveOptions options{Answer(true)};
+    options.LockWait = std::chrono::milliseconds(300);
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        document_.Save(source_, options);
+        ADD_FAILURE() << "saved while another program held the lock";
+    } catch (const Error& error) {
+        EXPECT_NE(std::string(error.what()).find("is being saved by another program (pid " +
+                                                 std::to_string(holder.Pid()) + ", vellicor-lock-h"),
+                  std::string::npos)
+            << error.what();
     }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    EXPECT_GE(std::chrono::steady_clock::now() - start, options.LockWait);
+    EXPECT_EQ(ReadBytes(source_), kConf);
+    EXPECT_TRUE(document_.Modified());
+    holder.Release();
+    EXPECT_EQ(document_.Save(source_, options).Outcome, SaveOutcome::Saved);
+    EXPECT_NE(ReadBytes(source_).find("comment = edited"), std::string::npos);
 }
 
-TEST_F(DocumentSaveTest, TheLockIsOnTheFolderAndAHeldOneIsUsed) {
-    const std::string folder = LockFolderOf(source_);
-    EXPECT_FALSE(LockedElsewhere(folder));
-    bool lockedDuringCheck = false;
-    SaveOptions options;
-    options.Check = [&](const std::string&, const std::string&) {
-        lockedDuringCheck = LockedElsewhere(folder);
-        return ConfigurationCheck{};
-    };
-    {
-        const TargetLock held(source_);
+// A lock the caller holds, taken through the file's name or a link to it, is the save's own: the save
+// takes no second lock of the same file, which would wait for the first.
+TEST_F(DocumentSaveTest, ALockTheCallerHoldsIsTheSavesOwn) {
+    const std::string link = files.PathOf("link.conf");
+    ASSERT_EQ(::symlink(source_.c_str(), link.c_str()), 0);
+    for (const std::string& lockedAs : {source_, link}) {
+        SCOPED_TRACE(lockedAs);
+        document_.SetModified();
+        const TargetLock held(lockedAs, std::chrono::milliseconds(0));
         EXPECT_TRUE(held.Covers(source_));
-        EXPECT_TRUE(LockedElsewhere(folder));
+        SaveOptions options{Answer(true)};
         options.Held = &held;
-        // With the caller's lock the save does not wait on a second one of its own.
+        options.LockWait = std::chrono::milliseconds(200);
         EXPECT_EQ(document_.Save(source_, options).Outcome, SaveOutcome::Saved);
-        EXPECT_TRUE(lockedDuringCheck);
+        // Still held: another program cannot take it.
+        const test::LockHolderChild other(source_, std::chrono::milliseconds(0));
+        EXPECT_FALSE(other.Held()) << other.Said();
     }
-    EXPECT_FALSE(LockedElsewhere(folder));
 }
 
+// Through the administrator helper the helper takes the lock, as root: the user's own process takes
+// none (it may not be able to open the lock file), so another's lock does not stop it here.
+TEST_F(DocumentSaveTest, ASaveThroughTheHelperTakesNoLockOfItsOwn) {
+    test::LockHolderChild holder(source_);
+    ASSERT_TRUE(holder.Held()) << holder.Said();
+    SaveOptions options{Answer(true)};
+    options.LockWait = std::chrono::milliseconds(100);
+    bool ran = false;
+    options.Replace = [&](const std::string&, const std::string&, const ExpectedOnDisk&) {
+        ran = true;
+        return BackupResult{};
+    };
+    EXPECT_EQ(document_.Save(source_, options).Outcome, SaveOutcome::Saved);
+    EXPECT_TRUE(ran);
+}
 
 // The last step done elsewhere (the administrator helper): it runs only after the check and the re-check,
 // gets exactly the checked bytes, and its backup comes back; when it writes nothing the document stays
@@ -380,7 +409,7 @@ TEST_F(DocumentSaveTest, AReplacementStepRunsLastWithTheCheckedBytes) {
         std::string checked, stepGot;
         bool ran = false;
         SaveOptions options{Answer(c.loads, &checked)};
-        options.Replace = [&](const std::string& bytes, const std::string& target) {
+        options.Replace = [&](const std::string& bytes, const std::string& target, const ExpectedOnDisk&) {
             ran = true;
             stepGot = bytes;
             EXPECT_EQ(target, source_);

@@ -117,6 +117,9 @@ const Failure kFailures[] = {
      nullptr, false, S::NotAuthorized, "Not authorized"},
     {"HelperRefusesAFileOutsideTheSambaFolder", {"/usr/bin/env", "PKEXEC_UID=0"}, nullptr, true, S::Refused,
      "not in the folder of the Samba configuration"},
+    {"HelperFindsTheFileChanged",
+     {"/bin/sh", "-c", "echo 'vellicor-save-helper: the target is no longer what was read' >&2; exit 3", "pkexec"}, nullptr,
+     false, S::ChangedOnDisk, "no longer what was read"},
     {"KilledBySignal", {"/bin/sh", "-c", "kill -9 $$", "pkexec"}, nullptr, false, S::Failed, "failed"},
 };
 
@@ -173,6 +176,66 @@ TEST_F(DocumentAdministratorSave, ACancelledAuthenticationKeepsTheEditsAndTheFil
     EXPECT_TRUE(document_.Modified());
     EXPECT_EQ(ReadBytes(target_), kOld);
     EXPECT_FALSE(fs::exists(target_.string() + ".~1~"));
+}
+
+// Another program's write between the document's own look and the helper's, under the helper's lock.
+std::vector<std::string> ChangingFirst(const fs::path& target) {
+    return {"/bin/sh", "-c", "printf '# by another program\\n' >> " + target.string() + " && exec /usr/bin/env PKEXEC_UID=" +
+                                 std::to_string(::getuid()) + " \"$@\"",
+            "pkexec"};
+}
+
+TEST_F(DocumentAdministratorSave, AFileChangedBeforeTheHelperLooksIsChangedOnDisk) {
+    const SaveResult result = SaveDocumentAsAdministrator(document_, target_.string(), {}, StandIn(ChangingFirst(target_)));
+    ASSERT_EQ(result.Outcome, SaveOutcome::ChangedOnDisk);
+    EXPECT_EQ(result.Disk, kOld + "# by another program\n");
+    EXPECT_EQ(ReadBytes(target_), kOld + "# by another program\n");
+    EXPECT_FALSE(fs::exists(target_.string() + ".~1~"));
+    EXPECT_TRUE(document_.Modified());
+}
+
+TEST_F(DocumentAdministratorSave, OverwriteAsksTheHelperForNoComparison) {
+    SaveOptions options;
+    options.Overwrite = true;
+    const SaveResult result = SaveDocumentAsAdministrator(document_, target_.string(), options, StandIn(ChangingFirst(target_)));
+    ASSERT_EQ(result.Outcome, SaveOutcome::Saved);
+    EXPECT_EQ(ReadBytes(target_.string() + ".~1~"), kOld + "# by another program\n");
+    EXPECT_FALSE(document_.Modified());
+}
+
+TEST_F(DocumentAdministratorSave, AFileRemovedBeforeTheHelperLooksIsChangedOnDisk) {
+    const std::vector<std::string> removing{"/bin/sh", "-c",
+                                            "rm " + target_.string() + " && exec /usr/bin/env PKEXEC_UID=" +
+                                                std::to_string(::getuid()) + " \"$@\"",
+                                            "pkexec"};
+    const SaveResult result = SaveDocumentAsAdministrator(document_, target_.string(), {}, StandIn(removing));
+    ASSERT_EQ(result.Outcome, SaveOutcome::ChangedOnDisk);
+    EXPECT_EQ(result.Disk, std::nullopt);
+    EXPECT_FALSE(fs::exists(target_));
+    EXPECT_TRUE(document_.Modified());
+}
+
+// The wait for another save's lock goes to the helper, in whole seconds; the helper's own ten otherwise.
+TEST_F(AdministratorSaveTest, TheLockWaitGoesToTheHelper) {
+    const std::vector<std::string> sayArguments{"/bin/sh", "-c", "shift; echo \"$@\" >&2; exit 1", "pkexec"};
+    struct Case {
+        std::chrono::milliseconds wait;
+        const char* says;
+    };
+    const Case cases[] = {{std::chrono::seconds(30), "--wait 30 /"}, {std::chrono::milliseconds(1500), "--wait 2 /"},
+                          {std::chrono::milliseconds(0), "--wait 0 /"}, {TargetLock::DefaultWait, ""}};
+    for (const Case& c : cases) {
+        AdministratorSaveOptions options = StandIn(sayArguments);
+        options.LockWait = c.wait;
+        const AdministratorSaveResult result = SaveAsAdministrator(kNew, target_.string(), options);
+        SCOPED_TRACE(c.wait.count());
+        ASSERT_EQ(result.Status, S::Refused) << result.Message;
+        if (*c.says) {
+            EXPECT_EQ(result.Message.rfind(c.says, 0), 0u) << result.Message;
+        } else {
+            EXPECT_EQ(result.Message.find("--wait"), std::string::npos) << result.Message;
+        }
+    }
 }
 
 TEST(FindSaveHelper, PrefersTheInstalledHelperThenTheBuildTree) {

@@ -154,8 +154,21 @@ bool TSDIAppForm::SaveChecked(const std::string& Target, bool BecomesSource) {
     if (!vellicor::PrepareSaveRights(Target, options)) return false;
     const std::string source = document_.SourceFile();  // what the check compares with, before a Save as moves it
     for (;;) {
+        // The wait for another save's lock runs while the window does; through the administrator helper
+        // the helper takes the lock. Released before any question below.
+        std::unique_ptr<vellicor::TargetLock> lock;
+        if (!options.Replace) {
+            lock = vellicor::TakeSaveLock(this, Target);
+            if (!lock) {
+                ShowHint(Local(Target) + QStringLiteral(" was not saved: the wait for another save was cancelled."));
+                return false;
+            }
+        }
+        options.Held = lock.get();
         const vellicor::SaveResult result =
             BecomesSource ? document_.SaveAs(Target, options) : document_.Save(Target, options);
+        lock.reset();
+        options.Held = nullptr;
         switch (result.Outcome) {
         case vellicor::SaveOutcome::Saved:
             UpdateCaption();

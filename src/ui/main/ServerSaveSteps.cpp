@@ -1,13 +1,19 @@
 #include "ServerSaveSteps.h"
 
 #include <QCheckBox>
+#include <QEventLoop>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QSettings>
+#include <QTimer>
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <stop_token>
 
 #include "Error.h"
 #include "MessageBox.h"
-#include "TargetLock.h"
+#include "FileIo.h"
 
 namespace vellicor {
 namespace {
@@ -41,7 +47,8 @@ void SetServerSaveSeams(ServerSaveSeams seams) { Seams() = std::move(seams); }
 bool PrepareSaveRights(const std::string& Target, SaveOptions& Options) {
     // A folder that is not there is no question of rights: the save's own error says what is wrong.
     std::error_code error;
-    if (!std::filesystem::is_directory(LockFolderOf(Target), error)) return true;
+    const std::filesystem::path folder = std::filesystem::path(FollowLinks(Target)).parent_path();
+    if (!std::filesystem::is_directory(folder.empty() ? "." : folder, error)) return true;
     const auto& canWrite = Seams().CanWriteDirectly;
     if (canWrite ? canWrite(Target) : CanWriteDirectly(Target)) return true;
     if (MessageBox(QStringLiteral("Save as administrator"),
@@ -54,6 +61,47 @@ bool PrepareSaveRights(const std::string& Target, SaveOptions& Options) {
     // A refusal or a cancel comes back as the save's error, which names the file and says what was kept.
     Options.Replace = AdministratorReplace(Seams().Elevation);
     return true;
+}
+
+std::unique_ptr<TargetLock> TakeSaveLock(QWidget* parent, const std::string& Target) {
+    try {
+        return std::make_unique<TargetLock>(Target, std::chrono::milliseconds(0));
+    } catch (const LockTimedOut&) {
+        // held by another program: wait for it below
+    }
+    const std::optional<LockHolder> holder = HolderOfLock(Target);
+    const std::string who = holder ? DescribeHolder(*holder) : std::string();
+    QProgressDialog dialog(QStringLiteral("Waiting for another save of %1%2...")
+                               .arg(Local(Target), who.empty() ? QString() : QStringLiteral(" (%1)").arg(Local(who))),
+                           QStringLiteral("Cancel"), 0, 0, parent);
+    dialog.setObjectName(QStringLiteral("saveLockWait"));
+    dialog.setWindowTitle(QStringLiteral("Save"));
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setAutoReset(false);
+    dialog.setAutoClose(false);
+    dialog.setMinimumDuration(0);
+
+    std::stop_source cancel;
+    QObject::connect(&dialog, &QProgressDialog::canceled, [&cancel] { cancel.request_stop(); });
+    QObject::connect(&dialog, &QDialog::rejected, [&cancel] { cancel.request_stop(); });  // Escape
+    // The worker ends with the wait: granted, or cancelled within a few milliseconds of Cancel.
+    std::future<std::unique_ptr<TargetLock>> taken =
+        std::async(std::launch::async, [Target, token = cancel.get_token()] {
+            return std::make_unique<TargetLock>(Target, TargetLock::NoLimit, token);
+        });
+    QEventLoop loop;
+    QTimer done;
+    QObject::connect(&done, &QTimer::timeout, &loop, [&] {
+        if (taken.wait_for(std::chrono::seconds(0)) == std::future_status::ready) loop.quit();
+    });
+    done.start(20);
+    dialog.show();
+    loop.exec();
+    try {
+        return taken.get();
+    } catch (const LockWaitCancelled&) {
+        return nullptr;
+    }
 }
 
 ReloadPreference StoredReloadPreference() {

@@ -3,17 +3,26 @@
 // reads: "Save as administrator" before it, "Reload Samba" after it. Each test swaps its seams.
 #include <QString>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "AdministratorSave.h"
 #include "Document.h"
 #include "SambaReload.h"
+#include "TargetLock.h"
+
+class QWidget;
 
 namespace vellicor {
 
 // Before a save to Target: when this user cannot replace it, asks "Save as administrator" (naming the
 // file and why) and on Yes makes the helper do the last step. False: the user said No, save nothing.
 bool PrepareSaveRights(const std::string& Target, SaveOptions& Options);
+
+// The lock of the user's own save to Target: taken at once when it is free; else waited for in a worker
+// thread, while the event loop runs, under a dialog "Waiting for another save of FILE (pid N, PROGRAM)..."
+// with Cancel. Null: the user cancelled. Throws Error when the lock cannot be taken.
+std::unique_ptr<TargetLock> TakeSaveLock(QWidget* parent, const std::string& Target);
 
 // After a successful save of the server's own file (with smbcontrol installed): reloads Samba when the
 // preference says always, else asks (with "always, don't ask again"). What went wrong goes to status.

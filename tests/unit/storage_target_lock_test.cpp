@@ -1,0 +1,251 @@
+// The save lock: where its lock file lies and who may open it, its bounded wait and what the time-out
+// says of the holder, and that one file's lock is neither another file's nor its folder's.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <stop_token>
+#include <thread>
+
+#include "LockHolderChild.h"
+#include "TargetLock.h"
+#include "TestFiles.h"
+
+namespace vellicor {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test::LockHolderChild;
+
+constexpr uid_t kNobody = 65534;
+const std::vector<std::string> kAsNobody = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+
+struct stat StatusOf(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+    return status;
+}
+
+class TargetLockTest : public ::testing::Test {
+protected:
+    // A folder of its own in the test's folder, and a file in it, with these owners and modes.
+    std::string FileIn(const std::string& folderName, uid_t folderOwner, mode_t folderMode, uid_t fileOwner,
+                       mode_t fileMode) {
+        const fs::path folder = files.Path() / folderName;
+        fs::create_directory(folder);
+        EXPECT_EQ(::chown(folder.c_str(), folderOwner, folderOwner), 0);
+        EXPECT_EQ(::chmod(folder.c_str(), folderMode), 0);
+        const std::string file = (folder / "smb.conf").string();
+        testfiles::WriteBytes(file, "[global]\n");
+        EXPECT_EQ(::chown(file.c_str(), fileOwner, fileOwner), 0);
+        EXPECT_EQ(::chmod(file.c_str(), fileMode), 0);
+        return file;
+    }
+    void SetUp() override {
+        // The folder of the test's own files must be one another user can pass through.
+        ASSERT_EQ(::chmod(files.Path().c_str(), 0755), 0);
+    }
+
+    testfiles::TempFolder files{"vellicor-lock"};
+};
+
+bool Root() { return ::geteuid() == 0; }
+
+TEST_F(TargetLockTest, TheLockFileLiesWhereOnlyThoseWhoMayReplaceTheFileCanOpenIt) {
+    if (!Root()) GTEST_SKIP() << "needs root to give files to another user";
+    struct Case {
+        const char* name;
+        uid_t folderOwner;
+        mode_t folderMode;
+        uid_t fileOwner;
+        mode_t fileMode;
+        bool rootsFolder;  // the lock in the root-only /run/vellicor
+        uid_t lockOwner;
+        mode_t lockMode;
+    };
+    const Case cases[] = {
+        {"root's file in root's folder", 0, 0755, 0, 0644, true, 0, 0600},
+        {"a user's file in root's folder", 0, 0755, kNobody, 0644, true, 0, 0600},
+        {"root's file in a user's folder", kNobody, 0755, 0, 0644, false, 0, 0600},
+        {"a user's file in a user's folder", kNobody, 0700, kNobody, 0644, false, kNobody, 0600},
+        {"a file its group may write", kNobody, 0755, kNobody, 0664, false, kNobody, 0660},
+        {"a file anyone may write", kNobody, 0755, kNobody, 0666, false, kNobody, 0666},
+        {"root's file in a shared sticky folder", 0, 01777, 0, 0600, false, 0, 0600},
+        {"root's file in a folder its group may write", 0, 0775, 0, 0644, false, 0, 0600},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = FileIn("f" + std::to_string(index++), c.folderOwner, c.folderMode, c.fileOwner, c.fileMode);
+        const mode_t oldMask = ::umask(077);  // a new lock file's mode does not depend on it
+        const TargetLock lock(file, 0ms);
+        ::umask(oldMask);
+        if (c.rootsFolder) {
+            EXPECT_EQ(lock.LockFile().rfind("/run/vellicor/", 0), 0u) << lock.LockFile();
+            EXPECT_FALSE(fs::exists(fs::path(file).parent_path() / ".smb.conf.lock"));
+        } else {
+            EXPECT_EQ(lock.LockFile(), (fs::path(file).parent_path() / ".smb.conf.lock").string());
+        }
+        const struct stat status = StatusOf(lock.LockFile());
+        EXPECT_TRUE(S_ISREG(status.st_mode));
+        EXPECT_EQ(status.st_uid, c.lockOwner);
+        EXPECT_EQ(status.st_mode & 07777, c.lockMode);
+        EXPECT_EQ(status.st_gid, c.rootsFolder ? 0 : StatusOf(file).st_gid);
+    }
+}
+
+// Root's folder: the user cannot open the lock, so cannot hold back root's saves with it; a user who
+// may replace the file takes the same lock as root does.
+TEST_F(TargetLockTest, AnotherUserCannotTakeTheLockOfRootsFileButOneWhoMayReplaceItCan) {
+    if (!Root()) GTEST_SKIP() << "needs root to run a child as another user";
+    const std::string roots = FileIn("root", 0, 0755, 0, 0644);
+    {
+        const TargetLock made(roots, 0ms);  // the lock file exists: opening it is what is refused
+    }
+    const LockHolderChild refused(roots, 0ms, kAsNobody);
+    EXPECT_FALSE(refused.Held());
+    EXPECT_NE(refused.Said().find("root's alone"), std::string::npos) << refused.Said();
+    EXPECT_TRUE(MayLock(roots));  // as root may
+
+    const std::string rootsInUsers = FileIn("mixed", kNobody, 0755, 0, 0644);
+    {
+        const TargetLock made(rootsInUsers, 0ms);
+    }
+    const LockHolderChild cannotOpen(rootsInUsers, 0ms, kAsNobody);
+    EXPECT_FALSE(cannotOpen.Held());
+    EXPECT_NE(cannotOpen.Said().find("Permission denied"), std::string::npos) << cannotOpen.Said();
+
+    const std::string users = FileIn("user", kNobody, 0755, kNobody, 0644);
+    LockHolderChild writer(users, 0ms, kAsNobody);
+    ASSERT_TRUE(writer.Held()) << writer.Said();
+    EXPECT_THROW(TargetLock(users, 50ms), Error);  // root meets the user's lock on the same file
+    writer.Release();
+    EXPECT_NO_THROW(TargetLock(users, 0ms));
+}
+
+// What anyone may open is no longer the lock: a flock on the folder stops nothing.
+TEST_F(TargetLockTest, AFlockOnTheFolderDoesNotStopTheLock) {
+    const std::string file = files.Write("smb.conf", "[global]\n");
+    const int folder = ::open(files.Path().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+    EXPECT_NO_THROW(TargetLock(file, 0ms));
+    ::close(folder);
+}
+
+TEST_F(TargetLockTest, TheTimeOutNamesTheHolderAfterTheWait) {
+    const std::string file = files.Write("smb.conf", "[global]\n");
+    LockHolderChild holder(file);
+    ASSERT_TRUE(holder.Held()) << holder.Said();
+    for (const auto wait : {0ms, 300ms}) {
+        SCOPED_TRACE(wait.count());
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            TargetLock lock(file, wait);
+            ADD_FAILURE() << "locked while another program held the lock";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.what(), file + " is being saved by another program (pid " + std::to_string(holder.Pid()) +
+                                        ", vellicor-lock-h); try again later, or wait longer with --wait SECONDS");
+        }
+        const auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(waited, wait);
+        EXPECT_LT(waited, wait + 3s);
+        const std::optional<LockHolder> seen = HolderOfLock(file);
+        ASSERT_TRUE(seen.has_value());
+        EXPECT_EQ(seen->Pid, holder.Pid());
+    }
+    holder.Release();
+    EXPECT_FALSE(HolderOfLock(file).has_value());
+    EXPECT_NO_THROW(TargetLock(file, 0ms));
+}
+
+// A holder this process may not look into (root's, for another user) is "another program".
+TEST_F(TargetLockTest, AHolderThatCannotBeToldIsAnotherProgram) {
+    if (!Root()) GTEST_SKIP() << "needs root to run a child as another user";
+    const std::string file = FileIn("user", kNobody, 0755, kNobody, 0644);
+    const TargetLock held(file, 0ms);
+    const LockHolderChild waiter(file, 100ms, kAsNobody);
+    EXPECT_FALSE(waiter.Held());
+    EXPECT_EQ(waiter.Said(), file + " is being saved by another program; try again later, or wait longer with "
+                                    "--wait SECONDS\n");
+}
+
+// Two files of one folder are two locks; a link to the file leads to the file's own lock.
+TEST_F(TargetLockTest, OneFilesLockIsNeitherAnothersNorItsFolders) {
+    const std::string file = files.Write("smb.conf", "[global]\n");
+    const std::string other = files.Write("other.conf", "[global]\n");
+    const std::string link = (files.Path() / "link.conf").string();
+    ASSERT_EQ(::symlink("smb.conf", link.c_str()), 0);
+    const TargetLock held(file, 0ms);
+    EXPECT_TRUE(held.Covers(file));
+    EXPECT_TRUE(held.Covers(link));
+    EXPECT_FALSE(held.Covers(other));
+    EXPECT_NO_THROW(TargetLock(other, 0ms));
+    EXPECT_THROW(TargetLock(link, 0ms), Error);
+}
+
+// A second lock of one file in the process that holds it conflicts with the first (open-file locks),
+// and ends with its wait instead of waiting for ever.
+TEST_F(TargetLockTest, ASecondLockOfOneFileInOneProcessEndsWithItsWait) {
+    const std::string file = files.Write("smb.conf", "[global]\n");
+    const TargetLock held(file, 0ms);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(TargetLock(file, 100ms), Error);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+}
+
+TEST_F(TargetLockTest, ACancelledWaitEndsAtOnce) {
+    const std::string file = files.Write("smb.conf", "[global]\n");
+    LockHolderChild holder(file);
+    ASSERT_TRUE(holder.Held()) << holder.Said();
+    std::stop_source stop;
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(100ms);
+        stop.request_stop();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(TargetLock(file, TargetLock::NoLimit, stop.get_token()), LockWaitCancelled);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    canceller.join();
+}
+
+// A lock file planted by a stranger, a link or a file held open, does not hold back root's lock, and
+// the link's target is left alone.
+TEST_F(TargetLockTest, ALockFilePlantedByAStrangerIsNotTrusted) {
+    if (!Root()) GTEST_SKIP() << "needs root to plant files as another user";
+    const std::string victim = files.Write("victim", "untouched\n");
+    const struct stat victimBefore = StatusOf(victim);
+    const std::string linked = FileIn("linked", 0, 01777, 0, 0644);
+    const std::string lockOfLinked = (fs::path(linked).parent_path() / ".smb.conf.lock").string();
+    ASSERT_EQ(::symlink(victim.c_str(), lockOfLinked.c_str()), 0);
+    ASSERT_EQ(::lchown(lockOfLinked.c_str(), kNobody, kNobody), 0);
+    {
+        const TargetLock lock(linked, 0ms);
+        EXPECT_TRUE(S_ISREG(StatusOf(lockOfLinked).st_mode));
+        EXPECT_EQ(StatusOf(lockOfLinked).st_uid, 0u);
+    }
+    EXPECT_EQ(testfiles::ReadBytes(victim), "untouched\n");
+    EXPECT_EQ(StatusOf(victim).st_mode, victimBefore.st_mode);
+    EXPECT_EQ(StatusOf(victim).st_uid, victimBefore.st_uid);
+
+    // The stranger's own lock file, open and locked by them.
+    const std::string planted = FileIn("planted", 0, 01777, 0, 0644);
+    const std::string lockOfPlanted = (fs::path(planted).parent_path() / ".smb.conf.lock").string();
+    testfiles::WriteBytes(lockOfPlanted, "");
+    ASSERT_EQ(::chown(lockOfPlanted.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chmod(lockOfPlanted.c_str(), 0666), 0);
+    const LockHolderChild stranger(planted, 0ms, kAsNobody);
+    ASSERT_TRUE(stranger.Held()) << stranger.Said();
+    const TargetLock lock(planted, 0ms);
+    EXPECT_EQ(StatusOf(lockOfPlanted).st_uid, 0u);
+    EXPECT_EQ(StatusOf(lockOfPlanted).st_mode & 07777, 0600u);
+}
+
+} // namespace
+} // namespace vellicor
