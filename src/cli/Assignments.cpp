@@ -93,6 +93,9 @@ Assignment ParseAssignment(const std::string& Argument, bool GlobalSection) {
         if (!parameter)
             throw Error("unknown parameter " + Quoted(key) +
                         (catalogue.Empty() ? "" : ": the installed Samba does not know it"));
+        // Samba's own marks of a section ("-valid"), which it sets itself and never prints.
+        if (parameter->Name.front() == '-')
+            throw Error(Quoted(parameter->Name) + " is a mark Samba keeps for itself, not a setting of the file");
         if (parameter->Global && !GlobalSection) throw Error(GlobalInShare(parameter->Name));
         const std::string misfit = Misfit(ptString, parameter, value, oneLine);
         if (!misfit.empty())

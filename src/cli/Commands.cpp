@@ -45,7 +45,6 @@ std::vector<std::string> CheckAssignmentsTakeEffect(Document& Doc, const std::st
     const ParameterCatalogue& catalogue = InstalledParameters();
     std::vector<std::string> notes;
     if (catalogue.Empty()) return notes;  // no Samba to read it as
-    ProfileFile(Doc.WorkFile()).UpdateFile();
     for (std::size_t i = 0; i < Assignments.size(); ++i) {
         const Assignment& assignment = Assignments[i];
         if (!assignment.Parameter)

@@ -72,6 +72,25 @@ ValueInEffect AsTheFileSays(const ProfileFile& profile, const std::string& secti
     return effect;
 }
 
+ValueInEffect ValueIn(const ProfileFile& profile, const std::string& section, const ParameterCatalogue& catalogue,
+                      const SambaParameter& primary);
+
+// Whether the flag of that name comes out as "no" in the section, as Samba reads it.
+bool IsOff(const ProfileFile& profile, const std::string& section, const ParameterCatalogue& catalogue, const char* name) {
+    const SambaParameter* parameter = catalogue.Find(name);
+    return parameter && ValueIn(profile, section, catalogue, catalogue.PrimaryOf(*parameter)).Meaning == "no";
+}
+
+bool IsOn(const ProfileFile& profile, const std::string& section, const ParameterCatalogue& catalogue, const char* name) {
+    const SambaParameter* parameter = catalogue.Find(name);
+    return parameter && ValueIn(profile, section, catalogue, catalogue.PrimaryOf(*parameter)).Meaning == "yes";
+}
+
+bool IsRegistryBackend(const ProfileFile& profile, const ParameterCatalogue& catalogue) {
+    const SambaParameter* backend = catalogue.Find("config backend");
+    return backend && AsTheFileSays(profile, "global", catalogue, catalogue.PrimaryOf(*backend)).Meaning == "registry";
+}
+
 bool HasNoPath(const ProfileFile& profile, const std::string& section, const ParameterCatalogue& catalogue) {
     for (const char* name : {"path", "msdfs proxy"}) {
         const SambaParameter* parameter = catalogue.Find(name);
@@ -85,7 +104,14 @@ bool HasNoPath(const ProfileFile& profile, const std::string& section, const Par
 // What Samba sets after it has read a share, whatever the file says.
 std::optional<ValueInEffect> ForcedAfterLoad(const ProfileFile& profile, const std::string& section,
                                              const ParameterCatalogue& catalogue, const SambaParameter& primary) {
-    if (IsGlobalName(section)) return std::nullopt;
+    if (IsGlobalName(section)) {
+        // The client's older authentications stand only on the ones below them.
+        if (Is(primary, "client lanman auth") && IsOn(profile, section, catalogue, "client NTLMv2 auth"))
+            return ValueInEffect{"no", "as Samba turns it off while \"client NTLMv2 auth\" is yes", ""};
+        if (Is(primary, "client plaintext auth") && IsOff(profile, section, catalogue, "client lanman auth"))
+            return ValueInEffect{"no", "as Samba turns it off while \"client lanman auth\" is in effect no", ""};
+        return std::nullopt;
+    }
     if (IsNamed(section, "printers") && Is(primary, "printable"))
         return ValueInEffect{"yes", "as Samba makes [printers] printable whatever the file says", ""};
     if (IsNamed(section, "printers") && Is(primary, "browseable"))
@@ -93,6 +119,16 @@ std::optional<ValueInEffect> ForcedAfterLoad(const ProfileFile& profile, const s
     if (Is(primary, "available") && !IsNamed(section, "homes") && HasNoPath(profile, section, catalogue))
         return ValueInEffect{"no", "as Samba makes a share without a path unavailable", ""};
     return std::nullopt;
+}
+
+ValueInEffect ValueIn(const ProfileFile& profile, const std::string& section, const ParameterCatalogue& catalogue,
+                      const SambaParameter& primary) {
+    if (auto forced = ForcedAfterLoad(profile, section, catalogue, primary)) return *forced;
+    ValueInEffect effect = AsTheFileSays(profile, section, catalogue, primary);
+    // With its configuration in the registry, Samba reads the file's other lines no more.
+    if (effect.Unsure.empty() && !Is(primary, "config backend") && IsRegistryBackend(profile, catalogue))
+        effect.Unsure = "\"config backend = registry\" makes Samba take its settings from the registry";
+    return effect;
 }
 
 } // namespace
@@ -103,8 +139,7 @@ ValueInEffect ValueSambaUses(const std::string& FileName, const std::string& Sec
     if (primary.Global && !IsGlobalName(Section))
         return {std::nullopt, "as it is a global parameter, which Samba ignores in a share (set it in [global])", ""};
     const ProfileFile profile(FileName);
-    if (auto forced = ForcedAfterLoad(profile, Section, Catalogue, primary)) return *forced;
-    return AsTheFileSays(profile, Section, Catalogue, primary);
+    return ValueIn(profile, Section, Catalogue, primary);
 }
 
 std::string CheckTakesEffect(const std::string& FileName, const std::string& Section, const ParameterCatalogue& Catalogue,
