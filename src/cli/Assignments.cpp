@@ -104,6 +104,9 @@ Assignment ParseAssignment(const std::string& Argument, bool GlobalSection) {
     }
     const TParmEntry& entry = ParmTable[*row];
     const SambaParameter* parameter = SambaParameterOf(entry);
+    // A key of the table that this Samba dropped: the server would pass over its line.
+    if (!parameter && !catalogue.Empty())
+        throw Error("unknown parameter " + Quoted(key) + ": the installed Samba does not know it");
     // The installed Samba's class wins over the table's: it decides where the server applies the key.
     const bool global = parameter ? parameter->Global : entry.ParmClass == pcGlobal;
     if (global && !GlobalSection) throw Error(GlobalInShare(entry.Name));

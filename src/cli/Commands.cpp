@@ -5,7 +5,6 @@
 
 #include "Assignments.h"
 #include "ConfSession.h"
-#include "Error.h"
 #include "Document.h"
 #include "FieldValues.h"
 #include "Model.h"
@@ -47,9 +46,7 @@ std::vector<std::string> CheckAssignmentsTakeEffect(Document& Doc, const std::st
     if (catalogue.Empty()) return notes;  // no Samba to read it as
     for (std::size_t i = 0; i < Assignments.size(); ++i) {
         const Assignment& assignment = Assignments[i];
-        if (!assignment.Parameter)
-            throw Error("the installed Samba does not know \"" + ParmTable[assignment.Row].Name +
-                        "\" and ignores its line; nothing was written");
+        if (!assignment.Parameter) continue;  // refused by ParseAssignment where there is a catalogue
         // Of one parameter given twice, the last counts.
         const SambaParameter& primary = catalogue.PrimaryOf(*assignment.Parameter);
         const auto later = std::find_if(Assignments.begin() + static_cast<std::ptrdiff_t>(i) + 1, Assignments.end(),

@@ -226,6 +226,8 @@ TEST_F(ConfTest, ErrorsGiveOneLineAndLeaveTheFile) {
     const Case cases[] = {
         {{"set", file, "data", "no such key=1"}, "unknown parameter \"no such key\""},
         {{"set", file, "data", "workgroup=X"}, "\"workgroup\" is a global parameter: Samba ignores it in a share"},
+        {{"set", file, "data", "revalidate=yes"}, "unknown parameter \"revalidate\": the installed Samba does not know it"},
+        {{"set", file, "data", "-valid=no"}, "\"-valid\" is a mark Samba keeps for itself"},
         {{"set", file, "nosuch", "path=/x"}, "section \"nosuch\" does not exist"},
         {{"show", file, "nosuch"}, "section \"nosuch\" does not exist"},
         {{"set", file, "data", "browseable=maybe"}, "does not fit \"browseable\""},
