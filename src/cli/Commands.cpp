@@ -39,7 +39,7 @@ bool FieldHolds(const Assignment& assignment) {
 
 } // namespace
 
-std::vector<std::string> CheckAssignmentsTakeEffect(Document& Doc, const std::string& Section,
+std::vector<std::string> CheckAssignmentsTakeEffect(const Document& Doc, const std::string& Section,
                                                     const std::vector<Assignment>& Assignments) {
     const ParameterCatalogue& catalogue = InstalledParameters();
     std::vector<std::string> notes;
