@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <algorithm>
 #include <map>
@@ -211,7 +212,13 @@ protected:
         return taken != outcome.refused;
     }
 
-    std::string Base() { return "[global]\n   workgroup = W\n"; }
+    // Samba's own files (the registry among them) in the test's folder, not in the machine's.
+    std::string Base() {
+        const std::string state = (work.Path() / "state").string();
+        std::filesystem::create_directories(state);
+        return "[global]\n   workgroup = W\n   state directory = " + state + "\n   cache directory = " + state +
+               "\n   lock directory = " + state + "\n   private dir = " + state + "\n";
+    }
 
     std::string testparm;
     TempFolder files;
