@@ -1,5 +1,6 @@
 #include "Assignments.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include "Model.h"
 #include "ParameterValues.h"
 #include "ParmTable.h"
+#include "ProfileDocument.h"
 #include "ProfileSyntax.h"
 #include "SambaReading.h"
 #include "Usage.h"
@@ -45,6 +47,34 @@ std::string Misfit(TParmType type, const SambaParameter* parameter, const std::s
     return "";
 }
 
+std::string GlobalInShare(const std::string& name) {
+    return "\"" + name + "\" is a global parameter: Samba ignores it in a share; set it in [global]";
+}
+
+std::vector<std::string> NormalNames(const std::vector<const SambaParameter*>& group) {
+    std::vector<std::string> names;
+    for (const SambaParameter* parameter : group) names.push_back(NormalKey(parameter->Name));
+    return names;
+}
+
+// Whether the table's row can carry a value as the installed Samba reads it. It cannot when Samba's
+// parameter has words the row's flag cannot hold ("Auto" beside yes and no: the field could not tell
+// "no" from the default), names the row's group lacks (a later line under one of them would still
+// win), or the row is global where Samba also takes it in a share; nor a row kept verbatim.
+bool RowCarries(const TParmEntry& entry, const SambaParameter& parameter, bool globalSection) {
+    if (entry.ParmType == ptVerbatim) return false;
+    const bool flag = entry.ParmType == ptBool || entry.ParmType == ptBoolReversed;
+    if (flag && parameter.Type == SambaType::Enum) return false;
+    if (entry.ParmClass == pcGlobal && !globalSection) return false;
+    const ParameterCatalogue& catalogue = InstalledParameters();
+    const TRowGroup group = GroupOf(static_cast<std::size_t>(&entry - ParmTable.data()));
+    std::vector<std::string> rowNames;
+    for (std::size_t row = group.First; row < group.End; ++row) rowNames.push_back(NormalKey(ParmTable[row].Name));
+    for (const std::string& name : NormalNames(catalogue.GroupOf(parameter)))
+        if (std::find(rowNames.begin(), rowNames.end(), name) == rowNames.end()) return false;
+    return true;
+}
+
 } // namespace
 
 Assignment ParseAssignment(const std::string& Argument, bool GlobalSection) {
@@ -63,22 +93,29 @@ Assignment ParseAssignment(const std::string& Argument, bool GlobalSection) {
         if (!parameter)
             throw Error("unknown parameter " + Quoted(key) +
                         (catalogue.Empty() ? "" : ": the installed Samba does not know it"));
-        if (parameter->Global && !GlobalSection)
-            throw Error("\"" + parameter->Name + "\" is a global parameter; it can be set only in the global section");
+        // Samba's own marks of a section ("-valid"), which it sets itself and never prints.
+        if (parameter->Name.front() == '-')
+            throw Error(Quoted(parameter->Name) + " is a mark Samba keeps for itself, not a setting of the file");
+        if (parameter->Global && !GlobalSection) throw Error(GlobalInShare(parameter->Name));
         const std::string misfit = Misfit(ptString, parameter, value, oneLine);
         if (!misfit.empty())
             throw Error("value " + Quoted(oneLine ? value : given) + " does not fit \"" + parameter->Name + "\": expected " + misfit);
         return {NotARow, parameter, value};
     }
     const TParmEntry& entry = ParmTable[*row];
-    if (entry.ParmClass == pcGlobal && !GlobalSection)
-        throw Error("\"" + entry.Name + "\" is a global key; it can be set only in the global section");
-    if (entry.ParmType == ptVerbatim)
-        throw Error("\"" + entry.Name + "\" is kept exactly as the file has it and cannot be set");
     const SambaParameter* parameter = SambaParameterOf(entry);
+    // A key of the table that this Samba dropped: the server would pass over its line.
+    if (!parameter && !catalogue.Empty())
+        throw Error("unknown parameter " + Quoted(key) + ": the installed Samba does not know it");
+    // The installed Samba's class wins over the table's: it decides where the server applies the key.
+    const bool global = parameter ? parameter->Global : entry.ParmClass == pcGlobal;
+    if (global && !GlobalSection) throw Error(GlobalInShare(entry.Name));
+    if (!parameter && entry.ParmType == ptVerbatim)
+        throw Error("\"" + entry.Name + "\" is kept exactly as the file has it and cannot be set");
     const std::string misfit = Misfit(entry.ParmType, parameter, value, oneLine);
     if (!misfit.empty())
         throw Error("value " + Quoted(oneLine ? value : given) + " does not fit \"" + entry.Name + "\": expected " + misfit);
+    if (parameter && !RowCarries(entry, *parameter, GlobalSection)) return {NotARow, parameter, value};
     return {*row, parameter, value};
 }
 

@@ -1,5 +1,8 @@
 #include "Commands.h"
 
+#include <algorithm>
+#include <iostream>
+
 #include "Assignments.h"
 #include "ConfSession.h"
 #include "Document.h"
@@ -9,6 +12,7 @@
 #include "ParmTable.h"
 #include "ProfileFile.h"
 #include "SectionView.h"
+#include "ValueInEffect.h"
 
 namespace vellicor::cli {
 
@@ -34,6 +38,27 @@ bool FieldHolds(const Assignment& assignment) {
 }
 
 } // namespace
+
+std::vector<std::string> CheckAssignmentsTakeEffect(const Document& Doc, const std::string& Section,
+                                                    const std::vector<Assignment>& Assignments) {
+    const ParameterCatalogue& catalogue = InstalledParameters();
+    std::vector<std::string> notes;
+    if (catalogue.Empty()) return notes;  // no Samba to read it as
+    for (std::size_t i = 0; i < Assignments.size(); ++i) {
+        const Assignment& assignment = Assignments[i];
+        if (!assignment.Parameter) continue;  // refused by ParseAssignment where there is a catalogue
+        // Of one parameter given twice, the last counts.
+        const SambaParameter& primary = catalogue.PrimaryOf(*assignment.Parameter);
+        const auto later = std::find_if(Assignments.begin() + static_cast<std::ptrdiff_t>(i) + 1, Assignments.end(),
+                                        [&](const Assignment& other) {
+                                            return other.Parameter && &catalogue.PrimaryOf(*other.Parameter) == &primary;
+                                        });
+        if (later != Assignments.end()) continue;
+        std::string note = CheckTakesEffect(Doc.WorkFile(), Section, catalogue, *assignment.Parameter, assignment.Value);
+        if (!note.empty()) notes.push_back(std::move(note));
+    }
+    return notes;
+}
 
 void ListSections(const std::string& File, std::ostream& Out) {
     for (const ListedSection& section : ListedSectionsOf(File))
@@ -89,8 +114,11 @@ void SetParameters(const std::string& File, const std::string& Section,
     ConfSession session(File, Access::Write, Write);
     Document& document = session.Doc();
     // The global section is written even where the file has none yet: the engine adds it.
-    ApplyAssignments(document, IsGlobalSection(Section) ? "global" : document.SectionAsSpelt(Section), assignments);
+    const std::string section = IsGlobalSection(Section) ? "global" : document.SectionAsSpelt(Section);
+    ApplyAssignments(document, section, assignments);
+    const std::vector<std::string> notes = CheckAssignmentsTakeEffect(document, section, assignments);
     session.Save(File, Write);
+    for (const std::string& note : notes) std::cerr << "vellicor-conf: warning: " << note << '\n';
 }
 
 void Resave(const std::string& File, const std::string& Target, const WriteOptions& Write) {

@@ -19,6 +19,11 @@ void ShowService(const std::string& File, const std::string& Section, std::ostre
 std::vector<Assignment> ParseAssignments(const std::string& Section, const std::vector<std::string>& Arguments);
 // Writes checked assignments into the section of a working copy (the global section is added when missing).
 void ApplyAssignments(Document& Doc, const std::string& Section, const std::vector<Assignment>& Assignments);
+// After ApplyAssignments: the working copy read as Samba reads it. Throws vellicor::Error naming the
+// first parameter whose value Samba would not use (nothing is written then); returns a note for each
+// the file alone cannot settle (an include or copy that may set it again).
+std::vector<std::string> CheckAssignmentsTakeEffect(const Document& Doc, const std::string& Section,
+                                                    const std::vector<Assignment>& Assignments);
 // The writing commands save through ConfSession::Save; Force writes what testparm cannot load.
 void SetParameters(const std::string& File, const std::string& Section,
                    const std::vector<std::string>& Assignments, const WriteOptions& Write);

@@ -1,5 +1,7 @@
 #include "SectionCommands.h"
 
+#include <iostream>
+
 #include <nlohmann/json.hpp>
 
 #include "Commands.h"
@@ -46,7 +48,9 @@ void AddSection(const std::string& File, const std::string& Name, const std::vec
     if (IsGlobalSection(Name) && session.Doc().HasSection(Name)) throw Error("Section " + Name + " already exists");
     session.Doc().CreateService(Name);
     if (!assignments.empty()) ApplyAssignments(session.Doc(), Name, assignments);
+    const std::vector<std::string> notes = CheckAssignmentsTakeEffect(session.Doc(), Name, assignments);
     session.Save(File, Write);
+    for (const std::string& note : notes) std::cerr << "vellicor-conf: warning: " << note << '\n';
 }
 
 void DeleteSection(const std::string& File, const std::string& Name, const WriteOptions& Write) {

@@ -70,11 +70,11 @@ inline std::string Lower(std::string text) {
     return text;
 }
 
-// One form for both programs: flags as yes/no ("Yes", "no"), masks as four or more octal digits
-// ("0755", "755", "00755"); any other text as it is.
+// One form for both programs: flags as yes/no ("Yes", "no"), with a flag's third word "auto";
+// masks as four or more octal digits ("0755", "755", "00755"); any other text as it is.
 inline std::string Normalized(const std::string& parameter, const std::string& value) {
     const std::string lower = Lower(value);
-    if (lower == "yes" || lower == "no") return lower;
+    if (lower == "yes" || lower == "no" || lower == "auto") return lower;
     if (parameter == "create mask" && !value.empty() &&
         value.find_first_not_of("01234567") == std::string::npos) {
         char octal[32];

@@ -223,7 +223,9 @@ TEST_F(ConfTest, ErrorsGiveOneLineAndLeaveTheFile) {
     const std::string missing = (files.Path() / "missing.conf").string();
     const Case cases[] = {
         {{"set", file, "data", "no such key=1"}, "unknown parameter \"no such key\""},
-        {{"set", file, "data", "workgroup=X"}, "\"workgroup\" is a global key"},
+        {{"set", file, "data", "workgroup=X"}, "\"workgroup\" is a global parameter: Samba ignores it in a share"},
+        {{"set", file, "data", "revalidate=yes"}, "unknown parameter \"revalidate\": the installed Samba does not know it"},
+        {{"set", file, "data", "-valid=no"}, "\"-valid\" is a mark Samba keeps for itself"},
         {{"set", file, "nosuch", "path=/x"}, "section \"nosuch\" does not exist"},
         {{"show", file, "nosuch"}, "section \"nosuch\" does not exist"},
         {{"set", file, "data", "browseable=maybe"}, "does not fit \"browseable\""},
@@ -240,7 +242,7 @@ TEST_F(ConfTest, ErrorsGiveOneLineAndLeaveTheFile) {
         {{"set", file, "data", "vfs objects=a\x1a"}, "value \"a\\x1a\" does not fit \"vfs objects\""},
         {{"set", file, "data", "no\x1b[31mkey=1"}, "unknown parameter \"no\\x1b[31mkey\""},
         {{"set", file, "no\x7fsuch\x01", "path=/x"}, "section \"no\\x7fsuch\\x01\" does not exist"},
-        {{"set", file, "global", "socket options=X"}, "cannot be set"},
+        {{"set", file, "data", "socket options=X"}, "\"socket options\" is a global parameter"},
         {{"set", file, "global", "security=share"}, "does not fit \"security\""},
         {{"set", missing, "data", "path=/x"}, "cannot read"},
         {{"list", missing}, "cannot read"},

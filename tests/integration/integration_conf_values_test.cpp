@@ -1,8 +1,14 @@
 // Values given to vellicor-conf are trimmed as the profile engine trims what it reads, so what
-// set writes is what get and Samba read back.
+// set writes is what get and Samba read back; list and get read values as Samba reads them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <sstream>
+
+#include "ParameterCatalogue.h"
+#include "SectionCommands.h"
 #include "integration_Process.h"
+#include "integration_Samba.h"
 
 namespace vellicor::integration {
 namespace {
@@ -32,6 +38,96 @@ TEST(ConfValues, SetTrimsEveryBlankTheServerTrims) {
                 << "given '" << c.given << "'\n" << ReadBytes(file);
         }
     }
+}
+
+} // namespace
+} // namespace vellicor::integration
+
+namespace vellicor::integration {
+namespace {
+
+// list's path and comment of every section, against testparm's: a key counts only when it is one of
+// the names Samba gives that value.
+TEST(ConfValues, ListGivesThePathAndCommentSambaReads) {
+    const std::string testparm = FindTestparm();
+    if (testparm.empty()) GTEST_SKIP() << "testparm is not installed (Debian package samba-common-bin)";
+    struct Case {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"keys that begin like path and comment", "[data]\n   pa = /short\n   com = short\n   path = /srv\n"},
+        {"only keys that begin like them", "[data]\n   pat = /short\n   comm = short\n   comment = c\n"},
+        {"directory, the other name of path, last", "[data]\n   path = /first\n   directory = /second\n"},
+        {"a continued comment", "[data]\n   path = /srv\n   comment = one \\\n      two\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder files;
+        const std::string file = files.Write("smb.conf", "[global]\n   workgroup = W\n" + c.text);
+        const std::string tmp = (files.Path() / "tmp").string();
+        std::filesystem::create_directory(tmp);
+        const Result samba = integration::Run({testparm, "-s", file}, "");
+        ASSERT_EQ(samba.status, 0) << samba.err;
+        const SambaView view = ParseTestparmView(samba.out);
+        const Result listed = Conf({"list", file}, tmp);
+        ASSERT_EQ(listed.status, 0) << listed.err;
+        for (const std::string& line : SplitLines(listed.out)) {
+            const auto tab = line.find('\t'), second = line.find('\t', tab + 1);
+            const std::string name = line.substr(0, tab);
+            if (name == "global") continue;
+            const auto& values = view.at(name);
+            const auto value = [&](const char* key) { return values.count(key) ? values.at(key) : std::string(); };
+            EXPECT_EQ(line.substr(tab + 1, second - tab - 1), value("path")) << line;
+            EXPECT_EQ(line.substr(second + 1), value("comment")) << line;
+        }
+    }
+}
+
+// Without a catalogue of the installed Samba (none installed), get reads the table's own keys.
+TEST(ConfValues, GetWithoutSambaReadsTheFile) {
+    InstallParameters(ParameterCatalogue());
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* section;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"a share's path", "[data]\n   path = /srv/data\n", "data", "path", "/srv/data"},
+        {"a share's path as directory", "[data]\n   directory = /srv/dir\n", "data", "path", "/srv/dir"},
+        {"a share's comment", "[data]\n   path = /srv\n   comment = Team\n", "data", "comment", "Team"},
+        {"the global section's workgroup", "[global]\n   workgroup = HOME\n", "global", "workgroup", "HOME"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder files;
+        std::ostringstream out;
+        cli::GetValue(files.Write("smb.conf", c.text), c.section, c.key, false, out);
+        EXPECT_EQ(out.str(), std::string(c.value) + "\n");
+    }
+}
+
+} // namespace
+} // namespace vellicor::integration
+
+namespace vellicor::integration {
+namespace {
+
+// A value that an include after it may set again is written, and set says that the file alone
+// cannot tell whether it takes effect.
+TEST(ConfValues, SetSaysWhenAnIncludeMaySetTheValueAgain) {
+    if (FindTestparm().empty()) GTEST_SKIP() << "testparm is not installed (Debian package samba-common-bin)";
+    TempFolder files;
+    const std::string included = files.Write("extra.conf", "");
+    const std::string file =
+        files.Write("smb.conf", "[global]\n   workgroup = W\n[data]\n   path = /srv\n   include = " + included + "\n");
+    const std::string tmp = (files.Path() / "tmp").string();
+    std::filesystem::create_directory(tmp);
+    const Result r = Conf({"set", file, "data", "comment=new"}, tmp);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("warning: \"comment\" in [data] is written, but the file alone cannot tell"), std::string::npos)
+        << r.err;
+    EXPECT_NE(ReadBytes(file).find("comment = new"), std::string::npos) << ReadBytes(file);
 }
 
 } // namespace

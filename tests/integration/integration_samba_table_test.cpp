@@ -28,6 +28,8 @@ std::string Apply(const std::string& text, const Edit& edit) {
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(edit.at - 1), edit.insert.begin(), edit.insert.end());
     std::string result;
     for (const std::string& line : lines) result += line + "\n";
+    // A file whose last line has no line feed keeps it so.
+    if (!text.empty() && text.back() != '\n' && !result.empty()) result.pop_back();
     return result;
 }
 
@@ -40,6 +42,8 @@ struct Case {
     std::string samba;    // testparm's value after the set
     Edit change;
     bool refused = false;  // exit status 1, the file as it was
+    std::string given{};   // the key as the command is given it, when not the primary name
+    std::string command = "set";  // or "add", which makes the section with the value
 };
 
 const std::string Share = "[global]\n   workgroup = W\n[data]\n   path = /srv\n";
@@ -112,6 +116,44 @@ const Case Cases[] = {
     // An empty value is a value: the share does not take the global section's.
     {"empty comment", "[global]\n   comment = G\n[data]\n   path = /srv\n   comment =\n", "data", "comment", "", "",
      NoChange},
+    // A continued last line without a line feed keeps its final "\" as Samba reads it.
+    {"continued last line without a line feed", "[data]\n   path = /srv\n   comment = a \\", "data", "comment",
+     "new", "new", {3, 1, {"   comment = new"}}},
+    // Flags whose Samba default is neither yes nor no ("Auto", "illegal"): the other word is a change.
+    {"domain master = no", Share, "global", "domain master", "no", "No", {3, 0, {"   domain master = no"}}},
+    {"preferred master = no", Share, "global", "preferred master", "no", "No", {3, 0, {"   preferred master = no"}}},
+    {"case sensitive = no", Share, "data", "case sensitive", "no", "No", {5, 0, {"   case sensitive = no"}}},
+    {"strict locking = no", Share, "data", "strict locking", "no", "No", {5, 0, {"   strict locking = no"}}},
+    {"mangled names = yes", Share, "data", "mangled names", "yes", "yes", {5, 0, {"   mangled names = yes"}}},
+    {"add with casesignames = false", Share, "new", "case sensitive", "false", "No",
+     {5, 0, {"", "[new]", "   casesignames = false"}}, false, "casesignames", "add"},
+    // The flag's own words in the file, then yes or no.
+    {"strict locking = auto, then no", Share + "   strict locking = auto\n", "data", "strict locking", "no", "No",
+     {5, 1, {"   strict locking = no"}}},
+    {"mangled names = illegal, then yes", Share + "   mangled names = illegal\n", "data", "mangled names", "yes",
+     "yes", {5, 1, {"   mangled names = yes"}}},
+    // A synonym goes to the line of its group that Samba applies, whatever name that line has.
+    {"protocol beside server max protocol", "[global]\n   server max protocol = SMB3\n[data]\n   path = /srv\n",
+     "global", "server max protocol", "NT1", "NT1", {2, 1, {"   server max protocol = NT1"}}, false, "protocol"},
+    {"socket address beside nbt client socket address",
+     "[global]\n   nbt client socket address = 10.0.0.1\n[data]\n   path = /srv\n", "global",
+     "nbt client socket address", "10.0.0.2", "10.0.0.2", {2, 1, {"   nbt client socket address = 10.0.0.2"}}, false,
+     "socket address"},
+    // Samba's class decides: global parameters stay out of a share, share parameters go into one.
+    {"guest account in a share", Share, "data", "guest account", "bob", "nobody", NoChange, true},
+    {"dfree command in a share", Share, "data", "dfree command", "/bin/df-share", "/bin/df-share",
+     {5, 0, {"   dfree command = /bin/df-share"}}},
+    {"printing in a share", Share, "data", "printing", "bsd", "bsd", {5, 0, {"   printing = bsd"}}},
+    {"socket options", Share, "global", "socket options", "SO_KEEPALIVE", "SO_KEEPALIVE",
+     {3, 0, {"   socket options = SO_KEEPALIVE"}}},
+    // What Samba sets after loading a section, whatever the file says.
+    {"printable = no in [printers]", "[global]\n   workgroup = W\n[printers]\n   path = /var/spool\n   printable = yes\n",
+     "printers", "printable", "no", "Yes", NoChange, true},
+    {"available = yes without a path", "[global]\n   workgroup = W\n[data]\n   comment = c\n   available = no\n",
+     "data", "available", "yes", "No", NoChange, true},
+    // A size as Samba reads it.
+    {"max log size = 2047M", Share, "global", "max log size", "2047M", "2146435072",
+     {3, 0, {"   max log size = 2146435072"}}},
 };
 
 class SambaTableTest : public ::testing::Test {
@@ -127,15 +169,22 @@ protected:
     }
     // testparm's value of one parameter.
     std::string Samba(const std::string& file, const std::string& section, const std::string& key) {
-        const Result r = integration::Run({testparm, "-s", "--section-name", section, "--parameter-name", key, file}, "");
+        Result r = integration::Run({testparm, "-s", "--section-name", section, "--parameter-name", key, file}, "");
+        // A global parameter has no value of a share's own: the share has the global section's.
+        if (r.status != 0 && (r.out + r.err).find("unknown for section " + section) != std::string::npos)
+            r = integration::Run({testparm, "-s", "--section-name", "global", "--parameter-name", key, file}, "");
         EXPECT_EQ(r.status, 0) << "testparm: " << r.err;
         return r.out.empty() || r.out.back() != '\n' ? r.out : r.out.substr(0, r.out.size() - 1);
     }
-    // vellicor-conf's value of one parameter.
+    // vellicor-conf's value of one parameter: as show lists it, else as get gives it.
     std::string Shown(const std::string& file, const std::string& section, const std::string& key) {
         const Result r = section == "global" ? Conf({"show", file}) : Conf({"show", file, section});
         EXPECT_EQ(r.status, 0) << "show: " << r.err;
-        return ShowValue(ParseShow(r.out), key);
+        const auto shown = ParseShow(r.out);
+        if (shown.count(key)) return ShowValue(shown, key);
+        const Result got = Conf({"get", file, section, key});
+        EXPECT_EQ(got.status, 0) << "get: " << got.err;
+        return got.out.empty() ? got.out : got.out.substr(0, got.out.size() - 1);
     }
 
     std::string testparm;
@@ -145,16 +194,19 @@ protected:
 
 TEST_F(SambaTableTest, SetChangesWhatSambaReadsAndOnlyTheIntendedLines) {
     for (const Case& c : Cases) {
-        SCOPED_TRACE(std::string(c.name) + ": set [" + c.section + "] " + c.key + "=" + c.value);
+        const std::string given = c.given.empty() ? c.key : c.given;
+        SCOPED_TRACE(std::string(c.name) + ": " + c.command + " [" + c.section + "] " + given + "=" + c.value);
         const std::string intended = Apply(c.text, c.change);
         // The table holds Samba's reading: testparm gives it for the file as it should become.
         EXPECT_EQ(Samba(files.Write("intended.conf", intended), c.section, c.key), c.samba) << "table";
 
         const std::string file = files.Write("smb.conf", c.text);
-        EXPECT_EQ(Normalized(c.key, Shown(file, c.section, c.key)), Normalized(c.key, Samba(file, c.section, c.key)))
-            << "show before the set";
+        if (c.command == "set") {
+            EXPECT_EQ(Normalized(c.key, Shown(file, c.section, c.key)), Normalized(c.key, Samba(file, c.section, c.key)))
+                << "show before the set";
+        }
 
-        const Result r = Conf({"set", file, c.section, c.key + "=" + c.value});
+        const Result r = Conf({c.command, file, c.section, given + "=" + c.value});
         const std::string now = ReadBytes(file);
         if (c.refused) {
             EXPECT_EQ(r.status, 1) << r.err;

@@ -83,6 +83,12 @@ TEST_F(ServiceCommandsTest, EachCommandChangesWhatSambaSees) {
              EXPECT_FALSE(after.count("data"));
              EXPECT_EQ(after.at("stuff"), before.at("data"));
          }},
+        {"rename to another case of the same name", {"rename", "data", "Data"},
+         [](const SambaView& before, const SambaView& after) {
+             EXPECT_FALSE(after.count("data"));
+             ASSERT_TRUE(after.count("Data"));
+             EXPECT_EQ(after.at("Data"), before.at("data"));
+         }},
         {"rename onto an existing name with --force", {"rename", "data", "homes", "--force"},
          [](const SambaView& before, const SambaView& after) {
              EXPECT_FALSE(after.count("data"));
