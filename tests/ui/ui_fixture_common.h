@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "MessageBox.h"
+#include "ParameterCatalogue.h"
 #include "TestFiles.h"
+#include "TestparmOutput.h"
 
 namespace ui_test {
 
@@ -85,6 +87,24 @@ public:
 
 private:
     std::function<void()> undo_;
+};
+
+// Samba 4.17's catalogue, as its testparm printed it, installed for the scope's life; empty installs
+// none (as without Samba).
+class StoredCatalogue {
+public:
+    explicit StoredCatalogue(bool empty = false) {
+        if (empty) {
+            vellicor::InstallParameters({});
+            return;
+        }
+        const std::string data = std::string(VELLICOR_TEST_DATA) + "/";
+        vellicor::InstallParameters(vellicor::MakeCatalogue("4.17", ReadBytes(data + "testparm-4.17-show-all-parameters.txt"),
+                                                            ReadBytes(data + "testparm-4.17-defaults.txt")));
+    }
+    ~StoredCatalogue() { vellicor::InstallParameters({}); }
+    StoredCatalogue(const StoredCatalogue&) = delete;
+    StoredCatalogue& operator=(const StoredCatalogue&) = delete;
 };
 
 struct AskedBox {

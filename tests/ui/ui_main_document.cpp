@@ -197,7 +197,8 @@ private slots:
         QCOMPARE(ReadBytes(f.Path("c.conf")), kConf);
     }
 
-    void newKeepsServerPathsAndLoadPrinters() {
+    void newKeepsServerPathsButNotTheFilesValues() {
+        // Without Samba's catalogue the built-in default of "load printers" is no.
         Fixture f;
         WriteBytes(f.Path("users.map"), "root = admin\n");
         f.OpenText("smb.conf", "[global]\n   username map = " + f.Path("users.map") + "\n   load printers = yes\n");
@@ -205,8 +206,36 @@ private slots:
         QVERIFY(f.Control<QCheckBox>("CheckBox1")->isChecked());
         f.Control<QAction>("NewItem")->trigger();
         QCOMPARE(vellicor::ServerUserMapFile, f.Path("users.map"));
-        QVERIFY(f.Control<QCheckBox>("CheckBox1")->isChecked());
+        QVERIFY(!f.Control<QCheckBox>("CheckBox1")->isChecked());
         QVERIFY(f.Control<QLineEdit>("Edit6")->text().isEmpty());
+    }
+
+    void newShowsSambasDefaultsAndSavesNothingUntouched_data() {
+        QTest::addColumn<bool>("withCatalogue");
+        QTest::addColumn<bool>("loadPrinters");
+        QTest::addColumn<QString>("guestAccount");
+        QTest::newRow("Samba 4.17") << true << true << "nobody";
+        QTest::newRow("no Samba") << false << false << "";
+    }
+    void newShowsSambasDefaultsAndSavesNothingUntouched() {
+        QFETCH(bool, withCatalogue);
+        QFETCH(bool, loadPrinters);
+        QFETCH(QString, guestAccount);
+        const ui_test::StoredCatalogue catalogue(!withCatalogue);
+        Fixture f;
+        // A file whose values differ from every default first, so nothing of it may stay on the page.
+        f.OpenText("old.conf", "[global]\n   load printers = " + std::string(loadPrinters ? "no" : "yes") +
+                                   "\n   guest account = someone\n   log level = 4\n");
+        f.Control<QAction>("NewItem")->trigger();
+        QCOMPARE(f.Control<QCheckBox>("CheckBox1")->isChecked(), loadPrinters);
+        QCOMPARE(f.Control<QLineEdit>("Edit2")->text(), guestAccount);
+        QCOMPARE(f.Control<QLineEdit>("Edit3")->text(), QString("0"));
+        QVERIFY(!f.form->CurrentDocument().Modified());
+
+        const std::string saved = f.Path("new.conf");
+        f.SaveAs(saved);
+        QVERIFY(f.Errors().empty());
+        QCOMPARE(ReadBytes(saved), std::string("[global]\n"));
     }
 
     void newOnTheServicesPageShowsTheGlobalPageKeepingTheEditMenu() {

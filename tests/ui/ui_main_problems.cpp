@@ -19,16 +19,7 @@ using namespace main_test;
 
 namespace {
 
-// Samba 4.17's catalogue, as its testparm printed it, for the findings of parameters.
-class StoredCatalogue {
-public:
-    StoredCatalogue() {
-        const std::string data = std::string(VELLICOR_TEST_DATA) + "/";
-        vellicor::InstallParameters(vellicor::MakeCatalogue("4.17", ReadBytes(data + "testparm-4.17-show-all-parameters.txt"),
-                                                            ReadBytes(data + "testparm-4.17-defaults.txt")));
-    }
-    ~StoredCatalogue() { vellicor::InstallParameters(vellicor::ParameterCatalogue()); }
-};
+using ui_test::StoredCatalogue;  // the findings of parameters need Samba's catalogue
 
 const std::string kConf =
     "[global]\n"                  // 1

@@ -57,20 +57,7 @@ void Append(const std::string& path, const std::string& bytes) {
     out << bytes;
 }
 
-// The installed Samba's catalogue from the stored testparm output, for the scope's life.
-class StoredCatalogue {
-public:
-    explicit StoredCatalogue(bool empty = false) {
-        if (empty) {
-            vellicor::InstallParameters({});
-            return;
-        }
-        const std::string list = ReadBytes(VELLICOR_TEST_DATA "/testparm-4.17-show-all-parameters.txt");
-        const std::string defaults = ReadBytes(VELLICOR_TEST_DATA "/testparm-4.17-defaults.txt");
-        vellicor::InstallParameters(vellicor::MakeCatalogue("4.17", list, defaults));
-    }
-    ~StoredCatalogue() { vellicor::InstallParameters({}); }
-};
+using ui_test::StoredCatalogue;
 
 // The format the highlighter gave the character at column of the block.
 QTextCharFormat FormatAt(const QTextBlock& block, int column) {

@@ -241,7 +241,6 @@ private:
     void LoadDocument(const QString& Path);
     void PageEdited();
     void SetPrintControlsVisible(bool visible);
-    void ClearGlobalPage();
     void EnableSaveControls();
     void ShowPage(QWidget* page);  // a page change made by the program, not by the user
 

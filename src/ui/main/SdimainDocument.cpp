@@ -64,10 +64,11 @@ bool TSDIAppForm::MaySetDocumentAside() {
 void TSDIAppForm::NewItemClick() {
     if (!MaySetDocumentAside()) return;
     if (DocumentPresent) ClearServiceList();
-    ClearGlobalPage();
     EnableSaveControls();
     DocumentPresent = true;
     document_.New();
+    // The page shows what the server uses for a new file, so a save writes only what the user changes.
+    FillGlobalPage();
     if (rawView_) LoadRawPages();
     programChangesPage_ = true;
     PageControl1->setTabVisible(PageControl1->indexOf(TabSheet5), false);

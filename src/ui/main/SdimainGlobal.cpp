@@ -292,14 +292,6 @@ void TSDIAppForm::FillGlobalPage() {
     ShowText(Edit10, DefaultService.Postexec);
 }
 
-void TSDIAppForm::ClearGlobalPage() {
-    const QScopedValueRollback filling(fillingPage_, true);
-    for (QLineEdit* field : {Edit1, Edit2, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9, Edit10})
-        ShowText(field, std::nullopt);
-    RememberInterfaces(std::nullopt);
-    Edit3->setText(QStringLiteral("0"));
-}
-
 void TSDIAppForm::WriteGlobalPage() {
     using vellicor::DefaultService;
     using vellicor::Globals;
