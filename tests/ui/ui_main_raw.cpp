@@ -9,11 +9,13 @@
 #include <QAbstractItemModel>
 #include <QTabWidget>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <cstdio>
 #include <fstream>
 #include <sys/stat.h>
 
+#include "LogFollower.h"
 #include "ParameterCatalogue.h"
 #include "RawEditor.h"
 #include "RawHighlighter.h"
@@ -434,6 +436,47 @@ private slots:
         Append(log, "unseen\n");
         QTest::qWait(2 * 1000);
         QCOMPARE(view->toPlainText(), QString("a new log, longer than the old one"));
+    }
+
+    void aMarkedSearchOutlivesTheLogsTruncationAndRotation() {
+        // Each round the followed log is cut short or replaced while the search has matches marked.
+        Fixture f;
+        const std::string log = f.Path("log.smbd");
+        const auto lines = [](int count, const std::string& word) {
+            std::string text;
+            for (int i = 0; i < count; ++i) text += "line " + std::to_string(i) + " " + word + "\n";
+            return text;
+        };
+        WriteBytes(log, lines(40, "error"));
+        f.OpenText("smb.conf", "[global]\n   log file = " + log + "\n");
+        auto* bar = f.form->findChild<TextSearchBar*>();
+        auto* follower = f.form->findChild<LogFollower*>();
+        QVERIFY(bar && follower);
+        f.Control<QCheckBox>("FollowLog")->setChecked(true);
+        f.Control<QLineEdit>("LogSearch")->setText("error");
+        QCOMPARE(bar->MarkedCount(), 40);
+        // The marks hold cursors of the document: set inside its change, they break its bookkeeping
+        // of cursors (memory is read after it is freed). Inside every change they stay as they were.
+        auto* view = f.Control<QPlainTextEdit>("Memo4");
+        qsizetype marksBefore = view->extraSelections().size();
+        int marksSetInsideAChange = 0;
+        connect(view->document(), &QTextDocument::contentsChange, view, [&] {
+            if (view->extraSelections().size() != marksBefore) ++marksSetInsideAChange;
+        });
+        for (int round = 0; round < 30; ++round) {
+            marksBefore = view->extraSelections().size();
+            const int count = 5 + round % 7;
+            if (round % 2 == 0) {
+                WriteBytes(log, lines(count, "error"));  // truncated in place
+            } else {
+                QCOMPARE(std::rename(log.c_str(), (log + ".1").c_str()), 0);  // rotated
+                WriteBytes(log, lines(count, "error"));
+            }
+            follower->Poll();
+            QTRY_COMPARE_WITH_TIMEOUT(bar->MarkedCount(), count, 2000);
+            QCOMPARE(f.Control<QLabel>("LogFound")->text(), QString("%1 matches").arg(count));
+        }
+        QCOMPARE(marksSetInsideAChange, 0);
     }
 
     void searchFindsMatchesGoingRound() {
