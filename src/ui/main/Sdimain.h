@@ -252,6 +252,10 @@ private:
     void ShowText(QLineEdit* field, const std::optional<std::string>& value);
     std::optional<std::string> TakeText(QLineEdit* field) const;
     void RememberInterfaces(const std::optional<std::string>& value);
+    // The debug level's field is read-only, with the file's value in its tool tip, while that value
+    // names levels of debug classes (value; none: editable).
+    void ShowDebugClasses(const std::optional<std::string>& value);
+    bool debugClasses_ = false;
 
     QList<QPair<QLineEdit*, FilledText>> filled_;
     std::optional<std::string> loadedInterfaces_;
