@@ -124,7 +124,7 @@ private slots:
                 const char* notes;
             } cases[] = {
                 {"path", "/srv/data", "this section", ""},
-                {"Writeable", "yes", "this section", "synonym of read only"},
+                {"Writeable", "yes", "this section", "inverted synonym of read only (yes here is no there)"},
                 {"case sensitive", "sometimes", "this section", "invalid value, ignored"},
                 {"guest ok", "yes", "[global]", ""},
                 {"browseable", "Yes", "Samba's default", ""},
@@ -159,6 +159,25 @@ private slots:
         QCOMPARE(f.Work(), Replaced(before, "workgroup = HOME", "workgroup = OFFICE"));
         QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QString("OFFICE"));  // the global page shows it
         QVERIFY(f.form->CurrentDocument().Modified());
+    }
+
+    void theLogLevelsDefaultIsTheServersOnTheTableAsOnThePage() {
+        // testparm reports its own level as the default; the server's is 0.
+        Fixture f;
+        f.Open("[global]\n   workgroup = HOME\n[data]\n   path = /srv\n");
+        QCOMPARE(f.Control<QLineEdit>("Edit3")->text(), QString("0"));
+        bool shown = false;
+        WhenModal([&](QWidget* dialog) {
+            auto* advanced = qobject_cast<TAdvGlobalForm*>(dialog);
+            QVERIFY(advanced);
+            const Table t(advanced);
+            QCOMPARE(t.Cell("log level", AllParametersModel::ValueColumn), QString("0"));
+            QCOMPARE(t.Cell("log level", AllParametersModel::SourceColumn), QString("Samba's default"));
+            shown = true;
+            Control<QPushButton>(advanced, "BitBtn2")->click();
+        });
+        f.Control<QPushButton>("Button1")->click();
+        QVERIFY(shown);
     }
 
     void editsByTypeWriteTheirKeyAndOnlyThatLine() {
