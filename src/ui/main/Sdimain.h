@@ -340,6 +340,8 @@ public:
 
 private:
     void BuildProblemsPanel();
+    // Moving a share's line to [global] makes it the whole server's: asked first, with the change shown.
+    bool MayMoveToGlobal(const vellicor::Finding& Found);
     TProblemsPanel* Problems = nullptr;  // the "Problems" dock
 };
 

@@ -9,12 +9,15 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 
+#include "FindingFixPreview.h"
 #include "Model.h"
 #include "ParameterCatalogue.h"
 #include "ProblemsPanel.h"
 #include "ProfileDocument.h"
+#include "Review.h"
 #include "Sdimain.h"
 #include "ServiceListModel.h"
+#include "UnifiedDiff.h"
 
 void TSDIAppForm::BuildProblemsPanel() {
     Problems = new TProblemsPanel(document_, this);
@@ -65,16 +68,40 @@ void TSDIAppForm::ShowSection(const std::string& Name) {
     }
 }
 
+namespace {
+
+QString Local(const std::string& text) { return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())); }
+
+} // namespace
+
+bool TSDIAppForm::MayMoveToGlobal(const vellicor::Finding& Found) {
+    const std::string before = document_.OutputBytes();
+    const std::string after = vellicor::BytesAfterFix(before, Found);
+    const std::string name = DocumentUntitled() ? std::string("new document") : document_.SourceFile();
+    const QString line = Local(Found.Key + " = " + Found.Value);
+    const QString section = QStringLiteral("[%1]").arg(Local(Found.Section));
+    const QString question =
+        QStringLiteral("Move \"%1\" from %2 to [global]?\n\nIn %2 Samba ignores it. In [global] it is a setting "
+                       "of the whole server: it changes what every share gets, not only %2.")
+            .arg(line, section);
+    ReviewDialog dialog(this, QStringLiteral("Move to [global]"), question,
+                        {{QStringLiteral("The working copy now -> after the move"),
+                          vellicor::UnifiedDiff(before, after, name + " (now)", name + " (after the move)")}},
+                        QStringLiteral("Move to [global]"));
+    return dialog.exec() == QDialog::Accepted;
+}
+
 void TSDIAppForm::ApplyProblemFix(const vellicor::Finding& Found) {
     const bool global = Found.Fix.Kind == vellicor::FixKind::MoveToGlobal || vellicor::IsGlobalSection(Found.Section);
     const vellicor::Finding* fix = &Found;
     std::vector<vellicor::Finding> moved;
     if (global) {
-        WriteGlobalPage();
+        if (document_.Modified()) WriteGlobalPage();  // a page the user did not touch has nothing to write
         // What the page wrote may have moved the finding's line.
         moved = vellicor::FindingsOf(document_.OutputBytes(), vellicor::InstalledParameters());
         if (const vellicor::Finding* again = vellicor::FindAgain(moved, Found)) fix = again;
     }
+    if (fix->Fix.Kind == vellicor::FixKind::MoveToGlobal && !MayMoveToGlobal(*fix)) return;
     vellicor::ApplyFindingFix(document_.WorkFile(), *fix);
     document_.SetModified();
     if (global) {
