@@ -81,6 +81,7 @@ TSDIAppForm::TSDIAppForm(QWidget* parent) : QMainWindow(parent) {
     // The dialogs of the whole run are the window's children: they go when it goes.
     CommandForm = new TCommandForm(this);
     SectionForm = new TSectionForm(this);
+    CatchFileDrops();
 }
 
 TSDIAppForm::~TSDIAppForm() {
@@ -450,6 +451,7 @@ bool TSDIAppForm::event(QEvent* event) {
 void TSDIAppForm::ShowHint(const QString& hint) { StatusBar->showMessage(hint); }
 
 bool TSDIAppForm::eventFilter(QObject* watched, QEvent* event) {
+    if (FileDropOnChild(watched, event)) return true;
     if (event->type() == QEvent::Enter && qobject_cast<QToolButton*>(watched) &&
         watched->parent() == SpeedPanel) {
         ShowHint(vellicor::LongHint(watched->property("Hint").toString()));
@@ -503,6 +505,29 @@ void TSDIAppForm::dropEvent(QDropEvent* event) {
         RunCommand([&] { OpenPath(file); });
         UpdateCaption();
     });
+}
+
+void TSDIAppForm::CatchFileDrops() {
+    // A text field would take a dropped file as its URL's text, typed into the value.
+    for (QWidget* child : findChildren<QWidget*>())
+        if (child->acceptDrops()) child->installEventFilter(this);
+}
+
+bool TSDIAppForm::FileDropOnChild(QObject* watched, QEvent* event) {
+    const auto type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
+    auto* drag = static_cast<QDropEvent*>(event);
+    if (DroppedFile(drag->mimeData()).isEmpty()) return false;  // text and the rest go to the field
+    auto* widget = qobject_cast<QWidget*>(watched);
+    // A file dropped on a dialog of the window (the section editor) opens nothing and types nothing.
+    if (!widget || widget->window() != this) {
+        drag->setDropAction(Qt::IgnoreAction);
+        drag->ignore();
+        return true;
+    }
+    if (type == QEvent::Drop) dropEvent(drag);
+    else drag->acceptProposedAction();
+    return true;
 }
 
 void TSDIAppForm::WatchServiceList() {

@@ -225,6 +225,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;  // a local file may be dropped
     void dropEvent(QDropEvent* event) override;
+    // A file dragged over any field of the window is the window's drop, never the field's text.
+    void CatchFileDrops();
+    bool FileDropOnChild(QObject* watched, QEvent* event);
 
 private:
     void BuildMenus();
