@@ -389,6 +389,23 @@ private slots:
         }, false);
     }
 
+    // F1 is the field's help alone: no menu item shares the key, so the keyboard reaches the help.
+    void theF1KeyOnAFieldOfTheGlobalPageOpensItsHelp() {
+        Fixture f;
+        f.Open(Shares);
+        for (QAction* action : f.form->findChildren<QAction*>())
+            QVERIFY2(!action->shortcuts().contains(QKeySequence(Qt::Key_F1)), qPrintable(action->objectName()));
+        f.form->show();
+        QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+        auto* level = f.Control<QLineEdit>("Edit3");
+        level->setFocus();
+        QTest::keyClick(level, Qt::Key_F1);
+        auto* window = f.form->findChild<QDialog*>("ParameterHelpWindow");
+        QVERIFY(window);
+        QVERIFY(Control<QPlainTextEdit>(window, "HelpText")->toPlainText().startsWith("log level (global)"));
+        delete window;
+    }
+
     void f1OnTheGlobalPageShowsTheFieldsHelp() {
         Fixture f;
         f.Open(Shares);

@@ -85,7 +85,6 @@ private slots:
         QTest::newRow("Save as") << "Saveas" << QKeySequence("Ctrl+Shift+S");
         QTest::newRow("Exit, the desktop's key") << "ExitItem" << QKeySequence("Ctrl+Q");
         QTest::newRow("Exit, the program's own key") << "ExitItem" << QKeySequence("Alt+X");
-        QTest::newRow("About") << "About1" << QKeySequence("F1");
     }
     void theUsualShortcutsAreOnTheActions() {
         QFETCH(QString, action);

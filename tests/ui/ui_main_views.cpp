@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QRegularExpression>
@@ -97,8 +98,10 @@ private slots:
             {"raw view", [&] { rawItem->trigger(); }, true, {true, false, true}},
             {"back on the services page", [&] { visualItem->trigger(); }, false, {false, true, true}},
             {"log page", [&] { visual->setCurrentIndex(logPage); }, false, {true, true, false}},
-            {"raw view from the log page", [&] { visualItem->trigger(); }, true, {true, false, false}},
-            {"back on the log page", [&] { rawItem->trigger(); }, false, {true, true, false}},
+            {"the ticked visual item keeps the view", [&] { visualItem->trigger(); }, false, {true, true, false}},
+            {"raw view from the log page", [&] { rawItem->trigger(); }, true, {true, false, false}},
+            {"the ticked raw item keeps the view", [&] { rawItem->trigger(); }, true, {true, false, false}},
+            {"back on the log page", [&] { visualItem->trigger(); }, false, {true, true, false}},
             {"global page", [&] { visual->setCurrentWidget(f.Control<QWidget>("TabSheet1")); }, false,
              {false, true, false}},
         };
@@ -166,13 +169,13 @@ private slots:
         f.Control<QAction>("VisuelleConfiguration")->trigger();
         f.Control<QAction>("SaveItem")->trigger();
         QVERIFY(ReadBytes(vellicor::SourceFile).find("\n# typed\n") != std::string::npos);
-        f.Control<QAction>("VisuelleConfiguration")->trigger();
+        f.Control<QAction>("RohKonfiguration")->trigger();
         QVERIFY(memo->toPlainText().endsWith("\n# typed"));
 
         // A server file that went away hides its page.
         ::unlink(f.Path("printcap").c_str());
         f.Control<QAction>("VisuelleConfiguration")->trigger();
-        f.Control<QAction>("VisuelleConfiguration")->trigger();
+        f.Control<QAction>("RohKonfiguration")->trigger();
         QVERIFY(!f.Control<QTabWidget>("PageControl2")->isTabVisible(2));
         QVERIFY(f.Control<QTabWidget>("PageControl2")->isTabVisible(1));
     }
@@ -283,6 +286,20 @@ private slots:
         QCOMPARE(::chmod(log.c_str(), 0644), 0);
         f.OpenText("smb.conf", "[global]\n   log file = " + log + "\n");
         QCOMPARE(f.Control<QPlainTextEdit>("Memo4")->toPlainText(), QString("private"));
+    }
+
+    void theArrowKeysNeverReachTheHiddenLogPage() {
+        Fixture f;
+        f.OpenText("smb.conf", "[global]\n   log file = " + f.Path("absent.log") + "\n");
+        f.form->show();
+        QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+        auto* pages = f.Control<QTabWidget>("PageControl1");
+        pages->setCurrentWidget(f.Control<QWidget>("TabSheet2"));
+        QTabBar* tabs = pages->tabBar();
+        tabs->setFocus();
+        for (int press = 0; press < 4; ++press) QTest::keyClick(tabs, Qt::Key_Right);
+        QVERIFY(pages->currentWidget() != f.Control<QWidget>("TabSheet5"));
+        QCOMPARE(pages->currentWidget(), f.Control<QWidget>("TabSheet2"));
     }
 
     void bigLogIsShownFromItsEnd() {

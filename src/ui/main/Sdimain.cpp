@@ -210,7 +210,7 @@ void TSDIAppForm::BuildMenus() {
     Help1->setObjectName("Help1");
     About1 = MenuItem(Help1, "About1", "Inf&o...",
                       "Display information about Vellicor release version, and manufacturer.");
-    About1->setShortcut(QKeySequence(Qt::Key_F1));
+    // F1 is the help on the focused field, on every page and in the editor.
 }
 
 void TSDIAppForm::BuildToolbar() {
@@ -273,7 +273,7 @@ void TSDIAppForm::BuildPages() {
     TabSheet5->setObjectName("TabSheet5");
     BuildLogPage();
     PageControl1->addTab(TabSheet5, QStringLiteral("Log-File"));
-    PageControl1->setTabVisible(4, false);
+    ShowLogTab(false);
     PageControl1->setCurrentIndex(0);
 
     BuildRawPages();
@@ -365,8 +365,8 @@ void TSDIAppForm::WireCommands() {
     wire(SetupPage, &TSDIAppForm::SetupPageClick);
     wire(ExitItem, &TSDIAppForm::ExitItemClick);
     wire(About1, &TSDIAppForm::About1Click);
-    wire(VisuelleConfiguration, &TSDIAppForm::ChangeWindow);
-    wire(RohKonfiguration, &TSDIAppForm::ChangeWindow);
+    wire(VisuelleConfiguration, &TSDIAppForm::ChooseVisualView);
+    wire(RohKonfiguration, &TSDIAppForm::ChooseRawView);
     wire(NewMItem, &TSDIAppForm::New1Click);
     wire(ModifyMItem, &TSDIAppForm::ListView1DblClick);
     wire(Delete, &TSDIAppForm::Delete1Click);

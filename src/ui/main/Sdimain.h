@@ -90,9 +90,14 @@ public:
     void CommandBtnClick(QObject* Sender);
 
     // ---- raw and log views ----
-    void ChangeWindow();
+    void ChangeWindow();  // from one view to the other
+    // The View menu's items: the chosen view, which may be the one shown.
+    void ChooseVisualView();
+    void ChooseRawView();
+    void ChooseView(bool raw);
     void PageControl1Change();
     void LoadLogView();  // shows the "Log-File" tab with the server's log, or hides it
+    void ShowLogTab(bool shown);
     // Writes the raw editor's text into the working copy when it was changed there, then reloads
     // the model, the global page and the services list, and announces WorkingCopyRewritten. True
     // when it wrote. Leaving the raw view, leaving its first page, Save, Save as and the question

@@ -70,9 +70,7 @@ void TSDIAppForm::NewItemClick() {
     // The page shows what the server uses for a new file, so a save writes only what the user changes.
     FillGlobalPage();
     if (rawView_) LoadRawPages();
-    programChangesPage_ = true;
-    PageControl1->setTabVisible(PageControl1->indexOf(TabSheet5), false);
-    programChangesPage_ = false;
+    ShowLogTab(false);
     ShowPage(TabSheet1);
     UpdateCaption();
     Problems->Refresh();
