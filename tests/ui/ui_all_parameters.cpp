@@ -215,6 +215,24 @@ private slots:
         }
     }
 
+    // Samba spells a flag's values several ways ("No", "False", "0"); the list offers one word for each.
+    void anEnumerationsListOffersOneWordPerValue() {
+        Fixture f;
+        f.Open("[global]\n   workgroup = HOME\n[data]\n   path = /srv\n   case sensitive = true\n");
+        Modify(f, "data", [](TSectionForm* editor) {
+            const Table t(editor);
+            t.Edit("case sensitive", [](QWidget* widget) {
+                auto* list = qobject_cast<QComboBox*>(widget);
+                QVERIFY(list);
+                QStringList words;
+                for (int i = 0; i < list->count(); ++i) words << list->itemText(i);
+                QCOMPARE(words, QStringList({"No", "Yes", "Auto"}));
+                QCOMPARE(list->currentText(), QString("Yes"));  // the file's "true"
+            });
+            QVERIFY(!t.view->Changed());  // left where it opened: the file's spelling stays
+        }, false);
+    }
+
     void fieldsRefuseWhatTheTypeCannotHold() {
         Fixture f;
         f.Open(Shares);
