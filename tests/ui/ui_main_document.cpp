@@ -284,11 +284,11 @@ private slots:
         f.asked.clear();
         f.OpenFile(f.Path("missing.conf"));
         QCOMPARE(f.Errors().size(), size_t(1));
-        QCOMPARE(f.Errors()[0], QString("File not found"));
+        QCOMPARE(f.Errors()[0], QString::fromStdString("File not found: " + f.Path("missing.conf")));
         QCOMPARE(f.asked[0].caption, QString("Vellicor"));
-        // The rest of Open did not run: the page keeps the first file, the status its loading text.
+        // The rest of Open did not run: the page keeps the first file; the status no longer says it loads.
         QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QString("OFFICE"));
-        QCOMPARE(f.Control<QStatusBar>("StatusBar")->currentMessage(), QString("Loading Config...please wait..."));
+        QVERIFY(!f.Control<QStatusBar>("StatusBar")->currentMessage().contains("Loading"));
         QVERIFY(!Exists(f.Path("missing.conf")));
     }
 

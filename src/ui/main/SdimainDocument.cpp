@@ -105,7 +105,15 @@ void TSDIAppForm::LoadDocument(const QString& Path) {
     ShowHint(QStringLiteral("Loading Config...please wait..."));
     QCoreApplication::processEvents();
     // On an error the document, the page and the list still show the previous file.
-    document_.Open(Path.toLocal8Bit().toStdString());
+    const std::string path = Path.toLocal8Bit().toStdString();
+    try {
+        document_.Open(path);
+    } catch (const vellicor::Error& failure) {
+        ShowHint(QString());
+        const std::string message = failure.what();
+        // "File not found" alone does not say which file, least of all for one named on the command line.
+        throw vellicor::Error(message.find(path) == std::string::npos ? message + ": " + path : message);
+    }
     DocumentPresent = true;
     FillGlobalPage();
     FillServiceList();
