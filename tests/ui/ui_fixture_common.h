@@ -4,6 +4,8 @@
 // the test until something closes it).
 #include <QApplication>
 #include <QDialog>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QString>
@@ -106,6 +108,16 @@ public:
     StoredCatalogue(const StoredCatalogue&) = delete;
     StoredCatalogue& operator=(const StoredCatalogue&) = delete;
 };
+
+// What a monospace font is for: every character as wide as every other (fontconfig's "monospace" need
+// not report itself as fixed pitch).
+inline bool AllCharactersSameWidth(const QFont& font) {
+    const QFontMetricsF metrics(font);
+    const qreal width = metrics.horizontalAdvance(QLatin1Char('m'));
+    for (const QChar c : QStringLiteral("iIlW.0 [=#]|~_"))
+        if (!qFuzzyCompare(metrics.horizontalAdvance(c), width)) return false;
+    return width > 0;
+}
 
 struct AskedBox {
     QString caption, text;

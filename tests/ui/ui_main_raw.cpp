@@ -11,6 +11,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sys/stat.h>
@@ -325,11 +326,41 @@ private slots:
 
     void theEditorIsMonospacedUnwrappedAndNumbered() {
         RawEditor editor;
-        QVERIFY(QFontInfo(editor.font()).fixedPitch());
+        QVERIFY(ui_test::AllCharactersSameWidth(editor.font()));
         QCOMPARE(editor.lineWrapMode(), QPlainTextEdit::NoWrap);
         editor.ShowBytes(std::string(1200, '\n'));
         QVERIFY(editor.LineNumberWidth() > editor.fontMetrics().horizontalAdvance("1200"));
         QCOMPARE(editor.findChild<QWidget*>("LineNumbers")->width(), editor.LineNumberWidth());
+    }
+
+    // Each part's colour is readable on the editor's base, a dark palette's as a light one's
+    // (a contrast of at least 4.5 to 1).
+    void theColoursFollowThePalette_data() {
+        QTest::addColumn<QColor>("base");
+        QTest::addColumn<QColor>("text");
+        QTest::newRow("light") << QColor(Qt::white) << QColor(Qt::black);
+        QTest::newRow("dark") << QColor(0x1e, 0x1e, 0x1e) << QColor(0xe8, 0xe8, 0xe8);
+    }
+    void theColoursFollowThePalette() {
+        QFETCH(QColor, base);
+        QFETCH(QColor, text);
+        RawEditor editor;
+        QPalette palette = editor.palette();
+        palette.setColor(QPalette::Base, base);
+        palette.setColor(QPalette::Text, text);
+        editor.setPalette(palette);
+        const auto luminance = [](const QColor& c) {
+            const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+        };
+        using P = RawHighlighter::Part;
+        for (const P part : {P::Header, P::Key, P::Value, P::Comment, P::Continuation, P::Unknown}) {
+            const QTextCharFormat format = editor.Highlighter()->FormatOf(part);
+            const QColor ground = format.hasProperty(QTextFormat::BackgroundBrush) ? format.background().color() : base;
+            const double a = luminance(format.foreground().color()), b = luminance(ground);
+            const double contrast = (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+            QVERIFY2(contrast >= 4.5, qPrintable(QString("part %1: contrast %2").arg(int(part)).arg(contrast)));
+        }
     }
 
     void theHighlighterColoursEachPart_data() {
@@ -396,6 +427,12 @@ private slots:
     }
 
     // ---- the server's pages ----
+
+    void theLogAndTheServerPagesAreMonospaced() {
+        Fixture f;
+        for (const char* memo : {"Memo2", "Memo3", "Memo4"})
+            QVERIFY2(ui_test::AllCharactersSameWidth(f.Control<QPlainTextEdit>(memo)->font()), memo);
+    }
 
     void theServerPagesAreReadOnlyAndSaySo() {
         Fixture f;

@@ -238,7 +238,7 @@ private slots:
             auto* view = review->findChild<QPlainTextEdit*>("DiffView1");
             text = view->toPlainText();
             readOnly = view->isReadOnly();
-            fixed = QFontInfo(view->font()).fixedPitch();
+            fixed = ui_test::AllCharactersSameWidth(view->font());
             added = BackgroundOf(view, "+ ");
             removed = BackgroundOf(view, "- ");
             context = BackgroundOf(view, " [data]");

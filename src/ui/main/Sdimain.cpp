@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFontDatabase>
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
@@ -140,6 +141,7 @@ QPlainTextEdit* ReadOnlyTextPage(QWidget* page, const char* memoName, const char
     note->setStyleSheet(QStringLiteral("QLabel { background: #fff4c2; color: #4a3b00; }"));
     auto* memo = new QPlainTextEdit(page);
     memo->setObjectName(QString::fromLatin1(memoName));
+    memo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));  // columns of a file line up
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo->setReadOnly(true);
     memo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -330,6 +332,7 @@ void TSDIAppForm::BuildLogPage() {
     tools->addStretch(1);
     Memo4 = new QPlainTextEdit(TabSheet5);
     Memo4->setObjectName("Memo4");
+    Memo4->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));  // a log's columns line up
     Memo4->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo4->setReadOnly(true);
     Memo4->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
