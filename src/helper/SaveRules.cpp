@@ -12,12 +12,13 @@
 
 #include "FileIo.h"
 #include "ProgramRunner.h"
+#include "SambaConfigFile.h"
 
 namespace vellicor::helper {
 namespace {
 
 // Only smbd by its absolute path: the helper runs as root and takes no program name from anyone.
-constexpr const char* kSmbd = "/usr/sbin/smbd";
+constexpr const char* kSmbd = kInstalledSmbd;
 
 std::string RealFolder(const std::string& folder) {
     char buffer[PATH_MAX];
@@ -77,20 +78,6 @@ std::string ResolveTarget(const std::string& path, std::string& resolved) {
     const std::string folder = RealFolder(followed.parent_path().string());
     if (folder.empty()) return "the folder of the target " + path + " cannot be found: " + std::strerror(errno);
     resolved = folder == "/" ? "/" + name : folder + "/" + name;
-    return {};
-}
-
-std::string ConfigFileFromBuildInfo(const std::string& buildInfo) {
-    std::istringstream lines(buildInfo);
-    std::string line;
-    while (std::getline(lines, line)) {
-        const size_t key = line.find("CONFIGFILE:");
-        if (key == std::string::npos) continue;
-        const size_t start = line.find_first_not_of(" \t", key + std::strlen("CONFIGFILE:"));
-        if (start == std::string::npos) return {};
-        const size_t end = line.find_last_not_of(" \t\r");
-        return line.substr(start, end - start + 1);
-    }
     return {};
 }
 

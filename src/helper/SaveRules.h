@@ -5,6 +5,8 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "SambaConfigFile.h"
+
 namespace vellicor::helper {
 
 // The user who asked pkexec to run the helper, from PKEXEC_UID as pkexec sets it: digits only.
@@ -17,8 +19,8 @@ std::string ReadCallerSource(const std::string& path, uid_t caller, std::string&
 // itself may be absent.
 std::string ResolveTarget(const std::string& path, std::string& resolved);
 
-// The CONFIGFILE line of `smbd -b` output; empty when there is none.
-std::string ConfigFileFromBuildInfo(const std::string& buildInfo);
+// The CONFIGFILE line of `smbd -b` output (SambaConfigFile.h, shared with the window).
+using vellicor::ConfigFileFromBuildInfo;
 
 // The folders a target may lie in, symbolic links resolved: the compiled-in ones that exist and the
 // folder of the configuration file the installed smbd reports. Never "/".

@@ -8,8 +8,11 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QStandardPaths>
 
+#include "SambaConfigFile.h"
 #include "ui_main_fixture.h"
 
 using namespace main_test;
@@ -276,6 +279,52 @@ private slots:
         QVERIFY(f.form->CurrentDocument().Modified());
         QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QString("CHANGED"));
         QCOMPARE(ReadBytes(source), std::string(kConf));
+    }
+
+    // Open and Save as start in the current file's folder (a new document: Samba's), with Samba's
+    // configuration files as the first filter.
+    void theFileDialogsStartAtTheFileWithSambasFilter() {
+        Fixture f;
+        const std::string source = f.OpenText("smb.conf", kConf);
+        const QString folder = QFileInfo(QString::fromStdString(source)).absolutePath();
+        const bool haveSamba = QFileInfo(QStringLiteral("/etc/samba")).isDir();
+        const struct {
+            const char* item;
+            bool untitled;
+            QString folder;
+        } cases[] = {{"OpenItem", false, folder}, {"Saveas", false, folder}, {"Saveas", true, "/etc/samba"}};
+        for (const auto& c : cases) {
+            if (c.untitled) {
+                f.Control<QAction>("NewItem")->trigger();
+                if (!haveSamba) continue;
+            }
+            vellicor::SetDialogHandlers({});  // the real dialog, closed below
+            QString started;
+            QStringList filters;
+            WhenModal([&](QWidget* dialog) {
+                if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
+                    started = files->directory().absolutePath();
+                    filters = files->nameFilters();
+                }
+                static_cast<QDialog*>(dialog)->reject();
+            });
+            f.Control<QAction>(c.item)->trigger();
+            QCOMPARE(started, c.folder);
+            QVERIFY2(!filters.isEmpty() && filters[0].contains("*.conf") && filters[0].contains("smb.conf*"),
+                     qPrintable(filters.join(", ")));
+        }
+        if (!haveSamba) QSKIP("no /etc/samba here: the new document's folder is not checked");
+    }
+
+    void openSambasConfigurationOpensTheFileSmbdReads() {
+        Fixture f;
+        const std::string file = vellicor::SambaConfigurationFile();
+        QVERIFY(!file.empty() && file.front() == '/');
+        if (!QFileInfo::exists(QString::fromStdString(file))) QSKIP("the installed Samba's configuration file is not there");
+        f.Control<QAction>("OpenSambaItem")->trigger();
+        QVERIFY2(f.Errors().empty(), f.Errors().empty() ? "" : qPrintable(f.Errors()[0]));
+        QCOMPARE(vellicor::SourceFile, file);
+        QVERIFY(!f.form->DocumentUntitled());
     }
 
     void failingOpenShowsTheErrorAndKeepsThePage() {

@@ -163,6 +163,8 @@ void TSDIAppForm::BuildMenus() {
     FileMenu->setObjectName("FileMenu");
     NewItem = MenuItem(FileMenu, "NewItem", "&New", "Create");
     OpenItem = MenuItem(FileMenu, "OpenItem", "&Open...", "Open an existing configuration file.");
+    OpenSambaItem = MenuItem(FileMenu, "OpenSambaItem", "Open Samba's &configuration",
+                             "Open the configuration file the installed Samba reads.");
     RecentMenu = new QMenu(QStringLiteral("Open &Recent"), FileMenu);
     RecentMenu->setObjectName("RecentMenu");
     FileMenu->addMenu(RecentMenu);
@@ -362,6 +364,7 @@ void TSDIAppForm::WireCommands() {
     };
     wire(NewItem, &TSDIAppForm::NewItemClick);
     wire(OpenItem, &TSDIAppForm::OpenItemClick);
+    wire(OpenSambaItem, &TSDIAppForm::OpenSambaConfigurationClick);
     wire(SaveItem, &TSDIAppForm::SaveItemClick);
     wire(Saveas, &TSDIAppForm::SaveasClick);
     wire(Print1, &TSDIAppForm::Print1Click);

@@ -66,6 +66,10 @@ public:
     // ---- document lifecycle ----
     void NewItemClick();
     void OpenItemClick();
+    // Opens the file the installed Samba reads (smbd's CONFIGFILE, else /etc/samba/smb.conf).
+    void OpenSambaConfigurationClick();
+    // Where Open and Save as start: the current file's folder, else Samba's.
+    QString DialogFolder() const;
     void SaveItemClick();
     void SaveasClick();
     // Agrees after the unsaved-changes question allows it, then deletes the working copy.
@@ -154,6 +158,7 @@ private:
     QMenu* FileMenu = nullptr;
     QAction* NewItem = nullptr;
     QAction* OpenItem = nullptr;
+    QAction* OpenSambaItem = nullptr;  // "Open Samba's configuration"
     QAction* SaveItem = nullptr;
     QAction* Saveas = nullptr;
     QAction* N1 = nullptr;

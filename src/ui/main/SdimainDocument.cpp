@@ -17,6 +17,7 @@
 #include "RawEditor.h"
 #include "RecentFiles.h"
 #include "Error.h"
+#include "SambaConfigFile.h"
 #include "SaveFailure.h"
 #include "Sdimain.h"
 #include "ServerSaveSteps.h"
@@ -78,9 +79,18 @@ void TSDIAppForm::NewItemClick() {
 
 void TSDIAppForm::OpenItemClick() {
     if (!MaySetDocumentAside()) return;
-    const auto chosen = vellicor::RunFileDialog(this, vellicor::FileDialogKind::Open, tr("Open"));
+    const auto chosen = vellicor::RunFileDialog(this, vellicor::FileDialogKind::Open, tr("Open"), DialogFolder());
     if (!chosen) return;
     LoadDocument(*chosen);
+}
+
+void TSDIAppForm::OpenSambaConfigurationClick() {
+    OpenPath(QString::fromLocal8Bit(vellicor::SambaConfigurationFile()));
+}
+
+QString TSDIAppForm::DialogFolder() const {
+    if (DocumentPresent && !DocumentUntitled()) return QFileInfo(QString::fromLocal8Bit(document_.SourceFile())).absolutePath();
+    return QFileInfo(QStringLiteral("/etc/samba")).isDir() ? QStringLiteral("/etc/samba") : QString();
 }
 
 void TSDIAppForm::OpenPath(const QString& Path) {
@@ -194,7 +204,7 @@ void TSDIAppForm::SaveItemClick() {
 }
 
 void TSDIAppForm::SaveasClick() {
-    const auto chosen = vellicor::RunFileDialog(this, vellicor::FileDialogKind::Save, tr("Save as"));
+    const auto chosen = vellicor::RunFileDialog(this, vellicor::FileDialogKind::Save, tr("Save as"), DialogFolder());
     if (!chosen) return;
     CommitRawText();
     WriteGlobalPage();
