@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "DiffView.h"
+#include "WindowFit.h"
 
 ReviewDialog::ReviewDialog(QWidget* parent, const QString& Caption, const std::vector<DiffPane>& Panes)
     : ReviewDialog(parent, Caption, QString(), Panes, QString()) {}
@@ -53,5 +54,5 @@ ReviewDialog::ReviewDialog(QWidget* parent, const QString& Caption, const QStrin
     }
     layout->addWidget(splitter, 1);
     layout->addWidget(buttons);
-    resize(760, Panes.size() > 1 ? 640 : 480);
+    ResizeWithinScreen(this, QSize(760, Panes.size() > 1 ? 640 : 480));
 }

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTabWidget>
@@ -45,6 +46,7 @@
 #include "SdimainWidgets.h"
 #include "Section.h"
 #include "VersionInfo.h"
+#include "WindowFit.h"
 
 TSDIAppForm* SDIAppForm = nullptr;
 
@@ -252,7 +254,12 @@ void TSDIAppForm::BuildPages() {
 
     TabSheet1 = new QWidget;
     TabSheet1->setObjectName("TabSheet1");
-    BuildGlobalPage(TabSheet1);
+    auto* globalFields = new QWidget;
+    globalFields->setObjectName("GlobalFields");
+    BuildGlobalPage(globalFields);
+    auto* globalLayout = new QVBoxLayout(TabSheet1);
+    globalLayout->setContentsMargins(0, 0, 0, 0);
+    globalLayout->addWidget(ScrollingPage(globalFields));  // a small screen scrolls the fields
     PageControl1->addTab(TabSheet1, QStringLiteral("Global-Config"));
 
     TabSheet2 = new QWidget;

@@ -18,6 +18,7 @@
 #include "Sdimain.h"
 #include "ServiceListModel.h"
 #include "UnifiedDiff.h"
+#include "WindowFit.h"
 
 void TSDIAppForm::BuildProblemsPanel() {
     Problems = new TProblemsPanel(document_, this);
@@ -25,10 +26,11 @@ void TSDIAppForm::BuildProblemsPanel() {
     Problems->hide();  // until a file has problems
     // The pages keep their room: the window grows to hold the panel too.
     connect(Problems, &TProblemsPanel::ShownForProblems, this, [this] {
-        if (!Problems->isFloating() && !isMaximized() && !isFullScreen())
-            resize(width(), std::max(height(), minimumSizeHint().height()));
-        // A few rows of findings; the pages keep the rest of the height.
-        if (!Problems->isFloating()) resizeDocks({Problems}, {std::max(110, height() / 4)}, Qt::Vertical);
+        if (Problems->isFloating()) return;
+        // A few rows of findings, below the pages; the window grows by as much as its screen lets it.
+        const int rows = std::max(110, height() / 4);
+        if (!isMaximized() && !isFullScreen()) ResizeWithinScreen(this, QSize(width(), height() + rows));
+        resizeDocks({Problems}, {rows}, Qt::Vertical);
     });
     QAction* toggle = Problems->toggleViewAction();
     toggle->setObjectName("ProblemsItem");

@@ -30,6 +30,7 @@
 #include "ParmTable.h"
 #include "StringTable.h"
 #include "TextHelpers.h"
+#include "WindowFit.h"
 
 using vellicor::Text;
 using vellicor::TServiceRecord;
@@ -128,7 +129,7 @@ TSectionForm::TSectionForm(QWidget* parent) : QDialog(parent) {
     BuildUsersTab(pages[2]);
     BuildCommandsTab(pages[3]);
     BuildTogglesTab(pages[4]);
-    for (int i = 0; i < 5; ++i) PageControl1->addTab(pages[i], tabs[i]);
+    for (int i = 0; i < 5; ++i) PageControl1->addTab(ScrollingPage(pages[i]), tabs[i]);  // a small screen scrolls
     BuildAllParametersTab();
 
     auto* bottom = new QWidget(this);
