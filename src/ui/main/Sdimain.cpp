@@ -259,7 +259,8 @@ void TSDIAppForm::BuildPages() {
     BuildGlobalPage(globalFields);
     auto* globalLayout = new QVBoxLayout(TabSheet1);
     globalLayout->setContentsMargins(0, 0, 0, 0);
-    globalLayout->addWidget(ScrollingPage(globalFields));  // a small screen scrolls the fields
+    GlobalScroll = ScrollingPage(globalFields);  // a small screen scrolls the fields
+    globalLayout->addWidget(GlobalScroll);
     PageControl1->addTab(TabSheet1, QStringLiteral("Global-Config"));
 
     TabSheet2 = new QWidget;
@@ -452,6 +453,17 @@ void TSDIAppForm::LoadViewButtonGlyph(QToolButton* button, int size, int offset)
 }
 
 // ---- hints ----
+
+void TSDIAppForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (shownOnce_) return;
+    shownOnce_ = true;
+    // The window opens as large as the global page's fields want, where the screen has the room.
+    const QSize wanted = GlobalScroll->widget()->minimumSizeHint();
+    const QSize shown = GlobalScroll->viewport()->size();
+    const QSize missing(std::max(0, wanted.width() - shown.width()), std::max(0, wanted.height() - shown.height()));
+    if (missing.width() > 0 || missing.height() > 0) ResizeWithinScreen(this, size() + missing);
+}
 
 bool TSDIAppForm::event(QEvent* event) {
     if (event->type() == QEvent::StatusTip) {

@@ -27,6 +27,7 @@ class QMenu;
 class QModelIndex;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QStatusBar;
 class QTabWidget;
@@ -181,6 +182,8 @@ private:
     // ---- visual pages ----
     QTabWidget* PageControl1 = nullptr;
     QWidget* TabSheet1 = nullptr;  // "Global-Config"
+    QScrollArea* GlobalScroll = nullptr;  // the global page's fields, scrolled on a small screen
+    bool shownOnce_ = false;
     QWidget* TabSheet2 = nullptr;  // "Services-Config"
     QWidget* TabSheet3 = nullptr;  // "User-Config", under construction
     QWidget* TabSheet4 = nullptr;  // "Printer-Cap", under construction
@@ -231,6 +234,7 @@ private:
 
 protected:
     bool event(QEvent* event) override;  // status tips go to ShowHint
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;  // a local file may be dropped

@@ -28,7 +28,7 @@ void TSDIAppForm::BuildProblemsPanel() {
     connect(Problems, &TProblemsPanel::ShownForProblems, this, [this] {
         if (Problems->isFloating()) return;
         // A few rows of findings, below the pages; the window grows by as much as its screen lets it.
-        const int rows = std::max(110, height() / 4);
+        const int rows = std::max(Problems->minimumSizeHint().height(), height() / 4);
         if (!isMaximized() && !isFullScreen()) ResizeWithinScreen(this, QSize(width(), height() + rows));
         resizeDocks({Problems}, {rows}, Qt::Vertical);
     });
