@@ -11,7 +11,6 @@
 #include <linux/magic.h>
 #include <memory>
 #include <pwd.h>
-#include <sstream>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -19,12 +18,13 @@
 
 #include "FileIo.h"
 #include "ProgramRunner.h"
+#include "SambaConfigFile.h"
 
 namespace vellicor::helper {
 namespace {
 
 // Only smbd by its absolute path: the helper runs as root and takes no program name from anyone.
-constexpr const char* kSmbd = "/usr/sbin/smbd";
+constexpr const char* kSmbd = kInstalledSmbd;
 
 std::string RealFolder(const std::string& folder) {
     char buffer[PATH_MAX];
@@ -180,20 +180,6 @@ bool ParseWaitSeconds(const std::string& text, std::chrono::seconds& wait) {
     if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
     wait = std::chrono::seconds(std::stoul(text));
     return true;
-}
-
-std::string ConfigFileFromBuildInfo(const std::string& buildInfo) {
-    std::istringstream lines(buildInfo);
-    std::string line;
-    while (std::getline(lines, line)) {
-        const size_t key = line.find("CONFIGFILE:");
-        if (key == std::string::npos) continue;
-        const size_t start = line.find_first_not_of(" \t", key + std::strlen("CONFIGFILE:"));
-        if (start == std::string::npos) return {};
-        const size_t end = line.find_last_not_of(" \t\r");
-        return line.substr(start, end - start + 1);
-    }
-    return {};
 }
 
 std::vector<std::string> UsableFolders(const std::vector<std::string>& candidates) {

@@ -6,6 +6,8 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "SambaConfigFile.h"
+
 namespace vellicor::helper {
 
 // The user who asked pkexec to run the helper, from PKEXEC_UID as pkexec sets it: digits only.
@@ -23,8 +25,8 @@ std::string ResolveTarget(const std::string& path, std::string& resolved);
 // --wait SECONDS, how long the helper waits for the target's lock: digits only, at most 999999999.
 bool ParseWaitSeconds(const std::string& text, std::chrono::seconds& wait);
 
-// The CONFIGFILE line of `smbd -b` output; empty when there is none.
-std::string ConfigFileFromBuildInfo(const std::string& buildInfo);
+// The CONFIGFILE line of `smbd -b` output (SambaConfigFile.h, shared with the window).
+using vellicor::ConfigFileFromBuildInfo;
 
 // Of the candidate folders (their links already resolved), the ones a target may lie in: absolute, never
 // "/" (a CONFIGFILE in "/" would otherwise open every file of the system), each once.

@@ -8,6 +8,7 @@
 #include "ProfileFile.h"
 #include "ProfileSyntax.h"
 #include "SambaReading.h"
+#include "ServerDefaults.h"
 #include "ValueText.h"
 
 namespace vellicor {
@@ -68,7 +69,7 @@ ParameterRows::ParameterRows(std::string FileName, std::string Section, const Pa
         if (primary.Deprecated) entry.Marks |= MarkDeprecated;
 
         const std::vector<std::string> names = NamesOf(group);
-        Inherited inherited{primary.Default.value_or(""), ValueSource::Default};
+        Inherited inherited{ServerDefaultText(primary).value_or(""), ValueSource::Default};
         if (!globalSection) {
             const int seen = profile.LastGlobalKeySeenBy(section_, names);
             if (seen >= 0) {

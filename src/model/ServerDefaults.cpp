@@ -12,18 +12,12 @@ namespace vellicor {
 
 namespace {
 
-// testparm reports its own log level as the default of this one; the server's default is 0.
-bool DefaultReportedByTestparmItself(const SambaParameter& parameter) {
-    return NormalKey(parameter.Name) == "loglevel" || NormalKey(parameter.SynonymOf) == "loglevel";
-}
-
 // The default text of a row's key. An inverse synonym's default is its primary's text, in the other
 // sense: such a row is skipped, its group has the primary's row too.
 std::optional<std::string> DefaultTextOf(const TParmEntry& row) {
     const SambaParameter* parameter = SambaParameterOf(row);
-    if (!parameter || !parameter->Default || parameter->Inverse || DefaultReportedByTestparmItself(*parameter))
-        return std::nullopt;
-    return parameter->Default;
+    if (!parameter || parameter->Inverse) return std::nullopt;
+    return ServerDefaultText(*parameter);
 }
 
 struct Defaults {
@@ -68,6 +62,13 @@ const Defaults& Current() {
 }
 
 } // namespace
+
+std::optional<std::string> ServerDefaultText(const SambaParameter& Parameter) {
+    // testparm reports its own log level as the default of this one.
+    const std::string primary = NormalKey(Parameter.Synonym ? Parameter.SynonymOf : Parameter.Name);
+    if (primary == "loglevel") return std::string("0");
+    return Parameter.Default;
+}
 
 const TGlobalSettings& ServerGlobalDefaults() { return Current().globals; }
 const TServiceRecord& ServerServiceDefaults() { return Current().service; }

@@ -9,6 +9,13 @@
 
 namespace vellicor {
 
+struct SambaParameter;
+
+// The default the server uses for a parameter of the catalogue (a synonym's is its primary's): the one
+// testparm reports, except for the log level, where testparm reports its own level (1) and the
+// server's is 0. Every front end that shows a default takes it from here.
+std::optional<std::string> ServerDefaultText(const SambaParameter& Parameter);
+
 const TGlobalSettings& ServerGlobalDefaults();
 const TServiceRecord& ServerServiceDefaults();
 

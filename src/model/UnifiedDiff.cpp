@@ -59,6 +59,17 @@ std::string UnifiedDiff(const std::string& Before, const std::string& After, con
         const char mark = info.type == dtl::SES_ADD ? '+' : info.type == dtl::SES_DELETE ? '-' : ' ';
         script.push_back({mark, &text});
     }
+    // The edit script may interleave a change's removals and additions; diff -u prints the removed
+    // lines of each run of changed lines first. Their order among themselves stays.
+    for (auto run = script.begin(); run != script.end();) {
+        if (run->Mark == ' ') {
+            ++run;
+            continue;
+        }
+        const auto end = std::find_if(run, script.end(), [](const ScriptLine& line) { return line.Mark == ' '; });
+        std::stable_partition(run, end, [](const ScriptLine& line) { return line.Mark == '-'; });
+        run = end;
+    }
 
     std::string out;
     const std::ptrdiff_t size = static_cast<std::ptrdiff_t>(script.size());

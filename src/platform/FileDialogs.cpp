@@ -28,15 +28,17 @@ QString& LastFolder(FileDialogKind kind) {
     return folders[static_cast<int>(kind)];
 }
 
-// "All Files(*.*)|*.*": on this platform every file, with or without a dot.
-const QString kAllFiles = QStringLiteral("All Files(*.*) (*)");
+// Samba's configuration first; then every file, with or without a dot.
+const QStringList kFilters = {QStringLiteral("Samba configuration (*.conf smb.conf*)"),
+                              QStringLiteral("All Files (*)")};
 
 } // namespace
 
-std::optional<QString> RunFileDialog(QWidget* parent, FileDialogKind kind, const QString& title) {
+std::optional<QString> RunFileDialog(QWidget* parent, FileDialogKind kind, const QString& title, const QString& folder) {
     if (Handlers().file) return Handlers().file(kind, title);
     QFileDialog dialog(parent, title);
-    dialog.setNameFilter(kAllFiles);
+    dialog.setObjectName(QStringLiteral("FileDialog"));
+    dialog.setNameFilters(kFilters);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     switch (kind) {
@@ -53,7 +55,8 @@ std::optional<QString> RunFileDialog(QWidget* parent, FileDialogKind kind, const
         dialog.setAcceptMode(QFileDialog::AcceptSave);  // asks before overwriting
         break;
     }
-    if (!LastFolder(kind).isEmpty()) dialog.setDirectory(LastFolder(kind));
+    if (!folder.isEmpty()) dialog.setDirectory(folder);
+    else if (!LastFolder(kind).isEmpty()) dialog.setDirectory(LastFolder(kind));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     const QString chosen = dialog.selectedFiles().first();
     LastFolder(kind) = QFileInfo(chosen).absolutePath();

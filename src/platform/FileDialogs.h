@@ -10,8 +10,10 @@ namespace vellicor {
 
 enum class FileDialogKind { Open, OpenAny, Save };  // OpenAny: the chosen file need not exist
 
-// The chosen path, or nothing when the user cancelled.
-std::optional<QString> RunFileDialog(QWidget* parent, FileDialogKind kind, const QString& title);
+// The chosen path, or nothing when the user cancelled. The dialog starts in folder when one is given,
+// else where its kind's last choice was made; Samba's configuration files are its first filter.
+std::optional<QString> RunFileDialog(QWidget* parent, FileDialogKind kind, const QString& title,
+                                     const QString& folder = QString());
 // True when the user confirmed.
 bool RunPrintDialog(QWidget* parent);
 bool RunPrinterSetupDialog(QWidget* parent);

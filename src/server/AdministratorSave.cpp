@@ -64,6 +64,11 @@ AdministratorSaveResult Interpret(const RunResult& run, const std::string& eleva
     if (run.started && !run.timedOut && run.termSignal == 0) {
         const std::string said = FirstLine(run.err);
         if (run.exitCode == kDismissed) return Outcome(S::Cancelled, "The authentication was cancelled; the file was not saved");
+        // Without a polkit agent in the session nobody can be asked for the password.
+        if (run.exitCode == kNotAuthorized && said.find("No authentication agent") != std::string::npos)
+            return Outcome(S::NotAuthorized,
+                           "No authentication agent is running, so no administrator can be asked for the password and "
+                           "the file was not saved; save it elsewhere with Save as, or run the program with sudo");
         if (run.exitCode == kNotAuthorized)
             return Outcome(S::NotAuthorized, "No administrator rights were granted" + (said.empty() ? "" : ": " + said));
         if (run.exitCode == kHelperRefused && !said.empty()) return Outcome(S::Refused, said);

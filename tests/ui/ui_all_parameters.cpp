@@ -124,7 +124,7 @@ private slots:
                 const char* notes;
             } cases[] = {
                 {"path", "/srv/data", "this section", ""},
-                {"Writeable", "yes", "this section", "synonym of read only"},
+                {"Writeable", "yes", "this section", "inverted synonym of read only (yes here is no there)"},
                 {"case sensitive", "sometimes", "this section", "invalid value, ignored"},
                 {"guest ok", "yes", "[global]", ""},
                 {"browseable", "Yes", "Samba's default", ""},
@@ -161,6 +161,25 @@ private slots:
         QVERIFY(f.form->CurrentDocument().Modified());
     }
 
+    void theLogLevelsDefaultIsTheServersOnTheTableAsOnThePage() {
+        // testparm reports its own level as the default; the server's is 0.
+        Fixture f;
+        f.Open("[global]\n   workgroup = HOME\n[data]\n   path = /srv\n");
+        QCOMPARE(f.Control<QLineEdit>("Edit3")->text(), QString("0"));
+        bool shown = false;
+        WhenModal([&](QWidget* dialog) {
+            auto* advanced = qobject_cast<TAdvGlobalForm*>(dialog);
+            QVERIFY(advanced);
+            const Table t(advanced);
+            QCOMPARE(t.Cell("log level", AllParametersModel::ValueColumn), QString("0"));
+            QCOMPARE(t.Cell("log level", AllParametersModel::SourceColumn), QString("Samba's default"));
+            shown = true;
+            Control<QPushButton>(advanced, "BitBtn2")->click();
+        });
+        f.Control<QPushButton>("Button1")->click();
+        QVERIFY(shown);
+    }
+
     void editsByTypeWriteTheirKeyAndOnlyThatLine() {
         struct Case {
             const char* name;
@@ -194,6 +213,24 @@ private slots:
             });
             QCOMPARE(QString::fromStdString(f.Work()), QString::fromStdString(Replaced(before, c.line, c.after)));
         }
+    }
+
+    // Samba spells a flag's values several ways ("No", "False", "0"); the list offers one word for each.
+    void anEnumerationsListOffersOneWordPerValue() {
+        Fixture f;
+        f.Open("[global]\n   workgroup = HOME\n[data]\n   path = /srv\n   case sensitive = true\n");
+        Modify(f, "data", [](TSectionForm* editor) {
+            const Table t(editor);
+            t.Edit("case sensitive", [](QWidget* widget) {
+                auto* list = qobject_cast<QComboBox*>(widget);
+                QVERIFY(list);
+                QStringList words;
+                for (int i = 0; i < list->count(); ++i) words << list->itemText(i);
+                QCOMPARE(words, QStringList({"No", "Yes", "Auto"}));
+                QCOMPARE(list->currentText(), QString("Yes"));  // the file's "true"
+            });
+            QVERIFY(!t.view->Changed());  // left where it opened: the file's spelling stays
+        }, false);
     }
 
     void fieldsRefuseWhatTheTypeCannotHold() {
@@ -368,6 +405,23 @@ private slots:
             QVERIFY(Control<QPlainTextEdit>(window, "HelpText")->toPlainText().startsWith("read only (share)"));
             window->close();
         }, false);
+    }
+
+    // F1 is the field's help alone: no menu item shares the key, so the keyboard reaches the help.
+    void theF1KeyOnAFieldOfTheGlobalPageOpensItsHelp() {
+        Fixture f;
+        f.Open(Shares);
+        for (QAction* action : f.form->findChildren<QAction*>())
+            QVERIFY2(!action->shortcuts().contains(QKeySequence(Qt::Key_F1)), qPrintable(action->objectName()));
+        f.form->show();
+        QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+        auto* level = f.Control<QLineEdit>("Edit3");
+        level->setFocus();
+        QTest::keyClick(level, Qt::Key_F1);
+        auto* window = f.form->findChild<QDialog*>("ParameterHelpWindow");
+        QVERIFY(window);
+        QVERIFY(Control<QPlainTextEdit>(window, "HelpText")->toPlainText().startsWith("log level (global)"));
+        delete window;
     }
 
     void f1OnTheGlobalPageShowsTheFieldsHelp() {

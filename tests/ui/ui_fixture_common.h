@@ -4,6 +4,8 @@
 // the test until something closes it).
 #include <QApplication>
 #include <QDialog>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QString>
@@ -18,7 +20,9 @@
 #include <vector>
 
 #include "MessageBox.h"
+#include "ParameterCatalogue.h"
 #include "TestFiles.h"
+#include "TestparmOutput.h"
 
 namespace ui_test {
 
@@ -86,6 +90,34 @@ public:
 private:
     std::function<void()> undo_;
 };
+
+// Samba 4.17's catalogue, as its testparm printed it, installed for the scope's life; empty installs
+// none (as without Samba).
+class StoredCatalogue {
+public:
+    explicit StoredCatalogue(bool empty = false) {
+        if (empty) {
+            vellicor::InstallParameters({});
+            return;
+        }
+        const std::string data = std::string(VELLICOR_TEST_DATA) + "/";
+        vellicor::InstallParameters(vellicor::MakeCatalogue("4.17", ReadBytes(data + "testparm-4.17-show-all-parameters.txt"),
+                                                            ReadBytes(data + "testparm-4.17-defaults.txt")));
+    }
+    ~StoredCatalogue() { vellicor::InstallParameters({}); }
+    StoredCatalogue(const StoredCatalogue&) = delete;
+    StoredCatalogue& operator=(const StoredCatalogue&) = delete;
+};
+
+// What a monospace font is for: every character as wide as every other (fontconfig's "monospace" need
+// not report itself as fixed pitch).
+inline bool AllCharactersSameWidth(const QFont& font) {
+    const QFontMetricsF metrics(font);
+    const qreal width = metrics.horizontalAdvance(QLatin1Char('m'));
+    for (const QChar c : QStringLiteral("iIlW.0 [=#]|~_"))
+        if (!qFuzzyCompare(metrics.horizontalAdvance(c), width)) return false;
+    return width > 0;
+}
 
 struct AskedBox {
     QString caption, text;

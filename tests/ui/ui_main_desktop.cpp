@@ -2,6 +2,7 @@
 // and a file dropped on the window.
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QPlainTextEdit>
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -84,7 +85,6 @@ private slots:
         QTest::newRow("Save as") << "Saveas" << QKeySequence("Ctrl+Shift+S");
         QTest::newRow("Exit, the desktop's key") << "ExitItem" << QKeySequence("Ctrl+Q");
         QTest::newRow("Exit, the program's own key") << "ExitItem" << QKeySequence("Alt+X");
-        QTest::newRow("About") << "About1" << QKeySequence("F1");
     }
     void theUsualShortcutsAreOnTheActions() {
         QFETCH(QString, action);
@@ -225,6 +225,40 @@ private slots:
         dropOnce();
         QTRY_COMPARE(vellicor::SourceFile, path);
         QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QString("OFFICE"));
+    }
+
+    // On a text field (the working copy's raw text too) the file opens as on the window; nothing is typed.
+    void aFileDroppedOnAFieldOpensAndTypesNothing_data() {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("Log-File") << "Edit5";
+        QTest::newRow("Workgroup") << "Edit1";
+        QTest::newRow("raw text") << "Memo1";
+    }
+    void aFileDroppedOnAFieldOpensAndTypesNothing() {
+        QFETCH(QString, field);
+        Fixture f;
+        const std::string first = f.Path("first.conf");
+        f.OpenText("first.conf", "[global]\n   workgroup = FIRST\n");
+        const std::string path = f.Path("dropped.conf");
+        WriteBytes(path, kConf);
+        const std::unique_ptr<QMimeData> file(FileDrop({QString::fromStdString(path)}));
+        file->setText(QUrl::fromLocalFile(QString::fromStdString(path)).toString());  // as file managers offer it
+        auto* target = f.form->findChild<QWidget*>(field);
+        QVERIFY(target);
+        if (auto* editor = qobject_cast<QPlainTextEdit*>(target)) target = editor->viewport();
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, file.get(), Qt::LeftButton, Qt::NoModifier);
+        enter.ignore();
+        QApplication::sendEvent(target, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, file.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        QVERIFY(!f.form->CurrentDocument().Modified());  // the file opened untouched: no question
+        QTRY_COMPARE(vellicor::SourceFile, path);
+        QVERIFY(f.asked.empty());
+        QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QString("OFFICE"));
+        QVERIFY(!f.Control<QLineEdit>("Edit5")->text().contains("file:"));
+        QVERIFY(!f.form->CurrentDocument().Modified());
+        QCOMPARE(ReadBytes(first), std::string("[global]\n   workgroup = FIRST\n"));
     }
 
     void aDropOfAnythingButOneFileIsRefused_data() {

@@ -8,8 +8,11 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QStandardPaths>
 
+#include "SambaConfigFile.h"
 #include "ui_main_fixture.h"
 
 using namespace main_test;
@@ -197,7 +200,8 @@ private slots:
         QCOMPARE(ReadBytes(f.Path("c.conf")), kConf);
     }
 
-    void newKeepsServerPathsAndLoadPrinters() {
+    void newKeepsServerPathsButNotTheFilesValues() {
+        // Without Samba's catalogue the built-in default of "load printers" is no.
         Fixture f;
         WriteBytes(f.Path("users.map"), "root = admin\n");
         f.OpenText("smb.conf", "[global]\n   username map = " + f.Path("users.map") + "\n   load printers = yes\n");
@@ -205,8 +209,36 @@ private slots:
         QVERIFY(f.Control<QCheckBox>("CheckBox1")->isChecked());
         f.Control<QAction>("NewItem")->trigger();
         QCOMPARE(vellicor::ServerUserMapFile, f.Path("users.map"));
-        QVERIFY(f.Control<QCheckBox>("CheckBox1")->isChecked());
+        QVERIFY(!f.Control<QCheckBox>("CheckBox1")->isChecked());
         QVERIFY(f.Control<QLineEdit>("Edit6")->text().isEmpty());
+    }
+
+    void newShowsSambasDefaultsAndSavesNothingUntouched_data() {
+        QTest::addColumn<bool>("withCatalogue");
+        QTest::addColumn<bool>("loadPrinters");
+        QTest::addColumn<QString>("guestAccount");
+        QTest::newRow("Samba 4.17") << true << true << "nobody";
+        QTest::newRow("no Samba") << false << false << "";
+    }
+    void newShowsSambasDefaultsAndSavesNothingUntouched() {
+        QFETCH(bool, withCatalogue);
+        QFETCH(bool, loadPrinters);
+        QFETCH(QString, guestAccount);
+        const ui_test::StoredCatalogue catalogue(!withCatalogue);
+        Fixture f;
+        // A file whose values differ from every default first, so nothing of it may stay on the page.
+        f.OpenText("old.conf", "[global]\n   load printers = " + std::string(loadPrinters ? "no" : "yes") +
+                                   "\n   guest account = someone\n   log level = 4\n");
+        f.Control<QAction>("NewItem")->trigger();
+        QCOMPARE(f.Control<QCheckBox>("CheckBox1")->isChecked(), loadPrinters);
+        QCOMPARE(f.Control<QLineEdit>("Edit2")->text(), guestAccount);
+        QCOMPARE(f.Control<QLineEdit>("Edit3")->text(), QString("0"));
+        QVERIFY(!f.form->CurrentDocument().Modified());
+
+        const std::string saved = f.Path("new.conf");
+        f.SaveAs(saved);
+        QVERIFY(f.Errors().empty());
+        QCOMPARE(ReadBytes(saved), std::string("[global]\n"));
     }
 
     void newOnTheServicesPageShowsTheGlobalPageKeepingTheEditMenu() {
@@ -249,17 +281,63 @@ private slots:
         QCOMPARE(ReadBytes(source), std::string(kConf));
     }
 
+    // Open and Save as start in the current file's folder (a new document: Samba's), with Samba's
+    // configuration files as the first filter.
+    void theFileDialogsStartAtTheFileWithSambasFilter() {
+        Fixture f;
+        const std::string source = f.OpenText("smb.conf", kConf);
+        const QString folder = QFileInfo(QString::fromStdString(source)).absolutePath();
+        const bool haveSamba = QFileInfo(QStringLiteral("/etc/samba")).isDir();
+        const struct {
+            const char* item;
+            bool untitled;
+            QString folder;
+        } cases[] = {{"OpenItem", false, folder}, {"Saveas", false, folder}, {"Saveas", true, "/etc/samba"}};
+        for (const auto& c : cases) {
+            if (c.untitled) {
+                f.Control<QAction>("NewItem")->trigger();
+                if (!haveSamba) continue;
+            }
+            vellicor::SetDialogHandlers({});  // the real dialog, closed below
+            QString started;
+            QStringList filters;
+            WhenModal([&](QWidget* dialog) {
+                if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
+                    started = files->directory().absolutePath();
+                    filters = files->nameFilters();
+                }
+                static_cast<QDialog*>(dialog)->reject();
+            });
+            f.Control<QAction>(c.item)->trigger();
+            QCOMPARE(started, c.folder);
+            QVERIFY2(!filters.isEmpty() && filters[0].contains("*.conf") && filters[0].contains("smb.conf*"),
+                     qPrintable(filters.join(", ")));
+        }
+        if (!haveSamba) QSKIP("no /etc/samba here: the new document's folder is not checked");
+    }
+
+    void openSambasConfigurationOpensTheFileSmbdReads() {
+        Fixture f;
+        const std::string file = vellicor::SambaConfigurationFile();
+        QVERIFY(!file.empty() && file.front() == '/');
+        if (!QFileInfo::exists(QString::fromStdString(file))) QSKIP("the installed Samba's configuration file is not there");
+        f.Control<QAction>("OpenSambaItem")->trigger();
+        QVERIFY2(f.Errors().empty(), f.Errors().empty() ? "" : qPrintable(f.Errors()[0]));
+        QCOMPARE(vellicor::SourceFile, file);
+        QVERIFY(!f.form->DocumentUntitled());
+    }
+
     void failingOpenShowsTheErrorAndKeepsThePage() {
         Fixture f;
         f.OpenText("good.conf", kConf);
         f.asked.clear();
         f.OpenFile(f.Path("missing.conf"));
         QCOMPARE(f.Errors().size(), size_t(1));
-        QCOMPARE(f.Errors()[0], QString("File not found"));
+        QCOMPARE(f.Errors()[0], QString::fromStdString("File not found: " + f.Path("missing.conf")));
         QCOMPARE(f.asked[0].caption, QString("Vellicor"));
-        // The rest of Open did not run: the page keeps the first file, the status its loading text.
+        // The rest of Open did not run: the page keeps the first file; the status no longer says it loads.
         QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QString("OFFICE"));
-        QCOMPARE(f.Control<QStatusBar>("StatusBar")->currentMessage(), QString("Loading Config...please wait..."));
+        QVERIFY(!f.Control<QStatusBar>("StatusBar")->currentMessage().contains("Loading"));
         QVERIFY(!Exists(f.Path("missing.conf")));
     }
 

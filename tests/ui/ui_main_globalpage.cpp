@@ -153,6 +153,38 @@ private slots:
         QCOMPARE(QString::fromStdString(ReadBytes(path)), QString::fromStdString(Conf(expected)));
     }
 
+    void debugLevelWithClassesIsKept_data() {
+        QTest::addColumn<bool>("withCatalogue");
+        QTest::newRow("Samba 4.17") << true;
+        QTest::newRow("no Samba") << false;
+    }
+    void debugLevelWithClassesIsKept() {
+        // The field shows the first number; the levels of the classes are the value's too.
+        QFETCH(bool, withCatalogue);
+        const ui_test::StoredCatalogue catalogue(!withCatalogue);
+        Fixture f;
+        f.form->show();
+        const std::string line = "   log level = 3 auth:5 passdb:10\n";
+        const std::string path = f.OpenText("smb.conf", Conf("   workgroup = W\n" + line));
+        auto* level = f.Control<QLineEdit>("Edit3");
+        QCOMPARE(level->text(), QString("3"));
+        QVERIFY(level->isReadOnly());
+        QVERIFY(level->toolTip().contains("3 auth:5 passdb:10"));
+        QTest::mouseClick(f.Control<TUpDown>("UpDown1")->UpButton, Qt::LeftButton);
+        QTest::keyClick(level, Qt::Key_Up);
+        QCOMPARE(level->text(), QString("3"));
+        f.Control<QLineEdit>("Edit1")->setText("OTHER");
+        f.Control<QAction>("SaveItem")->trigger();
+        QCOMPARE(QString::fromStdString(ReadBytes(path)), QString::fromStdString(Conf("   workgroup = OTHER\n" + line)));
+
+        // A plain level in the next file is editable again.
+        f.OpenText("plain.conf", Conf("   log level = 3\n"));
+        QVERIFY(!level->isReadOnly());
+        QVERIFY(level->toolTip().isEmpty());
+        QTest::mouseClick(f.Control<TUpDown>("UpDown1")->UpButton, Qt::LeftButton);
+        QCOMPARE(level->text(), QString("4"));
+    }
+
     void debugLevelTypingAndUpDown() {
         Fixture f;
         f.form->show();

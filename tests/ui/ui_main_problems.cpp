@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -19,16 +20,7 @@ using namespace main_test;
 
 namespace {
 
-// Samba 4.17's catalogue, as its testparm printed it, for the findings of parameters.
-class StoredCatalogue {
-public:
-    StoredCatalogue() {
-        const std::string data = std::string(VELLICOR_TEST_DATA) + "/";
-        vellicor::InstallParameters(vellicor::MakeCatalogue("4.17", ReadBytes(data + "testparm-4.17-show-all-parameters.txt"),
-                                                            ReadBytes(data + "testparm-4.17-defaults.txt")));
-    }
-    ~StoredCatalogue() { vellicor::InstallParameters(vellicor::ParameterCatalogue()); }
-};
+using ui_test::StoredCatalogue;  // the findings of parameters need Samba's catalogue
 
 const std::string kConf =
     "[global]\n"                  // 1
@@ -73,6 +65,28 @@ void Select(QTreeWidget* list, int line) {
             return;
         }
     QFAIL(qPrintable(QStringLiteral("no finding on line %1").arg(line)));
+}
+
+// What the question before a move to [global] showed.
+struct MoveQuestion {
+    QString question, diff;
+    bool cancelIsDefault = false;
+};
+
+// Answers the next question before a move to [global]: its move button, or Cancel.
+std::shared_ptr<MoveQuestion> AnswerMove(bool move) {
+    auto asked = std::make_shared<MoveQuestion>();
+    ui_test::WhenModalIs([](QWidget* modal) { return modal->objectName() == "ReviewDialog" && modal->isVisible(); },
+                         [asked, move](QWidget* dialog) {
+                             if (auto* label = dialog->findChild<QLabel*>("ReviewQuestion")) asked->question = label->text();
+                             if (auto* view = dialog->findChild<QPlainTextEdit*>("DiffView1")) asked->diff = view->toPlainText();
+                             auto* cancel = dialog->findChild<QPushButton*>("CancelButton");
+                             asked->cancelIsDefault = cancel && cancel->isDefault();
+                             auto* button = dialog->findChild<QPushButton*>(move ? "AcceptButton" : "CancelButton");
+                             if (button) button->click();
+                             else static_cast<QDialog*>(dialog)->reject();
+                         });
+    return asked;
 }
 
 } // namespace
@@ -187,7 +201,9 @@ private slots:
         f.Control<QLineEdit>("Edit2")->setText("visitor");  // typed on the global page, not yet saved
         auto* list = f.Control<QTreeWidget>("ProblemsList");
         Select(list, 7);
+        const auto asked = AnswerMove(true);
         QTest::mouseClick(f.Control<QPushButton>("FixButton"), Qt::LeftButton);
+        QVERIFY(!asked->question.isEmpty());
         QVERIFY(f.Errors().empty());
         QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QStringLiteral("HOME"));
         QCOMPARE(f.Control<QLineEdit>("Edit2")->text(), QStringLiteral("visitor"));
@@ -195,6 +211,30 @@ private slots:
         QCOMPARE(copy.ReadString("global", "workgroup", "?"), std::string("HOME"));
         QCOMPARE(copy.ReadString("data", "workgroup", "absent"), std::string("absent"));
         QCOMPARE(copy.ReadString("global", "guest account", "?"), std::string("visitor"));
+    }
+
+    // The move makes a share's line the whole server's: it asks first, saying so, with the change shown.
+    void movingToGlobalAsksFirstAndCancelChangesNothing() {
+        StoredCatalogue catalogue;
+        Fixture f;
+        TProblemsPanel* panel = PanelOf(f);
+        QVERIFY(panel);
+        f.OpenText("smb.conf", kConf);
+        QTRY_VERIFY(!panel->Checking());
+        const std::string work = f.form->CurrentDocument().WorkFile();
+        const std::string before = ReadBytes(work);
+        Select(f.Control<QTreeWidget>("ProblemsList"), 7);
+        const auto asked = AnswerMove(false);
+        QTest::mouseClick(f.Control<QPushButton>("FixButton"), Qt::LeftButton);
+        QVERIFY2(asked->question.contains("\"workgroup = HOME\" from [data] to [global]") &&
+                     asked->question.contains("every share"),
+                 qPrintable(asked->question));
+        QVERIFY2(asked->diff.contains("\n-   workgroup = HOME") && asked->diff.contains("\n+   workgroup = HOME"),
+                 qPrintable(asked->diff));
+        QVERIFY(asked->cancelIsDefault);
+        QCOMPARE(ReadBytes(work), before);
+        QVERIFY(!f.form->CurrentDocument().Modified());
+        QVERIFY(f.Errors().empty());
     }
 
     void aFixOnAChangedCopyChangesNothingAndSaysSo() {

@@ -9,11 +9,14 @@
 #include <QAbstractItemModel>
 #include <QTabWidget>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextLayout>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sys/stat.h>
 
+#include "LogFollower.h"
 #include "ParameterCatalogue.h"
 #include "RawEditor.h"
 #include "RawHighlighter.h"
@@ -57,20 +60,7 @@ void Append(const std::string& path, const std::string& bytes) {
     out << bytes;
 }
 
-// The installed Samba's catalogue from the stored testparm output, for the scope's life.
-class StoredCatalogue {
-public:
-    explicit StoredCatalogue(bool empty = false) {
-        if (empty) {
-            vellicor::InstallParameters({});
-            return;
-        }
-        const std::string list = ReadBytes(VELLICOR_TEST_DATA "/testparm-4.17-show-all-parameters.txt");
-        const std::string defaults = ReadBytes(VELLICOR_TEST_DATA "/testparm-4.17-defaults.txt");
-        vellicor::InstallParameters(vellicor::MakeCatalogue("4.17", list, defaults));
-    }
-    ~StoredCatalogue() { vellicor::InstallParameters({}); }
-};
+using ui_test::StoredCatalogue;
 
 // The format the highlighter gave the character at column of the block.
 QTextCharFormat FormatAt(const QTextBlock& block, int column) {
@@ -336,11 +326,41 @@ private slots:
 
     void theEditorIsMonospacedUnwrappedAndNumbered() {
         RawEditor editor;
-        QVERIFY(QFontInfo(editor.font()).fixedPitch());
+        QVERIFY(ui_test::AllCharactersSameWidth(editor.font()));
         QCOMPARE(editor.lineWrapMode(), QPlainTextEdit::NoWrap);
         editor.ShowBytes(std::string(1200, '\n'));
         QVERIFY(editor.LineNumberWidth() > editor.fontMetrics().horizontalAdvance("1200"));
         QCOMPARE(editor.findChild<QWidget*>("LineNumbers")->width(), editor.LineNumberWidth());
+    }
+
+    // Each part's colour is readable on the editor's base, a dark palette's as a light one's
+    // (a contrast of at least 4.5 to 1).
+    void theColoursFollowThePalette_data() {
+        QTest::addColumn<QColor>("base");
+        QTest::addColumn<QColor>("text");
+        QTest::newRow("light") << QColor(Qt::white) << QColor(Qt::black);
+        QTest::newRow("dark") << QColor(0x1e, 0x1e, 0x1e) << QColor(0xe8, 0xe8, 0xe8);
+    }
+    void theColoursFollowThePalette() {
+        QFETCH(QColor, base);
+        QFETCH(QColor, text);
+        RawEditor editor;
+        QPalette palette = editor.palette();
+        palette.setColor(QPalette::Base, base);
+        palette.setColor(QPalette::Text, text);
+        editor.setPalette(palette);
+        const auto luminance = [](const QColor& c) {
+            const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+        };
+        using P = RawHighlighter::Part;
+        for (const P part : {P::Header, P::Key, P::Value, P::Comment, P::Continuation, P::Unknown}) {
+            const QTextCharFormat format = editor.Highlighter()->FormatOf(part);
+            const QColor ground = format.hasProperty(QTextFormat::BackgroundBrush) ? format.background().color() : base;
+            const double a = luminance(format.foreground().color()), b = luminance(ground);
+            const double contrast = (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+            QVERIFY2(contrast >= 4.5, qPrintable(QString("part %1: contrast %2").arg(int(part)).arg(contrast)));
+        }
     }
 
     void theHighlighterColoursEachPart_data() {
@@ -408,6 +428,12 @@ private slots:
 
     // ---- the server's pages ----
 
+    void theLogAndTheServerPagesAreMonospaced() {
+        Fixture f;
+        for (const char* memo : {"Memo2", "Memo3", "Memo4"})
+            QVERIFY2(ui_test::AllCharactersSameWidth(f.Control<QPlainTextEdit>(memo)->font()), memo);
+    }
+
     void theServerPagesAreReadOnlyAndSaySo() {
         Fixture f;
         WriteBytes(f.Path("users.map"), "root = admin\n");
@@ -447,6 +473,47 @@ private slots:
         Append(log, "unseen\n");
         QTest::qWait(2 * 1000);
         QCOMPARE(view->toPlainText(), QString("a new log, longer than the old one"));
+    }
+
+    void aMarkedSearchOutlivesTheLogsTruncationAndRotation() {
+        // Each round the followed log is cut short or replaced while the search has matches marked.
+        Fixture f;
+        const std::string log = f.Path("log.smbd");
+        const auto lines = [](int count, const std::string& word) {
+            std::string text;
+            for (int i = 0; i < count; ++i) text += "line " + std::to_string(i) + " " + word + "\n";
+            return text;
+        };
+        WriteBytes(log, lines(40, "error"));
+        f.OpenText("smb.conf", "[global]\n   log file = " + log + "\n");
+        auto* bar = f.form->findChild<TextSearchBar*>();
+        auto* follower = f.form->findChild<LogFollower*>();
+        QVERIFY(bar && follower);
+        f.Control<QCheckBox>("FollowLog")->setChecked(true);
+        f.Control<QLineEdit>("LogSearch")->setText("error");
+        QCOMPARE(bar->MarkedCount(), 40);
+        // The marks hold cursors of the document: set inside its change, they break its bookkeeping
+        // of cursors (memory is read after it is freed). Inside every change they stay as they were.
+        auto* view = f.Control<QPlainTextEdit>("Memo4");
+        qsizetype marksBefore = view->extraSelections().size();
+        int marksSetInsideAChange = 0;
+        connect(view->document(), &QTextDocument::contentsChange, view, [&] {
+            if (view->extraSelections().size() != marksBefore) ++marksSetInsideAChange;
+        });
+        for (int round = 0; round < 30; ++round) {
+            marksBefore = view->extraSelections().size();
+            const int count = 5 + round % 7;
+            if (round % 2 == 0) {
+                WriteBytes(log, lines(count, "error"));  // truncated in place
+            } else {
+                QCOMPARE(std::rename(log.c_str(), (log + ".1").c_str()), 0);  // rotated
+                WriteBytes(log, lines(count, "error"));
+            }
+            follower->Poll();
+            QTRY_COMPARE_WITH_TIMEOUT(bar->MarkedCount(), count, 2000);
+            QCOMPARE(f.Control<QLabel>("LogFound")->text(), QString("%1 matches").arg(count));
+        }
+        QCOMPARE(marksSetInsideAChange, 0);
     }
 
     void searchFindsMatchesGoingRound() {

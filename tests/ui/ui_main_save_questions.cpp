@@ -266,7 +266,7 @@ private slots:
             auto* view = review->findChild<QPlainTextEdit*>("DiffView1");
             text = view->toPlainText();
             readOnly = view->isReadOnly();
-            fixed = QFontInfo(view->font()).fixedPitch();
+            fixed = ui_test::AllCharactersSameWidth(view->font());
             added = BackgroundOf(view, "+ ");
             removed = BackgroundOf(view, "- ");
             context = BackgroundOf(view, " [data]");
@@ -282,6 +282,26 @@ private slots:
         QVERIFY2(added.isValid() && removed.isValid() && added != removed, "added and removed lines are coloured apart");
         QVERIFY2(context != added && context != removed, "context lines keep the plain background");
         QCOMPARE(ReadBytes(source), kGood);  // reviewing writes nothing
+    }
+
+    // Text typed in the raw view is part of what Save writes, so the review shows it.
+    void theReviewShowsTextTypedInTheRawView() {
+        Fixture f;
+        const std::string source = f.OpenText("smb.conf", kGood);
+        f.Control<QAction>("RohKonfiguration")->trigger();
+        auto* raw = f.Control<QPlainTextEdit>("Memo1");
+        raw->setFocus();
+        raw->moveCursor(QTextCursor::End);
+        QTest::keyClick(raw, Qt::Key_Return);
+        QTest::keyClicks(raw, "   comment = typed");
+        QString text;
+        const auto shown = AnswerDialog("ReviewDialog", "CloseButton", [&](QDialog* review) { text = TextOf(review, "DiffView1"); });
+        f.Control<QAction>("ReviewItem")->trigger();
+        QVERIFY(*shown);
+        QVERIFY2(text.contains("\n+   comment = typed"), qPrintable(text));
+        QCOMPARE(ReadBytes(source), kGood);  // reviewing writes nothing
+        f.Control<QAction>("SaveItem")->trigger();
+        QCOMPARE(ReadBytes(source), kGood + "   comment = typed\n");
     }
 
     // A new document has no file on disk: the review compares with nothing and says so.

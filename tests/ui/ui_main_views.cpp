@@ -1,17 +1,25 @@
 // The raw view and the log view: the switch, what each text page loads, and how the Edit menu and
 // the print controls follow the view and the page.
 #include <QAction>
+#include <QCheckBox>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QRegularExpression>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <thread>
 #include <unistd.h>
 
+#include "LogFollower.h"
 #include "TextFileView.h"
 #include "ui_main_fixture.h"
 
@@ -90,8 +98,10 @@ private slots:
             {"raw view", [&] { rawItem->trigger(); }, true, {true, false, true}},
             {"back on the services page", [&] { visualItem->trigger(); }, false, {false, true, true}},
             {"log page", [&] { visual->setCurrentIndex(logPage); }, false, {true, true, false}},
-            {"raw view from the log page", [&] { visualItem->trigger(); }, true, {true, false, false}},
-            {"back on the log page", [&] { rawItem->trigger(); }, false, {true, true, false}},
+            {"the ticked visual item keeps the view", [&] { visualItem->trigger(); }, false, {true, true, false}},
+            {"raw view from the log page", [&] { rawItem->trigger(); }, true, {true, false, false}},
+            {"the ticked raw item keeps the view", [&] { rawItem->trigger(); }, true, {true, false, false}},
+            {"back on the log page", [&] { visualItem->trigger(); }, false, {true, true, false}},
             {"global page", [&] { visual->setCurrentWidget(f.Control<QWidget>("TabSheet1")); }, false,
              {false, true, false}},
         };
@@ -159,13 +169,13 @@ private slots:
         f.Control<QAction>("VisuelleConfiguration")->trigger();
         f.Control<QAction>("SaveItem")->trigger();
         QVERIFY(ReadBytes(vellicor::SourceFile).find("\n# typed\n") != std::string::npos);
-        f.Control<QAction>("VisuelleConfiguration")->trigger();
+        f.Control<QAction>("RohKonfiguration")->trigger();
         QVERIFY(memo->toPlainText().endsWith("\n# typed"));
 
         // A server file that went away hides its page.
         ::unlink(f.Path("printcap").c_str());
         f.Control<QAction>("VisuelleConfiguration")->trigger();
-        f.Control<QAction>("VisuelleConfiguration")->trigger();
+        f.Control<QAction>("RohKonfiguration")->trigger();
         QVERIFY(!f.Control<QTabWidget>("PageControl2")->isTabVisible(2));
         QVERIFY(f.Control<QTabWidget>("PageControl2")->isTabVisible(1));
     }
@@ -192,6 +202,104 @@ private slots:
         f.OpenText("other.conf", "[global]\n   workgroup = W\n");  // no log file named at all
         QVERIFY(!LogPageShown(f));
         QVERIFY(f.Errors().empty());
+    }
+
+    // The names come from the configuration file: a link at the end of one is not followed, here to a
+    // file the log and raw pages must not show.
+    void aServerFileNameShowsOnlyARegularFileItself() {
+        Fixture f;
+        const std::string secret = f.Path("secret");
+        WriteBytes(secret, "root:$6$hidden\n");
+        const std::string link = f.Path("log.smbd");
+        QCOMPARE(::symlink(secret.c_str(), link.c_str()), 0);
+        f.OpenText("smb.conf", "[global]\n   log file = " + link + "\n   username map = " + link + "\n");
+        QVERIFY(!LogPageShown(f));
+        f.Control<QAction>("RohKonfiguration")->trigger();
+        QVERIFY(!f.Control<QTabWidget>("PageControl2")->isTabVisible(1));
+        for (const char* memo : {"Memo2", "Memo4"}) QVERIFY(!f.Control<QPlainTextEdit>(memo)->toPlainText().contains("root:"));
+        QVERIFY(f.Errors().empty());
+    }
+
+    // A followed log that becomes a link or a named pipe is neither shown nor waited on.
+    void aFollowedLogReplacedByALinkOrAPipeIsNotRead_data() {
+        QTest::addColumn<bool>("pipe");
+        QTest::newRow("symbolic link") << false;
+        QTest::newRow("named pipe") << true;
+    }
+    void aFollowedLogReplacedByALinkOrAPipeIsNotRead() {
+        QFETCH(bool, pipe);
+        Fixture f;
+        const std::string log = f.Path("log.smbd");
+        WriteBytes(log, "first\n");
+        f.OpenText("smb.conf", "[global]\n   log file = " + log + "\n");
+        f.Control<QCheckBox>("FollowLog")->setChecked(true);
+        auto* follower = f.form->findChild<LogFollower*>();
+        QVERIFY(follower);
+        const std::string secret = f.Path("secret");
+        WriteBytes(secret, "root:$6$hidden\n");
+        QCOMPARE(::unlink(log.c_str()), 0);
+        QCOMPARE(pipe ? ::mkfifo(log.c_str(), 0600) : ::symlink(secret.c_str(), log.c_str()), 0);
+        // Should a read wait on the pipe, a writer that comes and goes after a while ends the wait.
+        std::atomic<bool> done = false;
+        std::thread releaser([&] {
+            for (int i = 0; i < 300 && !done; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                if (!pipe) continue;
+                const int writer = ::open(log.c_str(), O_WRONLY | O_NONBLOCK);  // only while someone reads
+                if (writer >= 0) {
+                    ::close(writer);
+                    return;
+                }
+            }
+        });
+        QElapsedTimer clock;
+        clock.start();
+        follower->Poll();
+        const qint64 waited = clock.elapsed();
+        done = true;
+        releaser.join();
+        QVERIFY2(waited < 1000, qPrintable(QString("the poll took %1 ms").arg(waited)));
+        QCOMPARE(f.Control<QPlainTextEdit>("Memo4")->toPlainText(), QString("first"));
+    }
+
+    // Run as root for a user (sudo, pkexec), the window shows only what that user may read.
+    void aServerFileIsShownOnlyWhenTheStartingUserMayReadIt() {
+        if (::geteuid() != 0) QSKIP("acting for another user needs root");
+        const QByteArray sudo = qgetenv("SUDO_UID"), pkexec = qgetenv("PKEXEC_UID");
+        const bool hadSudo = qEnvironmentVariableIsSet("SUDO_UID"), hadPkexec = qEnvironmentVariableIsSet("PKEXEC_UID");
+        const ScopeGuard restore([&] {
+            if (hadSudo) qputenv("SUDO_UID", sudo);
+            else qunsetenv("SUDO_UID");
+            if (hadPkexec) qputenv("PKEXEC_UID", pkexec);
+            else qunsetenv("PKEXEC_UID");
+        });
+        qunsetenv("PKEXEC_UID");
+        qputenv("SUDO_UID", "65534");
+        Fixture f;
+        const std::string log = f.Path("log.smbd");
+        WriteBytes(log, "private\n");
+        QCOMPARE(::chmod(log.c_str(), 0600), 0);
+        f.OpenText("smb.conf", "[global]\n   log file = " + log + "\n");
+        QVERIFY(!f.Control<QPlainTextEdit>("Memo4")->toPlainText().contains("private"));
+        QCOMPARE(f.Errors().size(), size_t(1));
+        QCOMPARE(f.Errors()[0], QString("File access denied"));
+        QCOMPARE(::chmod(log.c_str(), 0644), 0);
+        f.OpenText("smb.conf", "[global]\n   log file = " + log + "\n");
+        QCOMPARE(f.Control<QPlainTextEdit>("Memo4")->toPlainText(), QString("private"));
+    }
+
+    void theArrowKeysNeverReachTheHiddenLogPage() {
+        Fixture f;
+        f.OpenText("smb.conf", "[global]\n   log file = " + f.Path("absent.log") + "\n");
+        f.form->show();
+        QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+        auto* pages = f.Control<QTabWidget>("PageControl1");
+        pages->setCurrentWidget(f.Control<QWidget>("TabSheet2"));
+        QTabBar* tabs = pages->tabBar();
+        tabs->setFocus();
+        for (int press = 0; press < 4; ++press) QTest::keyClick(tabs, Qt::Key_Right);
+        QVERIFY(pages->currentWidget() != f.Control<QWidget>("TabSheet5"));
+        QCOMPARE(pages->currentWidget(), f.Control<QWidget>("TabSheet2"));
     }
 
     void bigLogIsShownFromItsEnd() {

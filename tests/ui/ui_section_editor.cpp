@@ -186,6 +186,44 @@ private slots:
         QCOMPARE(Control<QCheckBox>(&editor, "CheckBox416")->layoutDirection(), Qt::RightToLeft);  // caption on the left
     }
 
+    // With Samba 4.17 installed, the fields of parameters it dropped show the file's value, disabled,
+    // say why, and are never written; the others stay editable. Without Samba every field is editable.
+    void fieldsThisSambaDoesNotKnowAreShownAndNeverWritten_data() {
+        QTest::addColumn<bool>("withCatalogue");
+        QTest::newRow("Samba 4.17") << true;
+        QTest::newRow("no Samba") << false;
+    }
+    void fieldsThisSambaDoesNotKnowAreShownAndNeverWritten() {
+        QFETCH(bool, withCatalogue);
+        const ui_test::StoredCatalogue catalogue(!withCatalogue);
+        const char* const dropped[] = {"Edit4",       "CheckBox2",   "Edit102",     "CheckBox102",
+                                       "Edit308",     "CheckBox404", "CheckBox408", "CheckBox415",
+                                       "CheckBox416", "CheckBox414", "CheckBox419"};
+        const char* const known[] = {"Edit2", "Edit3", "CheckBox3", "CheckBox4", "Edit101", "CheckBox409"};
+        Fixture f;
+        f.Open("[global]\n   workgroup = WORK\n[share]\n   path = /srv\n   only user = yes\n   username = alice\n");
+        const std::string before = f.Work();
+        Modify(f, "share", [&](TSectionForm* editor) {
+            for (const char* name : dropped) {
+                auto* control = Control<QWidget>(editor, name);
+                QCOMPARE(control->isEnabled(), !withCatalogue);
+                QCOMPARE(control->toolTip(), withCatalogue ? QString("not known to Samba 4.17; Samba ignores it") : QString());
+            }
+            QCOMPARE(Control<QToolButton>(editor, "SpeedButton2")->isEnabled(), !withCatalogue);  // Username's button
+            for (const char* name : known) QVERIFY2(Control<QWidget>(editor, name)->isEnabled(), name);
+            // What the file holds is shown.
+            QVERIFY(Control<QCheckBox>(editor, "CheckBox2")->isChecked());
+            QCOMPARE(Control<QLineEdit>(editor, "Edit4")->text(), QString("alice"));
+            // A program's change to a disabled control is not the user's: nothing of it is written.
+            if (withCatalogue) {
+                Control<QCheckBox>(editor, "CheckBox2")->setChecked(false);
+                Control<QCheckBox>(editor, "CheckBox419")->setChecked(false);
+                Control<QLineEdit>(editor, "Edit308")->setText("(*.html *.htm)");
+            }
+        });
+        QCOMPARE(f.Work(), before);
+    }
+
     void untouchedOkLeavesTheFileByteForByte() {
         const std::string odd =
             "[global]\n   workgroup = WORK\n   public = yes\n\n"

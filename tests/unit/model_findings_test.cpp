@@ -8,6 +8,7 @@
 
 #include "ConfigurationFindings.h"
 #include "Error.h"
+#include "FindingFixPreview.h"
 #include "TestparmOutput.h"
 #include "model_TestFiles.h"
 
@@ -203,6 +204,9 @@ TEST_P(FixTest, ChangesOnlyItsLines) {
     std::vector<Finding> findings = FindingsOf(c.before, Samba417());
     const auto found = std::find_if(findings.begin(), findings.end(), [&](const Finding& f) { return f.Line == c.line; });
     ASSERT_NE(found, findings.end()) << Describe(findings);
+    // What the fix would make of the file, worked out first, is what it makes of it; the file stays.
+    EXPECT_EQ(BytesAfterFix(c.before, *found), c.after);
+    EXPECT_EQ(testfiles::ReadBytes(file), c.before);
     ApplyFindingFix(file, *found);
     const std::string after = testfiles::ReadBytes(file);
     EXPECT_EQ(after, c.after);

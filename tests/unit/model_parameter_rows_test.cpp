@@ -6,6 +6,7 @@
 
 #include "ParameterRows.h"
 #include "ProfileFile.h"
+#include "ServerDefaults.h"
 #include "model_SambaCatalogue.h"
 #include "model_TestFiles.h"
 
@@ -89,6 +90,17 @@ TEST_F(ParameterRowsTest, GlobalSectionHoldsGlobalAndShareParametersOnceEach) {
     }
     for (const SambaParameter& parameter : InstalledParameters().All())
         EXPECT_TRUE(rows.RowOf(parameter.Name)) << parameter.Name;
+}
+
+TEST_F(ParameterRowsTest, TheLogLevelsDefaultIsTheServersNotTheOneTestparmReports) {
+    // testparm reports its own level (1) as the default; the server's is 0, as the global records hold it.
+    ASSERT_EQ(InstalledParameters().Find("log level")->Default, std::optional<std::string>("1"));
+    const ParameterRows rows(file, "global", InstalledParameters());
+    EXPECT_EQ(RowNamed(rows, "log level").Value, "0");
+    EXPECT_EQ(RowNamed(rows, "log level").Source, ValueSource::Default);
+    EXPECT_EQ(ServerDefaultText(*InstalledParameters().Find("debuglevel")), std::optional<std::string>("0"));
+    EXPECT_EQ(ServerGlobalDefaults().DebugLevel, 0);
+    EXPECT_EQ(ServerDefaultText(*InstalledParameters().Find("workgroup")), std::optional<std::string>("WORKGROUP"));
 }
 
 TEST_F(ParameterRowsTest, SambasInternalMarkersAreListedOnlyWhereTheFileSetsThem) {

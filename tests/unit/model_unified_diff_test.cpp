@@ -62,6 +62,26 @@ std::string GeneratedText(std::mt19937& random) {
     return text;
 }
 
+// As diff -u prints a change: the removed lines of a run of changed lines come before the added ones.
+TEST(UnifiedDiff, RemovedLinesComeBeforeAddedOnesInEveryChange) {
+    std::mt19937 random(20261225);
+    for (int round = 0; round < 300; ++round) {
+        const std::string diff = UnifiedDiff(GeneratedText(random), GeneratedText(random), "old", "new");
+        bool added = false;  // a "+" line since the last context line
+        std::size_t start = 0;
+        for (int line = 0; start < diff.size(); ++line) {
+            const std::size_t end = diff.find('\n', start);
+            const char mark = diff[start];
+            start = end == std::string::npos ? diff.size() : end + 1;
+            if (line < 2 || mark == '\\') continue;  // the two names; "No newline at end of file"
+            if (mark == '-') {
+                ASSERT_FALSE(added) << "round " << round << ":\n" << diff;
+            }
+            added = mark == '+' || (added && mark == '-');
+        }
+    }
+}
+
 TEST(UnifiedDiff, PatchTurnsTheFirstTextIntoTheSecond) {
     if (!RunProgram({"patch", "--version"}, std::chrono::seconds(5)).Succeeded())
         GTEST_SKIP() << "GNU patch is not installed";

@@ -8,6 +8,7 @@
 #include "AllParametersView.h"
 #include "ModalResult.h"
 #include "StringTable.h"
+#include "WindowFit.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -55,7 +56,7 @@ const Row kColumn3[] = {
 TAdvGlobalForm::TAdvGlobalForm(QWidget* parent) : QDialog(parent) {
     setObjectName("AdvGlobalForm");
     setWindowTitle(QStringLiteral("Advanced Global Configuration"));
-    resize(795, 656);
+    ResizeWithinScreen(this, QSize(795, 656));
     QFont small = font();
     small.setPixelSize(11);
     setFont(small);

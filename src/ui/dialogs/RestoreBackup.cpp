@@ -9,6 +9,7 @@
 
 #include "DiffView.h"
 #include "UnifiedDiff.h"
+#include "WindowFit.h"
 
 RestoreBackupDialog::RestoreBackupDialog(QWidget* parent, const QString& File, const std::string& Current,
                                          std::vector<BackupChoice> Backups)
@@ -47,7 +48,7 @@ RestoreBackupDialog::RestoreBackupDialog(QWidget* parent, const QString& File, c
     layout->addWidget(intro);
     layout->addWidget(splitter, 1);
     layout->addWidget(buttons);
-    resize(820, 500);
+    ResizeWithinScreen(this, QSize(820, 500));
     list_->setCurrentRow(0);
 }
 

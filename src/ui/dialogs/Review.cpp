@@ -7,8 +7,13 @@
 #include <QVBoxLayout>
 
 #include "DiffView.h"
+#include "WindowFit.h"
 
 ReviewDialog::ReviewDialog(QWidget* parent, const QString& Caption, const std::vector<DiffPane>& Panes)
+    : ReviewDialog(parent, Caption, QString(), Panes, QString()) {}
+
+ReviewDialog::ReviewDialog(QWidget* parent, const QString& Caption, const QString& Question,
+                           const std::vector<DiffPane>& Panes, const QString& Accept)
     : QDialog(parent) {
     setObjectName("ReviewDialog");
     setWindowTitle(Caption);
@@ -28,11 +33,26 @@ ReviewDialog::ReviewDialog(QWidget* parent, const QString& Caption, const std::v
         layout->addWidget(heading);
         layout->addWidget(view, 1);
     }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    buttons->button(QDialogButtonBox::Close)->setObjectName("CloseButton");
+    auto* buttons = new QDialogButtonBox(this);
+    if (Accept.isEmpty()) {
+        buttons->addButton(QDialogButtonBox::Close)->setObjectName("CloseButton");
+    } else {
+        buttons->addButton(Accept, QDialogButtonBox::AcceptRole)->setObjectName("AcceptButton");
+        QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
+        cancel->setObjectName("CancelButton");
+        cancel->setDefault(true);  // a change of the whole server is never made by Enter alone
+    }
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
+    if (!Question.isEmpty()) {
+        auto* question = new QLabel(Question, this);
+        question->setObjectName("ReviewQuestion");
+        question->setTextFormat(Qt::PlainText);
+        question->setWordWrap(true);
+        layout->addWidget(question);
+    }
     layout->addWidget(splitter, 1);
     layout->addWidget(buttons);
-    resize(760, Panes.size() > 1 ? 640 : 480);
+    ResizeWithinScreen(this, QSize(760, Panes.size() > 1 ? 640 : 480));
 }

@@ -3,11 +3,8 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextCursor>
-#include <cstdio>
-#include <memory>
-#include <sys/stat.h>
-
 #include "Error.h"
+#include "ShownFile.h"
 #include "TextFileView.h"
 
 LogFollower::LogFollower(QPlainTextEdit* view, QObject* parent) : QObject(parent), view_(view) {
@@ -20,11 +17,16 @@ void LogFollower::Load(const std::string& file) {
     file_ = file;
     heldBack_.clear();
     decoder_.resetState();
-    struct stat status {};
-    const bool known = ::stat(file.c_str(), &status) == 0;
+    inode_ = 0;
+    device_ = 0;
     offset_ = LoadTextFile(view_, file, &lineOpen_);
-    inode_ = known ? status.st_ino : 0;
-    device_ = known ? status.st_dev : 0;
+    try {
+        const ShownFile shown(file);
+        inode_ = shown.Inode();
+        device_ = shown.Device();
+    } catch (const vellicor::Error&) {
+        // Gone since it was read: the next look finds the new one.
+    }
     Watch();
 }
 
@@ -53,22 +55,19 @@ void LogFollower::Watch() {
 
 void LogFollower::Poll() {
     if (!following_ || file_.empty()) return;
-    struct stat status {};
-    if (::stat(file_.c_str(), &status) != 0) return;  // rotated away; the new file comes later
+    if (!TextFileExists(file_)) return;  // rotated away; the new file comes later
     if (watcher_.files().isEmpty()) watcher_.addPath(QString::fromLocal8Bit(file_));
-    const auto size = static_cast<std::uintmax_t>(status.st_size);
-    const bool replaced = status.st_ino != inode_ || status.st_dev != device_;
     try {
+        const ShownFile current(file_);
+        const std::uintmax_t size = current.Size();
+        const bool replaced = current.Inode() != inode_ || current.Device() != device_;
         if (replaced || size < offset_ || size - offset_ > kShownWhole) {
             Load(file_);
             view_->verticalScrollBar()->setValue(view_->verticalScrollBar()->maximum());
             return;
         }
         if (size == offset_) return;
-        std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(file_.c_str(), "rb"), &std::fclose);
-        if (!in || std::fseek(in.get(), static_cast<long>(offset_), SEEK_SET) != 0) return;
-        std::string bytes(static_cast<std::size_t>(size - offset_), '\0');
-        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in.get()));
+        const std::string bytes = current.Read(offset_, size - offset_);
         offset_ += bytes.size();
         Append(bytes);
     } catch (const vellicor::Error&) {

@@ -33,6 +33,7 @@ RawEditor::RawEditor(QWidget* parent) : QPlainTextEdit(parent) {
     setWordWrapMode(QTextOption::NoWrap);
     setTabStopDistance(4 * fontMetrics().horizontalAdvance(QLatin1Char(' ')));
     highlighter_ = new RawHighlighter(document());
+    highlighter_->SetPalette(palette());
     lineNumbers_ = new LineNumberMargin(this);
     connect(this, &QPlainTextEdit::blockCountChanged, this, [this] { UpdateMargin(); });
     connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect& rect, int dy) {
@@ -95,6 +96,11 @@ void RawEditor::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+void RawEditor::changeEvent(QEvent* event) {
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) highlighter_->SetPalette(palette());
 }
 
 void RawEditor::PaintLineNumbers(QPaintEvent* event) {

@@ -21,34 +21,58 @@ bool EndsInBackslash(const QString& text) {
 
 RawHighlighter::RawHighlighter(QTextDocument* document) : QSyntaxHighlighter(document) {}
 
+void RawHighlighter::SetPalette(const QPalette& palette) {
+    if (palette == palette_) return;
+    palette_ = palette;
+    rehighlight();
+}
+
+namespace {
+
+// A colour of the hue, as light against the base as the palette's text is: dark on a light base,
+// light on a dark one.
+QColor Tinted(const QPalette& palette, int hue, int saturation) {
+    const bool dark = palette.color(QPalette::Base).lightness() < palette.color(QPalette::Text).lightness();
+    return QColor::fromHsl(hue, saturation, dark ? 185 : 70);
+}
+
+// Between two colours; share is how much of the second.
+QColor Mixed(const QColor& a, const QColor& b, double share) {
+    return QColor::fromRgbF(float(a.redF() * (1 - share) + b.redF() * share), float(a.greenF() * (1 - share) + b.greenF() * share),
+                            float(a.blueF() * (1 - share) + b.blueF() * share));
+}
+
+} // namespace
+
 QTextCharFormat RawHighlighter::FormatOf(Part part) const {
+    const QColor text = palette_.color(QPalette::Text), base = palette_.color(QPalette::Base);
     QTextCharFormat format;
     switch (part) {
     case Part::Header:
-        format.setForeground(QColor(0x1a, 0x3f, 0x9e));
+        format.setForeground(Tinted(palette_, 225, 150));
         format.setFontWeight(QFont::Bold);
         break;
     case Part::Key:
-        format.setForeground(QColor(0x7a, 0x1f, 0x7a));
+        format.setForeground(Tinted(palette_, 300, 110));
         break;
     case Part::Separator:
-        format.setForeground(QColor(0x60, 0x60, 0x60));
+        format.setForeground(Mixed(text, base, 0.35));
         break;
     case Part::Value:
-        format.setForeground(QColor(0x0b, 0x5e, 0x2e));
+        format.setForeground(Tinted(palette_, 145, 160));
         break;
     case Part::Continuation:
-        format.setForeground(QColor(0x0b, 0x5e, 0x2e));
-        format.setBackground(QColor(0xf0, 0xf4, 0xe8));
+        format.setForeground(Tinted(palette_, 145, 160));
+        format.setBackground(Mixed(base, QColor(0x80, 0xc0, 0x60), 0.12));
         break;
     case Part::Comment:
-        format.setForeground(QColor(0x6e, 0x6e, 0x6e));
+        format.setForeground(Mixed(text, base, 0.4));
         format.setFontItalic(true);
         break;
     case Part::Unknown:
-        format.setForeground(QColor(0x7a, 0x1f, 0x7a));
+        format.setForeground(Tinted(palette_, 300, 110));
         format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
-        format.setUnderlineColor(QColor(0xd0, 0x10, 0x10));
+        format.setUnderlineColor(Tinted(palette_, 0, 200));
         break;
     }
     return format;

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFontDatabase>
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
@@ -15,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTabWidget>
@@ -44,6 +46,7 @@
 #include "SdimainWidgets.h"
 #include "Section.h"
 #include "VersionInfo.h"
+#include "WindowFit.h"
 
 TSDIAppForm* SDIAppForm = nullptr;
 
@@ -81,6 +84,7 @@ TSDIAppForm::TSDIAppForm(QWidget* parent) : QMainWindow(parent) {
     // The dialogs of the whole run are the window's children: they go when it goes.
     CommandForm = new TCommandForm(this);
     SectionForm = new TSectionForm(this);
+    CatchFileDrops();
 }
 
 TSDIAppForm::~TSDIAppForm() {
@@ -139,6 +143,7 @@ QPlainTextEdit* ReadOnlyTextPage(QWidget* page, const char* memoName, const char
     note->setStyleSheet(QStringLiteral("QLabel { background: #fff4c2; color: #4a3b00; }"));
     auto* memo = new QPlainTextEdit(page);
     memo->setObjectName(QString::fromLatin1(memoName));
+    memo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));  // columns of a file line up
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo->setReadOnly(true);
     memo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -160,6 +165,8 @@ void TSDIAppForm::BuildMenus() {
     FileMenu->setObjectName("FileMenu");
     NewItem = MenuItem(FileMenu, "NewItem", "&New", "Create");
     OpenItem = MenuItem(FileMenu, "OpenItem", "&Open...", "Open an existing configuration file.");
+    OpenSambaItem = MenuItem(FileMenu, "OpenSambaItem", "Open Samba's &configuration",
+                             "Open the configuration file the installed Samba reads.");
     RecentMenu = new QMenu(QStringLiteral("Open &Recent"), FileMenu);
     RecentMenu->setObjectName("RecentMenu");
     FileMenu->addMenu(RecentMenu);
@@ -209,7 +216,7 @@ void TSDIAppForm::BuildMenus() {
     Help1->setObjectName("Help1");
     About1 = MenuItem(Help1, "About1", "Inf&o...",
                       "Display information about Vellicor release version, and manufacturer.");
-    About1->setShortcut(QKeySequence(Qt::Key_F1));
+    // F1 is the help on the focused field, on every page and in the editor.
 }
 
 void TSDIAppForm::BuildToolbar() {
@@ -247,7 +254,13 @@ void TSDIAppForm::BuildPages() {
 
     TabSheet1 = new QWidget;
     TabSheet1->setObjectName("TabSheet1");
-    BuildGlobalPage(TabSheet1);
+    auto* globalFields = new QWidget;
+    globalFields->setObjectName("GlobalFields");
+    BuildGlobalPage(globalFields);
+    auto* globalLayout = new QVBoxLayout(TabSheet1);
+    globalLayout->setContentsMargins(0, 0, 0, 0);
+    GlobalScroll = ScrollingPage(globalFields);  // a small screen scrolls the fields
+    globalLayout->addWidget(GlobalScroll);
     PageControl1->addTab(TabSheet1, QStringLiteral("Global-Config"));
 
     TabSheet2 = new QWidget;
@@ -272,7 +285,7 @@ void TSDIAppForm::BuildPages() {
     TabSheet5->setObjectName("TabSheet5");
     BuildLogPage();
     PageControl1->addTab(TabSheet5, QStringLiteral("Log-File"));
-    PageControl1->setTabVisible(4, false);
+    ShowLogTab(false);
     PageControl1->setCurrentIndex(0);
 
     BuildRawPages();
@@ -329,6 +342,7 @@ void TSDIAppForm::BuildLogPage() {
     tools->addStretch(1);
     Memo4 = new QPlainTextEdit(TabSheet5);
     Memo4->setObjectName("Memo4");
+    Memo4->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));  // a log's columns line up
     Memo4->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo4->setReadOnly(true);
     Memo4->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -358,14 +372,15 @@ void TSDIAppForm::WireCommands() {
     };
     wire(NewItem, &TSDIAppForm::NewItemClick);
     wire(OpenItem, &TSDIAppForm::OpenItemClick);
+    wire(OpenSambaItem, &TSDIAppForm::OpenSambaConfigurationClick);
     wire(SaveItem, &TSDIAppForm::SaveItemClick);
     wire(Saveas, &TSDIAppForm::SaveasClick);
     wire(Print1, &TSDIAppForm::Print1Click);
     wire(SetupPage, &TSDIAppForm::SetupPageClick);
     wire(ExitItem, &TSDIAppForm::ExitItemClick);
     wire(About1, &TSDIAppForm::About1Click);
-    wire(VisuelleConfiguration, &TSDIAppForm::ChangeWindow);
-    wire(RohKonfiguration, &TSDIAppForm::ChangeWindow);
+    wire(VisuelleConfiguration, &TSDIAppForm::ChooseVisualView);
+    wire(RohKonfiguration, &TSDIAppForm::ChooseRawView);
     wire(NewMItem, &TSDIAppForm::New1Click);
     wire(ModifyMItem, &TSDIAppForm::ListView1DblClick);
     wire(Delete, &TSDIAppForm::Delete1Click);
@@ -439,6 +454,17 @@ void TSDIAppForm::LoadViewButtonGlyph(QToolButton* button, int size, int offset)
 
 // ---- hints ----
 
+void TSDIAppForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (shownOnce_) return;
+    shownOnce_ = true;
+    // The window opens as large as the global page's fields want, where the screen has the room.
+    const QSize wanted = GlobalScroll->widget()->minimumSizeHint();
+    const QSize shown = GlobalScroll->viewport()->size();
+    const QSize missing(std::max(0, wanted.width() - shown.width()), std::max(0, wanted.height() - shown.height()));
+    if (missing.width() > 0 || missing.height() > 0) ResizeWithinScreen(this, size() + missing);
+}
+
 bool TSDIAppForm::event(QEvent* event) {
     if (event->type() == QEvent::StatusTip) {
         ShowHint(static_cast<QStatusTipEvent*>(event)->tip());
@@ -450,6 +476,7 @@ bool TSDIAppForm::event(QEvent* event) {
 void TSDIAppForm::ShowHint(const QString& hint) { StatusBar->showMessage(hint); }
 
 bool TSDIAppForm::eventFilter(QObject* watched, QEvent* event) {
+    if (FileDropOnChild(watched, event)) return true;
     if (event->type() == QEvent::Enter && qobject_cast<QToolButton*>(watched) &&
         watched->parent() == SpeedPanel) {
         ShowHint(vellicor::LongHint(watched->property("Hint").toString()));
@@ -503,6 +530,29 @@ void TSDIAppForm::dropEvent(QDropEvent* event) {
         RunCommand([&] { OpenPath(file); });
         UpdateCaption();
     });
+}
+
+void TSDIAppForm::CatchFileDrops() {
+    // A text field would take a dropped file as its URL's text, typed into the value.
+    for (QWidget* child : findChildren<QWidget*>())
+        if (child->acceptDrops()) child->installEventFilter(this);
+}
+
+bool TSDIAppForm::FileDropOnChild(QObject* watched, QEvent* event) {
+    const auto type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
+    auto* drag = static_cast<QDropEvent*>(event);
+    if (DroppedFile(drag->mimeData()).isEmpty()) return false;  // text and the rest go to the field
+    auto* widget = qobject_cast<QWidget*>(watched);
+    // A file dropped on a dialog of the window (the section editor) opens nothing and types nothing.
+    if (!widget || widget->window() != this) {
+        drag->setDropAction(Qt::IgnoreAction);
+        drag->ignore();
+        return true;
+    }
+    if (type == QEvent::Drop) dropEvent(drag);
+    else drag->acceptProposedAction();
+    return true;
 }
 
 void TSDIAppForm::WatchServiceList() {

@@ -27,6 +27,7 @@ class QMenu;
 class QModelIndex;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QStatusBar;
 class QTabWidget;
@@ -66,6 +67,10 @@ public:
     // ---- document lifecycle ----
     void NewItemClick();
     void OpenItemClick();
+    // Opens the file the installed Samba reads (smbd's CONFIGFILE, else /etc/samba/smb.conf).
+    void OpenSambaConfigurationClick();
+    // Where Open and Save as start: the current file's folder, else Samba's.
+    QString DialogFolder() const;
     void SaveItemClick();
     void SaveasClick();
     // Agrees after the unsaved-changes question allows it, then deletes the working copy.
@@ -90,9 +95,14 @@ public:
     void CommandBtnClick(QObject* Sender);
 
     // ---- raw and log views ----
-    void ChangeWindow();
+    void ChangeWindow();  // from one view to the other
+    // The View menu's items: the chosen view, which may be the one shown.
+    void ChooseVisualView();
+    void ChooseRawView();
+    void ChooseView(bool raw);
     void PageControl1Change();
     void LoadLogView();  // shows the "Log-File" tab with the server's log, or hides it
+    void ShowLogTab(bool shown);
     // Writes the raw editor's text into the working copy when it was changed there, then reloads
     // the model, the global page and the services list, and announces WorkingCopyRewritten. True
     // when it wrote. Leaving the raw view, leaving its first page, Save, Save as and the question
@@ -149,6 +159,7 @@ private:
     QMenu* FileMenu = nullptr;
     QAction* NewItem = nullptr;
     QAction* OpenItem = nullptr;
+    QAction* OpenSambaItem = nullptr;  // "Open Samba's configuration"
     QAction* SaveItem = nullptr;
     QAction* Saveas = nullptr;
     QAction* N1 = nullptr;
@@ -171,6 +182,8 @@ private:
     // ---- visual pages ----
     QTabWidget* PageControl1 = nullptr;
     QWidget* TabSheet1 = nullptr;  // "Global-Config"
+    QScrollArea* GlobalScroll = nullptr;  // the global page's fields, scrolled on a small screen
+    bool shownOnce_ = false;
     QWidget* TabSheet2 = nullptr;  // "Services-Config"
     QWidget* TabSheet3 = nullptr;  // "User-Config", under construction
     QWidget* TabSheet4 = nullptr;  // "Printer-Cap", under construction
@@ -221,10 +234,14 @@ private:
 
 protected:
     bool event(QEvent* event) override;  // status tips go to ShowHint
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;  // a local file may be dropped
     void dropEvent(QDropEvent* event) override;
+    // A file dragged over any field of the window is the window's drop, never the field's text.
+    void CatchFileDrops();
+    bool FileDropOnChild(QObject* watched, QEvent* event);
 
 private:
     void BuildMenus();
@@ -241,7 +258,6 @@ private:
     void LoadDocument(const QString& Path);
     void PageEdited();
     void SetPrintControlsVisible(bool visible);
-    void ClearGlobalPage();
     void EnableSaveControls();
     void ShowPage(QWidget* page);  // a page change made by the program, not by the user
 
@@ -253,6 +269,10 @@ private:
     void ShowText(QLineEdit* field, const std::optional<std::string>& value);
     std::optional<std::string> TakeText(QLineEdit* field) const;
     void RememberInterfaces(const std::optional<std::string>& value);
+    // The debug level's field is read-only, with the file's value in its tool tip, while that value
+    // names levels of debug classes (value; none: editable).
+    void ShowDebugClasses(const std::optional<std::string>& value);
+    bool debugClasses_ = false;
 
     QList<QPair<QLineEdit*, FilledText>> filled_;
     std::optional<std::string> loadedInterfaces_;
@@ -337,6 +357,8 @@ public:
 
 private:
     void BuildProblemsPanel();
+    // Moving a share's line to [global] makes it the whole server's: asked first, with the change shown.
+    bool MayMoveToGlobal(const vellicor::Finding& Found);
     TProblemsPanel* Problems = nullptr;  // the "Problems" dock
 };
 

@@ -17,6 +17,7 @@
 #include "RawEditor.h"
 #include "RecentFiles.h"
 #include "Error.h"
+#include "SambaConfigFile.h"
 #include "SaveFailure.h"
 #include "Sdimain.h"
 #include "ServerSaveSteps.h"
@@ -64,14 +65,13 @@ bool TSDIAppForm::MaySetDocumentAside() {
 void TSDIAppForm::NewItemClick() {
     if (!MaySetDocumentAside()) return;
     if (DocumentPresent) ClearServiceList();
-    ClearGlobalPage();
     EnableSaveControls();
     DocumentPresent = true;
     document_.New();
+    // The page shows what the server uses for a new file, so a save writes only what the user changes.
+    FillGlobalPage();
     if (rawView_) LoadRawPages();
-    programChangesPage_ = true;
-    PageControl1->setTabVisible(PageControl1->indexOf(TabSheet5), false);
-    programChangesPage_ = false;
+    ShowLogTab(false);
     ShowPage(TabSheet1);
     UpdateCaption();
     Problems->Refresh();
@@ -79,9 +79,18 @@ void TSDIAppForm::NewItemClick() {
 
 void TSDIAppForm::OpenItemClick() {
     if (!MaySetDocumentAside()) return;
-    const auto chosen = vellicor::RunFileDialog(this, vellicor::FileDialogKind::Open, tr("Open"));
+    const auto chosen = vellicor::RunFileDialog(this, vellicor::FileDialogKind::Open, tr("Open"), DialogFolder());
     if (!chosen) return;
     LoadDocument(*chosen);
+}
+
+void TSDIAppForm::OpenSambaConfigurationClick() {
+    OpenPath(QString::fromLocal8Bit(vellicor::SambaConfigurationFile()));
+}
+
+QString TSDIAppForm::DialogFolder() const {
+    if (DocumentPresent && !DocumentUntitled()) return QFileInfo(QString::fromLocal8Bit(document_.SourceFile())).absolutePath();
+    return QFileInfo(QStringLiteral("/etc/samba")).isDir() ? QStringLiteral("/etc/samba") : QString();
 }
 
 void TSDIAppForm::OpenPath(const QString& Path) {
@@ -106,7 +115,15 @@ void TSDIAppForm::LoadDocument(const QString& Path) {
     ShowHint(QStringLiteral("Loading Config...please wait..."));
     QCoreApplication::processEvents();
     // On an error the document, the page and the list still show the previous file.
-    document_.Open(Path.toLocal8Bit().toStdString());
+    const std::string path = Path.toLocal8Bit().toStdString();
+    try {
+        document_.Open(path);
+    } catch (const vellicor::Error& failure) {
+        ShowHint(QString());
+        const std::string message = failure.what();
+        // "File not found" alone does not say which file, least of all for one named on the command line.
+        throw vellicor::Error(message.find(path) == std::string::npos ? message + ": " + path : message);
+    }
     DocumentPresent = true;
     FillGlobalPage();
     FillServiceList();
@@ -208,7 +225,7 @@ void TSDIAppForm::SaveItemClick() {
 }
 
 void TSDIAppForm::SaveasClick() {
-    const auto chosen = vellicor::RunFileDialog(this, vellicor::FileDialogKind::Save, tr("Save as"));
+    const auto chosen = vellicor::RunFileDialog(this, vellicor::FileDialogKind::Save, tr("Save as"), DialogFolder());
     if (!chosen) return;
     CommitRawText();
     WriteGlobalPage();

@@ -100,6 +100,21 @@ bool IsDottedQuad(const QString& text) {
     return quad.match(text).hasMatch();
 }
 
+// The file's text of the debug level when it names levels of debug classes as well ("3 auth:5"):
+// the field shows only the first number, so it must not write the value back. None otherwise.
+std::optional<std::string> DebugLevelWithClasses() {
+    const auto row = vellicor::RowOfKey("log level");
+    if (!row) return std::nullopt;
+    const vellicor::TRowGroup group = vellicor::GroupOf(*row);
+    for (std::size_t r = group.First; r < group.End; ++r) {
+        const auto& text = vellicor::ParmTable[r].ValueText;
+        if (!text) continue;
+        const QString words = QString::fromLocal8Bit(*text).simplified();
+        if (words.contains(' ') || words.contains(':')) return text;
+    }
+    return std::nullopt;
+}
+
 bool HasDigit(const std::string& text) {
     for (char c : text)
         if (c >= '0' && c <= '9') return true;
@@ -285,6 +300,7 @@ void TSDIAppForm::FillGlobalPage() {
     ShowText(Edit6, Globals.UsernameMap);
     Edit3->setText(QString::number(Globals.DebugLevel));
     MarkRefusedValue(Edit3, vellicor::RefusedTextOf(&vellicor::TGlobalSettings::DebugLevel));
+    ShowDebugClasses(DebugLevelWithClasses());
     CheckBox1->setChecked(Globals.LoadPrinters);
     MarkRefusedValue(CheckBox1, vellicor::RefusedTextOf(&vellicor::TGlobalSettings::LoadPrinters));
     ShowText(Edit2, DefaultService.GuestAccount);
@@ -292,12 +308,20 @@ void TSDIAppForm::FillGlobalPage() {
     ShowText(Edit10, DefaultService.Postexec);
 }
 
-void TSDIAppForm::ClearGlobalPage() {
-    const QScopedValueRollback filling(fillingPage_, true);
-    for (QLineEdit* field : {Edit1, Edit2, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9, Edit10})
-        ShowText(field, std::nullopt);
-    RememberInterfaces(std::nullopt);
-    Edit3->setText(QStringLiteral("0"));
+void TSDIAppForm::ShowDebugClasses(const std::optional<std::string>& value) {
+    debugClasses_ = value.has_value();
+    Edit3->setReadOnly(debugClasses_);
+    UpDown1->setEnabled(!debugClasses_);
+    if (!debugClasses_) {
+        if (Edit3->property("ClassesNote").toBool() && !Edit3->property("refusedValue").toBool())
+            Edit3->setToolTip(QString());
+        Edit3->setProperty("ClassesNote", false);
+        return;
+    }
+    Edit3->setToolTip(QStringLiteral("log level = %1\nThe levels of the debug classes are kept: edit the whole "
+                                     "value in All parameters (More to come).")
+                          .arg(QString::fromLocal8Bit(*value)));
+    Edit3->setProperty("ClassesNote", true);
 }
 
 void TSDIAppForm::WriteGlobalPage() {
@@ -321,7 +345,8 @@ void TSDIAppForm::WriteGlobalPage() {
     Globals.Workgroup = TakeText(Edit1);
     Globals.UsernameMap = TakeText(Edit6);
     Globals.Interfaces = interfaces;
-    Globals.DebugLevel = vellicor::ReadInteger(Edit3->text().toLocal8Bit().toStdString());
+    // A level with classes is edited whole in All parameters; the field shows its first number only.
+    if (!debugClasses_) Globals.DebugLevel = vellicor::ReadInteger(Edit3->text().toLocal8Bit().toStdString());
     Globals.LoadPrinters = CheckBox1->isChecked();
     DefaultService.GuestAccount = TakeText(Edit2);
     DefaultService.Exec = TakeText(Edit9);

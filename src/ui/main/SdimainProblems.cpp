@@ -9,12 +9,16 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 
+#include "FindingFixPreview.h"
 #include "Model.h"
 #include "ParameterCatalogue.h"
 #include "ProblemsPanel.h"
 #include "ProfileDocument.h"
+#include "Review.h"
 #include "Sdimain.h"
 #include "ServiceListModel.h"
+#include "UnifiedDiff.h"
+#include "WindowFit.h"
 
 void TSDIAppForm::BuildProblemsPanel() {
     Problems = new TProblemsPanel(document_, this);
@@ -22,10 +26,11 @@ void TSDIAppForm::BuildProblemsPanel() {
     Problems->hide();  // until a file has problems
     // The pages keep their room: the window grows to hold the panel too.
     connect(Problems, &TProblemsPanel::ShownForProblems, this, [this] {
-        if (!Problems->isFloating() && !isMaximized() && !isFullScreen())
-            resize(width(), std::max(height(), minimumSizeHint().height()));
-        // A few rows of findings; the pages keep the rest of the height.
-        if (!Problems->isFloating()) resizeDocks({Problems}, {std::max(110, height() / 4)}, Qt::Vertical);
+        if (Problems->isFloating()) return;
+        // A few rows of findings, below the pages; the window grows by as much as its screen lets it.
+        const int rows = std::max(Problems->minimumSizeHint().height(), height() / 4);
+        if (!isMaximized() && !isFullScreen()) ResizeWithinScreen(this, QSize(width(), height() + rows));
+        resizeDocks({Problems}, {rows}, Qt::Vertical);
     });
     QAction* toggle = Problems->toggleViewAction();
     toggle->setObjectName("ProblemsItem");
@@ -65,16 +70,40 @@ void TSDIAppForm::ShowSection(const std::string& Name) {
     }
 }
 
+namespace {
+
+QString Local(const std::string& text) { return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())); }
+
+} // namespace
+
+bool TSDIAppForm::MayMoveToGlobal(const vellicor::Finding& Found) {
+    const std::string before = document_.OutputBytes();
+    const std::string after = vellicor::BytesAfterFix(before, Found);
+    const std::string name = DocumentUntitled() ? std::string("new document") : document_.SourceFile();
+    const QString line = Local(Found.Key + " = " + Found.Value);
+    const QString section = QStringLiteral("[%1]").arg(Local(Found.Section));
+    const QString question =
+        QStringLiteral("Move \"%1\" from %2 to [global]?\n\nIn %2 Samba ignores it. In [global] it is a setting "
+                       "of the whole server: it changes what every share gets, not only %2.")
+            .arg(line, section);
+    ReviewDialog dialog(this, QStringLiteral("Move to [global]"), question,
+                        {{QStringLiteral("The working copy now -> after the move"),
+                          vellicor::UnifiedDiff(before, after, name + " (now)", name + " (after the move)")}},
+                        QStringLiteral("Move to [global]"));
+    return dialog.exec() == QDialog::Accepted;
+}
+
 void TSDIAppForm::ApplyProblemFix(const vellicor::Finding& Found) {
     const bool global = Found.Fix.Kind == vellicor::FixKind::MoveToGlobal || vellicor::IsGlobalSection(Found.Section);
     const vellicor::Finding* fix = &Found;
     std::vector<vellicor::Finding> moved;
     if (global) {
-        WriteGlobalPage();
+        if (document_.Modified()) WriteGlobalPage();  // a page the user did not touch has nothing to write
         // What the page wrote may have moved the finding's line.
         moved = vellicor::FindingsOf(document_.OutputBytes(), vellicor::InstalledParameters());
         if (const vellicor::Finding* again = vellicor::FindAgain(moved, Found)) fix = again;
     }
+    if (fix->Fix.Kind == vellicor::FixKind::MoveToGlobal && !MayMoveToGlobal(*fix)) return;
     vellicor::ApplyFindingFix(document_.WorkFile(), *fix);
     document_.SetModified();
     if (global) {

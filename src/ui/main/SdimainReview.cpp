@@ -76,7 +76,9 @@ void TSDIAppForm::UpdateReviewItems() {
 
 void TSDIAppForm::ReviewItemClick() {
     if (!DocumentPresent) return;
-    WriteGlobalPage();  // as Save does: the page's fields are part of what it writes
+    // As Save does: the raw view's text and the page's fields are part of what it writes.
+    CommitRawText();
+    WriteGlobalPage();
     ReviewDialog(this, QStringLiteral("Review changes"),
                  {WhatSaveWouldWrite(DocumentUntitled() ? std::string() : document_.SourceFile(), document_.OutputBytes())})
         .exec();

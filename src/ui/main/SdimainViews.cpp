@@ -34,6 +34,19 @@ void TSDIAppForm::SetPrintControlsVisible(bool visible) {
     N2->setVisible(visible);
 }
 
+void TSDIAppForm::ChooseVisualView() { ChooseView(false); }
+void TSDIAppForm::ChooseRawView() { ChooseView(true); }
+
+void TSDIAppForm::ChooseView(bool raw) {
+    if (raw != rawView_) {
+        ChangeWindow();
+        return;
+    }
+    // The view already shown: Qt has taken the mark off the chosen item; it stays as it was.
+    VisuelleConfiguration->setChecked(!rawView_);
+    RohKonfiguration->setChecked(rawView_);
+}
+
 void TSDIAppForm::ChangeWindow() {
     // What was typed goes into the working copy before the view changes; should that fail, the
     // raw view stays with the text in it.
@@ -118,13 +131,19 @@ bool TSDIAppForm::CommitRawText() {
 }
 
 void TSDIAppForm::LoadLogView() {
-    const int logPage = PageControl1->indexOf(TabSheet5);
     const bool found = TextFileExists(vellicor::ServerLogFile);
-    programChangesPage_ = true;
-    PageControl1->setTabVisible(logPage, found);
-    programChangesPage_ = false;
+    ShowLogTab(found);
     if (found) LogTail->Load(vellicor::ServerLogFile);
     else LogTail->Clear();
+}
+
+void TSDIAppForm::ShowLogTab(bool shown) {
+    const int logPage = PageControl1->indexOf(TabSheet5);
+    programChangesPage_ = true;
+    // A hidden tab that stays enabled is still reached with the arrow keys.
+    PageControl1->setTabEnabled(logPage, shown);
+    PageControl1->setTabVisible(logPage, shown);
+    programChangesPage_ = false;
 }
 
 void TSDIAppForm::PageControl1Change() {

@@ -40,6 +40,7 @@ TUpDown::TUpDown(QLineEdit* associate, int min, int max, QWidget* parent)
 }
 
 void TUpDown::Step(int delta) {
+    if (associate_->isReadOnly()) return;  // the arrow keys too
     bool isNumber = false;
     const int position = associate_->text().trimmed().toInt(&isNumber);
     if (!isNumber) {

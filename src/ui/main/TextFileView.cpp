@@ -2,33 +2,17 @@
 
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <cerrno>
-#include <cstdio>
-#include <filesystem>
-#include <memory>
 
-#include "IoError.h"
+#include "ShownFile.h"
 
-bool TextFileExists(const std::string& fileName) {
-    std::error_code error;
-    return !fileName.empty() && std::filesystem::is_regular_file(fileName, error);
-}
+bool TextFileExists(const std::string& fileName) { return IsShownFileName(fileName); }
 
 std::uintmax_t LoadTextFile(QPlainTextEdit* view, const std::string& fileName, bool* lineOpen) {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(fileName.c_str(), "rb"), &std::fclose);
-    if (!file) vellicor::ThrowIoError(errno);
-    std::error_code sizeError;
-    const std::uintmax_t size = std::filesystem::file_size(fileName, sizeError);
-    std::uintmax_t skipped = 0;
-    if (!sizeError && size > kShownWhole) {
-        skipped = size - kShownTail;
-        if (std::fseek(file.get(), static_cast<long>(skipped), SEEK_SET) != 0) vellicor::ThrowIoError(errno);
-    }
-    std::string bytes;
-    char buffer[65536];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) bytes.append(buffer, got);
-    if (std::ferror(file.get())) vellicor::ThrowIoError(errno);
+    const ShownFile file(fileName);
+    // What is shown is what the file held when opened; a file that grows meanwhile is read on later.
+    const std::uintmax_t size = file.Size();
+    std::uintmax_t skipped = size > kShownWhole ? size - kShownTail : 0;
+    std::string bytes = file.Read(skipped, size - skipped);
     const std::uintmax_t end = skipped + bytes.size();
     if (lineOpen) *lineOpen = !bytes.empty() && bytes.back() != '\n';
     if (skipped > 0) {

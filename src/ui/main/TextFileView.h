@@ -10,9 +10,10 @@ class QPlainTextEdit;
 inline constexpr std::uintmax_t kShownWhole = 4u << 20;
 inline constexpr std::uintmax_t kShownTail = 2u << 20;
 
-// True when a regular file of that name exists.
+// True when a regular file of that name exists (the name itself, not a symbolic link to one).
 bool TextFileExists(const std::string& fileName);
-// Replaces the view's text with the file's lines (either kind of line end). Throws vellicor::Error
-// with the platform's file error when the file exists but cannot be read. Returns the offset in the
+// Replaces the view's text with the file's lines (either kind of line end), opened as ShownFile opens
+// a server's file. Throws vellicor::Error with the platform's file error when the file exists but
+// cannot be read, or ShownFile's when it may not be shown. Returns the offset in the
 // file where the read ended; lineOpen, when given, tells whether the last line read had no line end.
 std::uintmax_t LoadTextFile(QPlainTextEdit* view, const std::string& fileName, bool* lineOpen = nullptr);

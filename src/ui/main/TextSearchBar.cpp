@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -45,9 +46,16 @@ TextSearchBar::TextSearchBar(QPlainTextEdit* view, const QString& prefix, QWidge
     connect(next_, &QToolButton::clicked, this, [this] { FindNext(); });
     connect(previous_, &QToolButton::clicked, this, [this] { FindPrevious(); });
     connect(field_, &QLineEdit::textChanged, this, [this] { MarkAll(); });
-    // New text in the view (a log that grows) may hold new matches.
+    // New text in the view (a log that grows, or shown again after a rotation) may hold new matches.
+    // The marks are set once the change is over: their cursors, added while the document is still
+    // adjusting its own, would break its bookkeeping of them.
     connect(view_->document(), &QTextDocument::contentsChange, this, [this] {
-        if (!field_->text().isEmpty()) MarkAll();
+        if (field_->text().isEmpty() || markQueued_) return;
+        markQueued_ = true;
+        QTimer::singleShot(0, this, [this] {
+            markQueued_ = false;
+            MarkAll();
+        });
     });
 }
 

@@ -34,4 +34,5 @@ private:
     QToolButton* previous_;
     QLabel* found_;
     int marked_ = 0;
+    bool markQueued_ = false;  // a change of the text is marked again once it is over
 };

@@ -26,7 +26,9 @@ QString MarksText(const ParameterRow& row) {
     QStringList marks;
     if (row.Marks & vellicor::MarkUnknown) marks << QStringLiteral("unknown to this Samba");
     if (row.Marks & vellicor::MarkSynonym && row.Parameter)
-        marks << QStringLiteral("synonym of %1").arg(ShownText(row.Parameter->SynonymOf));
+        marks << (row.Parameter->Inverse ? QStringLiteral("inverted synonym of %1 (yes here is no there)")
+                                         : QStringLiteral("synonym of %1"))
+                     .arg(ShownText(row.Parameter->SynonymOf));
     if (row.Marks & vellicor::MarkDeprecated) marks << QStringLiteral("deprecated");
     if (row.Marks & vellicor::MarkInvalid) marks << QStringLiteral("invalid value, ignored");
     return marks.join(QStringLiteral(", "));

@@ -5,8 +5,12 @@
 #include <QRegularExpressionValidator>
 #include <QSortFilterProxyModel>
 #include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "AllParametersModel.h"
+#include "ProfileDocument.h"
 #include "SambaReading.h"
 
 using vellicor::SambaType;
@@ -32,6 +36,25 @@ QString PatternOf(SambaType type) {
     }
 }
 
+// What a word of an enumeration means to Samba: a flag for its spellings of one ("No", "False", "0"),
+// else the word itself.
+std::string MeaningOfWord(std::string_view word) {
+    if (const auto flag = vellicor::SambaBool(word)) return *flag ? "\x01yes" : "\x01no";
+    return vellicor::NormalKey(word);
+}
+
+// The words the list offers: the first spelling of each value, so "No", "False" and "0" show as "No".
+std::vector<std::string> OfferedWords(const std::vector<std::string>& words) {
+    std::vector<std::string> offered;
+    for (const std::string& word : words) {
+        const std::string meaning = MeaningOfWord(word);
+        bool known = false;
+        for (const std::string& shown : offered) known = known || MeaningOfWord(shown) == meaning;
+        if (!known) offered.push_back(word);
+    }
+    return offered;
+}
+
 } // namespace
 
 QWidget* ParameterDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
@@ -43,7 +66,7 @@ QWidget* ParameterDelegate::createEditor(QWidget* parent, const QStyleOptionView
         auto* list = new QComboBox(parent);
         list->setObjectName(QStringLiteral("ValueList"));
         if (parameter->Type == SambaType::Enum) {
-            for (const std::string& word : parameter->EnumWords) list->addItem(ShownText(word));
+            for (const std::string& word : OfferedWords(parameter->EnumWords)) list->addItem(ShownText(word));
         } else {
             list->addItems({QStringLiteral("yes"), QStringLiteral("no")});
         }
@@ -69,7 +92,10 @@ void ParameterDelegate::setEditorData(QWidget* editor, const QModelIndex& index)
         const vellicor::ParameterRow* row = RowOf(index);
         int at = -1;
         if (row && row->Parameter && row->Parameter->Type == SambaType::Enum) {
-            if (const auto found = vellicor::SambaEnumIndex(TypedText(value), row->Parameter->EnumWords)) at = int(*found);
+            const std::string meaning = MeaningOfWord(TypedText(value));
+            const std::vector<std::string> offered = OfferedWords(row->Parameter->EnumWords);
+            for (std::size_t i = 0; i < offered.size() && at < 0; ++i)
+                if (MeaningOfWord(offered[i]) == meaning) at = int(i);
         } else if (const auto flag = vellicor::SambaBool(TypedText(value))) {
             at = *flag ? 0 : 1;
         }

@@ -26,8 +26,11 @@
 #include "MessageBox.h"
 #include "ModalResult.h"
 #include "Model.h"
+#include "ParameterCatalogue.h"
+#include "ParmTable.h"
 #include "StringTable.h"
 #include "TextHelpers.h"
+#include "WindowFit.h"
 
 using vellicor::Text;
 using vellicor::TServiceRecord;
@@ -126,7 +129,7 @@ TSectionForm::TSectionForm(QWidget* parent) : QDialog(parent) {
     BuildUsersTab(pages[2]);
     BuildCommandsTab(pages[3]);
     BuildTogglesTab(pages[4]);
-    for (int i = 0; i < 5; ++i) PageControl1->addTab(pages[i], tabs[i]);
+    for (int i = 0; i < 5; ++i) PageControl1->addTab(ScrollingPage(pages[i]), tabs[i]);  // a small screen scrolls
     BuildAllParametersTab();
 
     auto* bottom = new QWidget(this);
@@ -213,6 +216,7 @@ QComboBox* TSectionForm::MakeList(const QString& name, const QStringList& items)
 
 void TSectionForm::WireButton(QToolButton* button, QLineEdit* edit, void (TSectionForm::*handler)()) {
     connect(button, &QToolButton::clicked, this, [this, handler] { (this->*handler)(); });
+    if (edit) fieldButtons_.push_back({edit, button});
     if (edit) {
         edit->installEventFilter(this);
         doubleClickHandlers_.push_back({edit, handler});
@@ -220,6 +224,7 @@ void TSectionForm::WireButton(QToolButton* button, QLineEdit* edit, void (TSecti
 }
 
 void TSectionForm::WireCommand(QToolButton* button, QLineEdit* edit, int tag) {
+    fieldButtons_.push_back({edit, button});
     button->setProperty("Tag", tag);
     edit->setProperty("Tag", tag);
     connect(button, &QToolButton::clicked, this, [this, button] { CommandBtnClick(button); });
@@ -557,6 +562,63 @@ void TSectionForm::ShowService(const TServiceRecord& service) {
     filledCase_ = ComboBox401->currentIndex();
 
     SetManglingCode(static_cast<unsigned char>(service.ManglingChar));
+    MarkFieldsSambaIgnores();
+}
+
+namespace {
+
+// "4.17" of "4.17.12-Debian": the version as the user names it.
+QString MajorMinor(const std::string& version) {
+    const QStringList parts = QString::fromStdString(version).split('.');
+    if (parts.size() < 2) return QString::fromStdString(version);
+    QString minor;
+    for (const QChar c : parts[1]) {
+        if (!c.isDigit()) break;
+        minor += c;
+    }
+    return parts[0] + '.' + (minor.isEmpty() ? parts[1] : minor);
+}
+
+// Whether the installed Samba knows a name of the group that starts at the row; with no Samba
+// installed every field counts as known.
+bool SambaKnowsGroup(std::size_t parmRow) {
+    if (vellicor::InstalledParameters().Empty()) return true;
+    const vellicor::TRowGroup group = vellicor::GroupOf(parmRow);
+    for (std::size_t row = group.First; row < group.End; ++row)
+        if (vellicor::SambaParameterOf(vellicor::ParmTable[row])) return true;
+    return false;
+}
+
+// A control of a parameter Samba ignores shows the file's value, disabled, with a note saying why;
+// another is enabled, and loses the note should it have had one.
+void MarkIgnored(QWidget* control, bool ignored, const QString& note) {
+    if (!control) return;
+    control->setEnabled(!ignored);
+    if (ignored) {
+        control->setToolTip(note);
+        control->setProperty("ignoredBySamba", true);
+    } else if (control->property("ignoredBySamba").toBool()) {
+        control->setProperty("ignoredBySamba", false);
+        if (!control->property("refusedValue").toBool()) control->setToolTip(QString());
+    }
+}
+
+} // namespace
+
+void TSectionForm::MarkFieldsSambaIgnores() {
+    const QString note = QStringLiteral("not known to Samba %1; Samba ignores it")
+                             .arg(MajorMinor(vellicor::InstalledParameters().Version()));
+    for (const auto& binding : texts_) {
+        const bool ignored = binding.parmRow && !SambaKnowsGroup(binding.parmRow);
+        MarkIgnored(binding.edit, ignored, note);
+        for (const auto& [edit, button] : fieldButtons_)
+            if (edit == binding.edit) MarkIgnored(button, ignored, note);
+    }
+    for (const auto& binding : bools_) MarkIgnored(binding.box, binding.parmRow && !SambaKnowsGroup(binding.parmRow), note);
+    for (const auto& binding : numbers_)
+        MarkIgnored(binding.spin, binding.parmRow && !SambaKnowsGroup(binding.parmRow), note);
+    for (const auto& binding : others_)
+        MarkIgnored(binding.control, binding.parmRow && !SambaKnowsGroup(binding.parmRow), note);
 }
 
 void TSectionForm::AddCopySource(const std::string& name) {
@@ -570,11 +632,15 @@ void TSectionForm::AddCopySource(const std::string& name) {
 void TSectionForm::StoreService(TServiceRecord& service) const {
     for (const auto& binding : texts_) {
         const QString text = binding.edit->text();
-        service.*binding.field = text == binding.filled ? loaded_.*binding.field : Text(Typed(text));
+        service.*binding.field =
+            text == binding.filled || !binding.edit->isEnabled() ? loaded_.*binding.field : Text(Typed(text));
     }
     for (const auto& binding : bools_) {
         const bool checked = binding.box->isChecked();
-        service.*binding.field = binding.inverted ? !checked : checked;
+        // A parameter Samba ignores keeps what the file gives it: the editor never writes one.
+        service.*binding.field = !binding.box->isEnabled() ? loaded_.*binding.field
+                                 : binding.inverted        ? !checked
+                                                           : checked;
     }
     for (const auto& binding : numbers_) {
         const QString text = binding.spin->text();

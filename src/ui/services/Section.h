@@ -186,6 +186,9 @@ private:
         std::function<void(const vellicor::TServiceRecord&)> show;
     };
     std::vector<OtherBinding> others_;
+    std::vector<std::pair<QLineEdit*, QToolButton*>> fieldButtons_;  // a field and the button beside it
+    // Disables, with a note, the controls of parameters the installed Samba does not know.
+    void MarkFieldsSambaIgnores();
     std::size_t manglingRow_ = 0;  // the mangling character's row, which has no signal of its own
 
     vellicor::TServiceRecord loaded_;  // the record as ShowService got it

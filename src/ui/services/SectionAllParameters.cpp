@@ -21,6 +21,7 @@
 #include "Section.h"
 #include "Model.h"
 #include "ValueText.h"
+#include "WindowFit.h"
 
 using vellicor::ParmTable;
 using vellicor::TServiceRecord;
@@ -109,7 +110,7 @@ void TSectionForm::BuildAllParametersTab() {
     // A table of four columns and its help need more room than the other tabs' fields.
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
         if (PageControl1->currentWidget() == AllParameters)
-            resize(std::max(width(), 820), std::max(height(), 600));
+            ResizeWithinScreen(this, QSize(std::max(width(), 820), std::max(height(), 600)));
     });
 
     auto* help = new QShortcut(QKeySequence::HelpContents, this);

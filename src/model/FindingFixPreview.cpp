@@ -1,0 +1,25 @@
+#include "FindingFixPreview.h"
+
+#include "DocumentFiles.h"
+#include "FileIo.h"
+#include "IoError.h"
+#include "ProfileCache.h"
+
+namespace vellicor {
+
+std::string BytesAfterFix(const std::string& Bytes, const Finding& Found) {
+    const StagingFile copy;
+    if (const int error = ReplaceFile(copy.Path(), true, [&](ByteWriter& writer) {
+            writer.Write(Bytes);
+            return 0;
+        }))
+        ThrowIoError(error);
+    struct Forget {
+        const std::string& path;
+        ~Forget() { ForgetCachedFile(path); }  // the copy goes; so does what the cache holds of it
+    } forget{copy.Path()};
+    ApplyFindingFix(copy.Path(), Found);
+    return ReadFileBytes(copy.Path()).value_or(std::string());
+}
+
+} // namespace vellicor
