@@ -49,6 +49,7 @@ struct LockPlace {
     gid_t group = 0;
     mode_t mode = 0600;         // the most a lock file may grant
     std::vector<uid_t> owners;  // who may own one that is there
+    bool anyOwner = false;      // anyone may: anyone may replace the file
 };
 
 // No one but root may create, remove or rename a file in the folder.
@@ -117,19 +118,26 @@ LockPlace PlaceOf(const std::string& File) {
         place.owner = target.st_uid;
         place.group = target.st_gid;
         place.mode = 0600 | ((target.st_mode & S_IWGRP) ? 0060 : 0) | ((target.st_mode & S_IWOTH) ? 0006 : 0);
-        place.owners = {0, target.st_uid};
+        place.owners = {0, target.st_uid, folderStatus.st_uid};
     } else {
         place.owner = ::geteuid();
         place.group = ::getegid();
         place.owners = {0, folderStatus.st_uid};
     }
-    // A user who may write the folder made it for themselves; root gives it to the file's owner.
+    // Whoever may replace the file may have made it: in a folder without the sticky bit, those who may
+    // write the folder (group writers are not told apart from others here). Root then gives it to the
+    // file's owner.
+    place.anyOwner = (folderStatus.st_mode & S_ISVTX) == 0 && (folderStatus.st_mode & (S_IWGRP | S_IWOTH)) != 0;
     if (::geteuid() != 0) place.owners.push_back(::geteuid());
     return place;
 }
 
+bool OwnedByAReplacer(const LockPlace& place, const struct stat& lock) {
+    return place.anyOwner || std::find(place.owners.begin(), place.owners.end(), lock.st_uid) != place.owners.end();
+}
+
 bool Grants(const LockPlace& place, const struct stat& lock) {
-    const bool owner = std::find(place.owners.begin(), place.owners.end(), lock.st_uid) != place.owners.end();
+    const bool owner = OwnedByAReplacer(place, lock);
     const mode_t granted = lock.st_mode & 0777;
     return owner && (granted & ~place.mode) == 0 && ((granted & 0070) == 0 || lock.st_gid == place.group);
 }
@@ -139,7 +147,8 @@ Descriptor OpenLockFile(const LockPlace& place, const std::string& File) {
     const bool root = ::geteuid() == 0;
     const int dir = place.folder.Get();
     const char* name = place.name.c_str();
-    for (int attempt = 0; attempt < 5; ++attempt) {
+    // Each round that finds the lock file gone or replaced meanwhile tries again.
+    for (int attempt = 0; attempt < 100; ++attempt) {
         // O_NONBLOCK: a named pipe planted as the lock file does not stop the open.
         Descriptor fd(::openat(dir, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         if (fd.Get() < 0 && errno == ENOENT) {
@@ -164,6 +173,7 @@ Descriptor OpenLockFile(const LockPlace& place, const std::string& File) {
         struct stat lock {};
         if (::fstat(fd.Get(), &lock) != 0)
             throw Error("cannot lock " + File + ": cannot examine " + place.path + ": " + std::strerror(errno));
+        if (S_ISREG(lock.st_mode) && lock.st_nlink == 0) continue;  // its holder let go and removed it
         if (!S_ISREG(lock.st_mode) || lock.st_nlink != 1) {
             if (root && !S_ISDIR(lock.st_mode) && ::unlinkat(dir, name, 0) == 0) continue;
             throw Error("cannot lock " + File + ": " + place.path + " is not a plain lock file; remove it");
@@ -171,8 +181,7 @@ Descriptor OpenLockFile(const LockPlace& place, const std::string& File) {
         if (Grants(place, lock)) return fd;
         // One that a stranger made goes, with any lock held through it; one of the file's own users is
         // put right in place, which does not disturb its holder. A user puts right only their own.
-        const bool ownOwner = std::find(place.owners.begin(), place.owners.end(), lock.st_uid) != place.owners.end();
-        if (root && !ownOwner) {
+        if (root && !OwnedByAReplacer(place, lock)) {
             if (::unlinkat(dir, name, 0) == 0) continue;
         } else if (root) {
             if (::fchown(fd.Get(), place.owner, place.group) == 0 && ::fchmod(fd.Get(), place.mode) == 0) return fd;
@@ -196,6 +205,13 @@ bool TryLock(int fd, const std::string& File) {
     }
 }
 
+// Whether name in folder is the file open as fd.
+bool NamesOpenFile(int folder, const std::string& name, int fd) {
+    struct stat named {}, open {};
+    return ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0 &&
+           named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
 std::string TimedOutText(const std::string& File, const std::optional<LockHolder>& holder) {
     const std::string who = holder ? DescribeHolder(*holder) : std::string();
     return File + " is being saved by another program" + (who.empty() ? "" : " (" + who + ")") +
@@ -208,35 +224,47 @@ TargetLock::TargetLock(const std::string& File, std::chrono::milliseconds Wait) 
 
 TargetLock::TargetLock(const std::string& File, std::chrono::milliseconds Wait, std::stop_token Cancel) : file_(File) {
     using namespace std::chrono;
-    const LockPlace place = PlaceOf(File);
+    LockPlace place = PlaceOf(File);
     lockFile_ = place.path;
-    Descriptor fd = OpenLockFile(place, File);
     const auto start = steady_clock::now();
     milliseconds pause{1};
-    while (!TryLock(fd.Get(), File)) {
-        if (Cancel.stop_requested()) throw LockWaitCancelled("the wait for the lock of " + File + " was cancelled");
-        milliseconds next = pause;
-        if (Wait != NoLimit) {
-            const auto waited = duration_cast<milliseconds>(steady_clock::now() - start);
-            if (waited >= Wait) throw LockTimedOut(TimedOutText(File, HolderOfLockOn(fd.Get())));
-            next = std::min(pause, Wait - waited);
+    for (;;) {
+        Descriptor fd = OpenLockFile(place, File);
+        while (!TryLock(fd.Get(), File)) {
+            if (Cancel.stop_requested()) throw LockWaitCancelled("the wait for the lock of " + File + " was cancelled");
+            milliseconds next = pause;
+            if (Wait != NoLimit) {
+                const auto waited = duration_cast<milliseconds>(steady_clock::now() - start);
+                if (waited >= Wait) throw LockTimedOut(TimedOutText(File, HolderOfLockOn(fd.Get())));
+                next = std::min(pause, Wait - waited);
+            }
+            std::this_thread::sleep_for(next);
+            pause = std::min(pause * 2, milliseconds(20));
         }
-        std::this_thread::sleep_for(next);
-        pause = std::min(pause * 2, milliseconds(20));
+        // The holder before removes the lock file as it lets go: a lock on a file no longer named so
+        // is no one's, and the one to take is the lock file there now.
+        if (NamesOpenFile(place.folder.Get(), place.name, fd.Get())) {
+            fd_ = fd.Release();
+            break;
+        }
     }
-    fd_ = fd.Release();
+    folder_ = place.folder.Release();
+    name_ = place.name;
 }
 
-TargetLock::~TargetLock() { ::close(fd_); }  // closing the open file releases its lock
+// Removes the lock file while it is still held, so that none is left behind and a taker that opened it
+// meanwhile sees it gone and takes the next one; a user who may not write the folder leaves it.
+TargetLock::~TargetLock() {
+    if (NamesOpenFile(folder_, name_, fd_)) ::unlinkat(folder_, name_.c_str(), 0);
+    ::close(fd_);  // closing the open file releases its lock
+    ::close(folder_);
+}
 
 bool TargetLock::Covers(const std::string& File) const {
     if (File == file_) return true;
     try {
         const LockPlace place = PlaceOf(File);
-        struct stat mine {}, theirs {};
-        return ::fstat(fd_, &mine) == 0 &&
-               ::fstatat(place.folder.Get(), place.name.c_str(), &theirs, AT_SYMLINK_NOFOLLOW) == 0 &&
-               mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
+        return NamesOpenFile(place.folder.Get(), place.name, fd_);
     } catch (const Error&) {
         return false;
     }
@@ -244,9 +272,10 @@ bool TargetLock::Covers(const std::string& File) const {
 
 bool MayLock(const std::string& File) {
     try {
-        const LockPlace place = PlaceOf(File);
-        OpenLockFile(place, File);
+        const TargetLock lock(File, std::chrono::milliseconds(0));
         return true;
+    } catch (const LockTimedOut&) {
+        return true;  // held by another now, but this process could open it
     } catch (const Error&) {
         return false;
     }

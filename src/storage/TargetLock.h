@@ -11,7 +11,9 @@
 //   It is named after the folder's device and inode and the file's name, which a replacement of the file
 //   by rename keeps.
 // The file's own symbolic links are followed once (FollowLinks) and its folder is opened once; every
-// taker resolves it the same way, so two takers of one file meet on one lock file.
+// taker resolves it the same way, so two takers of one file meet on one lock file. The holder removes
+// the lock file as it lets go, so none stays behind; a taker that finds its lock file gone once it has
+// the lock takes the one named so now.
 #include <chrono>
 #include <optional>
 #include <stop_token>
@@ -60,10 +62,13 @@ private:
     std::string file_;
     std::string lockFile_;
     int fd_ = -1;
+    int folder_ = -1;   // the lock file's folder, opened once
+    std::string name_;  // the lock file's name in it
 };
 
-// Whether this process can take the lock of File: root always; another user when the lock lies beside
-// the file (the folder is not root's alone) and its lock file exists and opens for it, or can be made.
+// Whether this process can take the lock of File (now or once its holder lets go): root always; another
+// user when the lock lies beside the file (the folder is not root's alone) and its lock file opens for
+// it, or can be made.
 bool MayLock(const std::string& File);
 
 // The process holding File's lock now; none when no one holds it (or the lock file cannot be opened).

@@ -5,8 +5,11 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <filesystem>
 #include <stop_token>
@@ -113,20 +116,16 @@ TEST_F(TargetLockTest, AnotherUserCannotTakeTheLockOfRootsFileButOneWhoMayReplac
     EXPECT_NE(refused.Said().find("root's alone"), std::string::npos) << refused.Said();
     EXPECT_TRUE(MayLock(roots));  // as root may
 
-    const std::string rootsInUsers = FileIn("mixed", kNobody, 0755, 0, 0644);
-    {
-        const TargetLock made(rootsInUsers, 0ms);
+    // The owner of the folder may replace the file, root's or not: root meets their lock, and waits.
+    for (const uid_t fileOwner : {kNobody, uid_t(0)}) {
+        SCOPED_TRACE(fileOwner);
+        const std::string users = FileIn("user" + std::to_string(fileOwner), kNobody, 0755, fileOwner, 0644);
+        LockHolderChild writer(users, 0ms, kAsNobody);
+        ASSERT_TRUE(writer.Held()) << writer.Said();
+        EXPECT_THROW(TargetLock(users, 50ms), LockTimedOut);
+        writer.Release();
+        EXPECT_NO_THROW(TargetLock(users, 0ms));
     }
-    const LockHolderChild cannotOpen(rootsInUsers, 0ms, kAsNobody);
-    EXPECT_FALSE(cannotOpen.Held());
-    EXPECT_NE(cannotOpen.Said().find("Permission denied"), std::string::npos) << cannotOpen.Said();
-
-    const std::string users = FileIn("user", kNobody, 0755, kNobody, 0644);
-    LockHolderChild writer(users, 0ms, kAsNobody);
-    ASSERT_TRUE(writer.Held()) << writer.Said();
-    EXPECT_THROW(TargetLock(users, 50ms), Error);  // root meets the user's lock on the same file
-    writer.Release();
-    EXPECT_NO_THROW(TargetLock(users, 0ms));
 }
 
 // What anyone may open is no longer the lock: a flock on the folder stops nothing.
@@ -213,6 +212,55 @@ TEST_F(TargetLockTest, ACancelledWaitEndsAtOnce) {
     EXPECT_THROW(TargetLock(file, TargetLock::NoLimit, stop.get_token()), LockWaitCancelled);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
     canceller.join();
+}
+
+// The holder removes its lock file as it lets go, and a taker that waited on the removed file takes the
+// one there now: runs that contend for the lock still take turns.
+TEST_F(TargetLockTest, ContendingRunsTakeTurnsAndLeaveNoLockFileBehind) {
+    const std::string file = files.Write("smb.conf", "[global]\n");
+    // The lock in /run/vellicor (a folder root's alone, for root), and beside the file.
+    for (const mode_t folderMode : {0755, 0775}) {
+        SCOPED_TRACE(folderMode);
+        ASSERT_EQ(::chmod(files.Path().c_str(), folderMode), 0);
+        const std::string counter = files.Write("counter", "0");
+        constexpr int kRuns = 4, kRounds = 40;
+        std::vector<pid_t> runs;
+        for (int run = 0; run < kRuns; ++run) {
+            const pid_t child = ::fork();
+            if (child == 0) {
+                try {
+                    for (int round = 0; round < kRounds; ++round) {
+                        const TargetLock lock(file, 10s);
+                        const int seen = std::stoi(testfiles::ReadBytes(counter));
+                        std::this_thread::sleep_for(200us);  // a read-change-write another run must not enter
+                        testfiles::WriteBytes(counter, std::to_string(seen + 1));
+                    }
+                } catch (const std::exception& error) {
+                    std::fprintf(stderr, "run %d: %s\n", run, error.what());
+                    ::_exit(1);
+                }
+                ::_exit(0);
+            }
+            runs.push_back(child);
+        }
+        for (const pid_t run : runs) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(run, &status, 0), run);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        EXPECT_EQ(testfiles::ReadBytes(counter), std::to_string(kRuns * kRounds));
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(files.Path())) left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"counter", "smb.conf"}));
+        std::string lockFile;
+        {
+            const TargetLock lock(file, 0ms);
+            lockFile = lock.LockFile();
+            EXPECT_TRUE(fs::exists(lockFile));
+        }
+        EXPECT_FALSE(fs::exists(lockFile));
+    }
 }
 
 // A lock file planted by a stranger, a link or a file held open, does not hold back root's lock, and
