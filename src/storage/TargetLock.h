@@ -15,6 +15,7 @@
 // the lock file as it lets go, so none stays behind; a taker that finds its lock file gone once it has
 // the lock takes the one named so now.
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -47,6 +48,9 @@ public:
     // another program (pid N, PROGRAM); ...", LockWaitCancelled when Cancel is requested meanwhile.
     explicit TargetLock(const std::string& File, std::chrono::milliseconds Wait = DefaultWait);
     TargetLock(const std::string& File, std::chrono::milliseconds Wait, std::stop_token Cancel);
+    // The lock of File when it is free now; null when another holds it (who, it does not look for).
+    // Throws Error as the constructor does when the lock file cannot be opened.
+    static std::unique_ptr<TargetLock> TryTake(const std::string& File);
     ~TargetLock();
     TargetLock(const TargetLock&) = delete;
     TargetLock& operator=(const TargetLock&) = delete;
@@ -59,11 +63,18 @@ public:
     const std::string& LockFile() const { return lockFile_; }
 
 private:
+    struct Untaken {};
+    TargetLock(const std::string& File, Untaken) : file_(File) {}
+    // Takes the lock, waiting at most Wait; false when the wait ran out (fd_ then open, not held).
+    bool Take(std::chrono::milliseconds Wait, const std::stop_token& Cancel);
+    void Close();
+
     std::string file_;
     std::string lockFile_;
     int fd_ = -1;
     int folder_ = -1;   // the lock file's folder, opened once
     std::string name_;  // the lock file's name in it
+    bool held_ = false;
 };
 
 // Whether this process can take the lock of File (now or once its holder lets go): root always; another

@@ -159,7 +159,11 @@ TEST_F(TargetLockTest, TheTimeOutNamesTheHolderAfterTheWait) {
         ASSERT_TRUE(seen.has_value());
         EXPECT_EQ(seen->Pid, holder.Pid());
     }
+    // A try that finds it held leaves the holder's lock file alone: the lock is still held after it.
+    EXPECT_EQ(TargetLock::TryTake(file), nullptr);
+    EXPECT_THROW(TargetLock(file, 0ms), LockTimedOut);
     holder.Release();
+    EXPECT_NE(TargetLock::TryTake(file), nullptr);
     EXPECT_FALSE(HolderOfLock(file).has_value());
     EXPECT_NO_THROW(TargetLock(file, 0ms));
 }

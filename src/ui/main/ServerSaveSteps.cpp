@@ -66,11 +66,8 @@ bool PrepareSaveRights(const std::string& Target, SaveOptions& Options) {
 }
 
 std::unique_ptr<TargetLock> TakeSaveLock(QWidget* parent, const std::string& Target) {
-    try {
-        return std::make_unique<TargetLock>(Target, std::chrono::milliseconds(0));
-    } catch (const LockTimedOut&) {
-        // held by another program: wait for it below
-    }
+    if (std::unique_ptr<TargetLock> free = TargetLock::TryTake(Target)) return free;
+    // Held by another program: wait for it below.
     const QString waiting = QStringLiteral("Waiting for another save of %1").arg(Local(Target));
     QProgressDialog dialog(waiting + QStringLiteral("..."), QStringLiteral("Cancel"), 0, 0, parent);
     dialog.setObjectName(QStringLiteral("saveLockWait"));
