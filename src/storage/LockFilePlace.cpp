@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -89,7 +90,8 @@ LockPlace PlaceOf(const std::string& File) {
     }
 
     place.folder = std::move(folder);
-    place.name = "." + name + ".lock";
+    // A name too long to take the dot and the suffix stands for itself by its hash.
+    place.name = "." + (name.size() + 6 > NAME_MAX ? HashOf(name) : name) + ".lock";
     place.path = (folderPath == "/" ? "" : folderPath) + "/" + place.name;
     struct stat target {};
     if (::fstatat(place.folder.Get(), name.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -157,7 +159,8 @@ Descriptor OpenLockFile(const LockPlace& place, const std::string& File) {
             if (::fchmod(fd.Get(), lock.st_gid == place.group ? place.mode : 0600) == 0) return fd;
         }
         throw Error("cannot lock " + File + ": its lock file " + place.path + " belongs to user " +
-                    std::to_string(lock.st_uid) + ", who may not write it; remove it");
+                    std::to_string(lock.st_uid) + ", who may not replace the file; its owner or the administrator "
+                    "must remove it");
     }
     throw Error("cannot lock " + File + ": " + place.path + " keeps being replaced");
 }

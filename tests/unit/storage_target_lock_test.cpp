@@ -128,6 +128,19 @@ TEST_F(TargetLockTest, AnotherUserCannotTakeTheLockOfRootsFileButOneWhoMayReplac
     }
 }
 
+// A file whose name is too long to take the lock file's dot and suffix still has its lock beside it.
+TEST_F(TargetLockTest, AFileWithALongNameHasALockFileBesideIt) {
+    const fs::path folder = files.Path() / "shared";
+    fs::create_directory(folder);
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);  // not root's alone: the lock lies beside the file
+    const std::string file = (folder / std::string(250, 'n')).string();
+    testfiles::WriteBytes(file, "[global]\n");
+    const TargetLock lock(file, 0ms);
+    EXPECT_EQ(fs::path(lock.LockFile()).parent_path(), folder);
+    EXPECT_TRUE(fs::exists(lock.LockFile()));
+    EXPECT_THROW(TargetLock(file, 0ms), LockTimedOut);  // one lock, the same for every taker
+}
+
 // What anyone may open is no longer the lock: a flock on the folder stops nothing.
 TEST_F(TargetLockTest, AFlockOnTheFolderDoesNotStopTheLock) {
     const std::string file = files.Write("smb.conf", "[global]\n");
