@@ -65,15 +65,22 @@ LockPlace PlaceOf(const std::string& File) {
     const auto slash = real.rfind('/');
     const std::string name = slash == std::string::npos ? real : real.substr(slash + 1);
     const std::string shownFolder = slash == std::string::npos ? "." : slash == 0 ? "/" : real.substr(0, slash);
-    if (name.empty() || name == "." || name == "..") throw Error("cannot lock " + File + ": it names a folder");
     char* resolved = ::realpath(shownFolder.c_str(), nullptr);
     if (!resolved) throw Error("cannot lock " + File + ": its folder " + shownFolder + ": " + std::strerror(errno));
     const std::string folderPath = resolved;
     std::free(resolved);
     Descriptor folder(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat folderStatus {};
-    if (folder.Get() < 0 || ::fstat(folder.Get(), &folderStatus) != 0)
+    if (folder.Get() < 0)
         throw Error("cannot lock " + File + ": cannot open its folder " + folderPath + ": " + std::strerror(errno));
+    return PlaceIn(std::move(folder), name, folderPath, File);
+}
+
+LockPlace PlaceIn(Descriptor folder, const std::string& name, const std::string& folderPath, const std::string& File) {
+    struct stat folderStatus {};
+    if (::fstat(folder.Get(), &folderStatus) != 0 || !S_ISDIR(folderStatus.st_mode))
+        throw Error("cannot lock " + File + ": cannot examine its folder " + folderPath + ": " + std::strerror(errno));
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+        throw Error("cannot lock " + File + ": it names no file of its folder");
 
     LockPlace place;
     if (RootsAlone(folderStatus)) {

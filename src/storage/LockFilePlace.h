@@ -49,6 +49,10 @@ LockPlace PlaceOf(const std::string& File);
 // this process may; else Error naming File and the lock file.
 Descriptor OpenLockFile(const LockPlace& place, const std::string& File);
 
+// The same for the file name in folder, opened by the caller (whose links it has resolved); folderPath
+// names the folder and File the file in messages.
+LockPlace PlaceIn(Descriptor folder, const std::string& name, const std::string& folderPath, const std::string& File);
+
 // Whether name in folder is the file open as fd.
 bool NamesOpenFile(int folder, const std::string& name, int fd);
 

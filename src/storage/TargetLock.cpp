@@ -40,8 +40,20 @@ std::string TimedOutText(const std::string& File, const std::optional<LockHolder
 TargetLock::TargetLock(const std::string& File, std::chrono::milliseconds Wait) : TargetLock(File, Wait, {}) {}
 
 TargetLock::TargetLock(const std::string& File, std::chrono::milliseconds Wait, std::stop_token Cancel) : file_(File) {
-    if (Take(Wait, Cancel)) return;
-    const std::string text = TimedOutText(File, HolderOfLockOn(fd_));
+    if (!Take(Wait, Cancel)) ThrowTimedOut();
+}
+
+TargetLock::TargetLock(int FolderFd, const std::string& Name, const std::string& Shown, std::chrono::milliseconds Wait)
+    : file_(Shown) {
+    Descriptor folder(::fcntl(FolderFd, F_DUPFD_CLOEXEC, 0));
+    if (folder.Get() < 0) throw Error("cannot lock " + Shown + ": " + std::strerror(errno));
+    const auto slash = Shown.rfind('/');
+    const std::string shownFolder = slash == std::string::npos ? "." : slash == 0 ? "/" : Shown.substr(0, slash);
+    if (!Take(lockfile::PlaceIn(std::move(folder), Name, shownFolder, Shown), Wait, {})) ThrowTimedOut();
+}
+
+void TargetLock::ThrowTimedOut() {
+    const std::string text = TimedOutText(file_, HolderOfLockOn(fd_));
     Close();
     throw LockTimedOut(text);
 }
@@ -53,8 +65,11 @@ std::unique_ptr<TargetLock> TargetLock::TryTake(const std::string& File) {
 }
 
 bool TargetLock::Take(std::chrono::milliseconds Wait, const std::stop_token& Cancel) {
+    return Take(lockfile::PlaceOf(file_), Wait, Cancel);
+}
+
+bool TargetLock::Take(LockPlace place, std::chrono::milliseconds Wait, const std::stop_token& Cancel) {
     using namespace std::chrono;
-    LockPlace place = lockfile::PlaceOf(file_);
     lockFile_ = place.path;
     name_ = place.name;
     const auto start = steady_clock::now();

@@ -25,6 +25,10 @@
 
 namespace vellicor {
 
+namespace lockfile {
+struct LockPlace;
+}
+
 // The wait for a lock ran out while another program held it; what() names the holder where it can.
 class LockTimedOut : public Error {
 public:
@@ -48,6 +52,10 @@ public:
     // another program (pid N, PROGRAM); ...", LockWaitCancelled when Cancel is requested meanwhile.
     explicit TargetLock(const std::string& File, std::chrono::milliseconds Wait = DefaultWait);
     TargetLock(const std::string& File, std::chrono::milliseconds Wait, std::stop_token Cancel);
+    // The same lock for the file Name in the folder FolderFd that the caller opened (the administrator
+    // helper opens it without following links); the lock keeps a duplicate of FolderFd. Shown names the
+    // file in messages, and is the name Covers knows it by.
+    TargetLock(int FolderFd, const std::string& Name, const std::string& Shown, std::chrono::milliseconds Wait);
     // The lock of File when it is free now; null when another holds it (who, it does not look for).
     // Throws Error as the constructor does when the lock file cannot be opened.
     static std::unique_ptr<TargetLock> TryTake(const std::string& File);
@@ -67,6 +75,8 @@ private:
     TargetLock(const std::string& File, Untaken) : file_(File) {}
     // Takes the lock, waiting at most Wait; false when the wait ran out (fd_ then open, not held).
     bool Take(std::chrono::milliseconds Wait, const std::stop_token& Cancel);
+    bool Take(lockfile::LockPlace place, std::chrono::milliseconds Wait, const std::stop_token& Cancel);
+    [[noreturn]] void ThrowTimedOut();
     void Close();
 
     std::string file_;

@@ -206,6 +206,31 @@ TEST_F(TargetLockTest, OneFilesLockIsNeitherAnothersNorItsFolders) {
     EXPECT_THROW(TargetLock(link, 0ms), Error);
 }
 
+// The administrator helper opens the folder itself and locks the name in it: the same lock as by path,
+// in root's folder (/run/vellicor) and beside the file.
+TEST_F(TargetLockTest, ALockTakenInAnOpenedFolderIsTheLockOfThePath) {
+    const std::string file = files.Write("smb.conf", "[global]\n");
+    for (const mode_t folderMode : {0755, 0775}) {
+        SCOPED_TRACE(folderMode);
+        ASSERT_EQ(::chmod(files.Path().c_str(), folderMode), 0);
+        const int folder = ::open(files.Path().c_str(), O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(folder, 0);
+        {
+            const TargetLock held(folder, "smb.conf", file, 0ms);
+            ::close(folder);  // the lock keeps its own
+            EXPECT_TRUE(held.Covers(file));
+            try {
+                TargetLock(file, 0ms);
+                ADD_FAILURE() << "the path's lock is another";
+            } catch (const LockTimedOut& error) {
+                EXPECT_NE(std::string(error.what()).find("(pid " + std::to_string(::getpid())), std::string::npos)
+                    << error.what();
+            }
+        }
+        EXPECT_NO_THROW(TargetLock(file, 0ms));
+    }
+}
+
 // A second lock of one file in the process that holds it conflicts with the first (open-file locks),
 // and ends with its wait instead of waiting for ever.
 TEST_F(TargetLockTest, ASecondLockOfOneFileInOneProcessEndsWithItsWait) {
