@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -93,6 +95,7 @@ LockPlace PlaceIn(Descriptor folder, const std::string& name, const std::string&
                      "-" + std::to_string(folderStatus.st_ino) + "-" + HashOf(name) + ".lock";
         place.path = std::string(kRootLockFolder) + "/" + place.name;
         place.owners = {0};
+        place.rootsFolder = true;
         return place;
     }
 
@@ -176,6 +179,30 @@ bool NamesOpenFile(int folder, const std::string& name, int fd) {
     struct stat named {}, open {};
     return ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0 &&
            named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+void RemoveUnheldLockFiles(int rootsFolder) {
+    const int listed = ::dup(rootsFolder);
+    DIR* folder = listed < 0 ? nullptr : ::fdopendir(listed);
+    if (!folder) {
+        if (listed >= 0) ::close(listed);
+        return;
+    }
+    const std::time_t made = std::time(nullptr) - 60;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (name.size() < 6 || name.compare(name.size() - 5, 5, ".lock") != 0) continue;
+        const Descriptor fd(::openat(rootsFolder, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat status {};
+        if (fd.Get() < 0 || ::fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_mtime > made)
+            continue;
+        struct flock request {};
+        request.l_type = F_WRLCK;
+        request.l_whence = SEEK_SET;
+        if (::fcntl(fd.Get(), F_OFD_SETLK, &request) == 0 && NamesOpenFile(rootsFolder, name, fd.Get()))
+            ::unlinkat(rootsFolder, name.c_str(), 0);
+    }
+    ::closedir(folder);
 }
 
 } // namespace vellicor::lockfile

@@ -38,6 +38,7 @@ struct LockPlace {
     mode_t mode = 0600;         // the most a lock file may grant
     std::vector<uid_t> owners;  // who may own one that is there
     bool anyOwner = false;      // anyone may: anyone may replace the file
+    bool rootsFolder = false;   // in /run/vellicor
 };
 
 // The place of File's lock: its folder opened once (the file's own links followed once). Throws Error
@@ -55,5 +56,10 @@ LockPlace PlaceIn(Descriptor folder, const std::string& name, const std::string&
 
 // Whether name in folder is the file open as fd.
 bool NamesOpenFile(int folder, const std::string& name, int fd);
+
+// Removes the lock files in the root-only folder that no one holds and that were made more than a minute
+// ago: those a killed holder left, of files that may be long gone. Each is taken before it goes, as a
+// holder removes its own, so a taker that opened it meanwhile takes the next one.
+void RemoveUnheldLockFiles(int rootsFolder);
 
 } // namespace vellicor::lockfile

@@ -97,6 +97,7 @@ bool TargetLock::Take(LockPlace place, std::chrono::milliseconds Wait, const std
             fd_ = fd.Release();
             folder_ = place.folder.Release();
             held_ = true;
+            rootsFolder_ = place.rootsFolder;
             return true;
         }
     }
@@ -106,6 +107,7 @@ bool TargetLock::Take(LockPlace place, std::chrono::milliseconds Wait, const std
 // opened it meanwhile sees it gone and takes the next one; a user who may not write the folder leaves it.
 void TargetLock::Close() {
     if (held_ && NamesOpenFile(folder_, name_, fd_)) ::unlinkat(folder_, name_.c_str(), 0);
+    if (held_ && rootsFolder_) lockfile::RemoveUnheldLockFiles(folder_);
     held_ = false;
     if (fd_ >= 0) ::close(fd_);  // closing the open file releases its lock
     if (folder_ >= 0) ::close(folder_);

@@ -85,6 +85,7 @@ private:
     int folder_ = -1;   // the lock file's folder, opened once
     std::string name_;  // the lock file's name in it
     bool held_ = false;
+    bool rootsFolder_ = false;  // the lock file lies in /run/vellicor
 };
 
 // Whether this process can take the lock of File (now or once its holder lets go): root always; another

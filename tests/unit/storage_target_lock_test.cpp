@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <stop_token>
 #include <thread>
@@ -303,6 +304,36 @@ TEST_F(TargetLockTest, ContendingRunsTakeTurnsAndLeaveNoLockFileBehind) {
         }
         EXPECT_FALSE(fs::exists(lockFile));
     }
+}
+
+// The lock file of a holder that was killed stays; in root's /run/vellicor, where the file it stood for
+// may be long gone, the next root save removes it once it is a minute old, and never one that is held.
+TEST_F(TargetLockTest, ALockFileAKilledHolderLeftInRootsFolderGoes) {
+    if (!Root()) GTEST_SKIP() << "needs root for the root-only lock folder";
+    auto lockFileOf = [](const std::string& file) { return TargetLock(file, 0ms).LockFile(); };
+    auto makeOld = [](const std::string& path) {
+        const timespec times[2] = {{std::time(nullptr) - 120, 0}, {std::time(nullptr) - 120, 0}};
+        return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+    };
+    const std::string left = FileIn("left", 0, 0755, 0, 0644), held = FileIn("held", 0, 0755, 0, 0644);
+    const std::string leftLock = lockFileOf(left), heldLock = lockFileOf(held);
+    EXPECT_FALSE(fs::exists(leftLock));
+    {
+        LockHolderChild killed(left);
+        ASSERT_TRUE(killed.Held()) << killed.Said();
+        ASSERT_EQ(::kill(killed.Pid(), SIGKILL), 0);
+    }
+    ASSERT_TRUE(fs::exists(leftLock));
+    ASSERT_TRUE(makeOld(leftLock));
+    LockHolderChild holder(held);
+    ASSERT_TRUE(holder.Held()) << holder.Said();
+    ASSERT_TRUE(makeOld(heldLock));
+
+    lockFileOf(FileIn("other", 0, 0755, 0, 0644));
+    EXPECT_FALSE(fs::exists(leftLock));
+    EXPECT_TRUE(fs::exists(heldLock));
+    EXPECT_THROW(TargetLock(held, 0ms), LockTimedOut);
+    EXPECT_NO_THROW(TargetLock(left, 0ms));
 }
 
 // A lock file planted by a stranger, a link or a file held open, does not hold back root's lock, and
