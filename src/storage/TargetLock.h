@@ -4,7 +4,8 @@
 //
 // Where the lock file lies:
 // - beside the file, ".NAME.lock", when the file's folder is not root's alone: whoever may write that
-//   folder may replace the file anyway. It is made with the file's owner and group, readable and
+//   folder may replace the file anyway (in a sticky folder, the file's owner; a lock file a stranger
+//   made there is not trusted). It is made with the file's owner and group, readable and
 //   writable by those who may write the file (mode 0600, plus group or others where the file has them).
 // - in the root-only folder /run/vellicor when the folder is root's alone (owned by root, not writable by
 //   group or others, as /etc/samba): only root, and so only the administrator helper, takes that lock.
@@ -13,7 +14,8 @@
 // The file's own symbolic links are followed once (FollowLinks) and its folder is opened once; every
 // taker resolves it the same way, so two takers of one file meet on one lock file. The holder removes
 // the lock file as it lets go, so none stays behind; a taker that finds its lock file gone once it has
-// the lock takes the one named so now.
+// the lock takes the one named so now. One a killed holder left is used again, and in /run/vellicor
+// removed by a later root save.
 #include <chrono>
 #include <memory>
 #include <optional>
