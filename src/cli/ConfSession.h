@@ -57,7 +57,8 @@ public:
     // with nothing written, when the edit adds an error that keeps testparm from loading the result
     // (unless Force), or when Target changed under the lock (a writer that
     // ignores it), or cannot be written (by this user: unless AsAdmin, which saves through the
-    // administrator helper; a file this user may replace is saved by this user, under the session's lock). With Reload, after the save, throws ReloadFailed when smbd did not reload.
+    // administrator helper a file this user may not replace; one they may is saved by this user, under
+    // the session's lock). With Reload, after the save, throws ReloadFailed when smbd did not reload.
     void Save(const std::string& Target, const WriteOptions& Write);
 
 private:

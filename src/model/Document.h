@@ -163,8 +163,9 @@ public:
     void SaveAs(const std::string& Target);
 
     // The one save of both front ends: the check of the bytes, beside that of the source as opened
-    // (Options.Check, CheckAgainstBefore: only an error the edit adds stops the save) -> the lock on Target's
-    // folder (unless Options.Held covers it) -> for the document's own source, the re-check that the
+    // (Options.Check, CheckAgainstBefore: only an error the edit adds stops the save) -> the lock of Target,
+    // waited for at most Options.LockWait (none when Options.Held covers it, or Options.Replace's helper
+    // takes it) -> for the document's own source, the re-check that the
     // file is still what was opened or last saved -> the numbered backup of the old content -> the
     // copy out, whose rename happens only after a last look at the file. A result other than Saved
     // wrote nothing; the caller asks its question and calls again with SaveAnyway or Overwrite. A

@@ -2,188 +2,21 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cinttypes>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <thread>
 #include <unistd.h>
-#include <utility>
-#include <vector>
 
-#include "FileIo.h"
+#include "LockFilePlace.h"
 
 namespace vellicor {
 
+using lockfile::Descriptor;
+using lockfile::LockPlace;
+using lockfile::NamesOpenFile;
+
 namespace {
-
-constexpr const char* kRootLockFolder = "/run/vellicor";
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Descriptor& operator=(Descriptor&& other) noexcept {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    int Get() const { return fd_; }
-    int Release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
-
-// Where the lock of a file lies and what its lock file may look like.
-struct LockPlace {
-    Descriptor folder;          // the folder that holds the lock file
-    std::string name;           // the lock file's name in it
-    std::string path;           // folder and name, for messages
-    uid_t owner = 0;            // a new lock file's owner and group
-    gid_t group = 0;
-    mode_t mode = 0600;         // the most a lock file may grant
-    std::vector<uid_t> owners;  // who may own one that is there
-};
-
-// No one but root may create, remove or rename a file in the folder.
-bool RootsAlone(const struct stat& folder) {
-    return folder.st_uid == 0 && (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-}
-
-// A short name that stands for a file name of any length and bytes (64-bit FNV-1a).
-std::string HashOf(const std::string& name) {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const unsigned char c : name) hash = (hash ^ c) * 1099511628211ull;
-    char text[17];
-    std::snprintf(text, sizeof text, "%016" PRIx64, hash);
-    return text;
-}
-
-// The root-only folder of the locks of root's files, made when it is not there yet.
-Descriptor OpenRootLockFolder(const std::string& File) {
-    if (::mkdir(kRootLockFolder, 0700) != 0 && errno != EEXIST)
-        throw Error("cannot lock " + File + ": cannot create " + kRootLockFolder + ": " + std::strerror(errno));
-    Descriptor folder(::open(kRootLockFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat status {};
-    if (folder.Get() < 0 || ::fstat(folder.Get(), &status) != 0)
-        throw Error("cannot lock " + File + ": cannot open " + kRootLockFolder + ": " + std::strerror(errno));
-    if (status.st_uid != 0 || (status.st_mode & 077) != 0)
-        throw Error("cannot lock " + File + ": " + kRootLockFolder + " is not root's alone");
-    return folder;
-}
-
-LockPlace PlaceOf(const std::string& File) {
-    // The file's own links once; the folder's links resolved, then the folder opened once.
-    const std::string real = FollowLinks(File);
-    const auto slash = real.rfind('/');
-    const std::string name = slash == std::string::npos ? real : real.substr(slash + 1);
-    const std::string shownFolder = slash == std::string::npos ? "." : slash == 0 ? "/" : real.substr(0, slash);
-    if (name.empty() || name == "." || name == "..") throw Error("cannot lock " + File + ": it names a folder");
-    char* resolved = ::realpath(shownFolder.c_str(), nullptr);
-    if (!resolved) throw Error("cannot lock " + File + ": its folder " + shownFolder + ": " + std::strerror(errno));
-    const std::string folderPath = resolved;
-    std::free(resolved);
-    Descriptor folder(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat folderStatus {};
-    if (folder.Get() < 0 || ::fstat(folder.Get(), &folderStatus) != 0)
-        throw Error("cannot lock " + File + ": cannot open its folder " + folderPath + ": " + std::strerror(errno));
-
-    LockPlace place;
-    if (RootsAlone(folderStatus)) {
-        if (::geteuid() != 0)
-            throw Error("cannot lock " + File + ": its folder " + folderPath +
-                        " is root's alone, so only the administrator takes its lock");
-        place.folder = OpenRootLockFolder(File);
-        // The folder and the name, not the file's inode: a save replaces the file by a rename.
-        place.name = std::to_string(major(folderStatus.st_dev)) + "-" + std::to_string(minor(folderStatus.st_dev)) +
-                     "-" + std::to_string(folderStatus.st_ino) + "-" + HashOf(name) + ".lock";
-        place.path = std::string(kRootLockFolder) + "/" + place.name;
-        place.owners = {0};
-        return place;
-    }
-
-    place.folder = std::move(folder);
-    place.name = "." + name + ".lock";
-    place.path = (folderPath == "/" ? "" : folderPath) + "/" + place.name;
-    struct stat target {};
-    if (::fstatat(place.folder.Get(), name.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0) {
-        // Those who may write the file, and no one else, may open its lock.
-        place.owner = target.st_uid;
-        place.group = target.st_gid;
-        place.mode = 0600 | ((target.st_mode & S_IWGRP) ? 0060 : 0) | ((target.st_mode & S_IWOTH) ? 0006 : 0);
-        place.owners = {0, target.st_uid};
-    } else {
-        place.owner = ::geteuid();
-        place.group = ::getegid();
-        place.owners = {0, folderStatus.st_uid};
-    }
-    // A user who may write the folder made it for themselves; root gives it to the file's owner.
-    if (::geteuid() != 0) place.owners.push_back(::geteuid());
-    return place;
-}
-
-bool Grants(const LockPlace& place, const struct stat& lock) {
-    const bool owner = std::find(place.owners.begin(), place.owners.end(), lock.st_uid) != place.owners.end();
-    const mode_t granted = lock.st_mode & 0777;
-    return owner && (granted & ~place.mode) == 0 && ((granted & 0070) == 0 || lock.st_gid == place.group);
-}
-
-// Opens (or makes) the lock file for reading and writing, which a write lock needs.
-Descriptor OpenLockFile(const LockPlace& place, const std::string& File) {
-    const bool root = ::geteuid() == 0;
-    const int dir = place.folder.Get();
-    const char* name = place.name.c_str();
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        // O_NONBLOCK: a named pipe planted as the lock file does not stop the open.
-        Descriptor fd(::openat(dir, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        if (fd.Get() < 0 && errno == ENOENT) {
-            fd = Descriptor(::openat(dir, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, place.mode));
-            if (fd.Get() < 0 && errno == EEXIST) continue;
-            if (fd.Get() < 0)
-                throw Error("cannot lock " + File + ": cannot create " + place.path + ": " + std::strerror(errno));
-            // The file's owner and group, for its group's writers; the mode the umask may have narrowed.
-            const bool owned = ::fchown(fd.Get(), root ? place.owner : static_cast<uid_t>(-1), place.group) == 0;
-            if (!owned && root)
-                throw Error("cannot lock " + File + ": cannot give " + place.path + " its owner: " + std::strerror(errno));
-            if (::fchmod(fd.Get(), owned ? place.mode : 0600) != 0)
-                throw Error("cannot lock " + File + ": cannot set the mode of " + place.path + ": " + std::strerror(errno));
-            return fd;
-        }
-        if (fd.Get() < 0 && errno == ELOOP && root) {
-            ::unlinkat(dir, name, 0);  // a symbolic link where the lock file belongs
-            continue;
-        }
-        if (fd.Get() < 0)
-            throw Error("cannot lock " + File + ": cannot open " + place.path + ": " + std::strerror(errno));
-        struct stat lock {};
-        if (::fstat(fd.Get(), &lock) != 0)
-            throw Error("cannot lock " + File + ": cannot examine " + place.path + ": " + std::strerror(errno));
-        if (!S_ISREG(lock.st_mode) || lock.st_nlink != 1) {
-            if (root && !S_ISDIR(lock.st_mode) && ::unlinkat(dir, name, 0) == 0) continue;
-            throw Error("cannot lock " + File + ": " + place.path + " is not a plain lock file; remove it");
-        }
-        if (Grants(place, lock)) return fd;
-        // One that a stranger made goes, with any lock held through it; one of the file's own users is
-        // put right in place, which does not disturb its holder. A user puts right only their own.
-        const bool ownOwner = std::find(place.owners.begin(), place.owners.end(), lock.st_uid) != place.owners.end();
-        if (root && !ownOwner) {
-            if (::unlinkat(dir, name, 0) == 0) continue;
-        } else if (root) {
-            if (::fchown(fd.Get(), place.owner, place.group) == 0 && ::fchmod(fd.Get(), place.mode) == 0) return fd;
-        } else if (lock.st_uid == ::geteuid()) {
-            if (::fchmod(fd.Get(), lock.st_gid == place.group ? place.mode : 0600) == 0) return fd;
-        }
-        throw Error("cannot lock " + File + ": its lock file " + place.path + " belongs to user " +
-                    std::to_string(lock.st_uid) + ", who may not write it; remove it");
-    }
-    throw Error("cannot lock " + File + ": " + place.path + " keeps being replaced");
-}
 
 bool TryLock(int fd, const std::string& File) {
     for (;;) {
@@ -207,36 +40,87 @@ std::string TimedOutText(const std::string& File, const std::optional<LockHolder
 TargetLock::TargetLock(const std::string& File, std::chrono::milliseconds Wait) : TargetLock(File, Wait, {}) {}
 
 TargetLock::TargetLock(const std::string& File, std::chrono::milliseconds Wait, std::stop_token Cancel) : file_(File) {
-    using namespace std::chrono;
-    const LockPlace place = PlaceOf(File);
-    lockFile_ = place.path;
-    Descriptor fd = OpenLockFile(place, File);
-    const auto start = steady_clock::now();
-    milliseconds pause{1};
-    while (!TryLock(fd.Get(), File)) {
-        if (Cancel.stop_requested()) throw LockWaitCancelled("the wait for the lock of " + File + " was cancelled");
-        milliseconds next = pause;
-        if (Wait != NoLimit) {
-            const auto waited = duration_cast<milliseconds>(steady_clock::now() - start);
-            if (waited >= Wait) throw LockTimedOut(TimedOutText(File, HolderOfLockOn(fd.Get())));
-            next = std::min(pause, Wait - waited);
-        }
-        std::this_thread::sleep_for(next);
-        pause = std::min(pause * 2, milliseconds(20));
-    }
-    fd_ = fd.Release();
+    if (!Take(Wait, Cancel)) ThrowTimedOut();
 }
 
-TargetLock::~TargetLock() { ::close(fd_); }  // closing the open file releases its lock
+TargetLock::TargetLock(int FolderFd, const std::string& Name, const std::string& Shown, std::chrono::milliseconds Wait)
+    : file_(Shown) {
+    Descriptor folder(::fcntl(FolderFd, F_DUPFD_CLOEXEC, 0));
+    if (folder.Get() < 0) throw Error("cannot lock " + Shown + ": " + std::strerror(errno));
+    const auto slash = Shown.rfind('/');
+    const std::string shownFolder = slash == std::string::npos ? "." : slash == 0 ? "/" : Shown.substr(0, slash);
+    if (!Take(lockfile::PlaceIn(std::move(folder), Name, shownFolder, Shown), Wait, {})) ThrowTimedOut();
+}
+
+void TargetLock::ThrowTimedOut() {
+    const std::string text = TimedOutText(file_, HolderOfLockOn(fd_));
+    Close();
+    throw LockTimedOut(text);
+}
+
+std::unique_ptr<TargetLock> TargetLock::TryTake(const std::string& File) {
+    std::unique_ptr<TargetLock> lock(new TargetLock(File, Untaken{}));
+    if (lock->Take(std::chrono::milliseconds(0), {})) return lock;
+    return nullptr;
+}
+
+bool TargetLock::Take(std::chrono::milliseconds Wait, const std::stop_token& Cancel) {
+    return Take(lockfile::PlaceOf(file_), Wait, Cancel);
+}
+
+bool TargetLock::Take(LockPlace place, std::chrono::milliseconds Wait, const std::stop_token& Cancel) {
+    using namespace std::chrono;
+    lockFile_ = place.path;
+    name_ = place.name;
+    const auto start = steady_clock::now();
+    milliseconds pause{1};
+    for (;;) {
+        Descriptor fd = lockfile::OpenLockFile(place, file_);
+        while (!TryLock(fd.Get(), file_)) {
+            if (Cancel.stop_requested()) throw LockWaitCancelled("the wait for the lock of " + file_ + " was cancelled");
+            milliseconds next = pause;
+            if (Wait != NoLimit) {
+                const auto waited = duration_cast<milliseconds>(steady_clock::now() - start);
+                if (waited >= Wait) {
+                    fd_ = fd.Release();  // for the look at its holder
+                    folder_ = place.folder.Release();
+                    return false;
+                }
+                next = std::min(pause, Wait - waited);
+            }
+            std::this_thread::sleep_for(next);
+            pause = std::min(pause * 2, milliseconds(20));
+        }
+        // The holder before removes the lock file as it lets go: a lock on a file no longer named so
+        // is no one's, and the one to take is the lock file there now.
+        if (NamesOpenFile(place.folder.Get(), place.name, fd.Get())) {
+            fd_ = fd.Release();
+            folder_ = place.folder.Release();
+            held_ = true;
+            rootsFolder_ = place.rootsFolder;
+            return true;
+        }
+    }
+}
+
+// The holder removes the lock file while it still holds it, so that none is left behind and a taker that
+// opened it meanwhile sees it gone and takes the next one; a user who may not write the folder leaves it.
+void TargetLock::Close() {
+    if (held_ && NamesOpenFile(folder_, name_, fd_)) ::unlinkat(folder_, name_.c_str(), 0);
+    if (held_ && rootsFolder_) lockfile::RemoveUnheldLockFiles(folder_);
+    held_ = false;
+    if (fd_ >= 0) ::close(fd_);  // closing the open file releases its lock
+    if (folder_ >= 0) ::close(folder_);
+    fd_ = folder_ = -1;
+}
+
+TargetLock::~TargetLock() { Close(); }
 
 bool TargetLock::Covers(const std::string& File) const {
     if (File == file_) return true;
     try {
-        const LockPlace place = PlaceOf(File);
-        struct stat mine {}, theirs {};
-        return ::fstat(fd_, &mine) == 0 &&
-               ::fstatat(place.folder.Get(), place.name.c_str(), &theirs, AT_SYMLINK_NOFOLLOW) == 0 &&
-               mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
+        const LockPlace place = lockfile::PlaceOf(File);
+        return NamesOpenFile(place.folder.Get(), place.name, fd_);
     } catch (const Error&) {
         return false;
     }
@@ -244,8 +128,7 @@ bool TargetLock::Covers(const std::string& File) const {
 
 bool MayLock(const std::string& File) {
     try {
-        const LockPlace place = PlaceOf(File);
-        OpenLockFile(place, File);
+        TargetLock::TryTake(File);  // null: held by another now, but this process could open it
         return true;
     } catch (const Error&) {
         return false;
@@ -254,7 +137,7 @@ bool MayLock(const std::string& File) {
 
 std::optional<LockHolder> HolderOfLock(const std::string& File) {
     try {
-        const LockPlace place = PlaceOf(File);
+        const LockPlace place = lockfile::PlaceOf(File);
         const Descriptor fd(::openat(place.folder.Get(), place.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         struct stat lock {};
         if (fd.Get() < 0 || ::fstat(fd.Get(), &lock) != 0 || !S_ISREG(lock.st_mode)) return std::nullopt;

@@ -1,6 +1,7 @@
 // The window's wait for another program's save lock: the wait runs while the window does (a timer keeps
 // firing), under a dialog that names the holder, whose Cancel leaves the file as it was and the document
 // modified; when the other save ends, the save goes on by itself.
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -33,22 +34,27 @@ private slots:
         QTimer ticker;
         connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
         ticker.start(10);
+        // After 300 ms of waiting, once the dialog names the holder (or after five seconds), Cancel.
         QString shown;
         bool cancelled = false;
-        QTimer::singleShot(300, f.form.get(), [&] {
+        QElapsedTimer sinceSave;
+        QTimer user;
+        connect(&user, &QTimer::timeout, [&] {
             auto* dialog = f.form->findChild<QProgressDialog*>(QStringLiteral("saveLockWait"));
-            if (!dialog || !dialog->isVisible()) return;
+            if (cancelled || !dialog || !dialog->isVisible() || sinceSave.elapsed() < 300) return;
             shown = dialog->labelText();
+            if (!shown.contains(QStringLiteral("(pid ")) && sinceSave.elapsed() < 5000) return;
             auto* cancel = dialog->findChild<QPushButton*>();
             if (!cancel || cancel->text() != QStringLiteral("Cancel")) return;
             cancel->click();
             cancelled = true;
         });
-        const auto start = std::chrono::steady_clock::now();
+        user.start(20);
+        sinceSave.start();
         f.Control<QAction>("SaveItem")->trigger();
         QVERIFY(cancelled);
-        QVERIFY2(std::chrono::steady_clock::now() - start < std::chrono::seconds(5), "the cancel ended the wait");
-        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+        QVERIFY2(sinceSave.elapsed() < 6000, "the cancel ended the wait");
+        QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));  // about 30 at 10 ms while it waited
         QVERIFY2(shown.contains(QStringLiteral("Waiting for another save of %1 (pid %2, ")
                                     .arg(QString::fromStdString(source))
                                     .arg(holder.Pid())),

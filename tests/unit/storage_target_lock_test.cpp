@@ -5,9 +5,13 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <stop_token>
 #include <thread>
@@ -113,20 +117,29 @@ TEST_F(TargetLockTest, AnotherUserCannotTakeTheLockOfRootsFileButOneWhoMayReplac
     EXPECT_NE(refused.Said().find("root's alone"), std::string::npos) << refused.Said();
     EXPECT_TRUE(MayLock(roots));  // as root may
 
-    const std::string rootsInUsers = FileIn("mixed", kNobody, 0755, 0, 0644);
-    {
-        const TargetLock made(rootsInUsers, 0ms);
+    // The owner of the folder may replace the file, root's or not: root meets their lock, and waits.
+    for (const uid_t fileOwner : {kNobody, uid_t(0)}) {
+        SCOPED_TRACE(fileOwner);
+        const std::string users = FileIn("user" + std::to_string(fileOwner), kNobody, 0755, fileOwner, 0644);
+        LockHolderChild writer(users, 0ms, kAsNobody);
+        ASSERT_TRUE(writer.Held()) << writer.Said();
+        EXPECT_THROW(TargetLock(users, 50ms), LockTimedOut);
+        writer.Release();
+        EXPECT_NO_THROW(TargetLock(users, 0ms));
     }
-    const LockHolderChild cannotOpen(rootsInUsers, 0ms, kAsNobody);
-    EXPECT_FALSE(cannotOpen.Held());
-    EXPECT_NE(cannotOpen.Said().find("Permission denied"), std::string::npos) << cannotOpen.Said();
+}
 
-    const std::string users = FileIn("user", kNobody, 0755, kNobody, 0644);
-    LockHolderChild writer(users, 0ms, kAsNobody);
-    ASSERT_TRUE(writer.Held()) << writer.Said();
-    EXPECT_THROW(TargetLock(users, 50ms), Error);  // root meets the user's lock on the same file
-    writer.Release();
-    EXPECT_NO_THROW(TargetLock(users, 0ms));
+// A file whose name is too long to take the lock file's dot and suffix still has its lock beside it.
+TEST_F(TargetLockTest, AFileWithALongNameHasALockFileBesideIt) {
+    const fs::path folder = files.Path() / "shared";
+    fs::create_directory(folder);
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);  // not root's alone: the lock lies beside the file
+    const std::string file = (folder / std::string(250, 'n')).string();
+    testfiles::WriteBytes(file, "[global]\n");
+    const TargetLock lock(file, 0ms);
+    EXPECT_EQ(fs::path(lock.LockFile()).parent_path(), folder);
+    EXPECT_TRUE(fs::exists(lock.LockFile()));
+    EXPECT_THROW(TargetLock(file, 0ms), LockTimedOut);  // one lock, the same for every taker
 }
 
 // What anyone may open is no longer the lock: a flock on the folder stops nothing.
@@ -160,7 +173,11 @@ TEST_F(TargetLockTest, TheTimeOutNamesTheHolderAfterTheWait) {
         ASSERT_TRUE(seen.has_value());
         EXPECT_EQ(seen->Pid, holder.Pid());
     }
+    // A try that finds it held leaves the holder's lock file alone: the lock is still held after it.
+    EXPECT_EQ(TargetLock::TryTake(file), nullptr);
+    EXPECT_THROW(TargetLock(file, 0ms), LockTimedOut);
     holder.Release();
+    EXPECT_NE(TargetLock::TryTake(file), nullptr);
     EXPECT_FALSE(HolderOfLock(file).has_value());
     EXPECT_NO_THROW(TargetLock(file, 0ms));
 }
@@ -190,6 +207,31 @@ TEST_F(TargetLockTest, OneFilesLockIsNeitherAnothersNorItsFolders) {
     EXPECT_THROW(TargetLock(link, 0ms), Error);
 }
 
+// The administrator helper opens the folder itself and locks the name in it: the same lock as by path,
+// in root's folder (/run/vellicor) and beside the file.
+TEST_F(TargetLockTest, ALockTakenInAnOpenedFolderIsTheLockOfThePath) {
+    const std::string file = files.Write("smb.conf", "[global]\n");
+    for (const mode_t folderMode : {0755, 0775}) {
+        SCOPED_TRACE(folderMode);
+        ASSERT_EQ(::chmod(files.Path().c_str(), folderMode), 0);
+        const int folder = ::open(files.Path().c_str(), O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(folder, 0);
+        {
+            const TargetLock held(folder, "smb.conf", file, 0ms);
+            ::close(folder);  // the lock keeps its own
+            EXPECT_TRUE(held.Covers(file));
+            try {
+                TargetLock(file, 0ms);
+                ADD_FAILURE() << "the path's lock is another";
+            } catch (const LockTimedOut& error) {
+                EXPECT_NE(std::string(error.what()).find("(pid " + std::to_string(::getpid())), std::string::npos)
+                    << error.what();
+            }
+        }
+        EXPECT_NO_THROW(TargetLock(file, 0ms));
+    }
+}
+
 // A second lock of one file in the process that holds it conflicts with the first (open-file locks),
 // and ends with its wait instead of waiting for ever.
 TEST_F(TargetLockTest, ASecondLockOfOneFileInOneProcessEndsWithItsWait) {
@@ -213,6 +255,85 @@ TEST_F(TargetLockTest, ACancelledWaitEndsAtOnce) {
     EXPECT_THROW(TargetLock(file, TargetLock::NoLimit, stop.get_token()), LockWaitCancelled);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
     canceller.join();
+}
+
+// The holder removes its lock file as it lets go, and a taker that waited on the removed file takes the
+// one there now: runs that contend for the lock still take turns.
+TEST_F(TargetLockTest, ContendingRunsTakeTurnsAndLeaveNoLockFileBehind) {
+    const std::string file = files.Write("smb.conf", "[global]\n");
+    // The lock in /run/vellicor (a folder root's alone, for root), and beside the file.
+    for (const mode_t folderMode : {0755, 0775}) {
+        SCOPED_TRACE(folderMode);
+        ASSERT_EQ(::chmod(files.Path().c_str(), folderMode), 0);
+        const std::string counter = files.Write("counter", "0");
+        constexpr int kRuns = 4, kRounds = 40;
+        std::vector<pid_t> runs;
+        for (int run = 0; run < kRuns; ++run) {
+            const pid_t child = ::fork();
+            if (child == 0) {
+                try {
+                    for (int round = 0; round < kRounds; ++round) {
+                        const TargetLock lock(file, 10s);
+                        const int seen = std::stoi(testfiles::ReadBytes(counter));
+                        std::this_thread::sleep_for(200us);  // a read-change-write another run must not enter
+                        testfiles::WriteBytes(counter, std::to_string(seen + 1));
+                    }
+                } catch (const std::exception& error) {
+                    std::fprintf(stderr, "run %d: %s\n", run, error.what());
+                    ::_exit(1);
+                }
+                ::_exit(0);
+            }
+            runs.push_back(child);
+        }
+        for (const pid_t run : runs) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(run, &status, 0), run);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        EXPECT_EQ(testfiles::ReadBytes(counter), std::to_string(kRuns * kRounds));
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(files.Path())) left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"counter", "smb.conf"}));
+        std::string lockFile;
+        {
+            const TargetLock lock(file, 0ms);
+            lockFile = lock.LockFile();
+            EXPECT_TRUE(fs::exists(lockFile));
+        }
+        EXPECT_FALSE(fs::exists(lockFile));
+    }
+}
+
+// The lock file of a holder that was killed stays; in root's /run/vellicor, where the file it stood for
+// may be long gone, the next root save removes it once it is a minute old, and never one that is held.
+TEST_F(TargetLockTest, ALockFileAKilledHolderLeftInRootsFolderGoes) {
+    if (!Root()) GTEST_SKIP() << "needs root for the root-only lock folder";
+    auto lockFileOf = [](const std::string& file) { return TargetLock(file, 0ms).LockFile(); };
+    auto makeOld = [](const std::string& path) {
+        const timespec times[2] = {{std::time(nullptr) - 120, 0}, {std::time(nullptr) - 120, 0}};
+        return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+    };
+    const std::string left = FileIn("left", 0, 0755, 0, 0644), held = FileIn("held", 0, 0755, 0, 0644);
+    const std::string leftLock = lockFileOf(left), heldLock = lockFileOf(held);
+    EXPECT_FALSE(fs::exists(leftLock));
+    {
+        LockHolderChild killed(left);
+        ASSERT_TRUE(killed.Held()) << killed.Said();
+        ASSERT_EQ(::kill(killed.Pid(), SIGKILL), 0);
+    }
+    ASSERT_TRUE(fs::exists(leftLock));
+    ASSERT_TRUE(makeOld(leftLock));
+    LockHolderChild holder(held);
+    ASSERT_TRUE(holder.Held()) << holder.Said();
+    ASSERT_TRUE(makeOld(heldLock));
+
+    lockFileOf(FileIn("other", 0, 0755, 0, 0644));
+    EXPECT_FALSE(fs::exists(leftLock));
+    EXPECT_TRUE(fs::exists(heldLock));
+    EXPECT_THROW(TargetLock(held, 0ms), LockTimedOut);
+    EXPECT_NO_THROW(TargetLock(left, 0ms));
 }
 
 // A lock file planted by a stranger, a link or a file held open, does not hold back root's lock, and

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <mutex>
+#include <optional>
 #include <stop_token>
 
 #include "Error.h"
@@ -64,16 +66,10 @@ bool PrepareSaveRights(const std::string& Target, SaveOptions& Options) {
 }
 
 std::unique_ptr<TargetLock> TakeSaveLock(QWidget* parent, const std::string& Target) {
-    try {
-        return std::make_unique<TargetLock>(Target, std::chrono::milliseconds(0));
-    } catch (const LockTimedOut&) {
-        // held by another program: wait for it below
-    }
-    const std::optional<LockHolder> holder = HolderOfLock(Target);
-    const std::string who = holder ? DescribeHolder(*holder) : std::string();
-    QProgressDialog dialog(QStringLiteral("Waiting for another save of %1%2...")
-                               .arg(Local(Target), who.empty() ? QString() : QStringLiteral(" (%1)").arg(Local(who))),
-                           QStringLiteral("Cancel"), 0, 0, parent);
+    if (std::unique_ptr<TargetLock> free = TargetLock::TryTake(Target)) return free;
+    // Held by another program: wait for it below.
+    const QString waiting = QStringLiteral("Waiting for another save of %1").arg(Local(Target));
+    QProgressDialog dialog(waiting + QStringLiteral("..."), QStringLiteral("Cancel"), 0, 0, parent);
     dialog.setObjectName(QStringLiteral("saveLockWait"));
     dialog.setWindowTitle(QStringLiteral("Save"));
     dialog.setWindowModality(Qt::ApplicationModal);
@@ -84,17 +80,33 @@ std::unique_ptr<TargetLock> TakeSaveLock(QWidget* parent, const std::string& Tar
     std::stop_source cancel;
     QObject::connect(&dialog, &QProgressDialog::canceled, [&cancel] { cancel.request_stop(); });
     QObject::connect(&dialog, &QDialog::rejected, [&cancel] { cancel.request_stop(); });  // Escape
-    // The worker ends with the wait: granted, or cancelled within a few milliseconds of Cancel.
+    // The worker finds the holder (a look through /proc, which may take a while), then waits; it ends
+    // with the wait: granted, or cancelled within a few milliseconds of Cancel.
+    std::mutex guard;
+    std::optional<std::string> holderSeen;
     std::future<std::unique_ptr<TargetLock>> taken =
-        std::async(std::launch::async, [Target, token = cancel.get_token()] {
+        std::async(std::launch::async, [&guard, &holderSeen, Target, token = cancel.get_token()] {
+            const std::optional<LockHolder> holder = HolderOfLock(Target);
+            {
+                const std::lock_guard<std::mutex> lock(guard);
+                holderSeen = holder ? DescribeHolder(*holder) : std::string();
+            }
             return std::make_unique<TargetLock>(Target, TargetLock::NoLimit, token);
         });
     QEventLoop loop;
-    QTimer done;
-    QObject::connect(&done, &QTimer::timeout, &loop, [&] {
+    QTimer poll;
+    bool named = false;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (!named) {
+            const std::lock_guard<std::mutex> lock(guard);
+            if (holderSeen) {
+                named = true;
+                if (!holderSeen->empty()) dialog.setLabelText(waiting + QStringLiteral(" (%1)...").arg(Local(*holderSeen)));
+            }
+        }
         if (taken.wait_for(std::chrono::seconds(0)) == std::future_status::ready) loop.quit();
     });
-    done.start(20);
+    poll.start(20);
     dialog.show();
     loop.exec();
     try {
