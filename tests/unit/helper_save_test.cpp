@@ -616,8 +616,14 @@ TEST(HelperRules, CallerUidIsDigitsOnly) {
     uid_t uid = 0;
     EXPECT_TRUE(helper::ParseCallerUid("1000", uid));
     EXPECT_EQ(uid, 1000u);
-    for (const char* bad : {"", "-1", "1000 ", " 1000", "0x10", "99999999999", "4294967295"})
+    // 2^64 wraps to 0 in a 64-bit sum, and 2^64 + 1000 to 1000: only a bound on the digits read
+    // keeps such a value from naming root or another user.
+    for (const char* bad : {"", "-1", "1000 ", " 1000", "0x10", "99999999999", "4294967295",
+                            "18446744073709551616", "18446744073709552616", "000000000000000000001000"}) {
+        uid = 4242;
         EXPECT_FALSE(helper::ParseCallerUid(bad, uid)) << '"' << bad << '"';
+        EXPECT_EQ(uid, 4242u) << "a refused value leaves the uid alone";
+    }
     EXPECT_FALSE(helper::ParseCallerUid(nullptr, uid));
 }
 
