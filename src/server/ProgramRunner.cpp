@@ -211,9 +211,11 @@ RunResult RunProgram(const std::vector<std::string>& argv, std::chrono::millisec
     int groupSlot = -1;
     {
         const EndingSignalsHeld held;
+        BeginChildStart();
         rc = byPath ? ::posix_spawn(&pid, args[0], setup.Actions(), setup.Attributes(), args.data(), environ)
                     : ::posix_spawnp(&pid, args[0], setup.Actions(), setup.Attributes(), args.data(), environ);
         if (!rc) groupSlot = KillOnSignal(pid);  // the child leads its own group
+        EndChildStart();  // a signal that came meanwhile now finds the group
     }
     outWrite.Close();
     errWrite.Close();

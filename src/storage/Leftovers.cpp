@@ -111,9 +111,21 @@ std::atomic<int> slotStates[SlotCount];
 constexpr int GroupCount = 16;
 std::atomic<pid_t> groups[GroupCount];
 
+// Children being started whose groups are not recorded yet, and the ending signal that came meanwhile.
+std::atomic<int> childStarts{0};
+std::atomic<int> deferredSignal{0};
+
 // Children first, so none runs on once its files are gone; then files, then the folders they were in.
 void RemoveRegistered(int signal) {
     const int savedErrno = errno;
+    // Another thread may be between a child's start and its record: its EndChildStart raises the
+    // signal again once the group is known. (The signal is stored before the count is read, and the
+    // count dropped before the signal is read, so one of the two always sees the other.)
+    deferredSignal.store(signal);
+    if (childStarts.load() > 0) {
+        errno = savedErrno;
+        return;
+    }
     for (auto& group : groups)
         if (const pid_t id = group.load(); id > 0) ::kill(-id, SIGKILL);
     for (bool folders : {false, true}) {
@@ -216,6 +228,13 @@ int KillOnSignal(pid_t processGroup) {
 
 void ForgetKillOnSignal(int slot) {
     if (slot >= 0 && slot < GroupCount) groups[slot].store(0);
+}
+
+void BeginChildStart() { childStarts.fetch_add(1); }
+
+void EndChildStart() {
+    if (childStarts.fetch_sub(1) != 1) return;
+    if (const int signal = deferredSignal.load()) ::raise(signal);
 }
 
 void InstallLeftoverCleanup() {

@@ -49,6 +49,11 @@ void ForgetOnSignal(int slot);
 // another process since is never killed.
 int KillOnSignal(pid_t processGroup);
 void ForgetKillOnSignal(int slot);
+// Around a child's start and the record of its group (KillOnSignal): an ending signal that arrives
+// meanwhile, in whichever thread, waits until the last EndChildStart raises it again, so that the group
+// it must kill is known by then. (Blocking the signals in the starting thread alone leaves the others.)
+void BeginChildStart();
+void EndChildStart();
 
 // Installs the handler once (the programs call it at start).
 void InstallLeftoverCleanup();

@@ -121,5 +121,46 @@ TEST_F(ScratchFiles, ASignalRemovesThemAndKillsARegisteredProcessGroup) {
     }
 }
 
+TEST_F(ScratchFiles, ASignalWhileAChildIsStartedWaitsUntilItsGroupIsRecorded) {
+    // The signal arrives in a thread that does not hold it back (another thread may be starting a
+    // child): it must still kill the child, whose group is recorded only after the signal came.
+    const std::string result = InChildProcess([&]() -> std::string {
+        if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) return "no subreaper";
+        int report[2];
+        if (::pipe(report) != 0) return "pipe failed";
+        const pid_t program = ::fork();
+        if (program == 0) {
+            InstallLeftoverCleanup();
+            BeginChildStart();
+            ::raise(SIGTERM);  // comes before the child exists
+            const pid_t child = ::fork();
+            if (child == 0) {
+                ::setpgid(0, 0);
+                ::pause();
+                ::_exit(0);
+            }
+            ::setpgid(child, child);
+            if (::write(report[1], &child, sizeof child) != sizeof child) ::_exit(3);
+            KillOnSignal(child);
+            EndChildStart();  // the signal ends the process here, with its child
+            ::_exit(0);
+        }
+        ::close(report[1]);
+        pid_t child = -1;
+        if (::read(report[0], &child, sizeof child) != sizeof child) {
+            ::waitpid(program, nullptr, 0);
+            return "the signal ended the program before its child was started";
+        }
+        int status = 0;
+        ::waitpid(program, &status, 0);
+        std::string problems;
+        if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGTERM) problems += "not ended by the signal; ";
+        if (::waitpid(child, &status, 0) != child || !WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL)
+            problems += "the child was not killed; ";
+        return problems;
+    });
+    EXPECT_EQ(result, "");
+}
+
 } // namespace
 } // namespace vellicor
