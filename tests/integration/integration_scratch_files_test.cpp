@@ -110,8 +110,10 @@ TEST(ConfScratchFiles, ManyRunsAtOnceInOneTemporaryFolderAllSucceed) {
 
 // Whether a process has ended: gone, or a zombie nobody has reaped yet.
 bool Ended(pid_t pid) {
+    // getline, not a stream buffer iterator: a read that fails as the process goes (ESRCH) must not throw.
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string stat;
+    std::getline(in, stat);
     const size_t close = stat.rfind(')');
     return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z';
 }
