@@ -3,6 +3,7 @@
 // no more than a file of the same size without repetition. Each case is timed against such a file in
 // the same run, so a slow or loaded machine slows both alike; a quadratic write takes hundreds of
 // times as long here, a linear one about as long.
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -87,8 +88,14 @@ protected:
     void ExpectLinear(const std::string& repeated, const std::string& shape) {
         const std::string plain = NoRepetition();
         for (const WriteCase& write : WriteCases) {
-            const double baseline = TimeOf(plain, write);
-            const double took = TimeOf(repeated, write);
+            // The least of a few tries: a loaded machine slows one try at random, a quadratic cost
+            // slows every one.
+            double baseline = TimeOf(plain, write);
+            double took = TimeOf(repeated, write);
+            for (int again = 0; again < 2 && took > AllowedFactor * baseline + SlackMilliseconds; ++again) {
+                baseline = std::min(baseline, TimeOf(plain, write));
+                took = std::min(took, TimeOf(repeated, write));
+            }
             EXPECT_LE(took, AllowedFactor * baseline + SlackMilliseconds)
                 << write.name << " on " << shape << ": " << took << " ms, against " << baseline
                 << " ms without repetition";
