@@ -93,12 +93,6 @@ std::string JoinedList(const std::vector<std::string>& items, const std::string&
     return joined;
 }
 
-std::string UpperCased(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
 } // namespace
 
 bool TryReadInteger(const std::string& Text, int32_t& Value) {
@@ -137,8 +131,12 @@ std::string PrintedText(const SambaParameter& Parameter, const std::string& Mean
     case SambaType::BoolRev:
         return Meaning == "yes" ? "Yes" : Meaning == "no" ? "No" : Meaning;
     case SambaType::Enum:
-        for (const std::string& word : Parameter.EnumWords)
-            if (NormalKey(word) == Meaning) return word;
+        // The first word of that meaning: "off" where the list has no "no".
+        for (const std::string& word : Parameter.EnumWords) {
+            const std::string normal = NormalKey(word);
+            const auto flag = SambaBool(normal);
+            if ((flag ? BoolToText(*flag) : normal) == Meaning) return word;
+        }
         return Meaning == "yes" ? "Yes" : Meaning == "no" ? "No" : Meaning;
     case SambaType::Octal: {
         int32_t mask = 0;
@@ -149,10 +147,11 @@ std::string PrintedText(const SambaParameter& Parameter, const std::string& Mean
     }
     case SambaType::List: return JoinedList(ListItems(Meaning), ", ");
     case SambaType::CmdList: return JoinedList(ListItems(Meaning), " ");
-    case SambaType::UString: return UpperCased(Meaning);
+    case SambaType::UString: return UpperUtf8(Meaning);
+    // Samba keeps its realm upper-cased, though the type is a plain string.
+    case SambaType::String: return NormalKey(Parameter.Name) == "realm" ? UpperUtf8(Meaning) : Meaning;
     case SambaType::Integer:
     case SambaType::Bytes:
-    case SambaType::String:
     case SambaType::Char: return Meaning;
     }
     return Meaning;

@@ -15,7 +15,8 @@ std::string OctalText(int32_t Value);
 
 // The value as testparm prints it, from MeaningOf's form of it: flags as "Yes" and "No", an
 // enumeration's word as its list spells it, masks as "0" and three or more octal digits (-1 as it is),
-// lists split as Samba splits them and joined as it joins them, upper-case names upper-cased.
+// lists split as Samba splits them and joined as it joins them, upper-case names (and the realm)
+// upper-cased in Unicode.
 std::string PrintedText(const SambaParameter& Parameter, const std::string& Meaning);
 
 } // namespace vellicor

@@ -126,6 +126,7 @@ TEST(TextFormsTest, ValuesPrintAsTestparmPrintsThem) {
         {SambaType::CmdList, "a\"b c\"d", "\"ab cd\""},
         {SambaType::CmdList, " , ", ""},
         {SambaType::UString, "my-group", "MY-GROUP"},
+        {SambaType::UString, "caf\xc3\xa9", "CAF\xc3\x89"},
         {SambaType::String, "My Group", "My Group"},
         {SambaType::Bytes, "5120", "5120"},
     };
@@ -135,6 +136,15 @@ TEST(TextFormsTest, ValuesPrintAsTestparmPrintsThem) {
         parameter.EnumWords = {"AUTO", "USER", "No", "Yes"};
         EXPECT_EQ(PrintedText(parameter, c.meaning), c.printed) << c.meaning;
     }
+    // An enumeration whose "no" is spelt "off" prints that word.
+    SambaParameter level;
+    level.Type = SambaType::Enum;
+    level.EnumWords = {"off", "count", "on"};
+    EXPECT_EQ(PrintedText(level, "no"), "off");
+    EXPECT_EQ(PrintedText(level, "yes"), "on");
+    SambaParameter realm;
+    realm.Name = "realm";
+    EXPECT_EQ(PrintedText(realm, "example.com"), "EXAMPLE.COM");
 }
 
 TEST(GlobalSectionNameTest, GlobalOrGlobalsInAnyCaseAndSpacing) {
