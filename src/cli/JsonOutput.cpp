@@ -1,5 +1,8 @@
 #include "JsonOutput.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include <nlohmann/json.hpp>
 
 #include "ConfSession.h"
@@ -18,13 +21,52 @@ void Write(const Json& document, std::ostream& out) {
     out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
 }
 
+// Whether the bytes are UTF-8 as JSON may carry it: no overlong forms, no surrogates, nothing past U+10FFFF.
+bool IsUtf8(const std::string& text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                                                : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+        if (length == 0 || at + length > text.size()) return false;
+        uint32_t point = length == 1 ? lead : lead & (0x7Fu >> length);
+        for (std::size_t i = 1; i < length; ++i) {
+            const auto next = static_cast<unsigned char>(text[at + i]);
+            if ((next & 0xC0) != 0x80) return false;
+            point = (point << 6) | (next & 0x3Fu);
+        }
+        const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (point < least[length] || (point >= 0xD800 && point <= 0xDFFF) || point > 0x10FFFF) return false;
+        at += length;
+    }
+    return true;
+}
+
+std::string Base64(const std::string& bytes) {
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    for (std::size_t at = 0; at < bytes.size(); at += 3) {
+        const std::size_t count = std::min<std::size_t>(3, bytes.size() - at);
+        uint32_t group = 0;
+        for (std::size_t i = 0; i < 3; ++i)
+            group = (group << 8) | (i < count ? static_cast<unsigned char>(bytes[at + i]) : 0u);
+        for (std::size_t i = 0; i < 4; ++i) text += i <= count ? digits[(group >> (18 - 6 * i)) & 0x3F] : '=';
+    }
+    return text;
+}
+
+// A value's fields; a value that is not UTF-8 is shown with U+FFFD and kept whole in "value_bytes".
+Json FieldsOf(const ShownValue& shown) {
+    Json fields = {{"name", shown.Name},
+                   {"spelt", shown.Spelt ? Json(*shown.Spelt) : Json(nullptr)},
+                   {"value", shown.Value}};
+    if (!IsUtf8(shown.Value)) fields["value_bytes"] = Base64(shown.Value);
+    fields["from"] = shown.From;
+    return fields;
+}
+
 Json ValuesOf(const std::vector<ShownValue>& values) {
     Json list = Json::array();
-    for (const ShownValue& shown : values)
-        list.push_back({{"name", shown.Name},
-                        {"spelt", shown.Spelt ? Json(*shown.Spelt) : Json(nullptr)},
-                        {"value", shown.Value},
-                        {"from", shown.From}});
+    for (const ShownValue& shown : values) list.push_back(FieldsOf(shown));
     return list;
 }
 
@@ -62,6 +104,12 @@ void ShowJson(const std::string& File, const std::optional<std::string>& Section
                {"parameters", ValuesOf(TableValues(session.Doc().WorkFile(), section))},
                {"other", ValuesOf(OtherKeys(session.Doc().WorkFile(), section))}},
           Out);
+}
+
+void ValueJson(const std::string& Section, const ShownValue& Value, std::ostream& Out) {
+    Json object = {{"section", Section}};
+    object.update(FieldsOf(Value));
+    Write(object, Out);
 }
 
 } // namespace vellicor::cli

@@ -1,9 +1,12 @@
 #pragma once
 // The machine-readable forms of list, show and get: JSON documents of a fixed shape (README,
-// "vellicor-conf --json"). Texts that are not UTF-8 carry U+FFFD for each byte that is not.
+// "vellicor-conf --json"). Texts that are not UTF-8 carry U+FFFD for each byte that is not; a value
+// that is not also has its bytes whole in "value_bytes", in base64.
 #include <optional>
 #include <ostream>
 #include <string>
+
+#include "SectionView.h"
 
 namespace vellicor::cli {
 
@@ -11,5 +14,7 @@ namespace vellicor::cli {
 void ListSectionsJson(const std::string& File, std::ostream& Out);
 // {"section": ..., "parameters": [{"name", "spelt", "value", "from"}, ...], "other": [...]}
 void ShowJson(const std::string& File, const std::optional<std::string>& Section, std::ostream& Out);
+// {"section", "name", "spelt", "value", "from"}: get's one value.
+void ValueJson(const std::string& Section, const ShownValue& Value, std::ostream& Out);
 
 } // namespace vellicor::cli

@@ -2,11 +2,10 @@
 
 #include <iostream>
 
-#include <nlohmann/json.hpp>
-
 #include "Commands.h"
 #include "ConfSession.h"
 #include "Error.h"
+#include "JsonOutput.h"
 #include "Model.h"
 #include "ParameterCatalogue.h"
 #include "ParmTable.h"
@@ -118,13 +117,7 @@ void GetValue(const std::string& File, const std::string& Section, const std::st
         Out << value->Value << '\n';
         return;
     }
-    using JsonValue = nlohmann::ordered_json;
-    const JsonValue object{{"section", section},
-                      {"name", value->Name},
-                      {"spelt", value->Spelt ? JsonValue(*value->Spelt) : JsonValue(nullptr)},
-                      {"value", value->Value},
-                      {"from", value->From}};
-    Out << object.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    ValueJson(section, *value, Out);
 }
 
 } // namespace vellicor::cli

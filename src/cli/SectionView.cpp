@@ -1,7 +1,5 @@
 #include "SectionView.h"
 
-#include <cstdio>
-
 #include "FieldValues.h"
 #include "Model.h"
 #include "ParameterCatalogue.h"
@@ -12,6 +10,8 @@
 #include "SambaReading.h"
 #include "SectionLines.h"
 #include "ServerDefaults.h"
+#include "ValueInEffect.h"
+#include "ValueText.h"
 
 namespace vellicor::cli {
 
@@ -30,28 +30,7 @@ std::optional<std::string> SpeltIn(const ProfileFile& profile, const std::string
 
 bool InTable(const std::string& key) { return RowOfKey(key).has_value(); }
 
-// A meaning in testparm's form: flags as Yes and No, an enumeration's word as its list spells it,
-// masks in octal with four digits.
-std::string AsTestparmShows(const SambaParameter& parameter, const std::string& meaning) {
-    if (meaning == "yes" || meaning == "no") {
-        const bool isFlag = parameter.Type == SambaType::Bool || parameter.Type == SambaType::BoolRev ||
-                            parameter.Type == SambaType::Enum;
-        if (isFlag) return meaning == "yes" ? "Yes" : "No";
-    }
-    if (parameter.Type == SambaType::Enum)
-        for (const std::string& word : parameter.EnumWords)
-            if (NormalKey(word) == meaning) return word;
-    if (parameter.Type == SambaType::Octal) {
-        const int32_t mask = SambaInteger(meaning);
-        if (mask < 0) return meaning;
-        char text[16];
-        std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mask));
-        return text;
-    }
-    return meaning;
-}
-
-std::optional<ShownValue> CatalogueValue(const ProfileFile& profile, const std::string& section,
+std::optional<ShownValue> CatalogueValue(const std::string& workFile, const ProfileFile& profile, const std::string& section,
                                          const ParameterCatalogue& catalogue, const SambaParameter& parameter) {
     const auto group = catalogue.GroupOf(parameter);
     std::vector<std::string> names;
@@ -76,10 +55,13 @@ std::optional<ShownValue> CatalogueValue(const ProfileFile& profile, const std::
     };
     take(profile.LastKeyOf(where, names), false);
     if (shareAsks) take(profile.LastGlobalKeySeenBy(section, names), true);
+    // The value itself is Samba's, with what it sets after loading a section; the lines above say
+    // only where it comes from.
+    if (const auto used = ValueSambaUses(workFile, where, catalogue, primary).Meaning) meaning = used;
     if (!meaning && primary.Default) meaning = MeaningOf(catalogue, primary, *primary.Default);
     if (!meaning) meaning = "";
     if (parameter.Inverse && &primary != &parameter) meaning = NegatedMeaning(*meaning);
-    return ShownValue{parameter.Name, spelt, AsTestparmShows(parameter, *meaning), from};
+    return ShownValue{parameter.Name, spelt, PrintedText(parameter, *meaning), from};
 }
 
 } // namespace
@@ -88,6 +70,7 @@ std::vector<ShownValue> TableValues(const std::string& WorkFile, const std::stri
     const ProfileFile profile(WorkFile);
     const bool global = IsGlobalSection(Section);
     const InheritedValues inherited = InheritedBy(profile, Section);
+    const ParameterCatalogue& catalogue = InstalledParameters();
     std::vector<ShownValue> values;
     auto add = [&](std::size_t row, const auto& record, const std::string& where) {
         const TParmEntry& entry = ParmTable[row];
@@ -110,6 +93,9 @@ std::vector<ShownValue> TableValues(const std::string& WorkFile, const std::stri
         // A value the field cannot hold (a flag's "auto") is shown as the server has it.
         if (!meaning) meaning = row < FirstLocalRow ? DefaultMeaningOfGroup(row) : inherited.Meaning.at(row - FirstLocalRow);
         if (!IsTextRow(entry) && meaning && meaning != ServerMeaning(entry, shown.Value)) shown.Value = *meaning;
+        // Where the installed Samba knows the key, the value is its own, in the form testparm prints.
+        if (const SambaParameter* known = catalogue.Find(entry.Name))
+            shown.Value = CatalogueValue(WorkFile, profile, Section, catalogue, *known)->Value;
         values.push_back(std::move(shown));
     };
     if (global) {
@@ -130,7 +116,9 @@ std::vector<ShownValue> OtherKeys(const std::string& WorkFile, const std::string
     for (const std::string& key : keys)
         if (!InTable(key)) {
             const SambaParameter* known = InstalledParameters().Find(key);
-            values.push_back({known ? known->Name : key, key, profile.ReadValue(Section, key).value_or(""), "section"});
+            std::string value = profile.ReadValue(Section, key).value_or("");
+            if (known) value = CatalogueValue(WorkFile, profile, Section, InstalledParameters(), *known)->Value;
+            values.push_back({known ? known->Name : key, key, value, "section"});
         }
     return values;
 }
@@ -139,7 +127,7 @@ std::optional<ShownValue> ValueOf(const std::string& WorkFile, const std::string
     const ProfileFile profile(WorkFile);
     const ParameterCatalogue& catalogue = InstalledParameters();
     if (const SambaParameter* parameter = catalogue.Find(Key))
-        return CatalogueValue(profile, Section, catalogue, *parameter);
+        return CatalogueValue(WorkFile, profile, Section, catalogue, *parameter);
     if (const auto found = RowOfKey(Key)) {
         const std::size_t row = *found, primary = GroupOf(row).First;
         for (ShownValue& shown : TableValues(WorkFile, IsGlobalSection(Section) || row < FirstLocalRow ? GlobalName : Section))
@@ -151,6 +139,11 @@ std::optional<ShownValue> ValueOf(const std::string& WorkFile, const std::string
         return ShownValue{ParmTable[row].Name, std::nullopt, "", "default"};
     }
     if (auto text = profile.ReadValue(Section, Key)) return ShownValue{Key, SpeltIn(profile, Section, Key), *text, "section"};
+    // A module's option ("acl_xattr:ignore system acls") a share does not set is looked up in the
+    // global section, wherever it stands there.
+    if (Key.find(':') != std::string::npos && !IsGlobalSection(Section))
+        if (auto text = profile.ReadValue(GlobalName, Key))
+            return ShownValue{Key, SpeltIn(profile, GlobalName, Key), *text, "global"};
     return std::nullopt;
 }
 

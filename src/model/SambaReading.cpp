@@ -85,11 +85,15 @@ std::optional<int32_t> SambaBytes(std::string_view text) {
     if (!parsed.digits || parsed.value < 0) return std::nullopt;
     std::string_view rest = text.substr(parsed.end);
     int64_t unit = 1;
+    // Samba compares the rest with its units ignoring blanks: "5 k" is 5120.
+    while (!rest.empty() && IsSpace(rest.front())) rest.remove_prefix(1);
     if (!rest.empty()) {
         switch (rest.front()) {
         case 'k': case 'K': unit = int64_t{1} << 10; break;
         case 'm': case 'M': unit = int64_t{1} << 20; break;
         case 'g': case 'G': unit = int64_t{1} << 30; break;
+        case 't': case 'T': unit = int64_t{1} << 40; break;
+        case 'p': case 'P': unit = int64_t{1} << 50; break;
         default: return std::nullopt;
         }
         rest.remove_prefix(1);

@@ -16,7 +16,8 @@ std::optional<bool> SambaBool(std::string_view text);
 int32_t SambaInteger(std::string_view text);
 // An octal mask (strtol with base 8, up to the first non-octal digit); refused without a digit.
 std::optional<int32_t> SambaOctal(std::string_view text);
-// A size: decimal digits with an optional K, M or G, fitting 32 bits; refused otherwise.
+// A size: decimal digits with an optional K, M, G, T or P after any blanks, fitting 32 bits; refused
+// otherwise.
 std::optional<int32_t> SambaBytes(std::string_view text);
 // The position of the word in an enumeration's list (matched without regard to case or blanks).
 std::optional<std::size_t> SambaEnumIndex(std::string_view text, const std::vector<std::string>& words);

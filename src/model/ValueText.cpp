@@ -1,7 +1,9 @@
 #include "ValueText.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "Model.h"
 #include "ProfileSyntax.h"
@@ -57,6 +59,40 @@ bool ReadDecimal(const std::string& text, std::size_t at, int32_t& value) {
     return true;
 }
 
+// Samba's list items: runs between blanks, tabs, line ends, commas and semicolons, with a double
+// quote switching the separators off and on (the quotes themselves are not kept).
+std::vector<std::string> ListItems(const std::string& text) {
+    std::vector<std::string> items;
+    std::string item;
+    bool quoted = false, inItem = false;
+    for (const char c : text) {
+        const bool separator = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == ';';
+        if (c == '"') {
+            quoted = !quoted;
+            inItem = true;
+        } else if (separator && !quoted) {
+            if (inItem && !item.empty()) items.push_back(item);
+            item.clear();
+            inItem = false;
+        } else {
+            item += c;
+            inItem = true;
+        }
+    }
+    if (!item.empty()) items.push_back(item);
+    return items;
+}
+
+// An item holding a blank is printed in double quotes, so that the printed list reads back the same.
+std::string JoinedList(const std::vector<std::string>& items, const std::string& separator) {
+    std::string joined;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) joined += separator;
+        joined += items[i].find(' ') == std::string::npos ? items[i] : "\"" + items[i] + "\"";
+    }
+    return joined;
+}
+
 } // namespace
 
 bool TryReadInteger(const std::string& Text, int32_t& Value) {
@@ -87,6 +123,38 @@ std::string OctalText(int32_t Value) {
     std::string digits = std::to_string(Value);
     if (digits.size() > 4) return digits.substr(0, 4);
     return std::string(4 - digits.size(), '0') + digits;
+}
+
+std::string PrintedText(const SambaParameter& Parameter, const std::string& Meaning) {
+    switch (Parameter.Type) {
+    case SambaType::Bool:
+    case SambaType::BoolRev:
+        return Meaning == "yes" ? "Yes" : Meaning == "no" ? "No" : Meaning;
+    case SambaType::Enum:
+        // The first word of that meaning: "off" where the list has no "no".
+        for (const std::string& word : Parameter.EnumWords) {
+            const std::string normal = NormalKey(word);
+            const auto flag = SambaBool(normal);
+            if ((flag ? BoolToText(*flag) : normal) == Meaning) return word;
+        }
+        return Meaning == "yes" ? "Yes" : Meaning == "no" ? "No" : Meaning;
+    case SambaType::Octal: {
+        int32_t mask = 0;
+        if (!TryReadInteger(Meaning, mask) || mask == -1) return Meaning;
+        char text[16];
+        std::snprintf(text, sizeof text, "0%03o", static_cast<unsigned>(mask));
+        return text;
+    }
+    case SambaType::List: return JoinedList(ListItems(Meaning), ", ");
+    case SambaType::CmdList: return JoinedList(ListItems(Meaning), " ");
+    case SambaType::UString: return UpperUtf8(Meaning);
+    // Samba keeps its realm upper-cased, though the type is a plain string.
+    case SambaType::String: return NormalKey(Parameter.Name) == "realm" ? UpperUtf8(Meaning) : Meaning;
+    case SambaType::Integer:
+    case SambaType::Bytes:
+    case SambaType::Char: return Meaning;
+    }
+    return Meaning;
 }
 
 } // namespace vellicor

@@ -213,8 +213,11 @@ std::string ParseVersion(std::string_view text) {
 void ApplyDefaults(std::vector<SambaParameter>& parameters,
                    const std::unordered_map<std::string, std::string>& defaults) {
     for (SambaParameter& parameter : parameters) {
-        const auto found = defaults.find(NormalKey(parameter.Synonym ? parameter.SynonymOf : parameter.Name));
+        const std::string primary = NormalKey(parameter.Synonym ? parameter.SynonymOf : parameter.Name);
+        const auto found = defaults.find(primary);
         if (found != defaults.end()) parameter.Default = found->second;
+        // testparm prints its own log level, not the file's nor smbd's default, which is 0.
+        if (primary == "loglevel") parameter.Default = "0";
     }
 }
 

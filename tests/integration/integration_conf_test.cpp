@@ -89,6 +89,45 @@ TEST_F(ConfTest, ListAsJsonIsOneDocumentLaidOutAsADump) {
     }
 }
 
+// A value that is not UTF-8 is shown with U+FFFD and kept whole in "value_bytes" (base64), in get and
+// in show; a UTF-8 value has no such field.
+TEST_F(ConfTest, JsonValuesKeepBytesThatAreNotUtf8) {
+    struct Case {
+        const char* what;
+        std::string comment;
+        const char* bytes;  // base64; null when the value is UTF-8
+    };
+    const Case cases[] = {
+        {"UTF-8", "caf\xc3\xa9", nullptr},
+        {"Latin-1", "caf\xe9", "Y2Fm6Q=="},
+        {"a lone continuation byte, one byte over a group of three", "\x80" "abc", "gGFiYw=="},
+        {"an overlong slash", "a\xc0\xaf", "YcCv"},
+        {"a surrogate", "\xed\xa0\x80", "7aCA"},
+        {"cut short", "x\xe2\x82", "eOKC"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = files.Write("bytes.conf", "[data]\n   path = /srv\n   comment = " + c.comment + "\n");
+        const Result got = Conf({"get", "--json", path, "data", "comment"});
+        ASSERT_EQ(got.status, 0) << got.err;
+        const Result shown = Conf({"show", "--json", path, "data"});
+        ASSERT_EQ(shown.status, 0) << shown.err;
+        const nlohmann::ordered_json document = nlohmann::ordered_json::parse(shown.out);
+        nlohmann::ordered_json fromShow;
+        for (const auto& value : document.at("parameters"))
+            if (value.at("name") == "comment") fromShow = value;
+        ASSERT_FALSE(fromShow.is_null()) << shown.out;
+        for (const nlohmann::ordered_json& value : {nlohmann::ordered_json::parse(got.out), fromShow}) {
+            if (c.bytes) {
+                EXPECT_EQ(value.value("value_bytes", ""), c.bytes) << value.dump();
+            } else {
+                EXPECT_FALSE(value.contains("value_bytes")) << value.dump();
+                EXPECT_EQ(value.at("value"), c.comment);
+            }
+        }
+    }
+}
+
 TEST_F(ConfTest, ShowGivesEveryFieldByItsPrimaryKey) {
     const Result globals = Conf({"show", file});
     ASSERT_EQ(globals.status, 0) << globals.err;
@@ -98,8 +137,9 @@ TEST_F(ConfTest, ShowGivesEveryFieldByItsPrimaryKey) {
     for (const char* name : {"debuglevel", "syslog", "security", "max log size", "os level", "browse list"})
         EXPECT_EQ(std::count_if(g.begin(), g.end(), [&](const std::string& l) { return l.rfind(std::string(name) + " = ", 0) == 0; }), 1) << name;
     EXPECT_EQ(g.front(), "debuglevel = 2");
-    for (const char* line : {"workgroup = HOME", "load printers = yes",
-                             "socket options = TCP_NODELAY", "wins support = no"})
+    // Values the installed Samba knows in testparm's form.
+    for (const char* line : {"workgroup = HOME", "load printers = Yes",
+                             "socket options = TCP_NODELAY", "wins support = No"})
         EXPECT_NE(std::find(g.begin(), g.end(), line), g.end()) << line;
     for (const std::string& line : g) EXPECT_EQ(line.find("comment"), std::string::npos) << line;
 
@@ -107,8 +147,8 @@ TEST_F(ConfTest, ShowGivesEveryFieldByItsPrimaryKey) {
     ASSERT_EQ(data.status, 0) << data.err;
     const Lines d = SplitLines(data.out);
     EXPECT_EQ(d.front(), "comment = global comment");  // inherited from the global section
-    for (const char* line : {"path = /srv/data", "read only = no", "create mask = 0664",
-                             "guest ok = yes", "mangling char = ~", "set directory = no"})
+    for (const char* line : {"path = /srv/data", "read only = No", "create mask = 0664",
+                             "guest ok = Yes", "mangling char = ~", "set directory = no"})
         EXPECT_NE(std::find(d.begin(), d.end(), line), d.end()) << line;
     for (const std::string& line : d) EXPECT_EQ(line.find("writable"), std::string::npos);  // synonyms are not shown
     // What the section sets beyond the table's keys is shown too, as the file has it.

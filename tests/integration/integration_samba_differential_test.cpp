@@ -1,16 +1,22 @@
 // Generated files read by Samba and by vellicor-conf: for every share, "show" gives the values
 // "testparm -s -v" gives. The files mix the global section's spellings and places, keys before any
 // header, repeated headers and keys, synonyms, flags and numbers in every spelling, empty values,
-// comments and continued lines. A seed names each file; the same seed makes the same file.
+// comments and continued lines. A seed names each file; the same seed makes the same file. Then every
+// parameter the installed Samba knows, in a few files of every parameter at once, text for text.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "InstalledSamba.h"
+#include "ParameterCatalogue.h"
 #include "RandomPicks.h"
+#include "SectionView.h"
 #include "integration_Process.h"
 #include "integration_Samba.h"
 
@@ -19,7 +25,7 @@ namespace {
 
 using testfiles::RandomPicks;
 
-// The parameters compared, as testparm and show print them.
+// The parameters compared, as testparm and show print them, text for text.
 const std::string Compared[] = {"path", "comment", "read only", "browseable", "guest ok", "create mask",
                                 "max connections"};
 
@@ -206,8 +212,9 @@ TEST(SambaDifferential, ShowReadsEveryShareAsTestparmDoes) {
         }
         const auto values = ParseShow(shown[s].out);
         for (const std::string& parameter : Compared) {
-            const std::string samba = Normalized(parameter, SambaValue(views[share.file], share.section, parameter));
-            const std::string ours = Normalized(parameter, ShowValue(values, parameter));
+            // The text itself: flags, masks and numbers as testparm prints them.
+            const std::string samba = SambaValue(views[share.file], share.section, parameter);
+            const std::string ours = ShowValue(values, parameter);
             if (samba != ours) ++differing[parameter];
             if (samba != ours)
                 problem += "[" + share.section + "] " + parameter + ": testparm \"" + samba + "\", show \"" + ours + "\"\n";
@@ -228,6 +235,178 @@ TEST(SambaDifferential, ShowReadsEveryShareAsTestparmDoes) {
     // The generator's refused files must stay a few, or the comparison would cover little.
     EXPECT_LT(refusedAsPredicted * 10, seeds.size()) << refusedAsPredicted << " files refused";
     EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "vellicor-conf left working copies behind";
+}
+
+// Texts of each type, in the spellings a file may hold them; case k of a file takes text k of its list.
+const std::map<SambaType, std::vector<std::string>> TextsOfType = {
+    {SambaType::Bool, {"yes", "No", "true", "0", "OFF", "on"}},
+    {SambaType::BoolRev, {"yes", "No", "true", "0", "OFF", "on"}},
+    {SambaType::Integer, {"12", "0x40", "-3", "017", "12abc", "0"}},
+    {SambaType::Octal, {"0755", "1777", "-5", "0", "-1", "00644"}},
+    {SambaType::Bytes, {"5 k", "3M", "1000", "0 T", "017", "9 K"}},
+    {SambaType::String, {"Team files", "a # b", "caf\xc3\xa9", "x\\y", "MiXeD", "  padded"}},
+    {SambaType::UString, {"mygroup", "Host-1", "caf\xc3\xa9", "UP", "a b", "z"}},
+    {SambaType::List, {"a, b c", "\"x y\";z", "one", "p,,q", "\"s t\"", "m\tn"}},
+    {SambaType::CmdList, {"a, b c", "\"x y\";z", "one", "p,,q", "\"s t\"", "m\tn"}},
+    {SambaType::Char, {"~", "ab", "#", "_", "x", "Q"}},
+};
+
+// Parameters whose own reader in Samba takes fewer texts than their type (a folder that must be
+// absolute, a port range, a separator of one character): the texts they take.
+const std::map<std::string, std::vector<std::string>> TextsOfParameter = {
+    {"cache directory", {"/tmp", "/var/tmp"}},
+    {"state directory", {"/tmp", "/var/tmp"}},
+    {"rpc server dynamic port range", {"49152-65535", "50000-50100"}},
+    {"winbind separator", {"+", "\\"}},
+    {"name resolve order", {"lmhosts wins host bcast", "host, bcast", "wins"}},
+    {"smb ports", {"445 139", "445", "139,445"}},
+    {"kdc supported enctypes", {"12", "0x40", "017", "0"}},
+    {"kdc default domain supported enctypes", {"12", "0x40", "017", "0"}},
+    {"unix password sync", {"no", "No", "false", "0", "OFF"}},
+};
+
+// Where get and show do not yet print what testparm prints, and why. Each must still differ in some
+// case, so an entry goes when its cause is fixed.
+const std::map<std::string, const char*> NotYetAsTestparm = {
+    // Words that share one value: testparm prints the first of them ("SMB3_11" as "SMB3").
+    {"allow dns updates", "words of one value"}, {"client ipc max protocol", "words of one value"},
+    {"client ipc min protocol", "words of one value"}, {"client ipc signing", "words of one value"},
+    {"client max protocol", "words of one value"}, {"client min protocol", "words of one value"},
+    {"client signing", "words of one value"}, {"client smb encrypt", "words of one value"},
+    {"client use kerberos", "words of one value"}, {"inherit owner", "words of one value"},
+    {"kerberos method", "words of one value"}, {"ldap ssl", "words of one value"},
+    {"ntlm auth", "words of one value"}, {"server max protocol", "words of one value"},
+    {"server min protocol", "words of one value"}, {"server role", "words of one value"},
+    {"server signing", "words of one value"}, {"server smb encrypt", "words of one value"},
+    // Samba's rules at load time: "printing" sets the print commands, the DOS attributes are
+    // mapped or stored, not both; the credits are kept within their bounds; the backend list.
+    {"lppause command", "set by printing"}, {"lpq command", "set by printing"},
+    {"lpresume command", "set by printing"}, {"lprm command", "set by printing"},
+    {"print command", "set by printing"}, {"map archive", "against store dos attributes"},
+    {"map hidden", "against store dos attributes"}, {"map readonly", "against store dos attributes"},
+    {"map system", "against store dos attributes"}, {"store dos attributes", "against the map flags"},
+    {"smb2 max credits", "kept within bounds"}, {"passdb backend", "the backend's own reading"},
+    // Read as decimal digits by their own reader: "017" is 17.
+    {"kdc supported enctypes", "decimal reader"}, {"kdc default domain supported enctypes", "decimal reader"},
+};
+
+const char* TypeName(SambaType type) {
+    switch (type) {
+    case SambaType::Bool: return "boolean";
+    case SambaType::BoolRev: return "reversed boolean";
+    case SambaType::Integer: return "integer";
+    case SambaType::Octal: return "octal";
+    case SambaType::Bytes: return "bytes";
+    case SambaType::Enum: return "enumeration";
+    case SambaType::String: return "string";
+    case SambaType::UString: return "upper-case string";
+    case SambaType::List: return "list";
+    case SambaType::CmdList: return "command list";
+    case SambaType::Char: return "character";
+    }
+    return "?";
+}
+
+// Parameters that are directives rather than values (another file read, a section copied, the
+// settings taken from elsewhere), and log level, which testparm prints as the level it runs at.
+bool IsCompared(const SambaParameter& parameter) {
+    for (const char* name : {"include", "copy", "config file", "config backend", "registry shares", "log level", "-valid"})
+        if (parameter.Name == name) return false;
+    return !parameter.Synonym;
+}
+
+const std::vector<std::string>& TextsOf(const SambaParameter& parameter) {
+    if (parameter.Type == SambaType::Enum) return parameter.EnumWords;
+    const auto own = TextsOfParameter.find(parameter.Name);
+    return own != TextsOfParameter.end() ? own->second : TextsOfType.at(parameter.Type);
+}
+
+std::string TextOf(const SambaParameter& parameter, size_t index) {
+    const std::vector<std::string>& texts = TextsOf(parameter);
+    return texts[index % texts.size()];
+}
+
+// Every parameter of the installed Samba, in files whose case k sets each to the k-th text of its type
+// (an enumeration: its k-th word), read by testparm and by the value get and show give: [global] sets
+// every parameter, [own] sets the share parameters to the next text, [inherits] sets nothing.
+TEST(SambaDifferential, EveryParameterPrintsAsTestparmPrintsIt) {
+    const std::string testparm = FindTestparm();
+    if (testparm.empty()) GTEST_SKIP() << "testparm is not installed (Debian package samba-common-bin)";
+    TempFolder work;
+    std::string note;
+    CatalogueOptions options;
+    options.CacheFolder = (work.Path() / "cache").string();
+    InstallParameters(LoadParameterCatalogue(options, note));
+    const ParameterCatalogue& catalogue = InstalledParameters();
+    if (catalogue.Empty()) GTEST_SKIP() << "no catalogue from testparm: " << note;
+
+    std::vector<const SambaParameter*> compared;
+    size_t cases = 0;
+    for (const SambaParameter& parameter : catalogue.All())
+        if (IsCompared(parameter)) {
+            compared.push_back(&parameter);
+            cases = std::max(cases, TextsOf(parameter).size());
+        }
+    ASSERT_GT(compared.size(), 300u) << "the catalogue lists too few parameters";
+
+    TempFolder files;
+    std::vector<std::string> paths;
+    std::vector<std::vector<std::string>> commands;
+    for (size_t k = 0; k < cases; ++k) {
+        std::string global = "[global]\n", own = "[own]\n   path = /srv/own\n", inherits = "[inherits]\n   path = /srv/in\n";
+        for (const SambaParameter* parameter : compared) {
+            if (parameter->Name == "path") continue;
+            global += "   " + parameter->Name + " = " + TextOf(*parameter, k) + "\n";
+            if (!parameter->Global) own += "   " + parameter->Name + " = " + TextOf(*parameter, k + 1) + "\n";
+        }
+        paths.push_back(files.Write("every" + std::to_string(k) + ".conf", global + own + inherits));
+        commands.push_back({testparm, "-s", "-v", paths.back()});
+    }
+    const std::vector<Result> readings = RunAll(commands, "");
+
+    struct Tally {
+        size_t agree = 0, differ = 0;
+    };
+    std::map<std::string, Tally> byType;
+    std::string differences;
+    size_t shownDifferences = 0;
+    std::set<std::string> differingNames;
+    size_t unexpected = 0;
+    for (size_t k = 0; k < cases; ++k) {
+        const SambaView view = ParseTestparmView(readings[k].out);
+        ASSERT_TRUE(view.count("global") && view.count("own") && view.count("inherits"))
+            << "testparm did not print the sections of case " << k << ": " << readings[k].err;
+        for (const SambaParameter* parameter : compared)
+            for (const char* section : {"global", "own", "inherits"}) {
+                if (parameter->Global && std::string(section) != "global") continue;
+                const std::string samba = SambaValue(view, section, parameter->Name);
+                const auto ours = cli::ValueOf(paths[k], section, parameter->Name);
+                const std::string shown = ours ? ours->Value : "(unknown)";
+                Tally& tally = byType[TypeName(parameter->Type)];
+                if (shown == samba) {
+                    ++tally.agree;
+                    continue;
+                }
+                ++tally.differ;
+                differingNames.insert(parameter->Name);
+                if (NotYetAsTestparm.count(parameter->Name)) continue;
+                ++unexpected;
+                if (++shownDifferences <= 40)
+                    differences += "case " + std::to_string(k) + " [" + section + "] " + parameter->Name + " = " +
+                                   TextOf(*parameter, std::string(section) == "own" ? k + 1 : k) + ": testparm \"" +
+                                   samba + "\", ours \"" + shown + "\"\n";
+            }
+    }
+    std::string summary;
+    for (const auto& [type, tally] : byType)
+        summary += "\n  " + type + ": " + std::to_string(tally.agree) + " agree, " + std::to_string(tally.differ) + " differ";
+    EXPECT_EQ(unexpected, 0u) << compared.size() << " parameters x " << cases << " cases:" << summary
+                              << "\nthe first differences:\n" << differences;
+    for (const auto& [name, why] : NotYetAsTestparm)
+        EXPECT_TRUE(differingNames.count(name)) << name << " now prints as testparm does (" << why << "): take it off the list";
+    RecordProperty("agreement", summary);
+    std::cout << compared.size() << " parameters x " << cases << " cases:" << summary << "\n";
+    InstallParameters(ParameterCatalogue());
 }
 
 } // namespace

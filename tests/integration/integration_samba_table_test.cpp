@@ -192,6 +192,57 @@ protected:
     TempFolder work;
 };
 
+// One value as get prints it, against testparm's text for the same file.
+struct Printed {
+    const char* name;
+    std::string text;
+    std::string section;
+    std::string key;
+    std::string expected{};  // only where testparm is no oracle: its value, else testparm's
+};
+
+const Printed PrintedCases[] = {
+    {"a mask with a fourth digit", "[data]\n   path = /s\n   create mask = 1777\n", "data", "create mask"},
+    {"a mask of 0", "[data]\n   path = /s\n   create mask = 0\n", "data", "create mask"},
+    {"a negative mask", "[data]\n   path = /s\n   directory mask = -5\n", "data", "directory mask"},
+    {"a mask of -1", "[data]\n   path = /s\n   force create mode = -1\n", "data", "force create mode"},
+    {"a size with a blank before its unit", "[global]\n   max log size = 5 k\n", "global", "max log size"},
+    {"a size in M after a tab", "[global]\n   max log size = 3\tm\n", "global", "max log size"},
+    {"a size in T", "[global]\n   max log size = 0 T\n", "global", "max log size"},
+    {"a command list", "[global]\n   interfaces = eth0, lo  eth1;eth2\n", "global", "interfaces"},
+    {"a command list with a quoted blank", "[global]\n   hosts allow = a\"b c\"d, e\n", "global", "hosts allow"},
+    {"a list", "[global]\n   server services = s3fs, rpc;nbt \"a b\"\n", "global", "server services"},
+    {"a share's command list", "[data]\n   path = /s\n   valid users = \"john smith\", @g\n", "data", "valid users"},
+    {"the workgroup", "[global]\n   workgroup = mygroup\n", "global", "workgroup"},
+    {"the workgroup in UTF-8", "[global]\n   workgroup = caf\xc3\xa9\n", "global", "workgroup"},
+    {"the netbios name", "[global]\n   netbios name = host1\n", "global", "netbios name"},
+    {"the realm", "[global]\n   realm = example.com\n", "global", "realm"},
+    {"an enumeration in its list's case", "[global]\n   security = user\n", "global", "security"},
+    {"an enumeration whose no is off", "[global]\n   smbd profiling level = off\n", "global", "smbd profiling level"},
+    {"a flag", "[data]\n   path = /s\n   read only = off\n", "data", "read only"},
+    {"a module's option from [global]", "[global]\n   acl_xattr:ignore system acls = yes\n[data]\n   path = /s\n", "data",
+     "acl_xattr:ignore system acls"},
+    {"a module's option from a [global] after the share", "[data]\n   path = /s\n[global]\n   Foo : Bar = x\n", "data",
+     "foo:bar"},
+    {"a module's option of the share's own", "[global]\n   foo:bar = g\n[data]\n   path = /s\n   foo:bar = own\n", "data",
+     "foo:bar"},
+    {"include", "[data]\n   path = /s\n   include = /nonexistent/vellicor-extra.conf\n", "data", "include"},
+    // testparm prints the level it runs at; smbd's default is 0, and the file's level is the file's.
+    {"log level not set", "[global]\n   workgroup = W\n", "global", "log level", "0"},
+    {"log level set", "[global]\n   log level = 3\n", "global", "log level", "3"},
+};
+
+TEST_F(SambaTableTest, GetPrintsWhatTestparmPrints) {
+    for (const Printed& c : PrintedCases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = files.Write("printed.conf", c.text);
+        const Result got = Conf({"get", file, c.section, c.key});
+        ASSERT_EQ(got.status, 0) << got.err;
+        const std::string expected = c.expected.empty() ? Samba(file, c.section, c.key) : c.expected;
+        EXPECT_EQ(got.out, expected + "\n");
+    }
+}
+
 TEST_F(SambaTableTest, SetChangesWhatSambaReadsAndOnlyTheIntendedLines) {
     for (const Case& c : Cases) {
         const std::string given = c.given.empty() ? c.key : c.given;
@@ -202,8 +253,7 @@ TEST_F(SambaTableTest, SetChangesWhatSambaReadsAndOnlyTheIntendedLines) {
 
         const std::string file = files.Write("smb.conf", c.text);
         if (c.command == "set") {
-            EXPECT_EQ(Normalized(c.key, Shown(file, c.section, c.key)), Normalized(c.key, Samba(file, c.section, c.key)))
-                << "show before the set";
+            EXPECT_EQ(Shown(file, c.section, c.key), Samba(file, c.section, c.key)) << "show before the set";
         }
 
         const Result r = Conf({c.command, file, c.section, given + "=" + c.value});
@@ -217,8 +267,7 @@ TEST_F(SambaTableTest, SetChangesWhatSambaReadsAndOnlyTheIntendedLines) {
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(now, intended) << "change made:\n" << LineDiff(c.text, now) << "intended:\n" << LineDiff(c.text, intended);
         EXPECT_EQ(Samba(file, c.section, c.key), c.samba) << "testparm after the set";
-        EXPECT_EQ(Normalized(c.key, Shown(file, c.section, c.key)), Normalized(c.key, Samba(file, c.section, c.key)))
-            << "show after the set";
+        EXPECT_EQ(Shown(file, c.section, c.key), Samba(file, c.section, c.key)) << "show after the set";
     }
 }
 

@@ -74,11 +74,13 @@ TEST(SambaReadingTest, MasksReadAsOctalUpToTheFirstOtherCharacter) {
     EXPECT_EQ(OctalDigitsOf(0), 0);
 }
 
-TEST(SambaReadingTest, SizesTakeDecimalDigitsAndKMOrG) {
+TEST(SambaReadingTest, SizesTakeDecimalDigitsAndAUnitAfterAnyBlanks) {
     const std::pair<const char*, std::optional<int32_t>> cases[] = {
         {"1000", 1000}, {"1k", 1024}, {"1K", 1024}, {"2M", 2097152}, {"017", 17}, {"+5", 5},
         {"0x10", std::nullopt}, {"12abc", std::nullopt}, {"", std::nullopt}, {"-5", std::nullopt},
         {"1kb", std::nullopt}, {"1T", std::nullopt}, {"4294967296", std::nullopt},
+        // The unit may stand after blanks; T and P are units too, though only 0 of them fits 32 bits.
+        {"5 k", 5120}, {"3 \tm", 3145728}, {"0 T", 0}, {"0p", 0}, {"1 x", std::nullopt}, {"1 k b", std::nullopt},
     };
     for (const auto& [text, value] : cases) EXPECT_EQ(SambaBytes(text), value) << text;
 }
@@ -102,6 +104,49 @@ TEST(TextFormsTest, OctalIsFourCharacters) {
 }
 
 // Samba compares the name with "global" and "globals" without regard to case or blanks.
+// The texts testparm prints for each type; the integration tests hold the same against testparm itself.
+TEST(TextFormsTest, ValuesPrintAsTestparmPrintsThem) {
+    struct Case {
+        SambaType type;
+        const char* meaning;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {SambaType::Bool, "yes", "Yes"},
+        {SambaType::BoolRev, "no", "No"},
+        {SambaType::Enum, "user", "USER"},
+        {SambaType::Enum, "no", "No"},
+        {SambaType::Octal, "1023", "01777"},
+        {SambaType::Octal, "0", "0000"},
+        {SambaType::Octal, "420", "0644"},
+        {SambaType::Octal, "-5", "037777777773"},
+        {SambaType::Octal, "-1", "-1"},
+        {SambaType::List, "s3fs,rpc;; nbt \"a b\"", "s3fs, rpc, nbt, \"a b\""},
+        {SambaType::CmdList, "eth0, lo\teth1", "eth0 lo eth1"},
+        {SambaType::CmdList, "a\"b c\"d", "\"ab cd\""},
+        {SambaType::CmdList, " , ", ""},
+        {SambaType::UString, "my-group", "MY-GROUP"},
+        {SambaType::UString, "caf\xc3\xa9", "CAF\xc3\x89"},
+        {SambaType::String, "My Group", "My Group"},
+        {SambaType::Bytes, "5120", "5120"},
+    };
+    for (const Case& c : cases) {
+        SambaParameter parameter;
+        parameter.Type = c.type;
+        parameter.EnumWords = {"AUTO", "USER", "No", "Yes"};
+        EXPECT_EQ(PrintedText(parameter, c.meaning), c.printed) << c.meaning;
+    }
+    // An enumeration whose "no" is spelt "off" prints that word.
+    SambaParameter level;
+    level.Type = SambaType::Enum;
+    level.EnumWords = {"off", "count", "on"};
+    EXPECT_EQ(PrintedText(level, "no"), "off");
+    EXPECT_EQ(PrintedText(level, "yes"), "on");
+    SambaParameter realm;
+    realm.Name = "realm";
+    EXPECT_EQ(PrintedText(realm, "example.com"), "EXAMPLE.COM");
+}
+
 TEST(GlobalSectionNameTest, GlobalOrGlobalsInAnyCaseAndSpacing) {
     for (const char* name : {"GLOBAL", "global", "GlObAl", " global", "global ", "globals", "glo bal", "GLOBALS"})
         EXPECT_TRUE(IsGlobalSection(name)) << name;

@@ -153,8 +153,9 @@ TEST_F(StoredOutputTest, DefaultsOfPrimariesAndTheirSynonyms) {
         {"abort shutdown script", ""},
         {"read only", "Yes"},
         {"writeable", "Yes"}, // the primary's text, not its negation
-        {"log level", "1"},
-        {"debuglevel", "1"},
+        // smbd's default, not the level testparm runs at and prints
+        {"log level", "0"},
+        {"debuglevel", "0"},
         {"server max protocol", "SMB3"},
         {"max log size", "5000"},
     };
