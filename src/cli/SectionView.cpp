@@ -12,6 +12,7 @@
 #include "SambaReading.h"
 #include "SectionLines.h"
 #include "ServerDefaults.h"
+#include "ValueInEffect.h"
 
 namespace vellicor::cli {
 
@@ -78,6 +79,8 @@ std::optional<ShownValue> CatalogueValue(const ProfileFile& profile, const std::
     if (shareAsks) take(profile.LastGlobalKeySeenBy(section, names), true);
     if (!meaning && primary.Default) meaning = MeaningOf(catalogue, primary, *primary.Default);
     if (!meaning) meaning = "";
+    if (const auto rule = ValueByLoadRule(profile.FileName(), where, catalogue, primary); rule && rule->Meaning)
+        meaning = rule->Meaning;
     if (parameter.Inverse && &primary != &parameter) meaning = NegatedMeaning(*meaning);
     return ShownValue{parameter.Name, spelt, AsTestparmShows(parameter, *meaning), from};
 }
@@ -95,6 +98,17 @@ std::vector<ShownValue> TableValues(const std::string& WorkFile, const std::stri
         const TRowGroup group = GroupOf(row);
         ShownValue shown{entry.Name, std::nullopt, text.value_or(""), "default"};
         std::optional<std::string> meaning;
+        // A value one of Samba's rules after loading decides is shown as Samba has it.
+        if (const SambaParameter* known = SambaParameterOf(entry)) {
+            const ParameterCatalogue& catalogue = InstalledParameters();
+            const auto rule = ValueByLoadRule(WorkFile, where, catalogue, catalogue.PrimaryOf(*known));
+            if (rule && rule->Meaning) {
+                const std::string value = known->Inverse ? NegatedMeaning(*rule->Meaning) : *rule->Meaning;
+                shown.Value = AsTestparmShows(*known, value);
+                values.push_back(std::move(shown));
+                return;
+            }
+        }
         if (const auto applied = AppliedLineOf(profile, where, group)) {
             meaning = ServerMeaning(ParmTable[applied->Row], applied->Text);
             shown.Spelt = SpeltIn(profile, where, ParmTable[applied->Row].Name);
@@ -130,7 +144,14 @@ std::vector<ShownValue> OtherKeys(const std::string& WorkFile, const std::string
     for (const std::string& key : keys)
         if (!InTable(key)) {
             const SambaParameter* known = InstalledParameters().Find(key);
-            values.push_back({known ? known->Name : key, key, profile.ReadValue(Section, key).value_or(""), "section"});
+            std::string value = profile.ReadValue(Section, key).value_or("");
+            if (known) {
+                const ParameterCatalogue& catalogue = InstalledParameters();
+                const auto rule = ValueByLoadRule(WorkFile, Section, catalogue, catalogue.PrimaryOf(*known));
+                if (rule && rule->Meaning)
+                    value = AsTestparmShows(*known, known->Inverse ? NegatedMeaning(*rule->Meaning) : *rule->Meaning);
+            }
+            values.push_back({known ? known->Name : key, key, value, "section"});
         }
     return values;
 }
