@@ -142,7 +142,7 @@ std::vector<ShownValue> OtherKeys(const std::string& WorkFile, const std::string
     profile.ReadSection(Section, keys);
     std::vector<ShownValue> values;
     for (const std::string& key : keys)
-        if (!InTable(key)) {
+        if (!InTable(key) && SambaKeepsKey(WorkFile, Section, key)) {
             const SambaParameter* known = InstalledParameters().Find(key);
             std::string value = profile.ReadValue(Section, key).value_or("");
             if (known) {
@@ -170,6 +170,11 @@ std::optional<ShownValue> ValueOf(const std::string& WorkFile, const std::string
                 return shown;
             }
         return ShownValue{ParmTable[row].Name, std::nullopt, "", "default"};
+    }
+    if (!SambaKeepsKey(WorkFile, Section, Key)) {
+        // A share's parametric option that Samba dropped: the share has the global section's, if any.
+        if (auto text = profile.ReadValue(GlobalName, Key)) return ShownValue{Key, SpeltIn(profile, GlobalName, Key), *text, "global"};
+        return std::nullopt;
     }
     if (auto text = profile.ReadValue(Section, Key)) return ShownValue{Key, SpeltIn(profile, Section, Key), *text, "section"};
     return std::nullopt;

@@ -260,6 +260,13 @@ ValueInEffect ValueIn(const ProfileFile& profile, const std::string& section, co
 
 } // namespace
 
+bool SambaKeepsKey(const std::string& FileName, const std::string& Section, const std::string& Key) {
+    if (IsGlobalName(Section) || Key.find(':') == std::string::npos) return true;
+    for (const std::string& key : ProfileFile(FileName).KeysUnderLastHeader(Section))
+        if (NormalKey(key) == NormalKey(Key)) return true;
+    return false;
+}
+
 std::optional<ValueInEffect> ValueByLoadRule(const std::string& FileName, const std::string& Section,
                                              const ParameterCatalogue& Catalogue, const SambaParameter& Parameter) {
     ValueInEffect effect = ValueSambaUses(FileName, Section, Catalogue, Parameter);

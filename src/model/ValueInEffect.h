@@ -31,6 +31,10 @@ ValueInEffect ValueSambaUses(const std::string& FileName, const std::string& Sec
 std::optional<ValueInEffect> ValueByLoadRule(const std::string& FileName, const std::string& Section,
                                              const ParameterCatalogue& Catalogue, const SambaParameter& Parameter);
 
+// Whether Samba keeps the section's line of Key: of a share given under several headers, it keeps the
+// parametric options ("name:option") of the last part only, as each header given again drops them.
+bool SambaKeepsKey(const std::string& FileName, const std::string& Section, const std::string& Key);
+
 // After a write of Value for Parameter into Section: throws Error naming the parameter, the value
 // Samba would use and why, when that is not Value's meaning. Returns a note when the file alone
 // cannot tell (empty otherwise).

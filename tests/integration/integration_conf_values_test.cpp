@@ -132,3 +132,56 @@ TEST(ConfValues, SetSaysWhenAnIncludeMaySetTheValueAgain) {
 
 } // namespace
 } // namespace vellicor::integration
+
+namespace vellicor::integration {
+namespace {
+
+// A parametric option of a share given under several headers, as get and show read it against
+// testparm: each header given again drops the options of the parts before it.
+TEST(ConfValues, ParametricOptionsOfAShareGivenTwiceAreThoseSambaKeeps) {
+    const std::string testparm = FindTestparm();
+    if (testparm.empty()) GTEST_SKIP() << "testparm is not installed (Debian package samba-common-bin)";
+    const std::string twice = "[dup]\n   path = /a\n   first:only = 1\n   both:parts = first\n[other]\n   path = /o\n"
+                              "[dup]\n   both:parts = second\n   second:only = 2\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* key;
+    } cases[] = {
+        {"an option of the first part only", twice, "first:only"},
+        {"an option of both parts", twice, "both:parts"},
+        {"an option of the last part only", twice, "second:only"},
+        {"an option of the first part that the global section also sets", "[global]\n   first:only = g\n" + twice,
+         "first:only"},
+        {"an option of a share given once", "[dup]\n   path = /a\n   first:only = 1\n", "first:only"},
+        {"the header given again with no lines", "[dup]\n   path = /a\n   first:only = 1\n[dup]\n", "first:only"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder files;
+        const std::string file = files.Write("smb.conf", "[global]\n   workgroup = W\n" + c.text);
+        const std::string tmp = (files.Path() / "tmp").string();
+        std::filesystem::create_directory(tmp);
+        const Result samba = integration::Run({testparm, "-s", "--section-name", "dup", "--parameter-name", c.key, file}, "");
+        const Result got = Conf({"get", file, "dup", c.key}, tmp);
+        EXPECT_EQ(got.status == 0, samba.status == 0) << "testparm: " << samba.out << samba.err << "get: " << got.err;
+        if (samba.status == 0) {
+            EXPECT_EQ(got.out, samba.out + (samba.out.ends_with('\n') ? "" : "\n"));
+        }
+
+        const Result whole = integration::Run({testparm, "-s", file}, "");
+        ASSERT_EQ(whole.status, 0) << whole.err;
+        const SambaView view = ParseTestparmView(whole.out);
+        const Result shown = Conf({"show", file, "dup"}, tmp);
+        ASSERT_EQ(shown.status, 0) << shown.err;
+        const auto values = ParseShow(shown.out);
+        const bool sambaLists = view.count("dup") && view.at("dup").count(c.key);
+        EXPECT_EQ(values.count(c.key) == 1, sambaLists) << shown.out;
+        if (sambaLists && values.count(c.key)) {
+            EXPECT_EQ(ShowValue(values, c.key), view.at("dup").at(c.key));
+        }
+    }
+}
+
+} // namespace
+} // namespace vellicor::integration
