@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <sstream>
 
 #include "ParameterCatalogue.h"
@@ -59,6 +60,11 @@ TEST(ConfValues, ListGivesThePathAndCommentSambaReads) {
         {"only keys that begin like them", "[data]\n   pat = /short\n   comm = short\n   comment = c\n"},
         {"directory, the other name of path, last", "[data]\n   path = /first\n   directory = /second\n"},
         {"a continued comment", "[data]\n   path = /srv\n   comment = one \\\n      two\n"},
+        // The shares Samba adds for users named in auto services, from [homes].
+        {"users named in auto services", "   auto services = root nosuchuser-vellicor\n[homes]\n   read only = no\n"},
+        {"users named in preload, [homes] with a path and comment",
+         "   preload = root, daemon ROOT\n[homes]\n   comment = Home of %S\n   path = /srv/%S\n[daemon]\n   path = /d\n"},
+        {"auto services without [homes]", "   auto services = root\n[data]\n   path = /srv\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -71,6 +77,9 @@ TEST(ConfValues, ListGivesThePathAndCommentSambaReads) {
         const SambaView view = ParseTestparmView(samba.out);
         const Result listed = Conf({"list", file}, tmp);
         ASSERT_EQ(listed.status, 0) << listed.err;
+        std::set<std::string> names;
+        for (const std::string& line : SplitLines(listed.out)) names.insert(line.substr(0, line.find('\t')));
+        for (const auto& [section, values] : view) EXPECT_TRUE(names.count(section)) << "[" << section << "] is not listed:\n" << listed.out;
         for (const std::string& line : SplitLines(listed.out)) {
             const auto tab = line.find('\t'), second = line.find('\t', tab + 1);
             const std::string name = line.substr(0, tab);
