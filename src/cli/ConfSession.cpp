@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "AdministratorSave.h"
+#include "AutoServices.h"
 #include "DocumentFiles.h"
 #include "Error.h"
 #include "FileIo.h"
@@ -74,7 +75,9 @@ std::vector<ListedSection> ListedSectionsOf(const std::string& File) {
     } catch (const Error& error) {
         throw Error("cannot read " + File + ": " + error.what());
     }
-    return ListSectionsOf(bytes);
+    std::vector<ListedSection> sections = ListSectionsOf(bytes);
+    for (ListedSection& added : SharesAddedByAutoServices(bytes, sections)) sections.push_back(std::move(added));
+    return sections;
 }
 
 ConfSession::ConfSession(const std::string& File, Access Mode, const WriteOptions& Write) {

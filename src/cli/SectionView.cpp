@@ -60,6 +60,8 @@ std::optional<ShownValue> CatalogueValue(const std::string& workFile, const Prof
     if (const auto used = ValueSambaUses(workFile, where, catalogue, primary).Meaning) meaning = used;
     if (!meaning && primary.Default) meaning = MeaningOf(catalogue, primary, *primary.Default);
     if (!meaning) meaning = "";
+    if (const auto rule = ValueByLoadRule(profile.FileName(), where, catalogue, primary); rule && rule->Meaning)
+        meaning = rule->Meaning;
     if (parameter.Inverse && &primary != &parameter) meaning = NegatedMeaning(*meaning);
     return ShownValue{parameter.Name, spelt, PrintedText(parameter, *meaning), from};
 }
@@ -78,6 +80,17 @@ std::vector<ShownValue> TableValues(const std::string& WorkFile, const std::stri
         const TRowGroup group = GroupOf(row);
         ShownValue shown{entry.Name, std::nullopt, text.value_or(""), "default"};
         std::optional<std::string> meaning;
+        // A value one of Samba's rules after loading decides is shown as Samba has it.
+        if (const SambaParameter* known = SambaParameterOf(entry)) {
+            const ParameterCatalogue& catalogue = InstalledParameters();
+            const auto rule = ValueByLoadRule(WorkFile, where, catalogue, catalogue.PrimaryOf(*known));
+            if (rule && rule->Meaning) {
+                const std::string value = known->Inverse ? NegatedMeaning(*rule->Meaning) : *rule->Meaning;
+                shown.Value = PrintedText(*known, value);
+                values.push_back(std::move(shown));
+                return;
+            }
+        }
         if (const auto applied = AppliedLineOf(profile, where, group)) {
             meaning = ServerMeaning(ParmTable[applied->Row], applied->Text);
             shown.Spelt = SpeltIn(profile, where, ParmTable[applied->Row].Name);
@@ -114,7 +127,7 @@ std::vector<ShownValue> OtherKeys(const std::string& WorkFile, const std::string
     profile.ReadSection(Section, keys);
     std::vector<ShownValue> values;
     for (const std::string& key : keys)
-        if (!InTable(key)) {
+        if (!InTable(key) && SambaKeepsKey(WorkFile, Section, key)) {
             const SambaParameter* known = InstalledParameters().Find(key);
             std::string value = profile.ReadValue(Section, key).value_or("");
             if (known) value = CatalogueValue(WorkFile, profile, Section, InstalledParameters(), *known)->Value;
@@ -137,6 +150,11 @@ std::optional<ShownValue> ValueOf(const std::string& WorkFile, const std::string
                 return shown;
             }
         return ShownValue{ParmTable[row].Name, std::nullopt, "", "default"};
+    }
+    if (!SambaKeepsKey(WorkFile, Section, Key)) {
+        // A share's parametric option that Samba dropped: the share has the global section's, if any.
+        if (auto text = profile.ReadValue(GlobalName, Key)) return ShownValue{Key, SpeltIn(profile, GlobalName, Key), *text, "global"};
+        return std::nullopt;
     }
     if (auto text = profile.ReadValue(Section, Key)) return ShownValue{Key, SpeltIn(profile, Section, Key), *text, "section"};
     // A module's option ("acl_xattr:ignore system acls") a share does not set is looked up in the

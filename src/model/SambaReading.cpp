@@ -1,5 +1,6 @@
 #include "SambaReading.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 
@@ -60,7 +61,39 @@ Parsed StrToLL(std::string_view text, int base) {
 // The cast of a C long to int: the low 32 bits.
 int32_t Low32(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value))); }
 
+bool IsListSeparator(char c) { return c == ',' || IsSpace(c); }
+
+std::vector<std::string> ListElements(std::string_view text) {
+    std::vector<std::string> elements;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        while (at < text.size() && IsListSeparator(text[at])) ++at;
+        const std::size_t start = at;
+        while (at < text.size() && !IsListSeparator(text[at])) ++at;
+        if (at > start) elements.emplace_back(text.substr(start, at - start));
+    }
+    return elements;
+}
+
+bool IsEdit(const std::string& element) { return element.size() > 1 && (element[0] == '+' || element[0] == '-'); }
+
 } // namespace
+
+std::optional<std::string> SambaList(std::string_view before, std::string_view text) {
+    const std::vector<std::string> given = ListElements(text);
+    if (given.empty()) return std::string(before);
+    std::vector<std::string> list = ListElements(before);
+    if (list.empty() || !IsEdit(given.front())) return std::string(text);
+    for (const std::string& element : given) {
+        if (!IsEdit(element)) return std::nullopt;
+        const std::string name = element.substr(1);
+        if (element[0] == '-') std::erase(list, name);
+        else if (std::find(list.begin(), list.end(), name) == list.end()) list.push_back(name);
+    }
+    std::string joined;
+    for (const std::string& element : list) joined += (joined.empty() ? "" : ", ") + element;
+    return joined;
+}
 
 std::optional<bool> SambaBool(std::string_view text) {
     const std::string word = NormalKey(text);

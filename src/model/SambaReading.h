@@ -22,6 +22,12 @@ std::optional<int32_t> SambaBytes(std::string_view text);
 // The position of the word in an enumeration's list (matched without regard to case or blanks).
 std::optional<std::size_t> SambaEnumIndex(std::string_view text, const std::vector<std::string>& words);
 
+// A list (Samba's P_LIST) as Samba reads the text over the list it had before (Before, in testparm's
+// form): a first element "+x" or "-x" edits that list, adding what it lacks and taking out every "-x",
+// and the result is joined with ", "; a text of no elements keeps Before; any other text is the list
+// itself. Refused (nullopt) when an edit mixes in an element with neither sign.
+std::optional<std::string> SambaList(std::string_view before, std::string_view text);
+
 // Octal masks are held as a decimal number whose digits are the octal digits (0755 as 755).
 int32_t OctalDigitsOf(int32_t mask);
 

@@ -5,7 +5,9 @@
 #include "FieldValues.h"
 #include "Model.h"
 #include "ParameterCatalogue.h"
+#include "ParameterValues.h"
 #include "ServerDefaults.h"
+#include "ValueInEffect.h"
 
 namespace vellicor {
 
@@ -47,6 +49,19 @@ bool SameLine(const std::optional<AppliedLine>& a, const std::optional<AppliedLi
     return a->Row == b->Row && a->Text == b->Text;
 }
 
+// Where one of Samba's rules after loading sets the global section's value (the role's values, a
+// list edited by "+x"), the share starts from what the rule gives.
+void InheritRuleOfGlobal(const ProfileFile& profile, const TRowGroup& group, InheritedValues& inherited) {
+    const SambaParameter* known = SambaParameterOf(ParmTable[group.First]);
+    if (!known) return;
+    const ParameterCatalogue& catalogue = InstalledParameters();
+    const auto rule = ValueByLoadRule(profile.FileName(), GlobalSectionName, catalogue, catalogue.PrimaryOf(*known));
+    if (!rule || !rule->Meaning) return;
+    const std::string text = known->Inverse ? NegatedMeaning(*rule->Meaning) : *rule->Meaning;
+    if (AssignFromText(ParmTable[group.First], inherited.Values, text))
+        inherited.Meaning[group.First - FirstLocalRow] = ServerMeaning(ParmTable[group.First], text);
+}
+
 } // namespace
 
 std::optional<AppliedLine> AppliedLineOf(const ProfileFile& Profile, const std::string& Section,
@@ -86,6 +101,7 @@ InheritedValues InheritedBy(const ProfileFile& Profile, const std::string& Secti
                            TargetField(ParmTable[group.First], &values));
             }
         }
+        if (!isGlobal) InheritRuleOfGlobal(Profile, group, inherited);
         row = group.End;
     }
     return inherited;

@@ -1,13 +1,16 @@
 #include "ValueInEffect.h"
 
+#include <cctype>
 #include <vector>
 
 #include "Error.h"
 #include "ParameterValues.h"
+#include "PrintStyles.h"
 #include "ProfileDocument.h"
 #include "ProfileFile.h"
 #include "ProfileSyntax.h"
 #include "QuotedText.h"
+#include "SambaReading.h"
 
 namespace vellicor {
 
@@ -33,6 +36,9 @@ ValueInEffect FromLine(const ParameterCatalogue& catalogue, const std::vector<co
 
 // The section's own value, else what it inherits (a share: the global lines above its header), else the
 // default. Unsure is set when an include or copy after the line that counts may set the value again.
+std::optional<ValueInEffect> RoleDefault(const ProfileFile& profile, const ParameterCatalogue& catalogue,
+                                         const SambaParameter& primary);
+
 ValueInEffect AsTheFileSays(const ProfileFile& profile, const std::string& section, const ParameterCatalogue& catalogue,
                             const SambaParameter& primary) {
     const auto group = catalogue.GroupOf(primary);
@@ -68,6 +74,7 @@ ValueInEffect AsTheFileSays(const ProfileFile& profile, const std::string& secti
     ValueInEffect effect;
     if (primary.Default) effect.Meaning = MeaningOf(catalogue, primary, *primary.Default);
     effect.Why = "its default";
+    if (auto role = RoleDefault(profile, catalogue, primary)) effect = *role;
     effect.Unsure = unsure;
     return effect;
 }
@@ -101,30 +108,150 @@ bool HasNoPath(const ProfileFile& profile, const std::string& section, const Par
     return true;
 }
 
+const std::string ActiveDirectoryDc = "as Samba sets it so for an active directory domain controller";
+
+bool IsActiveDirectoryDc(const ProfileFile& profile, const ParameterCatalogue& catalogue) {
+    const SambaParameter* role = catalogue.Find("server role");
+    if (!role) return false;
+    const auto meaning = AsTheFileSays(profile, "global", catalogue, catalogue.PrimaryOf(*role)).Meaning;
+    return meaning == "activedirectorydomaincontroller" || meaning == "domaincontroller" || meaning == "dc";
+}
+
+// The defaults the server role changes, where nothing in the file sets the value.
+std::optional<ValueInEffect> RoleDefault(const ProfileFile& profile, const ParameterCatalogue& catalogue,
+                                         const SambaParameter& primary) {
+    if (Is(primary, "vfs objects") && IsActiveDirectoryDc(profile, catalogue))
+        return ValueInEffect{"dfs_samba4 acl_xattr", "its default for an active directory domain controller", "", true};
+    return std::nullopt;
+}
+
+// The names of the parameter's group, with the name of a second parameter's group after them.
+std::vector<std::string> NamesWith(const ParameterCatalogue& catalogue, const SambaParameter& primary,
+                                   const SambaParameter* other) {
+    std::vector<std::string> names;
+    for (const SambaParameter* name : catalogue.GroupOf(primary)) names.push_back(name->Name);
+    if (other)
+        for (const SambaParameter* name : catalogue.GroupOf(*other)) names.push_back(name->Name);
+    return names;
+}
+
+// A share's "printing =" line sets its print commands anew, over its own earlier lines and what it
+// inherits; the global section's line does not.
+std::optional<ValueInEffect> SetByPrintingStyle(const ProfileFile& profile, const std::string& section,
+                                                const ParameterCatalogue& catalogue, const SambaParameter& primary) {
+    if (IsGlobalName(section) || !IsPrintCommand(NormalKey(primary.Name))) return std::nullopt;
+    const SambaParameter* printing = catalogue.Find("printing");
+    if (!printing) return std::nullopt;
+    const std::vector<std::string> names = NamesWith(catalogue, primary, printing);
+    const auto commandCount = static_cast<int>(catalogue.GroupOf(primary).size());
+    const int last = profile.LastKeyOf(section, names);
+    if (last < commandCount) return std::nullopt;
+    const std::string& name = names[static_cast<std::size_t>(last)];
+    const auto text = profile.ReadValue(section, name);
+    const auto style = text ? MeaningOf(catalogue, *catalogue.Find(name), *text) : std::nullopt;
+    const auto command = style ? PrintCommandOfStyle(*style, NormalKey(primary.Name)) : std::nullopt;
+    if (!command) return std::nullopt;
+    return ValueInEffect{*command, "as [" + section + "]'s line " + LineText(name, *text) + " sets its print commands", "",
+                         true};
+}
+
+// A list read over the one it had before: Samba's default, then the global lines a share sees.
+std::string ListBefore(const ProfileFile& profile, const std::string& section, const ParameterCatalogue& catalogue,
+                       const SambaParameter& primary) {
+    std::string list = primary.Default.value_or("");
+    if (IsGlobalName(section) || primary.Global) return list;
+    const std::vector<std::string> names = NamesWith(catalogue, primary, nullptr);
+    const int seen = profile.LastGlobalKeySeenBy(section, names);
+    if (seen < 0) return list;
+    const auto text = profile.ReadGlobalValueSeenBy(section, names[static_cast<std::size_t>(seen)]);
+    if (!text) return list;
+    return SambaList(list, *text).value_or(list);
+}
+
+bool HasElements(const std::string& text) {
+    return text.find_first_not_of(" \t\n\r\f\v,") != std::string::npos;
+}
+
+// A list whose text edits the one before it ("+x -y"), or that is empty and keeps it.
+std::optional<ValueInEffect> EditedList(const ProfileFile& profile, const std::string& section,
+                                        const ParameterCatalogue& catalogue, const SambaParameter& primary) {
+    if (primary.Type != SambaType::List) return std::nullopt;
+    const std::string where = IsGlobalName(section) || primary.Global ? "global" : section;
+    const std::vector<std::string> names = NamesWith(catalogue, primary, nullptr);
+    const int own = profile.LastKeyOf(where, names);
+    const bool inherits = own < 0 && !IsGlobalName(where);
+    const int line = own >= 0 ? own : inherits ? profile.LastGlobalKeySeenBy(where, names) : -1;
+    if (line < 0) return std::nullopt;
+    const std::string& name = names[static_cast<std::size_t>(line)];
+    const auto text = inherits ? profile.ReadGlobalValueSeenBy(where, name) : profile.ReadValue(where, name);
+    if (!text) return std::nullopt;
+    const std::string before = inherits ? primary.Default.value_or("") : ListBefore(profile, where, catalogue, primary);
+    const auto list = SambaList(before, *text);
+    if (list == *text) return std::nullopt;
+    const std::string place = inherits ? "[global] above [" + where + "]" : IsGlobalName(where) ? "[global]" : "[" + where + "]";
+    if (!list) return ValueInEffect{std::nullopt, "Samba refuses " + place + "'s line " + LineText(name, *text), "", true};
+    return ValueInEffect{*list,
+                         HasElements(*text) ? "as " + place + "'s line " + LineText(name, *text) + " edits the list before it"
+                                            : "as an empty list keeps the one before it",
+                         "", true};
+}
+
+std::string Capitals(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// A value the file gives that Samba reads in its own way after loading: the realm in capitals, a
+// credit limit below one as the default.
+void AdjustedAfterLoad(const ParameterCatalogue& catalogue, const SambaParameter& primary, ValueInEffect& effect) {
+    if (!effect.Meaning) return;
+    if (Is(primary, "realm")) {
+        const std::string upper = Capitals(*effect.Meaning);
+        if (upper == *effect.Meaning) return;
+        effect = {upper, "as Samba writes the realm in capitals", effect.Unsure, true};
+    } else if (Is(primary, "smb2 max credits") && SambaInteger(*effect.Meaning) < 1 && primary.Default) {
+        effect = {MeaningOf(catalogue, primary, *primary.Default), "as Samba takes its default for a value below 1",
+                  effect.Unsure, true};
+    }
+}
+
 // What Samba sets after it has read a share, whatever the file says.
 std::optional<ValueInEffect> ForcedAfterLoad(const ProfileFile& profile, const std::string& section,
                                              const ParameterCatalogue& catalogue, const SambaParameter& primary) {
+    if (IsActiveDirectoryDc(profile, catalogue)) {
+        if (IsGlobalName(section) && Is(primary, "passdb backend")) return ValueInEffect{"samba_dsdb", ActiveDirectoryDc, "", true};
+        if (Is(primary, "map archive") &&
+            (IsGlobalName(section) || profile.LastKeyOf(section, NamesWith(catalogue, primary, nullptr)) < 0))
+            return ValueInEffect{"no", ActiveDirectoryDc, "", true};
+    }
     if (IsGlobalName(section)) {
         // The client's older authentications stand only on the ones below them.
         if (Is(primary, "client lanman auth") && IsOn(profile, section, catalogue, "client NTLMv2 auth"))
-            return ValueInEffect{"no", "as Samba turns it off while \"client NTLMv2 auth\" is yes", ""};
+            return ValueInEffect{"no", "as Samba turns it off while \"client NTLMv2 auth\" is yes", "", true};
         if (Is(primary, "client plaintext auth") && IsOff(profile, section, catalogue, "client lanman auth"))
-            return ValueInEffect{"no", "as Samba turns it off while \"client lanman auth\" is in effect no", ""};
+            return ValueInEffect{"no", "as Samba turns it off while \"client lanman auth\" is in effect no", "", true};
         return std::nullopt;
     }
     if (IsNamed(section, "printers") && Is(primary, "printable"))
-        return ValueInEffect{"yes", "as Samba makes [printers] printable whatever the file says", ""};
+        return ValueInEffect{"yes", "as Samba makes [printers] printable whatever the file says", "", true};
     if (IsNamed(section, "printers") && Is(primary, "browseable"))
-        return ValueInEffect{"no", "as Samba hides [printers] from the browse list whatever the file says", ""};
+        return ValueInEffect{"no", "as Samba hides [printers] from the browse list whatever the file says", "", true};
     if (Is(primary, "available") && !IsNamed(section, "homes") && HasNoPath(profile, section, catalogue))
-        return ValueInEffect{"no", "as Samba makes a share without a path unavailable", ""};
+        return ValueInEffect{"no", "as Samba makes a share without a path unavailable", "", true};
     return std::nullopt;
 }
 
 ValueInEffect ValueIn(const ProfileFile& profile, const std::string& section, const ParameterCatalogue& catalogue,
                       const SambaParameter& primary) {
     if (auto forced = ForcedAfterLoad(profile, section, catalogue, primary)) return *forced;
-    ValueInEffect effect = AsTheFileSays(profile, section, catalogue, primary);
+    ValueInEffect effect;
+    if (auto printing = SetByPrintingStyle(profile, section, catalogue, primary))
+        effect = *printing;
+    else if (auto list = EditedList(profile, section, catalogue, primary))
+        effect = *list;
+    else
+        effect = AsTheFileSays(profile, section, catalogue, primary);
+    AdjustedAfterLoad(catalogue, primary, effect);
     // With its configuration in the registry, Samba reads the file's other lines no more.
     if (effect.Unsure.empty() && !Is(primary, "config backend") && IsRegistryBackend(profile, catalogue))
         effect.Unsure = "\"config backend = registry\" makes Samba take its settings from the registry";
@@ -132,6 +259,20 @@ ValueInEffect ValueIn(const ProfileFile& profile, const std::string& section, co
 }
 
 } // namespace
+
+bool SambaKeepsKey(const std::string& FileName, const std::string& Section, const std::string& Key) {
+    if (IsGlobalName(Section) || Key.find(':') == std::string::npos) return true;
+    for (const std::string& key : ProfileFile(FileName).KeysUnderLastHeader(Section))
+        if (NormalKey(key) == NormalKey(Key)) return true;
+    return false;
+}
+
+std::optional<ValueInEffect> ValueByLoadRule(const std::string& FileName, const std::string& Section,
+                                             const ParameterCatalogue& Catalogue, const SambaParameter& Parameter) {
+    ValueInEffect effect = ValueSambaUses(FileName, Section, Catalogue, Parameter);
+    if (!effect.ByLoadRule) return std::nullopt;
+    return effect;
+}
 
 ValueInEffect ValueSambaUses(const std::string& FileName, const std::string& Section, const ParameterCatalogue& Catalogue,
                              const SambaParameter& Parameter) {
@@ -146,7 +287,13 @@ std::string CheckTakesEffect(const std::string& FileName, const std::string& Sec
                              const SambaParameter& Parameter, const std::string& Value) {
     // These two are read where they stand, as directives; Samba keeps no value of them to compare.
     if (Is(Catalogue.PrimaryOf(Parameter), "include") || Is(Catalogue.PrimaryOf(Parameter), "copy")) return {};
-    const auto asked = MeaningOf(Catalogue, Parameter, Value);
+    auto asked = MeaningOf(Catalogue, Parameter, Value);
+    const SambaParameter& primary = Catalogue.PrimaryOf(Parameter);
+    // A list that edits the one before it asks for the edited list; an empty one asks for no list.
+    if (primary.Type == SambaType::List && HasElements(Value))
+        asked = SambaList(ListBefore(ProfileFile(FileName), Section, Catalogue, primary), Value);
+    // The realm asked for in any case is the one Samba keeps in capitals.
+    if (Is(primary, "realm") && asked) asked = Capitals(*asked);
     const ValueInEffect effect = ValueSambaUses(FileName, Section, Catalogue, Parameter);
     const std::string place = IsGlobalName(Section) ? "[global]" : "[" + Section + "]";
     if (effect.Meaning == asked) {

@@ -3,7 +3,8 @@
 // copy as Samba reads it: the catalogue's meaning of the text, its synonym groups, the parameter's
 // class (a global parameter in a share is ignored), the last line among them winning, a share's
 // inheritance of the global lines above its header, and the rules Samba applies after loading a
-// section ([printers] is printable and not browseable, a share without a path is unavailable).
+// section ([printers] is printable and not browseable, a share without a path is unavailable, and the
+// rules of ValueByLoadRule).
 #include <optional>
 #include <string>
 
@@ -16,10 +17,23 @@ struct ValueInEffect {
     std::string Why;                     // where the value comes from, for a message
     // Not empty when the file alone cannot tell (an include or copy after the line that sets it): what it is.
     std::string Unsure;
+    // Set when one of Samba's rules after loading decides the value, not the lines as they stand.
+    bool ByLoadRule = false;
 };
 
 ValueInEffect ValueSambaUses(const std::string& FileName, const std::string& Section, const ParameterCatalogue& Catalogue,
                              const SambaParameter& Parameter);
+
+// The value, when one of Samba's rules after loading decides it rather than the file's lines as they
+// stand: what Samba forces (the role's values, [printers], a share without a path), a share's
+// "printing =" over its print commands, a list edited by "+x -y" or kept by an empty text, the realm
+// in capitals, a credit limit below one; nullopt where the lines decide.
+std::optional<ValueInEffect> ValueByLoadRule(const std::string& FileName, const std::string& Section,
+                                             const ParameterCatalogue& Catalogue, const SambaParameter& Parameter);
+
+// Whether Samba keeps the section's line of Key: of a share given under several headers, it keeps the
+// parametric options ("name:option") of the last part only, as each header given again drops them.
+bool SambaKeepsKey(const std::string& FileName, const std::string& Section, const std::string& Key);
 
 // After a write of Value for Parameter into Section: throws Error naming the parameter, the value
 // Samba would use and why, when that is not Value's meaning. Returns a note when the file alone

@@ -257,6 +257,15 @@ std::vector<std::string> ProfileDocument::KeyNames(const std::string& section) c
     return names;
 }
 
+std::vector<std::string> ProfileDocument::KeyNamesOfLastPart(const std::string& section) const {
+    std::vector<std::string> names;
+    const auto* parts = PartsOf(section);
+    if (!parts) return names;
+    for (const auto& line : parts_[parts->back()].body)
+        if (line.kind == LineKind::Key) names.push_back(line.name);
+    return names;
+}
+
 std::vector<std::pair<std::string, std::string>> ProfileDocument::KeyValues(const std::string& section) const {
     std::vector<std::pair<std::string, std::string>> values;
     const auto* parts = PartsOf(section);

@@ -60,6 +60,8 @@ public:
     std::vector<std::string> SectionNames() const;
     bool HasSection(const std::string& section) const;
     std::vector<std::string> KeyNames(const std::string& section) const;
+    // The key names of the section's last part (the lines under its last header), as spelt there.
+    std::vector<std::string> KeyNamesOfLastPart(const std::string& section) const;
     // (key, value) of each key once, at its first place, with its last value.
     std::vector<std::pair<std::string, std::string>> KeyValues(const std::string& section) const;
     std::vector<std::string> BodyLines(const std::string& section) const;

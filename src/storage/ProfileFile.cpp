@@ -81,6 +81,10 @@ void ProfileFile::ReadSection(const std::string& Section, std::vector<std::strin
     List = ForReading(fileName_).KeyNames(Section);
 }
 
+std::vector<std::string> ProfileFile::KeysUnderLastHeader(const std::string& Section) const {
+    return ForReading(fileName_).KeyNamesOfLastPart(Section);
+}
+
 void ProfileFile::ReadSectionValues(const std::string& Section, std::vector<std::string>& List) const {
     for (const auto& [key, value] : ForReading(fileName_).KeyValues(Section))
         if (!value.empty()) List.push_back(key + "=" + value);

@@ -66,6 +66,8 @@ public:
 
     // Clears List, then adds the section's key names as spelt in the file, in file order.
     void ReadSection(const std::string& Section, std::vector<std::string>& List) const;
+    // The key names under the section's last header, as spelt there (a name given twice twice).
+    std::vector<std::string> KeysUnderLastHeader(const std::string& Section) const;
 
     // Appends "key=value" for each key of the section whose value is not empty (List not cleared).
     void ReadSectionValues(const std::string& Section, std::vector<std::string>& List) const;

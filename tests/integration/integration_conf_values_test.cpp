@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <sstream>
 
 #include "ParameterCatalogue.h"
@@ -59,6 +60,11 @@ TEST(ConfValues, ListGivesThePathAndCommentSambaReads) {
         {"only keys that begin like them", "[data]\n   pat = /short\n   comm = short\n   comment = c\n"},
         {"directory, the other name of path, last", "[data]\n   path = /first\n   directory = /second\n"},
         {"a continued comment", "[data]\n   path = /srv\n   comment = one \\\n      two\n"},
+        // The shares Samba adds for users named in auto services, from [homes].
+        {"users named in auto services", "   auto services = root nosuchuser-vellicor\n[homes]\n   read only = no\n"},
+        {"users named in preload, [homes] with a path and comment",
+         "   preload = root, daemon ROOT\n[homes]\n   comment = Home of %S\n   path = /srv/%S\n[daemon]\n   path = /d\n"},
+        {"auto services without [homes]", "   auto services = root\n[data]\n   path = /srv\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -71,6 +77,9 @@ TEST(ConfValues, ListGivesThePathAndCommentSambaReads) {
         const SambaView view = ParseTestparmView(samba.out);
         const Result listed = Conf({"list", file}, tmp);
         ASSERT_EQ(listed.status, 0) << listed.err;
+        std::set<std::string> names;
+        for (const std::string& line : SplitLines(listed.out)) names.insert(line.substr(0, line.find('\t')));
+        for (const auto& [section, values] : view) EXPECT_TRUE(names.count(section)) << "[" << section << "] is not listed:\n" << listed.out;
         for (const std::string& line : SplitLines(listed.out)) {
             const auto tab = line.find('\t'), second = line.find('\t', tab + 1);
             const std::string name = line.substr(0, tab);
@@ -128,6 +137,59 @@ TEST(ConfValues, SetSaysWhenAnIncludeMaySetTheValueAgain) {
     EXPECT_NE(r.err.find("warning: \"comment\" in [data] is written, but the file alone cannot tell"), std::string::npos)
         << r.err;
     EXPECT_NE(ReadBytes(file).find("comment = new"), std::string::npos) << ReadBytes(file);
+}
+
+} // namespace
+} // namespace vellicor::integration
+
+namespace vellicor::integration {
+namespace {
+
+// A parametric option of a share given under several headers, as get and show read it against
+// testparm: each header given again drops the options of the parts before it.
+TEST(ConfValues, ParametricOptionsOfAShareGivenTwiceAreThoseSambaKeeps) {
+    const std::string testparm = FindTestparm();
+    if (testparm.empty()) GTEST_SKIP() << "testparm is not installed (Debian package samba-common-bin)";
+    const std::string twice = "[dup]\n   path = /a\n   first:only = 1\n   both:parts = first\n[other]\n   path = /o\n"
+                              "[dup]\n   both:parts = second\n   second:only = 2\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* key;
+    } cases[] = {
+        {"an option of the first part only", twice, "first:only"},
+        {"an option of both parts", twice, "both:parts"},
+        {"an option of the last part only", twice, "second:only"},
+        {"an option of the first part that the global section also sets", "[global]\n   first:only = g\n" + twice,
+         "first:only"},
+        {"an option of a share given once", "[dup]\n   path = /a\n   first:only = 1\n", "first:only"},
+        {"the header given again with no lines", "[dup]\n   path = /a\n   first:only = 1\n[dup]\n", "first:only"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder files;
+        const std::string file = files.Write("smb.conf", "[global]\n   workgroup = W\n" + c.text);
+        const std::string tmp = (files.Path() / "tmp").string();
+        std::filesystem::create_directory(tmp);
+        const Result samba = integration::Run({testparm, "-s", "--section-name", "dup", "--parameter-name", c.key, file}, "");
+        const Result got = Conf({"get", file, "dup", c.key}, tmp);
+        EXPECT_EQ(got.status == 0, samba.status == 0) << "testparm: " << samba.out << samba.err << "get: " << got.err;
+        if (samba.status == 0) {
+            EXPECT_EQ(got.out, samba.out + (samba.out.ends_with('\n') ? "" : "\n"));
+        }
+
+        const Result whole = integration::Run({testparm, "-s", file}, "");
+        ASSERT_EQ(whole.status, 0) << whole.err;
+        const SambaView view = ParseTestparmView(whole.out);
+        const Result shown = Conf({"show", file, "dup"}, tmp);
+        ASSERT_EQ(shown.status, 0) << shown.err;
+        const auto values = ParseShow(shown.out);
+        const bool sambaLists = view.count("dup") && view.at("dup").count(c.key);
+        EXPECT_EQ(values.count(c.key) == 1, sambaLists) << shown.out;
+        if (sambaLists && values.count(c.key)) {
+            EXPECT_EQ(ShowValue(values, c.key), view.at("dup").at(c.key));
+        }
+    }
 }
 
 } // namespace

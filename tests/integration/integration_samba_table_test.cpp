@@ -48,6 +48,10 @@ struct Case {
 
 const std::string Share = "[global]\n   workgroup = W\n[data]\n   path = /srv\n";
 
+const std::string DomainController =
+    "[global]\n   workgroup = W\n   server role = active directory domain controller\n   realm = ad.example.com\n"
+    "[data]\n   path = /srv\n";
+
 const Case Cases[] = {
     // Which section is the global one, and where a global key goes.
     {"[global]", "[global]\n   workgroup = A\n[data]\n   path = /srv\n", "global", "workgroup", "X", "X",
@@ -151,6 +155,42 @@ const Case Cases[] = {
      "printers", "printable", "no", "Yes", NoChange, true},
     {"available = yes without a path", "[global]\n   workgroup = W\n[data]\n   comment = c\n   available = no\n",
      "data", "available", "yes", "No", NoChange, true},
+    {"browseable = yes in [printers]", "[global]\n   workgroup = W\n[printers]\n   path = /var/spool\n   browseable = no\n",
+     "printers", "browseable", "yes", "No", NoChange, true},
+    {"available = no in a share without a path", "[global]\n   workgroup = W\n[data]\n   comment = c\n", "data",
+     "available", "no", "No", {5, 0, {"   available = no"}}},
+    // A share's printing line sets its print commands anew; a command after it stands.
+    {"lpq command after printing = bsd", "[global]\n   workgroup = W\n[p]\n   path = /tmp\n   printing = bsd\n", "p",
+     "lpq command", "mine", "mine", {6, 0, {"   lpq command = mine"}}},
+    {"print command before printing = bsd",
+     "[global]\n   workgroup = W\n[p]\n   path = /tmp\n   print command = old\n   printing = bsd\n", "p",
+     "print command", "new", "lpr -r -P'%p' %s", NoChange, true},
+    {"printing = cups over the global print command",
+     "[global]\n   workgroup = W\n   print command = /bin/g %s\n[p]\n   path = /tmp\n   printing = cups\n", "p",
+     "print command", "/bin/p %s", "/bin/p %s", {7, 0, {"   print command = /bin/p %s"}}},
+    // The realm in capitals, a credit limit below one as the default.
+    {"realm in small letters", Share, "global", "realm", "example.com", "EXAMPLE.COM", {3, 0, {"   realm = example.com"}}},
+    {"smb2 max credits = -1", Share, "global", "smb2 max credits", "-1", "8192", NoChange, true},
+    // What the role of an active directory domain controller sets.
+    {"map archive in [global] of a domain controller", DomainController, "global", "map archive", "yes", "No", NoChange,
+     true},
+    {"map archive in a share of a domain controller", DomainController, "data", "map archive", "yes", "Yes",
+     {7, 0, {"   map archive = yes"}}},
+    {"passdb backend of a domain controller", DomainController, "global", "passdb backend", "tdbsam", "samba_dsdb",
+     NoChange, true},
+    {"vfs objects of a domain controller's share", DomainController, "data", "vfs objects", "recycle", "recycle",
+     {7, 0, {"   vfs objects = recycle"}}},
+    // A list that begins with "+x" or "-x" edits the list before it; an empty one keeps it.
+    {"server services = +smb -s3fs", Share, "global", "server services", "+smb -s3fs",
+     "rpc, nbt, wrepl, ldap, cldap, kdc, drepl, winbindd, ntp_signd, kcc, dnsupdate, dns, smb",
+     {3, 0, {"   server services = +smb -s3fs"}}},
+    {"server services = smb, -s3fs", Share, "global", "server services", "smb, -s3fs", "smb, -s3fs",
+     {3, 0, {"   server services = smb, -s3fs"}}},
+    {"ntvfs handler = -unixuid in a share", Share, "data", "ntvfs handler", "-unixuid", "default",
+     {5, 0, {"   ntvfs handler = -unixuid"}}},
+    {"empty dcerpc endpoint servers", Share, "global", "dcerpc endpoint servers", "",
+     "epmapper, wkssvc, samr, netlogon, lsarpc, drsuapi, dssetup, unixinfo, browser, eventlog6, backupkey, dnsserver",
+     NoChange, true},
     // A size as Samba reads it.
     {"max log size = 2047M", Share, "global", "max log size", "2047M", "2146435072",
      {3, 0, {"   max log size = 2146435072"}}},

@@ -69,6 +69,47 @@ const Reading Readings[] = {
      "", true},
     {"the registry backend", "[global]\n   config backend = registry\n   workgroup = W\n", "global", "workgroup", "W",
      true},
+    // A share's printing line sets its print commands; a command after it stands; the global one does not.
+    {"a command set by the share's printing line", "[p]\n   path = /p\n   printing = bsd\n", "p", "lpq command",
+     "lpq -P'%p'"},
+    {"a command before the printing line", "[p]\n   path = /p\n   print command = mine\n   printing = cups\n", "p",
+     "print command", ""},
+    {"a command after the printing line", "[p]\n   path = /p\n   printing = sysv\n   lpq command = mine\n", "p",
+     "lpq command", "mine"},
+    {"an inherited command under the share's printing line", "[global]\n   print command = g\n[p]\n   path = /p\n   printing = qnx\n",
+     "p", "print command", "lp -r -P%p %s"},
+    {"the global printing line", "[global]\n   printing = bsd\n[p]\n   path = /p\n", "p", "print command", ""},
+    // Values Samba reads its own way after loading.
+    {"the realm in capitals", "[global]\n   realm = ad.example.com\n", "global", "realm", "AD.EXAMPLE.COM"},
+    {"a credit limit below one", "[global]\n   smb2 max credits = 0\n", "global", "smb2 max credits", "8192"},
+    {"a credit limit of one", "[global]\n   smb2 max credits = 1\n", "global", "smb2 max credits", "1"},
+    // Lists edited by "+x -y", kept by an empty text.
+    {"a list edited", "[global]\n   server services = -s3fs, +smb +smb\n", "global", "server services",
+     "rpc, nbt, wrepl, ldap, cldap, kdc, drepl, winbindd, ntp_signd, kcc, dnsupdate, dns, smb"},
+    {"a list whose first element has no sign", "[global]\n   server services = smb -s3fs\n", "global",
+     "server services", "smb -s3fs"},
+    {"a sign alone is an element", "[global]\n   server services = + -kdc\n", "global", "server services", "+ -kdc"},
+    {"an edit with an element without a sign", "[global]\n   server services = +smb kdc\n", "global",
+     "server services", nullptr},
+    {"an empty list", "[global]\n   server services =\n", "global", "server services",
+     "s3fs, rpc, nbt, wrepl, ldap, cldap, kdc, drepl, winbindd, ntp_signd, kcc, dnsupdate, dns"},
+    {"a share's edit of the global edit", "[global]\n   ntvfs handler = +x\n[s]\n   path = /p\n   ntvfs handler = -unixuid\n",
+     "s", "ntvfs handler", "default, x"},
+    {"a share inherits the global edit", "[global]\n   ntvfs handler = +x\n[s]\n   path = /p\n", "s",
+     "ntvfs handler", "unixuid, default, x"},
+    // What the role of an active directory domain controller sets.
+    {"a domain controller's passdb backend", "[global]\n   server role = dc\n   passdb backend = tdbsam\n", "global",
+     "passdb backend", "samba_dsdb"},
+    {"a domain controller's map archive", "[global]\n   server role = active directory domain controller\n   map archive = yes\n",
+     "global", "map archive", "no"},
+    {"a share of a domain controller inherits it",
+     "[global]\n   server role = domain controller\n   map archive = yes\n[s]\n   path = /p\n", "s", "map archive", "no"},
+    {"a share of a domain controller that sets it",
+     "[global]\n   server role = dc\n[s]\n   path = /p\n   map archive = yes\n", "s", "map archive", "yes"},
+    {"a domain controller's vfs objects", "[global]\n   server role = dc\n[s]\n   path = /p\n", "s", "vfs objects",
+     "dfs_samba4 acl_xattr"},
+    {"a standalone server's vfs objects", "[global]\n   server role = standalone server\n[s]\n   path = /p\n", "s",
+     "vfs objects", ""},
 };
 
 TEST(ValueInEffectTest, ReadsTheFileAsSambaDoes) {
@@ -111,6 +152,15 @@ TEST(ValueInEffectTest, AWriteThatWouldNotTakeEffectFailsNamingWhatSambaUses) {
          "a global parameter, which Samba ignores in a share"},
         {"the default where a flag was asked", "[s]\n   path = /p\n", "s", "strict locking", "no",
          "Samba would use \"auto\", its default"},
+        {"a list edit takes effect as the edited list", "[global]\n   server services = +smb\n", "global",
+         "server services", "+smb", nullptr},
+        {"an empty list keeps the one before it", "[global]\n   server services =\n", "global", "server services", "",
+         "as an empty list keeps the one before it"},
+        {"a realm in small letters", "[global]\n   realm = ad.example.com\n", "global", "realm", "ad.example.com",
+         nullptr},
+        {"a print command before the share's printing line",
+         "[p]\n   path = /p\n   print command = mine\n   printing = bsd\n", "p", "print command", "mine",
+         "as [p]'s line \"printing = bsd\" sets its print commands"},
         {"an include may set it again", "[s]\n   path = /p\n   comment = c\n   include = /x.conf\n", "s", "comment",
          "c", nullptr, "cannot tell whether it takes effect: an include or copy line in [s] after it"},
     };
@@ -138,6 +188,30 @@ TEST(ValueInEffectTest, AWriteThatWouldNotTakeEffectFailsNamingWhatSambaUses) {
             EXPECT_NE(message.find(c.parameter), std::string::npos) << message;
             EXPECT_EQ(message.find('\n'), std::string::npos) << message;
         }
+    }
+}
+
+TEST(ValueInEffectTest, AShareGivenAgainKeepsTheParametricOptionsOfItsLastPart) {
+    const std::string twice = "[s]\n   path = /p\n   first:only = 1\n   both:parts = 1\n[t]\n   path = /t\n   any:thing = 1\n"
+                              "[S]\n   Both:Parts = 2\n";
+    struct Kept {
+        const char* what;
+        std::string text;
+        const char* section;
+        const char* key;
+        bool kept;
+    } cases[] = {
+        {"an option of the first part only", twice, "s", "first:only", false},
+        {"an option of the last part, spelt otherwise", twice, "s", "both : parts", true},
+        {"an ordinary parameter of the first part", twice, "s", "path", true},
+        {"an option of a share given once", twice, "t", "any:thing", true},
+        {"an option of the global section given twice", "[global]\n   a:b = 1\n[s]\n   path = /p\n[global]\n   c:d = 2\n",
+         "global", "a:b", true},
+    };
+    for (const Kept& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        EXPECT_EQ(SambaKeepsKey(folder.Write("smb.conf", c.text), c.section, c.key), c.kept);
     }
 }
 
