@@ -278,14 +278,13 @@ const std::map<std::string, const char*> NotYetAsTestparm = {
     {"ntlm auth", "words of one value"}, {"server max protocol", "words of one value"},
     {"server min protocol", "words of one value"}, {"server role", "words of one value"},
     {"server signing", "words of one value"}, {"server smb encrypt", "words of one value"},
-    // Samba's rules at load time: "printing" sets the print commands, the DOS attributes are
-    // mapped or stored, not both; the credits are kept within their bounds; the backend list.
-    {"lppause command", "set by printing"}, {"lpq command", "set by printing"},
-    {"lpresume command", "set by printing"}, {"lprm command", "set by printing"},
-    {"print command", "set by printing"}, {"map archive", "against store dos attributes"},
+    // Samba's rules at load time: "printing" in [global] and the pause and resume commands, the DOS
+    // attributes mapped or stored, not both; the backend list.
+    {"lppause command", "set by printing"}, {"lpresume command", "set by printing"},
+    {"map archive", "against store dos attributes"},
     {"map hidden", "against store dos attributes"}, {"map readonly", "against store dos attributes"},
     {"map system", "against store dos attributes"}, {"store dos attributes", "against the map flags"},
-    {"smb2 max credits", "kept within bounds"}, {"passdb backend", "the backend's own reading"},
+    {"passdb backend", "the backend's own reading"},
     // Read as decimal digits by their own reader: "017" is 17.
     {"kdc supported enctypes", "decimal reader"}, {"kdc default domain supported enctypes", "decimal reader"},
 };
