@@ -55,8 +55,9 @@ public:
     // Removes every line of the key (a continued key whole); nothing when absent.
     void DeleteKey(const std::string& Section, const std::string& Key);
 
-    // Removes the header and every line of the section (all of its headers when given twice). The
-    // comments and blank lines that close it stay: they usually introduce what follows.
+    // Removes the section's lines (all of its headers when given twice): each header, the body under
+    // it and the comment lines right above it. The comment lines right above the next header introduce
+    // that one and stay, as do the blank lines before them.
     void EraseSection(const std::string& Section);
 
     // Clears List, then adds every section name as Samba reads it, in file order, each once: the global
@@ -93,6 +94,17 @@ public:
     // or has no header (global keys before the first header stay global).
     // A section already named NewName becomes one section with it: erase that first to replace it.
     bool RenameSection(const std::string& OldName, const std::string& NewName);
+
+    // Adds a copy of the section's lines (see EraseSection) under NewName right after the source's
+    // first header and its body, where it sees the same global values; the lines of a header given
+    // again follow in the copy's body. False when Source is absent or has no header. Throws Error for
+    // a name RenameSection refuses and for a NewName the file holds.
+    bool CopySection(const std::string& Source, const std::string& NewName);
+
+    // Source becomes the section named Target, whose own lines go. A share stays where Source stands,
+    // every line of it kept; onto the global section, Source's body goes under the global header where
+    // that stands, since each share sees only the global values above it. False when either is absent.
+    bool ReplaceSection(const std::string& Target, const std::string& Source);
 
     // The flush: every earlier write of this file is on disk afterwards (nothing when unchanged).
     // Throws Error("Unable to write to <file>") when it cannot be written; the writes stay pending.
