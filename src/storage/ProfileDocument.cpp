@@ -555,13 +555,7 @@ void ProfileDocument::RemoveSection(const std::string& section) {
     if (!found) return;
     const std::vector<size_t> parts = *found;
     const bool preamble = parts.front() == 0;
-    const std::vector<size_t> headed(parts.begin() + (preamble ? 1 : 0), parts.end());
-    for (size_t p : headed) {
-        auto& body = parts_[p].body; // what stays of it goes to the part before it
-        body.erase(body.begin(), body.begin() + static_cast<long>(OwnLinesEnd(p)));
-    }
-    RemoveIntroductions(headed);
-    RemoveParts(headed);
+    RemoveParts({parts.begin() + (preamble ? 1 : 0), parts.end()});
     if (preamble) ClearPreambleContent();
     RebuildSectionIndex();
 }
@@ -716,6 +710,9 @@ bool ProfileDocument::ReplaceSection(const std::string& target, const std::strin
     if (!from || !ExistingParts(target)) return false;
     if (NormalSection(target) == NormalSection(source)) return Rename(source, target);
     if (!IsGlobalName(target) && FirstHeaderPart(*from)) {
+        // The comment right above the replaced header spoke of the section that goes.
+        const std::vector<size_t> replaced = *ExistingParts(target);
+        RemoveIntroductions(replaced);
         RemoveSection(target);
         return Rename(source, target);
     }

@@ -55,9 +55,8 @@ public:
     // Removes every line of the key (a continued key whole); nothing when absent.
     void DeleteKey(const std::string& Section, const std::string& Key);
 
-    // Removes the section's lines (all of its headers when given twice): each header, the body under
-    // it and the comment lines right above it. The comment lines right above the next header introduce
-    // that one and stay, as do the blank lines before them.
+    // Removes the header and every line of the section (all of its headers when given twice). The
+    // comments and blank lines that close it stay: they usually introduce what follows.
     void EraseSection(const std::string& Section);
 
     // Clears List, then adds every section name as Samba reads it, in file order, each once: the global
@@ -95,13 +94,15 @@ public:
     // A section already named NewName becomes one section with it: erase that first to replace it.
     bool RenameSection(const std::string& OldName, const std::string& NewName);
 
-    // Adds a copy of the section's lines (see EraseSection) under NewName right after the source's
+    // Adds a copy of the section's lines (its header, its body up to the comment lines right above the
+    // next header, and the comment lines right above its own header) under NewName right after the source's
     // first header and its body, where it sees the same global values; the lines of a header given
     // again follow in the copy's body. False when Source is absent or has no header. Throws Error for
     // a name RenameSection refuses and for a NewName the file holds.
     bool CopySection(const std::string& Source, const std::string& NewName);
 
-    // Source becomes the section named Target, whose own lines go. A share stays where Source stands,
+    // Source becomes the section named Target, which goes as EraseSection erases it, together with the
+    // comment lines right above its header. A share stays where Source stands,
     // every line of it kept; onto the global section, Source's body goes under the global header where
     // that stands, since each share sees only the global values above it. False when either is absent.
     bool ReplaceSection(const std::string& Target, const std::string& Source);

@@ -287,9 +287,6 @@ TEST_F(ProfileWrite, WritesLandWhereSambaReadsThem) {
              EXPECT_FALSE(p.CopySection("absent", "c"));
          },
          "workgroup = W\n[s]\n"},
-        {"erasing a section takes its own comments and leaves the next one's",
-         "[a]\nx = 1\n\n# about b\n[b]\n# inside b\ny = 2\n# end of b\n\n# about c\n[c]\n",
-         [](ProfileFile& p) { p.EraseSection("b"); }, "[a]\nx = 1\n\n\n# about c\n[c]\n"},
         {"a replaced section goes with its comments; the source keeps its own and its place",
          "# about a\n[a]\nx = 1\n\n# about b\n[b]\ny = 2\n\n# about c\n[c]\n",
          [](ProfileFile& p) { EXPECT_TRUE(p.ReplaceSection("b", "a")); }, "# about a\n[b]\nx = 1\n\n\n# about c\n[c]\n"},
