@@ -36,10 +36,7 @@ void Document::DeleteService(const std::string& Name) {
 void Document::CopyService(const std::string& Source, const std::string& NewName) {
     TIniFiles store(work_);
     RefuseTaken(store, NewName);
-    if (IsGlobalSection(Source) || !store.SectionExists(Source))
-        store.CreateSection(NewName);
-    else
-        store.WriteSectionLines(NewName, store.ReadSectionLines(Source));
+    if (IsGlobalSection(Source) || !store.CopySection(Source, NewName)) store.CreateSection(NewName);
     store.Flush();
     modified_ = true;
 }
@@ -49,8 +46,7 @@ void Document::MoveService(const std::string& Old, const std::string& New, bool 
     const bool taken = store.SectionExists(New) && NormalSection(New) != NormalSection(Old);
     if (taken && !Replace) RefuseTaken(store, New);
     if (taken) {
-        store.WriteSectionLines(New, store.ReadSectionLines(Old));
-        store.EraseSection(Old);
+        store.ReplaceSection(New, Old);
     } else if (!store.RenameSection(Old, New)) {
         store.WriteSectionLines(New, {});
     }

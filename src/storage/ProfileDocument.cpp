@@ -517,6 +517,48 @@ void ProfileDocument::ClearPreambleContent() {
     InvalidateKeys(parts_[0]);
 }
 
+// Of a part's body, where the comment lines right above the next header begin: they introduce that
+// section and belong to it. The last part has no next header, so every line of it is its own.
+size_t ProfileDocument::IntroductionStart(size_t part) const {
+    const auto& body = parts_[part].body;
+    size_t start = body.size();
+    if (part + 1 == parts_.size()) return start;
+    while (start > 0 && body[start - 1].kind == LineKind::Comment) --start;
+    return start;
+}
+
+// Where a part's own lines end: ahead of the blank lines before the next section's introduction.
+size_t ProfileDocument::OwnLinesEnd(size_t part) const {
+    const auto& body = parts_[part].body;
+    size_t end = IntroductionStart(part);
+    while (end > 0 && body[end - 1].kind == LineKind::Blank) --end;
+    return end;
+}
+
+// The comment lines right above each of these headers go with it.
+void ProfileDocument::RemoveIntroductions(const std::vector<size_t>& parts) {
+    for (size_t p : parts) {
+        auto& above = parts_[p - 1].body; // a part with a header always has one before it
+        above.erase(above.begin() + static_cast<long>(IntroductionStart(p - 1)), above.end());
+        InvalidateKeys(parts_[p - 1]);
+    }
+}
+
+// The own lines of each part in file order; of the lines before the first header, those from the
+// first line of content on.
+std::vector<LogicalLine> ProfileDocument::OwnLines(const std::vector<size_t>& parts) const {
+    std::vector<LogicalLine> lines;
+    for (size_t p : parts) {
+        const auto& body = parts_[p].body;
+        size_t begin = 0;
+        const size_t end = OwnLinesEnd(p);
+        if (p == 0)
+            while (begin < end && !IsContent(body[begin])) ++begin;
+        lines.insert(lines.end(), body.begin() + static_cast<long>(begin), body.begin() + static_cast<long>(end));
+    }
+    return lines;
+}
+
 void ProfileDocument::RemoveSection(const std::string& section) {
     const auto* found = ExistingParts(section);
     if (!found) return;
@@ -610,26 +652,91 @@ void ProfileDocument::ReplaceBody(const std::string& section, const std::vector<
 
 // Only the name between "[" and "]" changes; a header whose name runs onto a continuation line is
 // written on one line.
+LogicalLine ProfileDocument::RenamedHeader(const LogicalLine& header, const std::string& newName) const {
+    std::string text = header.lines.front().text;
+    size_t begin = 0, end = 0;
+    if (HeaderNameSpan(text, begin, end)) {
+        text.replace(begin, end - begin, newName);
+        std::vector<PhysicalLine> lines = header.lines;
+        lines.front().text = text;
+        return BuildLogicalLine(std::move(lines));
+    }
+    LogicalLine renamed = MakeHeaderLine(text.substr(0, SkipBlanks(text, 0)), newName);
+    renamed.lines.back().eol = header.lines.back().eol;
+    return renamed;
+}
+
 bool ProfileDocument::Rename(const std::string& oldName, const std::string& newName) {
     const auto* found = ExistingParts(oldName);
     if (!found || !FirstHeaderPart(*found)) return false;
-    for (size_t p : *found) {
-        if (!parts_[p].HasHeader()) continue;
-        LogicalLine& header = parts_[p].header;
-        std::string text = header.lines.front().text;
-        size_t begin = 0, end = 0;
-        if (HeaderNameSpan(text, begin, end)) {
-            text.replace(begin, end - begin, newName);
-            std::vector<PhysicalLine> lines = header.lines;
-            lines.front().text = text;
-            header = BuildLogicalLine(std::move(lines));
-        } else {
-            const std::string eol = header.lines.back().eol;
-            header = MakeHeaderLine(text.substr(0, SkipBlanks(text, 0)), newName);
-            header.lines.back().eol = eol;
-        }
-    }
+    for (size_t p : *found)
+        if (parts_[p].HasHeader()) parts_[p].header = RenamedHeader(parts_[p].header, newName);
     RebuildSectionIndex();
+    return true;
+}
+
+// Samba gives a share the global values read before its first header: right after the source's first
+// part, the copy sees what the source sees. The blank lines that followed the source go between the two
+// (one blank line at the end of the file); what introduces the next section stays right above it.
+bool ProfileDocument::CopySection(const std::string& source, const std::string& newName) {
+    const auto* found = ExistingParts(source);
+    if (!found) return false;
+    const auto first = FirstHeaderPart(*found);
+    if (!first) return false;
+    const size_t at = *first;
+    const size_t end = OwnLinesEnd(at);
+    Seal(end > 0 ? parts_[at].body[end - 1] : parts_[at].header); // it must not continue onto the copy
+    std::vector<LogicalLine> ownLines = OwnLines(*found);
+    for (LogicalLine& line : ownLines) Seal(line);
+
+    auto& body = parts_[at].body;
+    std::vector<LogicalLine> between(body.begin() + static_cast<long>(end),
+                                     body.begin() + static_cast<long>(IntroductionStart(at)));
+    if (between.empty() && at + 1 == parts_.size()) {
+        LogicalLine blank;
+        blank.kind = LineKind::Blank;
+        blank.lines.push_back({"", eol_});
+        between.push_back(std::move(blank));
+    }
+    const auto& above = parts_[at - 1].body;
+    std::vector<LogicalLine> introduction(above.begin() + static_cast<long>(IntroductionStart(at - 1)), above.end());
+
+    SectionPart copy{RenamedHeader(parts_[at].header, newName), std::move(ownLines), {}, false};
+    copy.body.insert(copy.body.end(), std::make_move_iterator(body.begin() + static_cast<long>(end)),
+                     std::make_move_iterator(body.end()));
+    body.erase(body.begin() + static_cast<long>(end), body.end());
+    body.insert(body.end(), std::make_move_iterator(between.begin()), std::make_move_iterator(between.end()));
+    body.insert(body.end(), std::make_move_iterator(introduction.begin()),
+                std::make_move_iterator(introduction.end()));
+    InvalidateKeys(parts_[at]);
+    parts_.insert(parts_.begin() + static_cast<long>(at) + 1, std::move(copy));
+    RebuildSectionIndex();
+    return true;
+}
+
+bool ProfileDocument::ReplaceSection(const std::string& target, const std::string& source) {
+    const auto* from = ExistingParts(source);
+    if (!from || !ExistingParts(target)) return false;
+    if (NormalSection(target) == NormalSection(source)) return Rename(source, target);
+    if (!IsGlobalName(target) && FirstHeaderPart(*from)) {
+        // The comment right above the replaced header spoke of the section that goes.
+        const std::vector<size_t> replaced = *ExistingParts(target);
+        RemoveIntroductions(replaced);
+        RemoveSection(target);
+        return Rename(source, target);
+    }
+    std::vector<std::string> lines;
+    auto take = [&lines](const LogicalLine& line) {
+        for (const PhysicalLine& physical : line.lines) lines.push_back(physical.text);
+    };
+    for (const LogicalLine& line : OwnLines(*from)) take(line);
+    RemoveSection(source);
+    // ReplaceBody replaces the first header's whole body: what introduces the next section stays.
+    if (const auto first = FirstHeaderPart(*ExistingParts(target))) {
+        const auto& body = parts_[*first].body;
+        for (size_t j = OwnLinesEnd(*first); j < body.size(); ++j) take(body[j]);
+    }
+    ReplaceBody(target, lines);
     return true;
 }
 

@@ -74,6 +74,15 @@ public:
     // The section's whole body becomes these raw lines.
     void ReplaceBody(const std::string& section, const std::vector<std::string>& lines);
     bool Rename(const std::string& oldName, const std::string& newName);
+    // A section's lines are its header, its body and the comment lines right above its header (the
+    // comments right above the next header introduce that one). The copy of the section's lines, under
+    // newName, goes right after the source's first part, so that it sees the global values the source
+    // sees. False, changing nothing, when the source is absent or has no header.
+    bool CopySection(const std::string& source, const std::string& newName);
+    // The source takes the target's name and the target's lines go. A share stays where the source
+    // stands; onto the global section, the source's lines go under the global header where that
+    // stands, as every share sees only the global values above it. False when either is absent.
+    bool ReplaceSection(const std::string& target, const std::string& source);
 
     const std::string& LineEnd() const { return eol_; }
 
@@ -102,6 +111,11 @@ private:
     size_t AddSection(const std::string& section, std::vector<LogicalLine> content);
     void ClearPreambleContent();
     static size_t TailStart(const std::vector<LogicalLine>& body);
+    size_t IntroductionStart(size_t part) const;
+    size_t OwnLinesEnd(size_t part) const;
+    void RemoveIntroductions(const std::vector<size_t>& parts);
+    std::vector<LogicalLine> OwnLines(const std::vector<size_t>& parts) const;
+    LogicalLine RenamedHeader(const LogicalLine& header, const std::string& newName) const;
     KeyStyle StyleOf(const std::string& section) const;
     LogicalLine MakeKeyLine(const KeyStyle& style, const std::string& key, const std::string& value) const;
     LogicalLine MakeHeaderLine(const std::string& indent, const std::string& section) const;

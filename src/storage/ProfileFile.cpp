@@ -113,6 +113,25 @@ bool ProfileFile::RenameSection(const std::string& OldName, const std::string& N
     return renamed;
 }
 
+bool ProfileFile::CopySection(const std::string& Source, const std::string& NewName) {
+    CachedProfile& profile = CachedFileForWriting(fileName_);
+    if (!profile.document.HasSection(Source)) return false;
+    if (std::string why = WhyNotNewSection(NewName); !why.empty()) throw Error(why);
+    if (profile.document.HasSection(NewName)) throw Error("Section " + NewName + " already exists");
+    const bool copied = profile.document.CopySection(Source, NewName);
+    profile.dirty = profile.dirty || copied;
+    return copied;
+}
+
+bool ProfileFile::ReplaceSection(const std::string& Target, const std::string& Source) {
+    CachedProfile& profile = CachedFileForWriting(fileName_);
+    if (!profile.document.HasSection(Source) || !profile.document.HasSection(Target)) return false;
+    if (std::string why = WhyNotNewSection(Target); !why.empty()) throw Error(why);
+    const bool replaced = profile.document.ReplaceSection(Target, Source);
+    profile.dirty = profile.dirty || replaced;
+    return replaced;
+}
+
 void ProfileFile::UpdateFile() { FlushCachedFile(fileName_); }
 
 void ProfileFile::ForgetFile(const std::string& fileName) { ForgetCachedFile(fileName); }

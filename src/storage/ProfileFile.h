@@ -96,6 +96,19 @@ public:
     // A section already named NewName becomes one section with it: erase that first to replace it.
     bool RenameSection(const std::string& OldName, const std::string& NewName);
 
+    // Adds a copy of the section's lines (its header, its body up to the comment lines right above the
+    // next header, and the comment lines right above its own header) under NewName right after the source's
+    // first header and its body, where it sees the same global values; the lines of a header given
+    // again follow in the copy's body. False when Source is absent or has no header. Throws Error for
+    // a name RenameSection refuses and for a NewName the file holds.
+    bool CopySection(const std::string& Source, const std::string& NewName);
+
+    // Source becomes the section named Target, which goes as EraseSection erases it, together with the
+    // comment lines right above its header. A share stays where Source stands,
+    // every line of it kept; onto the global section, Source's body goes under the global header where
+    // that stands, since each share sees only the global values above it. False when either is absent.
+    bool ReplaceSection(const std::string& Target, const std::string& Source);
+
     // The flush: every earlier write of this file is on disk afterwards (nothing when unchanged).
     // Throws Error("Unable to write to <file>") when it cannot be written; the writes stay pending.
     void UpdateFile();

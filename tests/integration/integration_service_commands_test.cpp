@@ -59,6 +59,22 @@ TEST_F(ServiceCommandsTest, EachCommandChangesWhatSambaSees) {
         const char* name;
         std::vector<std::string> args;  // after the command's FILE is put in second place
         void (*check)(const SambaView& before, const SambaView& after);
+        std::string text = Fixture;  // the file before the command
+        std::string bytes{};         // the file after it, when the row says
+    };
+    // Sections whose settings come after the global values they see, for the copies and renames below.
+    const std::string lateGlobal = Fixture + "[global]\n   browseable = no\n   comment = later\n[late]\n   path = /srv/late\n";
+    const std::string introduced = [] {
+        std::string text = Fixture;
+        return text.insert(text.find("[homes]"), "# about homes\n");
+    }();
+    // The lines of [data], its introduction and its blank line, as a copy under this name repeats them.
+    const auto copyOfData = [](const std::string& name) {
+        return "\n# about data\n[" + name + "]\n   # keep me\n   path = /srv/data\n   comment = Data\n"
+               "   writable = no\n   create mode = 0640\n";
+    };
+    const auto afterData = [](std::string text, const std::string& lines) {
+        return text.insert(text.find("   create mode = 0640\n") + 22, lines);
     };
     const Case cases[] = {
         {"add with keys", {"add", "two", "path=/srv/two", "comment=Two"},
@@ -99,6 +115,37 @@ TEST_F(ServiceCommandsTest, EachCommandChangesWhatSambaSees) {
              EXPECT_EQ(after.at("global"), before.at("global"));
              EXPECT_TRUE(after.count("g2"));
          }},
+        // A copy goes right after its source: after a later [global] part it would see other values.
+        {"copy sees the global values its source sees", {"copy", "data"},
+         [](const SambaView& before, const SambaView& after) {
+             EXPECT_EQ(after.at("Copy of data"), before.at("data"));
+         },
+         lateGlobal, afterData(lateGlobal, copyOfData("Copy of data"))},
+        // The comment right above the next header introduces that one: it stays there, once.
+        {"copy leaves the next section's comment above it", {"copy", "data", "archive"},
+         [](const SambaView& before, const SambaView& after) { EXPECT_EQ(after.at("archive"), before.at("data")); },
+         introduced, afterData(introduced, copyOfData("archive"))},
+        // Replacing a section takes its comment with it; the source keeps its own and its place.
+        {"rename --force keeps each comment with its section", {"rename", "data", "homes", "--force"},
+         [](const SambaView& before, const SambaView& after) {
+             EXPECT_FALSE(after.count("data"));
+             EXPECT_EQ(after.at("homes"), before.at("data"));
+         },
+         introduced, [] {
+             std::string text = Fixture;
+             text.replace(text.find("[data]"), 6, "[homes]");
+             return text.substr(0, text.rfind("[homes]"));
+         }()},
+        {"rename --force sees the global values its source sees", {"rename", "data", "late", "--force"},
+         [](const SambaView& before, const SambaView& after) {
+             EXPECT_FALSE(after.count("data"));
+             EXPECT_EQ(after.at("late"), before.at("data"));
+         },
+         lateGlobal, [&] {
+             std::string text = lateGlobal;
+             text.replace(text.find("[data]"), 6, "[late]");
+             return text.substr(0, text.rfind("[late]"));
+         }()},
         {"unset goes back to the inherited value", {"unset", "data", "comment", "read only"},
          [](const SambaView&, const SambaView& after) {
              EXPECT_EQ(SambaValue(after, "data", "comment"), "global comment");
@@ -107,7 +154,7 @@ TEST_F(ServiceCommandsTest, EachCommandChangesWhatSambaSees) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string file = Write(Fixture);
+        const std::string file = Write(c.text);
         const SambaView before = Samba(file);
         std::vector<std::string> args = c.args;
         args.insert(args.begin() + 1, file);
@@ -115,6 +162,10 @@ TEST_F(ServiceCommandsTest, EachCommandChangesWhatSambaSees) {
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, "");  // silent without --verbose
         c.check(before, Samba(file));
+        if (!c.bytes.empty()) {
+            const std::string now = ReadBytes(file);
+            EXPECT_EQ(now, c.bytes) << LineDiff(c.bytes, now);
+        }
     }
 }
 

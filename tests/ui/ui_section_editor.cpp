@@ -323,7 +323,7 @@ private slots:
             {"an existing name, answered No: nothing is written", "Third", {MsgResult::No},
              {"Edit2", "/srv/lost"}, untouched, {{"other", "path", "/srv/other"}, {"third", "path", "/srv/third"}}, 1},
             {"answered Yes: moved over the other section and saved there", "Third", {MsgResult::Yes},
-             {"Edit3", "moved here"}, {"global", "share", "third", "plain"},
+             {"Edit3", "moved here"}, {"global", "share", "Third", "plain"},
              {{"third", "path", "/srv/other"}, {"third", "comment", "moved here"}, {"other", "path", "<absent>"}}, 1},
             {"a change of case alone saves under the old name", "OTHER", {},
              {"Edit3", "same name"}, untouched, {{"other", "comment", "same name"}}, 0},

@@ -1,4 +1,5 @@
 // The commands on whole sections: New, Delete, Duplicate and rename, on real working copies.
+#include <algorithm>
 #include <array>
 
 #include "SdimainServicesNames.h"
@@ -169,9 +170,19 @@ private slots:
             QCOMPARE(f.Cell(f.Rows() - 1, 2), QStringLiteral("Data share"));
             QCOMPARE(f.Value(expected, "path"), std::string("/srv/data"));
             QCOMPARE(f.Value(expected, "browseable"), std::string("no"));
-            QCOMPARE(f.Sections().back(), std::string(expected));
+            // Right after its source, where it sees the global values the source sees.
+            const auto sections = f.Sections();
+            const auto source = std::find(sections.begin(), sections.end(), "data");
+            QVERIFY(source != sections.end() && source + 1 != sections.end());
+            QCOMPARE(*(source + 1), std::string(expected));
         }
-        QVERIFY(f.Work().rfind(Dos(Conf), 0) == 0);  // the source and the rest stay as they were
+        // The source and the rest stay as they were; each copy comes with the blank line that followed it.
+        const std::string body = "   # the team's files\n   path = /srv/data\n   comment = Data share\n"
+                                 "   valid users =\n   some line that is no key\n   browseable = no\n";
+        std::string copied = Conf;
+        copied.insert(copied.find("[data]\n") + 7 + body.size(),
+                      "\n[Copy 3 of data]\n" + body + "\n[Copy 2 of data]\n" + body + "\n[Copy of data]\n" + body);
+        QCOMPARE(f.Work(), Dos(copied));
         QVERIFY(f.asked.empty());
     }
 
@@ -230,7 +241,7 @@ private slots:
              {{"data", "path", "/srv/data"}, {"other", "path", "/srv/other"}}, true},
             // The overwritten section is listed once, by the renamed item, in step with the file.
             {"onto an existing name, Yes", "data", "OTHER", MsgResult::Yes, overwrite, "OTHER",
-             {"global", "Homes", "other", "tail"}, {"global", "OTHER", "Homes", "tail"},
+             {"global", "OTHER", "Homes", "tail"}, {"global", "OTHER", "Homes", "tail"},
              {{"other", "path", "/srv/data"}, {"other", "guest ok", "<absent>"}, {"data", "path", "<absent>"}}, true},
             {"the global section, No", "global", "main", MsgResult::No, copy, "global", unchanged, unchanged,
              {{"global", "workgroup", "WORK"}}, true},

@@ -267,10 +267,50 @@ TEST_F(ProfileWrite, WritesLandWhereSambaReadsThem) {
          [](ProfileFile& p) { p.WriteString("s", "comment", "c"); }, "[s]\ncomment=c\n"},
         {"a value emptied keeps no blank after \"=\"", "[s]\n   comment = c\n",
          [](ProfileFile& p) { p.WriteString("s", "comment", ""); }, "[s]\n   comment =\n"},
+        // A section's lines are its header, its body and the comment lines right above its header.
+        {"a copy takes its source's introduction and leaves the next section's where it stands",
+         "# about a\n[a]\npath = /a\n\n# about b\n[b]\npath = /b\n",
+         [](ProfileFile& p) { EXPECT_TRUE(p.CopySection("A", "c")); },
+         "# about a\n[a]\npath = /a\n\n# about a\n[c]\npath = /a\n\n# about b\n[b]\npath = /b\n"},
+        {"a copy of the last section follows it after one blank line", "[a]\nx = 1\n# end of a\n",
+         [](ProfileFile& p) { EXPECT_TRUE(p.CopySection("a", "c")); }, "[a]\nx = 1\n# end of a\n\n[c]\nx = 1\n# end of a\n"},
+        {"a copy stays ahead of a later global part", "[global]\nworkgroup = W\n[a]\npath = /a\n[global]\nread only = no\n",
+         [](ProfileFile& p) { EXPECT_TRUE(p.CopySection("a", "c")); },
+         "[global]\nworkgroup = W\n[a]\npath = /a\n[c]\npath = /a\n[global]\nread only = no\n"},
+        {"a copy of a header given twice is one section after the first", "[a]\nx = 1\n[b]\n[A]\ny = 2\n",
+         [](ProfileFile& p) { EXPECT_TRUE(p.CopySection("a", "c")); }, "[a]\nx = 1\n[c]\nx = 1\ny = 2\n[b]\n[A]\ny = 2\n"},
+        {"a copy keeps the header's spacing and closes a last line without a line feed", "  [ a ] ; share\nx = 1",
+         [](ProfileFile& p) { EXPECT_TRUE(p.CopySection(" a ", "c")); }, "  [ a ] ; share\nx = 1\n\n  [c] ; share\nx = 1"},
+        {"nothing to copy without a header", "workgroup = W\n[s]\n",
+         [](ProfileFile& p) {
+             EXPECT_FALSE(p.CopySection("global", "c"));
+             EXPECT_FALSE(p.CopySection("absent", "c"));
+         },
+         "workgroup = W\n[s]\n"},
+        {"a replaced section goes with its comments; the source keeps its own and its place",
+         "# about a\n[a]\nx = 1\n\n# about b\n[b]\ny = 2\n\n# about c\n[c]\n",
+         [](ProfileFile& p) { EXPECT_TRUE(p.ReplaceSection("b", "a")); }, "# about a\n[b]\nx = 1\n\n\n# about c\n[c]\n"},
+        {"onto the global section the source's body goes where the global section stands",
+         "[global]\nworkgroup = W\n\n# about a\n[a]\npath = /a\n[g]\nworkgroup = G\n",
+         [](ProfileFile& p) { EXPECT_TRUE(p.ReplaceSection("Global", "g")); },
+         "[global]\nworkgroup = G\n\n# about a\n[a]\npath = /a\n"},
         {"renaming onto a global name", "[g]\nworkgroup = G\n[s]\n", [](ProfileFile& p) { EXPECT_TRUE(p.RenameSection("g", "Global")); },
          "[Global]\nworkgroup = G\n[s]\n"},
     };
     for (const Placement& c : cases) EXPECT_EQ(After(c.before, c.change), c.after) << c.what;
+}
+
+TEST_F(ProfileWrite, CopyAndReplaceRefuseWhatTheyCannotWriteAndChangeNothing) {
+    const std::string bytes = "[a]\nx = 1\n[b]\ny = 2\n";
+    const std::string path = FileWith("smb.conf", bytes);
+    ProfileFile profile(path);
+    EXPECT_EQ(ErrorOf([&] { profile.CopySection("a", "B"); }), "Section B already exists");
+    EXPECT_EQ(ErrorOf([&] { profile.CopySection("a", "c]"); }),
+              "the section name \"c]\" holds \"]\" or a line feed, which Samba would not read as its name");
+    EXPECT_FALSE(profile.ReplaceSection("absent", "a"));
+    EXPECT_FALSE(profile.ReplaceSection("b", "absent"));
+    profile.UpdateFile();
+    EXPECT_EQ(ReadBytes(path), bytes);
 }
 
 TEST_F(ProfileWrite, DeleteKeyRemovesEveryLineOfTheKeyWhileWriteChangesTheLast) {
