@@ -174,8 +174,10 @@ std::vector<std::string> Document::Sections() const {
 }
 
 std::string Document::SectionAsSpelt(const std::string& Name) const {
+    // Matched as Samba matches section names: blanks folded, its upper case, any spelling of global.
+    const std::string wanted = NormalSection(Name);
     for (const std::string& name : Sections())
-        if (SameText(name, Name)) return name;
+        if (NormalSection(name) == wanted) return name;
     throw Error("section " + QuotedText(Name) + " does not exist in " + source_);
 }
 

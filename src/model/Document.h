@@ -107,8 +107,9 @@ public:
 
     // Every section name as the server reads them, in file order.
     std::vector<std::string> Sections() const;
-    // The section's name as the file spells it (matched without regard to case); throws Error when
-    // the document has no such section.
+    // The section's name as the file spells it (matched as Samba matches section names: runs of blanks
+    // folded, Samba's upper case, "globals" the global section); throws Error when the document has no
+    // such section.
     std::string SectionAsSpelt(const std::string& Name) const;
     // The folder a section shares, as the server reads it: its "path" or "directory" line, whichever
     // comes last; empty when it has neither.
