@@ -11,6 +11,8 @@
 #include "Error.h"
 #include "FileIo.h"
 #include "SambaReload.h"
+#include "ProfileDocument.h"
+#include "SambaView.h"
 #include "TestparmCheck.h"
 #include "WorkingCopy.h"
 
@@ -74,7 +76,14 @@ std::vector<ListedSection> ListedSectionsOf(const std::string& File) {
     } catch (const Error& error) {
         throw Error("cannot read " + File + ": " + error.what());
     }
-    return ListSectionsOf(bytes);
+    // As Samba reads it: included files in place, copies applied.
+    const SambaReading reading = ReadAsSamba(bytes, InstalledParameters());
+    std::vector<ListedSection> sections = ListSectionsOf(reading.Bytes);
+    for (ListedSection& section : sections)
+        if (const auto found = reading.IncludedSections.find(NormalSection(section.name));
+            found != reading.IncludedSections.end())
+            section.source = found->second;
+    return sections;
 }
 
 ConfSession::ConfSession(const std::string& File, Access Mode, const WriteOptions& Write) {

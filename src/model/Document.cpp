@@ -178,6 +178,7 @@ std::string Document::SectionAsSpelt(const std::string& Name) const {
     const std::string wanted = NormalSection(Name);
     for (const std::string& name : Sections())
         if (NormalSection(name) == wanted) return name;
+    RefuseIncludedSection(Name);
     throw Error("section " + QuotedText(Name) + " does not exist in " + source_);
 }
 

@@ -109,8 +109,13 @@ public:
     std::vector<std::string> Sections() const;
     // The section's name as the file spells it (matched as Samba matches section names: runs of blanks
     // folded, Samba's upper case, "globals" the global section); throws Error when the document has no
-    // such section.
+    // such section, naming the included file when one holds it.
     std::string SectionAsSpelt(const std::string& Name) const;
+    // The included file that holds the section when the document itself has no header of it: Samba
+    // reads the section, but a write to the document cannot change it.
+    std::optional<std::string> IncludedFileOf(const std::string& Name) const;
+    // Throws Error naming the included file when Name is a section only an included file holds.
+    void RefuseIncludedSection(const std::string& Name) const;
     // The folder a section shares, as the server reads it: its "path" or "directory" line, whichever
     // comes last; empty when it has neither.
     std::string PathOf(const std::string& Section) const;
@@ -143,7 +148,8 @@ public:
     void ReloadWorkingCopy();
 
     // The commands on whole sections, as both front ends run them after their own questions. Each
-    // flushes and sets Modified; one that throws changes nothing.
+    // flushes and sets Modified; one that throws changes nothing. None makes a section of a name only
+    // an included file holds (RefuseIncludedSection): the two would be read as one.
     bool HasSection(const std::string& Name) const;
     // A new, empty section at the end. Throws Error("Section <name> already exists").
     void CreateService(const std::string& Name);
