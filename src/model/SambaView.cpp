@@ -60,14 +60,19 @@ void EndLine(std::string& text, bool open) {
 
 class IncludeReader {
 public:
-    explicit IncludeReader(SambaReading& reading) : reading_(reading) {}
+    IncludeReader(SambaReading& reading, const std::string& top) : reading_(reading) {
+        if (!top.empty()) reading_chain_.push_back(Identity(top));
+    }
 
-    void Read(std::string_view bytes, const std::string& file) {
+    // Returns whether Samba would read a line put after the text as part of its last one.
+    bool Read(std::string_view bytes, const std::string& file) {
         int line = 1;
+        bool open = false;
         ScanLogicalLines(bytes, [&](const LineReading& read) {
             const int at = line;
             line += PhysicalLines(read.bytes);
             reading_.Bytes += read.bytes;
+            open = read.open;
             if (read.kind == LineKind::Header) {
                 section_ = std::string(read.name);
                 const std::string normal = NormalSection(read.name);
@@ -92,10 +97,12 @@ public:
             EndLine(reading_.Bytes, read.open);
             reading_.Expanded = true;
             reading_chain_.push_back(Identity(target));
-            Read(*included, target);
+            // Samba reads the included file on its own: its last line ends with it.
+            EndLine(reading_.Bytes, Read(*included, target));
             reading_chain_.pop_back();
-            EndLine(reading_.Bytes, false);
+            open = false;
         });
+        return open;
     }
 
     void Finish() {
@@ -169,9 +176,9 @@ std::string AppliedCopies(std::string_view bytes, const ParameterCatalogue& cata
 
 } // namespace
 
-SambaReading ReadAsSamba(std::string_view Bytes, const ParameterCatalogue& Catalogue) {
+SambaReading ReadAsSamba(std::string_view Bytes, const ParameterCatalogue& Catalogue, const std::string& File) {
     SambaReading reading;
-    IncludeReader reader(reading);
+    IncludeReader reader(reading, File);
     reader.Read(Bytes, "");
     reader.Finish();
     bool copied = false;
@@ -198,7 +205,7 @@ std::string IncludeStateText(IncludeState State) {
 SambaViewFile::SambaViewFile(const std::string& File, const ParameterCatalogue& Catalogue) : path_(File) {
     std::string bytes;
     if (auto read = ReadIncluded(File)) bytes = std::move(*read);
-    reading_ = ReadAsSamba(bytes, Catalogue);
+    reading_ = ReadAsSamba(bytes, Catalogue, File);
     if (!reading_.Expanded) return;
     scratch_.emplace("vellicor-view-");
     if (scratch_->ErrorNumber() || scratch_->Write(reading_.Bytes) || scratch_->Close())

@@ -41,8 +41,9 @@ struct SambaReading {
 };
 
 // Reads Bytes as Samba would, including files from disk. Without a catalogue a copy's parameters are
-// told apart by their key's spelling (case and blanks aside), without synonyms.
-SambaReading ReadAsSamba(std::string_view Bytes, const ParameterCatalogue& Catalogue);
+// told apart by their key's spelling (case and blanks aside), without synonyms. File, when given, is
+// the file Bytes are read from: an include of it again is Nested.
+SambaReading ReadAsSamba(std::string_view Bytes, const ParameterCatalogue& Catalogue, const std::string& File = "");
 
 // What Samba finds at the name an include line gives (its value), a loop aside.
 IncludeState IncludeTargetState(const std::string& Target);
