@@ -28,6 +28,7 @@ struct ServiceSummary {
     std::string Name;     // as the server reads it (Document::Sections)
     std::string Path;     // as Document::PathOf gives it
     std::string Comment;  // its "comment", empty when it has none
+    std::string Source{}; // the included file that holds it, which the document cannot change; empty: its own
 };
 
 // What the last step of a save done elsewhere is to find on disk under its own lock before it writes.
@@ -120,7 +121,8 @@ public:
     // comes last; empty when it has neither.
     std::string PathOf(const std::string& Section) const;
     // Sections() with each one's path and comment, in one read of the working copy: what a list of
-    // every section needs, without a look-up of the file per section.
+    // every section needs, without a look-up of the file per section. The sections only included
+    // files hold follow, with their Source.
     std::vector<ServiceSummary> ServiceSummaries() const;
 
     // Loads the section into CurrentService, for the caller to edit.

@@ -174,10 +174,25 @@ std::string AppliedCopies(std::string_view bytes, const ParameterCatalogue& cata
     return text;
 }
 
+// Whether a key line might include or copy: most files do neither, and are read as they are.
+bool MayIncludeOrCopy(std::string_view bytes) {
+    for (const std::string_view word : {std::string_view("include"), std::string_view("copy")}) {
+        const auto found = std::search(bytes.begin(), bytes.end(), word.begin(), word.end(), [](char a, char b) {
+            return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+        });
+        if (found != bytes.end()) return true;
+    }
+    return false;
+}
+
 } // namespace
 
 SambaReading ReadAsSamba(std::string_view Bytes, const ParameterCatalogue& Catalogue, const std::string& File) {
     SambaReading reading;
+    if (!MayIncludeOrCopy(Bytes)) {
+        reading.Bytes = std::string(Bytes);
+        return reading;
+    }
     IncludeReader reader(reading, File);
     reader.Read(Bytes, "");
     reader.Finish();

@@ -6,9 +6,12 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "Document.h"
+#include "Error.h"
 #include "ParameterCatalogue.h"
 #include "ProfileFile.h"
 #include "SambaView.h"
@@ -141,6 +144,36 @@ TEST(SambaView, AFileThatIncludesItselfIsReadOnce) {
     EXPECT_EQ(view.Reading().Includes[0].State, IncludeState::Read);
     EXPECT_EQ(view.Reading().Includes[1].State, IncludeState::Nested);
     EXPECT_EQ(ProfileFile(view.Path()).ReadValue("b", "path"), "/b");
+}
+
+// The services list of a document: its own sections, then those only an included file holds, which
+// no write to the document changes.
+TEST(SambaView, ADocumentListsAndRefusesTheSectionsOfItsIncludedFiles) {
+    TempFolder folder;
+    const std::string included = folder.Write("inc.conf", "[extra]\n   path = /e\n   comment = included\n");
+    const std::string file = folder.Write("smb.conf", "[global]\n   include = " + included + "\n[data]\n   path = /d\n");
+    const std::string work = std::filesystem::path(file).parent_path().string();
+    const test::WorkFolderScope working(work);
+    Document document;
+    document.Open(file);
+    const std::vector<ServiceSummary> summaries = document.ServiceSummaries();
+    ASSERT_EQ(summaries.size(), 3u);
+    EXPECT_EQ(summaries[1].Name, "data");
+    EXPECT_EQ(summaries[1].Source, "");
+    EXPECT_EQ(summaries[2].Name, "extra");
+    EXPECT_EQ(summaries[2].Path, "/e");
+    EXPECT_EQ(summaries[2].Source, included);
+    for (const auto& write : std::vector<std::function<void()>>{
+             [&] { document.CreateService("EXTRA"); }, [&] { document.MoveService("data", "extra", true); },
+             [&] { document.CopyService("data", "extra"); }, [&] { (void)document.SectionAsSpelt("extra"); }}) {
+        try {
+            write();
+            ADD_FAILURE() << "a write to a section of an included file was made";
+        } catch (const Error& error) {
+            EXPECT_NE(std::string(error.what()).find("included file " + included), std::string::npos) << error.what();
+        }
+    }
+    EXPECT_EQ(document.OutputBytes(), test::ReadBytes(file));
 }
 
 TEST(SambaView, AFileWithoutIncludesOrCopiesIsReadItself) {
