@@ -11,6 +11,7 @@
 #include "ParameterValues.h"
 #include "ParmTable.h"
 #include "ProfileFile.h"
+#include "SambaView.h"
 #include "SectionView.h"
 #include "ValueInEffect.h"
 
@@ -62,20 +63,18 @@ std::vector<std::string> CheckAssignmentsTakeEffect(const Document& Doc, const s
 
 void ListSections(const std::string& File, std::ostream& Out) {
     for (const ListedSection& section : ListedSectionsOf(File))
-        Out << section.name << '\t' << section.path << '\t' << section.comment << '\n';
+        Out << section.name << '\t' << section.path << '\t' << section.comment
+            << (section.source.empty() ? "" : "\t" + section.source) << '\n';
 }
 
-void ShowGlobals(const std::string& File, std::ostream& Out) {
-    const ConfSession session(File);
-    PrintValues(session.Doc().WorkFile(), "global", Out);
-}
+void ShowGlobals(const std::string& File, std::ostream& Out) { ShowService(File, "global", Out); }
 
 void ShowService(const std::string& File, const std::string& Section, std::ostream& Out) {
     ConfSession session(File);
-    Document& document = session.Doc();
-    const std::string section = document.SectionAsSpelt(Section);
-    document.LoadService(section);
-    PrintValues(document.WorkFile(), section, Out);
+    const SambaViewFile view(session.Doc().WorkFile(), InstalledParameters());
+    const std::string section = SectionSambaReads(session.Doc(), view, Section);
+    LoadAsSambaReads(session.Doc(), view, section);
+    PrintValues(view.Path(), section, Out);
 }
 
 std::vector<Assignment> ParseAssignments(const std::string& Section, const std::vector<std::string>& Arguments) {

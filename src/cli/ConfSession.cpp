@@ -12,6 +12,8 @@
 #include "Error.h"
 #include "FileIo.h"
 #include "SambaReload.h"
+#include "ProfileDocument.h"
+#include "SambaView.h"
 #include "TestparmCheck.h"
 #include "WorkingCopy.h"
 
@@ -75,8 +77,14 @@ std::vector<ListedSection> ListedSectionsOf(const std::string& File) {
     } catch (const Error& error) {
         throw Error("cannot read " + File + ": " + error.what());
     }
-    std::vector<ListedSection> sections = ListSectionsOf(bytes);
-    for (ListedSection& added : SharesAddedByAutoServices(bytes, sections)) sections.push_back(std::move(added));
+    // As Samba reads it: included files in place, copies applied, and the shares auto services adds.
+    const SambaReading reading = ReadAsSamba(bytes, InstalledParameters());
+    std::vector<ListedSection> sections = ListSectionsOf(reading.Bytes);
+    for (ListedSection& section : sections)
+        if (const auto found = reading.IncludedSections.find(NormalSection(section.name));
+            found != reading.IncludedSections.end())
+            section.source = found->second;
+    for (ListedSection& added : SharesAddedByAutoServices(reading.Bytes, sections)) sections.push_back(std::move(added));
     return sections;
 }
 

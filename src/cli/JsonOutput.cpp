@@ -9,7 +9,9 @@
 #include "Document.h"
 #include "Model.h"
 #include "ProfileFile.h"
+#include "SambaView.h"
 #include "SectionView.h"
+#include "ParameterCatalogue.h"
 
 namespace vellicor::cli {
 
@@ -82,7 +84,10 @@ void ListSectionsJson(const std::string& File, std::ostream& Out) {
     }
     std::string text = "{\n  \"sections\": [\n";
     for (size_t i = 0; i < sections.size(); ++i) {
-        const Json section = {{"name", sections[i].name}, {"path", sections[i].path}, {"comment", sections[i].comment}};
+        const Json section = {{"name", sections[i].name},
+                              {"path", sections[i].path},
+                              {"comment", sections[i].comment},
+                              {"source", sections[i].source.empty() ? Json(nullptr) : Json(sections[i].source)}};
         text += "    ";
         // A line break in a dump is always its layout: texts hold theirs escaped.
         for (char c : section.dump(2, ' ', false, nlohmann::json::error_handler_t::replace))
@@ -98,11 +103,12 @@ void ListSectionsJson(const std::string& File, std::ostream& Out) {
 
 void ShowJson(const std::string& File, const std::optional<std::string>& Section, std::ostream& Out) {
     ConfSession session(File);
-    const std::string section = Section && !IsGlobalSection(*Section) ? session.Doc().SectionAsSpelt(*Section) : "global";
-    if (section != "global") session.Doc().LoadService(section);
+    const SambaViewFile view(session.Doc().WorkFile(), InstalledParameters());
+    const std::string section = SectionSambaReads(session.Doc(), view, Section.value_or("global"));
+    LoadAsSambaReads(session.Doc(), view, section);
     Write(Json{{"section", section},
-               {"parameters", ValuesOf(TableValues(session.Doc().WorkFile(), section))},
-               {"other", ValuesOf(OtherKeys(session.Doc().WorkFile(), section))}},
+               {"parameters", ValuesOf(TableValues(view.Path(), section))},
+               {"other", ValuesOf(OtherKeys(view.Path(), section))}},
           Out);
 }
 

@@ -10,7 +10,8 @@
 
 namespace vellicor::cli {
 
-// {"sections": [{"name": ..., "path": ..., "comment": ...}, ...]}
+// {"sections": [{"name": ..., "path": ..., "comment": ..., "source": ...}, ...]}; source is the included
+// file that holds the section, null for the file's own.
 void ListSectionsJson(const std::string& File, std::ostream& Out);
 // {"section": ..., "parameters": [{"name", "spelt", "value", "from"}, ...], "other": [...]}
 void ShowJson(const std::string& File, const std::optional<std::string>& Section, std::ostream& Out);

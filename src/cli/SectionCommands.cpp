@@ -11,6 +11,7 @@
 #include "ParmTable.h"
 #include "ProfileDocument.h"
 #include "ProfileFile.h"
+#include "SambaView.h"
 #include "SectionView.h"
 #include "ServiceNames.h"
 #include "Usage.h"
@@ -108,10 +109,10 @@ void UnsetKeys(const std::string& File, const std::string& Section, const std::v
 void GetValue(const std::string& File, const std::string& Section, const std::string& Key, bool Json,
               std::ostream& Out) {
     ConfSession session(File);
-    const bool global = IsGlobalSection(Section);
-    const std::string section = global ? "global" : session.Doc().SectionAsSpelt(Section);
-    if (!global) session.Doc().LoadService(section);
-    const auto value = ValueOf(session.Doc().WorkFile(), section, Key);
+    const SambaViewFile view(session.Doc().WorkFile(), InstalledParameters());
+    const std::string section = SectionSambaReads(session.Doc(), view, Section);
+    LoadAsSambaReads(session.Doc(), view, section);
+    const auto value = ValueOf(view.Path(), section, Key);
     if (!value) throw Error("unknown parameter " + Quoted(Key));
     if (!Json) {
         Out << value->Value << '\n';

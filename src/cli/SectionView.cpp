@@ -1,5 +1,9 @@
 #include "SectionView.h"
 
+#include <cstdio>
+
+#include "Document.h"
+#include "Error.h"
 #include "FieldValues.h"
 #include "Model.h"
 #include "ParameterCatalogue.h"
@@ -7,6 +11,8 @@
 #include "ParmTable.h"
 #include "ProfileDocument.h"
 #include "ProfileFile.h"
+#include "QuotedText.h"
+#include "SambaView.h"
 #include "SambaReading.h"
 #include "SectionLines.h"
 #include "ServerDefaults.h"
@@ -67,6 +73,17 @@ std::optional<ShownValue> CatalogueValue(const std::string& workFile, const Prof
 }
 
 } // namespace
+
+std::string SectionSambaReads(const Document& Doc, const SambaViewFile& View, const std::string& Section) {
+    if (IsGlobalSection(Section)) return GlobalName;
+    if (auto spelt = View.SectionAsSpelt(Section)) return *spelt;
+    throw Error("section " + QuotedText(Section) + " does not exist in " + Doc.SourceFile());
+}
+
+void LoadAsSambaReads(const Document& Doc, const SambaViewFile& View, const std::string& Section) {
+    if (View.Path() != Doc.WorkFile()) LoadDocumentModel(View.Path());
+    if (!IsGlobalSection(Section)) LoadService(View.Path(), Section);
+}
 
 std::vector<ShownValue> TableValues(const std::string& WorkFile, const std::string& Section) {
     const ProfileFile profile(WorkFile);

@@ -5,7 +5,20 @@
 #include <string>
 #include <vector>
 
+namespace vellicor {
+class Document;
+class SambaViewFile;
+}
+
 namespace vellicor::cli {
+
+// The section named on the command line as Samba reads the document (its included files too): "global"
+// for any spelling of the global section, else the name as spelt at its first header. Throws Error
+// naming the document's source when Samba reads no such section.
+std::string SectionSambaReads(const Document& Doc, const SambaViewFile& View, const std::string& Section);
+// Loads the settings records from what Samba reads (the view), for TableValues: the global section,
+// the default service and, for a share, the share.
+void LoadAsSambaReads(const Document& Doc, const SambaViewFile& View, const std::string& Section);
 
 struct ShownValue {
     std::string Name;                 // canonical: the table's primary name, or Samba's

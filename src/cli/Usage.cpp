@@ -10,6 +10,7 @@ const char* const UsageText =
     "\n"
     "Commands that read (FILE may be - for standard input):\n"
     "  list FILE [--json]             one line per section: name, path and comment, TAB-separated\n"
+    "                                 (and the included file a section is read from)\n"
     "  show FILE [SECTION] [--json]   the global settings, or every setting of SECTION as the\n"
     "                                 server has it (inherited values and Samba's defaults\n"
     "                                 included), one \"key = value\" a line, then every other key\n"

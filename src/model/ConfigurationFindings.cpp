@@ -12,6 +12,7 @@
 #include "ProfileCache.h"
 #include "ProfileFile.h"
 #include "ProfileSyntax.h"
+#include "SambaView.h"
 
 namespace vellicor {
 
@@ -113,7 +114,10 @@ private:
                                               AcceptedText(*parameter, line.value) +
                                               ": Samba refuses to load the file"));
         }
-        if (line.normName == "include") IncludeAfter(seen);
+        if (line.normName == "include") {
+            IncludeAfter(seen);
+            IncludedFile(seen);
+        }
         if (EachLineCounts(line.normName)) return;
         auto& keys = keys_[sectionKey_];
         const auto earlier = keys.find(group);
@@ -165,6 +169,25 @@ private:
             findings_.push_back(About(line, FindingSeverity::Warning,
                                       Quoted(line.key) + " may be overridden by the include on line " +
                                           std::to_string(include.number) + " (" + include.value + ")"));
+        }
+    }
+
+    // An include whose file Samba cannot read there and then: it reads nothing in its place.
+    void IncludedFile(const KeyLine& include) {
+        if (include.value.empty()) return;
+        switch (IncludeTargetState(include.value)) {
+        case IncludeState::Missing:
+            findings_.push_back(About(include, FindingSeverity::Warning,
+                                      "the included file " + Quoted(include.value) +
+                                          " does not exist or cannot be read: Samba reads nothing in its place"));
+            break;
+        case IncludeState::DependsOnClient:
+            findings_.push_back(About(include, FindingSeverity::Warning,
+                                      "the included file " + Quoted(include.value) +
+                                          " depends on the client (a %-substitution): which file Samba reads is "
+                                          "known only when a client connects"));
+            break;
+        default: break;
         }
     }
 

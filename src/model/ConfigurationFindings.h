@@ -2,7 +2,8 @@
 // What is wrong or has no effect in a configuration file as a whole, beyond what Samba's testparm
 // says of it: parameters this Samba does not know or calls deprecated, global parameters in a share
 // (Samba ignores them), keys set twice in a section (the earlier line is dead), a share's header
-// given twice, values Samba refuses, and keys a later include may override. Each finding names its
+// given twice, values Samba refuses, keys a later include may override, and included files Samba
+// cannot read (missing, or named by the client's details). Each finding names its
 // section and line, and may offer a fix that changes only the lines it is about.
 #include <string>
 #include <string_view>

@@ -14,6 +14,8 @@
 #include "ProfileFile.h"
 #include "QuotedText.h"
 #include "ReadLimit.h"
+#include "SambaView.h"
+#include "ParameterCatalogue.h"
 #include "TextHelpers.h"
 #include "WorkingCopy.h"
 
@@ -174,8 +176,11 @@ std::vector<std::string> Document::Sections() const {
 }
 
 std::string Document::SectionAsSpelt(const std::string& Name) const {
+    // Matched as Samba matches section names: blanks folded, its upper case, any spelling of global.
+    const std::string wanted = NormalSection(Name);
     for (const std::string& name : Sections())
-        if (SameText(name, Name)) return name;
+        if (NormalSection(name) == wanted) return name;
+    RefuseIncludedSection(Name);
     throw Error("section " + QuotedText(Name) + " does not exist in " + source_);
 }
 
@@ -191,6 +196,16 @@ std::vector<ServiceSummary> Document::ServiceSummaries() const {
         std::string path = PathIn(profile, name);
         const std::string* comment = profile.FindValue(name, "comment");
         summaries.push_back({std::move(name), std::move(path), comment ? *comment : std::string()});
+    }
+    const SambaViewFile view(work_, InstalledParameters());
+    if (view.Reading().IncludedSections.empty()) return summaries;
+    const ProfileDocument& read = CachedFileForReading(view.Path()).document;
+    for (std::string& name : read.SectionNames()) {
+        const auto included = view.IncludedFileOf(name);
+        if (!included) continue;
+        std::string path = PathIn(read, name);
+        const std::string* comment = read.FindValue(name, "comment");
+        summaries.push_back({std::move(name), std::move(path), comment ? *comment : std::string(), *included});
     }
     return summaries;
 }

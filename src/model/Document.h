@@ -28,6 +28,7 @@ struct ServiceSummary {
     std::string Name;     // as the server reads it (Document::Sections)
     std::string Path;     // as Document::PathOf gives it
     std::string Comment;  // its "comment", empty when it has none
+    std::string Source{}; // the included file that holds it, which the document cannot change; empty: its own
 };
 
 // What the last step of a save done elsewhere is to find on disk under its own lock before it writes.
@@ -107,14 +108,21 @@ public:
 
     // Every section name as the server reads them, in file order.
     std::vector<std::string> Sections() const;
-    // The section's name as the file spells it (matched without regard to case); throws Error when
-    // the document has no such section.
+    // The section's name as the file spells it (matched as Samba matches section names: runs of blanks
+    // folded, Samba's upper case, "globals" the global section); throws Error when the document has no
+    // such section, naming the included file when one holds it.
     std::string SectionAsSpelt(const std::string& Name) const;
+    // The included file that holds the section when the document itself has no header of it: Samba
+    // reads the section, but a write to the document cannot change it.
+    std::optional<std::string> IncludedFileOf(const std::string& Name) const;
+    // Throws Error naming the included file when Name is a section only an included file holds.
+    void RefuseIncludedSection(const std::string& Name) const;
     // The folder a section shares, as the server reads it: its "path" or "directory" line, whichever
     // comes last; empty when it has neither.
     std::string PathOf(const std::string& Section) const;
     // Sections() with each one's path and comment, in one read of the working copy: what a list of
-    // every section needs, without a look-up of the file per section.
+    // every section needs, without a look-up of the file per section. The sections only included
+    // files hold follow, with their Source.
     std::vector<ServiceSummary> ServiceSummaries() const;
 
     // Loads the section into CurrentService, for the caller to edit.
@@ -142,7 +150,8 @@ public:
     void ReloadWorkingCopy();
 
     // The commands on whole sections, as both front ends run them after their own questions. Each
-    // flushes and sets Modified; one that throws changes nothing.
+    // flushes and sets Modified; one that throws changes nothing. None makes a section of a name only
+    // an included file holds (RefuseIncludedSection): the two would be read as one.
     bool HasSection(const std::string& Name) const;
     // A new, empty section at the end. Throws Error("Section <name> already exists").
     void CreateService(const std::string& Name);

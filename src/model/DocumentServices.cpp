@@ -4,7 +4,10 @@
 #include "Error.h"
 #include "IniFiles.h"
 #include "Model.h"
+#include "ParameterCatalogue.h"
 #include "ProfileDocument.h"
+#include "QuotedText.h"
+#include "SambaView.h"
 
 namespace vellicor {
 
@@ -16,9 +19,20 @@ void RefuseTaken(const TIniFiles& store, const std::string& name) {
 
 } // namespace
 
+std::optional<std::string> Document::IncludedFileOf(const std::string& Name) const {
+    return SambaViewFile(work_, InstalledParameters()).IncludedFileOf(Name);
+}
+
+void Document::RefuseIncludedSection(const std::string& Name) const {
+    if (const auto included = IncludedFileOf(Name))
+        throw Error("section " + QuotedText(Name) + " is read from the included file " + *included + ", which " +
+                    source_ + " does not hold: change it there");
+}
+
 bool Document::HasSection(const std::string& Name) const { return TIniFiles(work_).SectionExists(Name); }
 
 void Document::CreateService(const std::string& Name) {
+    RefuseIncludedSection(Name);
     TIniFiles store(work_);
     store.CreateSection(Name);
     store.Flush();
@@ -34,6 +48,7 @@ void Document::DeleteService(const std::string& Name) {
 }
 
 void Document::CopyService(const std::string& Source, const std::string& NewName) {
+    RefuseIncludedSection(NewName);
     TIniFiles store(work_);
     RefuseTaken(store, NewName);
     if (IsGlobalSection(Source) || !store.CopySection(Source, NewName)) store.CreateSection(NewName);
@@ -42,6 +57,7 @@ void Document::CopyService(const std::string& Source, const std::string& NewName
 }
 
 void Document::MoveService(const std::string& Old, const std::string& New, bool Replace) {
+    RefuseIncludedSection(New);
     TIniFiles store(work_);
     const bool taken = store.SectionExists(New) && NormalSection(New) != NormalSection(Old);
     if (taken && !Replace) RefuseTaken(store, New);

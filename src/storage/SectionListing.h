@@ -11,6 +11,7 @@ struct ListedSection {
     std::string name;    // as ProfileDocument::SectionNames gives it
     std::string path;    // the value of its last "path" or "directory" line, the one Samba applies
     std::string comment; // the value of its last "comment" line
+    std::string source{};  // the included file its first header stands in; empty: the file listed
 
     bool operator==(const ListedSection&) const = default;
 };

@@ -23,8 +23,9 @@ std::string UpperAscii(const std::string& Text);
 bool SameText(const std::string& a, const std::string& b);
 // ASCII-only lower-casing.
 std::string LowerAsciiText(const std::string& Text);
-// Unicode upper-casing of UTF-8 text in the C.UTF-8 locale, whatever the process locale is; bytes
-// that are not valid UTF-8 stay as they are.
+// Upper-casing of UTF-8 text as Samba upper-cases section names: Unicode's upper case (C.UTF-8's,
+// whatever the process locale is) within 16 bits, without the letters Samba's older table leaves as
+// they are; bytes that are not valid UTF-8 stay as they are.
 std::string UpperUtf8(std::string_view Text);
 
 // The leading "X:" drive or "\\server\share" of a Windows path; empty when it has neither.

@@ -53,8 +53,15 @@ const CheckCase CheckCases[] = {
     {"[global]\n   security = bogus\n", 1,
      "2: [global] error: \"bogus\" is not a value of \"security\" (it takes one of AUTO, USER, DOMAIN, ADS): Samba "
      "refuses to load the file"},
-    {"[global]\n   workgroup = A\n   include = /nonexistent/vellicor.conf\n", 0,
-     "2: [global] warning: \"workgroup\" may be overridden by the include on line 3 (/nonexistent/vellicor.conf)"},
+    {"[global]\n   workgroup = A\n   include = " VELLICOR_TEST_DATA "/included-share.conf\n", 0,
+     "2: [global] warning: \"workgroup\" may be overridden by the include on line 3 (" VELLICOR_TEST_DATA
+     "/included-share.conf)"},
+    {"[global]\n   include = /nonexistent/vellicor.conf\n", 0,
+     "2: [global] warning: the included file \"/nonexistent/vellicor.conf\" does not exist or cannot be read: Samba "
+     "reads nothing in its place"},
+    {"[global]\n   include = /nonexistent/%U.conf\n", 0,
+     "2: [global] warning: the included file \"/nonexistent/%U.conf\" depends on the client (a %-substitution): which "
+     "file Samba reads is known only when a client connects"},
     // testparm's own warning, placed at the header it names
     {"[s]\n   comment = no path\n", 0, "1: [s] warning: testparm: No path in service s - making it unavailable!"},
 };

@@ -65,6 +65,24 @@ TEST_F(ConfTest, ListShowsEverySectionWithPathAndComment) {
     ExpectNoLeftovers();
 }
 
+// A section only an included file holds is listed as Samba reads it, with that file's name; a
+// section the file itself holds has no fourth column, and null as its JSON source.
+TEST_F(ConfTest, ListNamesTheIncludedFileASectionComesFrom) {
+    const std::string included = files.Write("shares.conf", "[extra]\n   path = /srv/extra\n   comment = included\n");
+    const std::string including =
+        files.Write("including.conf", "[global]\n   include = " + included + "\n[data]\n   path = /srv/data\n");
+    const Result r = Conf({"list", including});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(SplitLines(r.out), (Lines{"global\t\t", "extra\t/srv/extra\tincluded\t" + included, "data\t/srv/data\t"}));
+    const Result json = Conf({"list", "--json", including});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const nlohmann::ordered_json sections = nlohmann::ordered_json::parse(json.out).at("sections");
+    ASSERT_EQ(sections.size(), 3u);
+    EXPECT_EQ(sections[1].at("source"), included);
+    EXPECT_TRUE(sections[2].at("source").is_null());
+    ExpectNoLeftovers();
+}
+
 // The JSON list, written a section at a time, is the document a dump of the whole gives: the same
 // entries, indented and separated as one, for no section, one, and several with awkward bytes.
 TEST_F(ConfTest, ListAsJsonIsOneDocumentLaidOutAsADump) {

@@ -77,6 +77,25 @@ const Case Cases[] = {
     {"[ x ] beside [x]",
      "[global]\n   workgroup = W\n[ x ]\n   comment = spaced\n   path = /s\n[x]\n   comment = plain\n   path = /p\n",
      " x ", "comment", "new", "new", {4, 1, {"   comment = new"}}},
+    // Section names match as Samba matches them: blanks inside fold, its upper case.
+    {"[a  b] asked as a b", "[global]\n   workgroup = W\n[a  b]\n   path = /ab\n", "a b", "comment", "new", "new",
+     {5, 0, {"   comment = new"}}},
+    {"[\xc3\xbc" "bung] asked as \xc3\x9c" "BUNG", "[global]\n   workgroup = W\n[\xc3\xbc" "bung]\n   path = /u\n",
+     "\xc3\x9c" "BUNG", "comment", "new", "new", {5, 0, {"   comment = new"}}},
+    {"[\xc5\xbf] beside [S]", "[global]\n   workgroup = W\n[\xc5\xbf]\n   path = /long\n[S]\n   path = /plain\n",
+     "S", "comment", "new", "new", {7, 0, {"   comment = new"}}},
+    {"[S] beside [\xc5\xbf]", "[global]\n   workgroup = W\n[\xc5\xbf]\n   path = /long\n[S]\n   path = /plain\n",
+     "\xc5\xbf", "comment", "new", "new", {5, 0, {"   comment = new"}}},
+    // What Samba loads with the file: a section copied, a section of an included file.
+    {"copy = gives the values the section does not set",
+     "[global]\n   workgroup = W\n[src]\n   path = /src\n   browseable = no\n   comment = src\n[data]\n"
+     "   comment = own\n   copy = src\n   guest ok = yes\n",
+     "data", "browseable", "no", "No", {11, 0, {"   browseable = no"}}},
+    {"copy = under the section's own line", "[global]\n   workgroup = W\n[src]\n   path = /src\n   comment = src\n[data]\n"
+     "   comment = own\n   copy = src\n", "data", "comment", "new", "new", {7, 1, {"   comment = new"}}},
+    {"a section only an included file holds",
+     "[global]\n   workgroup = W\n   include = " VELLICOR_TEST_DATA "/included-share.conf\n[data]\n   path = /srv\n",
+     "included", "comment", "new", "from an included file", NoChange, true},
     // A share gets only the global values that come before its header.
     {"share before the global section's read only", "[data]\n   path = /srv\n[global]\n   read only = no\n",
      "data", "read only", "no", "No", {3, 0, {"   read only = no"}}},

@@ -75,8 +75,14 @@ const OneFinding OneFindingCases[] = {
     {"word an enumeration does not have", "[global]\n   security = bogus\n", 2, "global", E, "one of AUTO", FixKind::None, ""},
     {"octal mask without octal digits", "[s]\n   path = /tmp\n   create mask = 99x\n", 3, "s", E, "octal digits",
      FixKind::None, ""},
-    {"key before an include", "[s]\n   path = /tmp\n[t]\n   comment = a\n   include = /etc/samba/t.conf\n", 4, "t", W,
-     "may be overridden by the include on line 5", FixKind::None, ""},
+    {"key before an include", "[s]\n   path = /tmp\n[t]\n   comment = a\n   include = " VELLICOR_TEST_DATA
+     "/included-share.conf\n", 4, "t", W, "may be overridden by the include on line 5", FixKind::None, ""},
+    {"include of a file that does not exist", "[global]\n   include = /nonexistent/vellicor.conf\n", 2, "global", W,
+     "\"/nonexistent/vellicor.conf\" does not exist or cannot be read", FixKind::None, ""},
+    {"include of a folder", "[global]\n   include = " VELLICOR_TEST_DATA "\n", 2, "global", W,
+     "does not exist or cannot be read", FixKind::None, ""},
+    {"include named by the client", "[global]\n   include = /etc/samba/%m.conf\n", 2, "global", W,
+     "depends on the client", FixKind::None, ""},
 };
 
 class OneFindingTest : public ::testing::TestWithParam<OneFinding> {};
@@ -111,7 +117,8 @@ TEST(FindingsTest, FilesSambaReadsAsWrittenHaveNone) {
         // a global value before a share and another after it: each share takes the one above it
         "[global]\n   comment = a\n[s]\n   path = /tmp\n[global]\n   comment = b\n",
         // each include is read, and a key after it is not overridden by it
-        "[s]\n   include = /a.conf\n   include = /b.conf\n   path = /tmp\n",
+        "[s]\n   include = " VELLICOR_TEST_DATA "/included-share.conf\n   include = " VELLICOR_TEST_DATA
+        "/integration-shares.conf\n   path = /tmp\n",
         // per-share parameters may stand in the global section; one character is all a char takes
         "[global]\n   read only = no\n   mangling char = ab\n[s]\n   path = /tmp\n",
         // the same name in two sections, and "[globals]" beside "[global]" is the one section once

@@ -277,7 +277,8 @@ void TSDIAppForm::FillServiceList() {
         for (vellicor::ServiceSummary& service : summaries) {
             const int image = ImageIndexOf(service.Name);
             QString caption = Shown(service.Name);
-            rows.push_back({std::move(service.Name), std::move(caption), Shown(service.Path), Shown(service.Comment), image});
+            rows.push_back({std::move(service.Name), std::move(caption), Shown(service.Path), Shown(service.Comment), image,
+                            Shown(service.Source)});
         }
         ListItems->Reset(std::move(rows));
     });

@@ -1,5 +1,6 @@
 #include "ServiceListModel.h"
 
+#include <QColor>
 #include <utility>
 
 #include "CaptionWidths.h"
@@ -84,6 +85,12 @@ QVariant ServiceListModel::data(const QModelIndex& index, int role) const {
     case Qt::DecorationRole:
         if (column == NameColumn && iconOf_) return iconOf_(row.image);
         return {};
+    case Qt::ForegroundRole:
+        if (!row.source.isEmpty()) return QColor(Qt::gray);
+        return {};
+    case Qt::ToolTipRole:
+        if (!row.source.isEmpty()) return QStringLiteral("Read from the included file %1").arg(row.source);
+        return {};
     case ServiceNameRole:
         if (column == NameColumn) return QByteArray::fromStdString(row.name);
         return {};
@@ -105,7 +112,8 @@ QVariant ServiceListModel::headerData(int section, Qt::Orientation orientation, 
 }
 
 Qt::ItemFlags ServiceListModel::flags(const QModelIndex& index) const {
-    if (!index.isValid()) return Qt::NoItemFlags;
+    if (!index.isValid() || index.row() >= rowCount()) return Qt::NoItemFlags;
     const Qt::ItemFlags shown = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    return index.column() == NameColumn ? shown | Qt::ItemIsEditable : shown;
+    const bool own = rows_[static_cast<size_t>(index.row())].source.isEmpty();
+    return index.column() == NameColumn && own ? shown | Qt::ItemIsEditable : shown;
 }

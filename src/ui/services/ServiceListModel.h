@@ -22,6 +22,7 @@ public:
         QString path;
         QString comment;
         int image = 0;
+        QString source{};  // the included file that holds the section: shown greyed, not renamed in place
     };
     enum Column { NameColumn, PathColumn, CommentColumn, ColumnCount };
     // Data roles of the caption cell: the section name's bytes and the picture's index.
