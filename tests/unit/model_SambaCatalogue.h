@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "ParameterCatalogue.h"
+#include "TestparmOutput.h"
+#include "model_TestFiles.h"
 
 namespace vellicor::test {
 
@@ -53,6 +55,16 @@ inline ParameterCatalogue Samba417Excerpt() {
          global("security", T::Enum, "AUTO", {"AUTO", "USER", "DOMAIN", "ADS"}),
          global("domain master", T::Enum, "Auto", flagOrAuto),
          global("server min protocol", T::Enum, "SMB2_02", {"default", "SMB2", "SMB3", "NT1", "CORE"})});
+}
+
+// Samba 4.17's whole catalogue, as its testparm printed it (the files in tests/data).
+inline const ParameterCatalogue& Samba417() {
+    static const ParameterCatalogue catalogue = [] {
+        const std::string data = std::string(VELLICOR_TEST_DATA) + "/";
+        return MakeCatalogue("4.17", testfiles::ReadBytes(data + "testparm-4.17-show-all-parameters.txt"),
+                             testfiles::ReadBytes(data + "testparm-4.17-defaults.txt"));
+    }();
+    return catalogue;
 }
 
 class InstalledSambaExcerpt {

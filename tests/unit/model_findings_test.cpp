@@ -10,6 +10,7 @@
 #include "Error.h"
 #include "FindingFixPreview.h"
 #include "TestparmOutput.h"
+#include "model_SambaCatalogue.h"
 #include "model_TestFiles.h"
 
 namespace vellicor {
@@ -17,15 +18,7 @@ namespace {
 
 using test::TempFolder;
 
-// Samba 4.17's own catalogue, as its testparm printed it.
-const ParameterCatalogue& Samba417() {
-    static const ParameterCatalogue catalogue = [] {
-        const std::string data = std::string(VELLICOR_TEST_DATA) + "/";
-        return MakeCatalogue("4.17", testfiles::ReadBytes(data + "testparm-4.17-show-all-parameters.txt"),
-                             testfiles::ReadBytes(data + "testparm-4.17-defaults.txt"));
-    }();
-    return catalogue;
-}
+using test::Samba417;
 
 std::string Describe(const std::vector<Finding>& findings) {
     std::string text;

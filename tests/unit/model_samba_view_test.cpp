@@ -16,6 +16,7 @@
 #include "ProfileFile.h"
 #include "SambaView.h"
 #include "TestparmOutput.h"
+#include "model_SambaCatalogue.h"
 #include "model_TestFiles.h"
 
 namespace vellicor {
@@ -23,15 +24,7 @@ namespace {
 
 using test::TempFolder;
 
-// Samba 4.17's own catalogue, as its testparm printed it: a copy tells synonyms apart by it.
-const ParameterCatalogue& Samba417() {
-    static const ParameterCatalogue catalogue = [] {
-        const std::string data = std::string(VELLICOR_TEST_DATA) + "/";
-        return MakeCatalogue("4.17", testfiles::ReadBytes(data + "testparm-4.17-show-all-parameters.txt"),
-                             testfiles::ReadBytes(data + "testparm-4.17-defaults.txt"));
-    }();
-    return catalogue;
-}
+using test::Samba417;
 
 bool HaveTestparm() { return std::system("testparm --version >/dev/null 2>&1") == 0; }
 

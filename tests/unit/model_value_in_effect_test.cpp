@@ -8,6 +8,7 @@
 #include "Error.h"
 #include "TestparmOutput.h"
 #include "ValueInEffect.h"
+#include "model_SambaCatalogue.h"
 #include "model_TestFiles.h"
 
 namespace vellicor {
@@ -15,14 +16,7 @@ namespace {
 
 using test::TempFolder;
 
-const ParameterCatalogue& Samba417() {
-    static const ParameterCatalogue catalogue = [] {
-        const std::string data = std::string(VELLICOR_TEST_DATA) + "/";
-        return MakeCatalogue("4.17", testfiles::ReadBytes(data + "testparm-4.17-show-all-parameters.txt"),
-                             testfiles::ReadBytes(data + "testparm-4.17-defaults.txt"));
-    }();
-    return catalogue;
-}
+using test::Samba417;
 
 struct Reading {
     const char* what;
