@@ -97,9 +97,10 @@ std::uint64_t MegabytesOf(const std::string& text) {
 
 // --wait SECONDS: a whole number of seconds, 0 for no wait at all.
 std::chrono::milliseconds WaitSeconds(const std::string& text) {
-    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+    std::chrono::seconds wait{};
+    if (!vellicor::ParseLockWaitSeconds(text, wait))
         throw UsageError("--wait takes a whole number of seconds (at most 999999999), not " + cli::Quoted(text));
-    return std::chrono::seconds(std::stoul(text));
+    return wait;
 }
 
 // The hidden command of the shell completion: the commands and options come from the table above.

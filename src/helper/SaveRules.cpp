@@ -176,12 +176,6 @@ std::string ResolveTarget(const std::string& path, std::string& resolved) {
     return {};
 }
 
-bool ParseWaitSeconds(const std::string& text, std::chrono::seconds& wait) {
-    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
-    wait = std::chrono::seconds(std::stoul(text));
-    return true;
-}
-
 std::vector<std::string> UsableFolders(const std::vector<std::string>& candidates) {
     std::vector<std::string> folders;
     for (const std::string& candidate : candidates) {

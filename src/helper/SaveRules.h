@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SambaConfigFile.h"
+#include "TargetLock.h"
 
 namespace vellicor::helper {
 
@@ -22,8 +23,10 @@ std::string ReadCallerSource(const std::string& path, uid_t caller, std::string&
 // helper's to judge, relative to the folder it opened); the folder must exist.
 std::string ResolveTarget(const std::string& path, std::string& resolved);
 
-// --wait SECONDS, how long the helper waits for the target's lock: digits only, at most 999999999.
-bool ParseWaitSeconds(const std::string& text, std::chrono::seconds& wait);
+// --wait SECONDS, how long the helper waits for the target's lock (TargetLock.h, shared with vellicor-conf).
+inline bool ParseWaitSeconds(const std::string& text, std::chrono::seconds& wait) {
+    return ParseLockWaitSeconds(text, wait);
+}
 
 // The CONFIGFILE line of `smbd -b` output (SambaConfigFile.h, shared with the window).
 using vellicor::ConfigFileFromBuildInfo;

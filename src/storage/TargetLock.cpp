@@ -12,6 +12,12 @@
 
 namespace vellicor {
 
+bool ParseLockWaitSeconds(const std::string& Text, std::chrono::seconds& Wait) {
+    if (Text.empty() || Text.size() > 9 || Text.find_first_not_of("0123456789") != std::string::npos) return false;
+    Wait = std::chrono::seconds(std::stoul(Text));
+    return true;
+}
+
 using lockfile::Descriptor;
 using lockfile::LockPlace;
 using lockfile::NamesOpenFile;

@@ -37,6 +37,10 @@ public:
     using Error::Error;
 };
 
+// A lock wait as `--wait SECONDS` gives it: digits only, at most 999999999 (0: no wait at all). The one
+// rule for the command line and the administrator helper it passes the wait on to.
+bool ParseLockWaitSeconds(const std::string& Text, std::chrono::seconds& Wait);
+
 // The wait for a lock ended because the caller asked it to stop.
 class LockWaitCancelled : public Error {
 public:
