@@ -28,7 +28,7 @@ bool IsMaskText(const std::string& value) {
 
 // What the field takes, for the message when a value does not fit; empty when it fits. A parameter the
 // installed Samba knows is checked by its type there; the table's own type serves for the others.
-std::string Misfit(TParmType type, const SambaParameter* parameter, const std::string& value, bool oneLine) {
+std::string Misfit(ParmValueType type, const SambaParameter* parameter, const std::string& value, bool oneLine) {
     if (!oneLine) return "a text on one line, without line breaks, NUL or Ctrl-Z";
     if (!value.empty() && value.back() == '\\')
         return "a text that does not end in \"\\\" (Samba would join the next line to it)";
@@ -61,13 +61,13 @@ std::vector<std::string> NormalNames(const std::vector<const SambaParameter*>& g
 // parameter has words the row's flag cannot hold ("Auto" beside yes and no: the field could not tell
 // "no" from the default), names the row's group lacks (a later line under one of them would still
 // win), or the row is global where Samba also takes it in a share; nor a row kept verbatim.
-bool RowCarries(const TParmEntry& entry, const SambaParameter& parameter, bool globalSection) {
+bool RowCarries(const ParmTableRow& entry, const SambaParameter& parameter, bool globalSection) {
     if (entry.ParmType == ptVerbatim) return false;
     const bool flag = entry.ParmType == ptBool || entry.ParmType == ptBoolReversed;
     if (flag && parameter.Type == SambaType::Enum) return false;
     if (entry.ParmClass == pcGlobal && !globalSection) return false;
     const ParameterCatalogue& catalogue = InstalledParameters();
-    const TRowGroup group = GroupOf(static_cast<std::size_t>(&entry - ParmTable.data()));
+    const RowGroup group = GroupOf(static_cast<std::size_t>(&entry - ParmTable.data()));
     std::vector<std::string> rowNames;
     for (std::size_t row = group.First; row < group.End; ++row) rowNames.push_back(NormalKey(ParmTable[row].Name));
     for (const std::string& name : NormalNames(catalogue.GroupOf(parameter)))
@@ -102,7 +102,7 @@ Assignment ParseAssignment(const std::string& Argument, bool GlobalSection) {
             throw Error("value " + Quoted(oneLine ? value : given) + " does not fit \"" + parameter->Name + "\": expected " + misfit);
         return {NotARow, parameter, value};
     }
-    const TParmEntry& entry = ParmTable[*row];
+    const ParmTableRow& entry = ParmTable[*row];
     const SambaParameter* parameter = SambaParameterOf(entry);
     // A key of the table that this Samba dropped: the server would pass over its line.
     if (!parameter && !catalogue.Empty())
@@ -120,7 +120,7 @@ Assignment ParseAssignment(const std::string& Argument, bool GlobalSection) {
 }
 
 void Apply(const Assignment& What) {
-    const TParmEntry& entry = ParmTable[What.Row];
+    const ParmTableRow& entry = ParmTable[What.Row];
     if (entry.ParmClass == pcGlobal)
         AssignFromText(entry, Globals, What.Value);
     else

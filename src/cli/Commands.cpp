@@ -29,9 +29,9 @@ void PrintValues(const std::string& workFile, const std::string& section, std::o
 // given, by the rules for any parameter.
 bool FieldHolds(const Assignment& assignment) {
     if (!assignment.Parameter) return true;
-    const TParmEntry& row = ParmTable[assignment.Row];
-    TGlobalSettings globals = Globals;
-    TServiceRecord service = CurrentService;
+    const ParmTableRow& row = ParmTable[assignment.Row];
+    GlobalSettings globals = Globals;
+    ServiceSettings service = CurrentService;
     const bool read = row.ParmClass == pcGlobal ? AssignFromText(row, globals, assignment.Value)
                                                 : AssignFromText(row, service, assignment.Value);
     const Text text = row.ParmClass == pcGlobal ? FieldText(row, globals) : FieldText(row, service);

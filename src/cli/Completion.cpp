@@ -20,7 +20,7 @@ void PrintParameterNames(bool inShare, std::ostream& out) {
         for (const SambaParameter& parameter : catalogue.All())
             if (!parameter.Deprecated && !(inShare && parameter.Global)) names.insert(parameter.Name);
     } else {
-        for (const TParmEntry& entry : ParmTable)
+        for (const ParmTableRow& entry : ParmTable)
             if (!(inShare && entry.ParmClass == pcGlobal)) names.insert(entry.Name);
     }
     for (const std::string& name : names) out << name << '\n';

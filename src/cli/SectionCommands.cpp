@@ -29,7 +29,7 @@ void RefuseUnusableName(const std::string& name) {
 std::vector<std::string> NamesOfKey(const std::string& key) {
     std::vector<std::string> names;
     if (const auto row = RowOfKey(key)) {
-        const TRowGroup group = GroupOf(*row);
+        const RowGroup group = GroupOf(*row);
         for (std::size_t r = group.First; r < group.End; ++r) names.push_back(ParmTable[r].Name);
     }
     const ParameterCatalogue& catalogue = InstalledParameters();

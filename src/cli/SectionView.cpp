@@ -92,9 +92,9 @@ std::vector<ShownValue> TableValues(const std::string& WorkFile, const std::stri
     const ParameterCatalogue& catalogue = InstalledParameters();
     std::vector<ShownValue> values;
     auto add = [&](std::size_t row, const auto& record, const std::string& where) {
-        const TParmEntry& entry = ParmTable[row];
+        const ParmTableRow& entry = ParmTable[row];
         const Text text = FieldText(entry, record);
-        const TRowGroup group = GroupOf(row);
+        const RowGroup group = GroupOf(row);
         ShownValue shown{entry.Name, std::nullopt, text.value_or(""), "default"};
         std::optional<std::string> meaning;
         // A value one of Samba's rules after loading decides is shown as Samba has it.

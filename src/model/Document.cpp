@@ -25,12 +25,12 @@ namespace {
 
 // Everything a load changes in the model, taken whole so that an open that fails can put it back.
 struct ModelState {
-    TGlobalSettings globals = Globals;
-    TServiceRecord current = CurrentService;
-    TServiceRecord defaults = DefaultService;
+    GlobalSettings globals = Globals;
+    ServiceSettings current = CurrentService;
+    ServiceSettings defaults = DefaultService;
     std::array<uint8_t, GlobalRowCount> globalsFound = GlobalsFound;
     std::array<uint8_t, LocalRowCount> globalSectionFound = GlobalSectionFound;
-    std::array<TParmEntry, ParmCount> table = ParmTable;
+    std::array<ParmTableRow, ParmCount> table = ParmTable;
 
     void Restore() const {
         Globals = globals;

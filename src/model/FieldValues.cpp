@@ -12,15 +12,15 @@
 
 namespace vellicor {
 
-const TFieldRef<TGlobalSettings>& TargetField(const TParmEntry& Row, const TGlobalSettings*) {
+const FieldRef<GlobalSettings>& TargetField(const ParmTableRow& Row, const GlobalSettings*) {
     return GlobalFields[static_cast<std::size_t>(Row.Target)];
 }
 
-const TFieldRef<TServiceRecord>& TargetField(const TParmEntry& Row, const TServiceRecord*) {
+const FieldRef<ServiceSettings>& TargetField(const ParmTableRow& Row, const ServiceSettings*) {
     return ServiceFields[static_cast<std::size_t>(Row.Target)];
 }
 
-const SambaParameter* SambaParameterOf(const TParmEntry& Row) {
+const SambaParameter* SambaParameterOf(const ParmTableRow& Row) {
     static std::array<const SambaParameter*, ParmCount> known{};
     static std::uint64_t generation = ~std::uint64_t{0};
     if (generation != InstalledParametersGeneration()) {
@@ -56,7 +56,7 @@ std::optional<int32_t> NumberValue(const SambaParameter* parameter, const std::s
 }
 
 template <class Record>
-bool AssignFrom(const TParmEntry& row, Record& record, const std::string& text) {
+bool AssignFrom(const ParmTableRow& row, Record& record, const std::string& text) {
     const auto& field = TargetField(row, &record);
     const SambaParameter* parameter = SambaParameterOf(row);
     switch (row.ParmType) {
@@ -93,7 +93,7 @@ std::string NumberText(const SambaParameter* parameter, int32_t value) {
 }
 
 template <class Record>
-Text TextOf(const TParmEntry& row, const Record& record) {
+Text TextOf(const ParmTableRow& row, const Record& record) {
     const auto& field = TargetField(row, &record);
     switch (row.ParmType) {
     case ptBool: return BoolToText(record.*std::get<bool Record::*>(field));
@@ -115,7 +115,7 @@ bool SameText(const Text& a, const Text& b) {
 }
 
 template <class Record>
-bool Same(const TParmEntry& row, const Record& a, const Record& b) {
+bool Same(const ParmTableRow& row, const Record& a, const Record& b) {
     return std::visit(
         [&](auto member) {
             if constexpr (std::is_same_v<decltype(member), Text Record::*>)
@@ -128,17 +128,17 @@ bool Same(const TParmEntry& row, const Record& a, const Record& b) {
 
 } // namespace
 
-bool AssignFromText(const TParmEntry& Row, TGlobalSettings& Record, const std::string& Text) {
+bool AssignFromText(const ParmTableRow& Row, GlobalSettings& Record, const std::string& Text) {
     return AssignFrom(Row, Record, Text);
 }
-bool AssignFromText(const TParmEntry& Row, TServiceRecord& Record, const std::string& Text) {
+bool AssignFromText(const ParmTableRow& Row, ServiceSettings& Record, const std::string& Text) {
     return AssignFrom(Row, Record, Text);
 }
 
-Text FieldText(const TParmEntry& Row, const TGlobalSettings& Record) { return TextOf(Row, Record); }
-Text FieldText(const TParmEntry& Row, const TServiceRecord& Record) { return TextOf(Row, Record); }
+Text FieldText(const ParmTableRow& Row, const GlobalSettings& Record) { return TextOf(Row, Record); }
+Text FieldText(const ParmTableRow& Row, const ServiceSettings& Record) { return TextOf(Row, Record); }
 
-std::optional<std::string> ServerMeaning(const TParmEntry& Row, const std::string& Text) {
+std::optional<std::string> ServerMeaning(const ParmTableRow& Row, const std::string& Text) {
     // A key the installed Samba knows means what its type there says (the row's field may be a number
     // over a text the server keeps whole, such as "log level").
     if (const SambaParameter* parameter = SambaParameterOf(Row)) return MeaningOf(InstalledParameters(), *parameter, Text);
@@ -162,13 +162,13 @@ std::optional<std::string> ServerMeaning(const TParmEntry& Row, const std::strin
     return Text;
 }
 
-bool SameFieldValue(const TParmEntry& Row, const TGlobalSettings& a, const TGlobalSettings& b) {
+bool SameFieldValue(const ParmTableRow& Row, const GlobalSettings& a, const GlobalSettings& b) {
     return Same(Row, a, b);
 }
-bool SameFieldValue(const TParmEntry& Row, const TServiceRecord& a, const TServiceRecord& b) {
+bool SameFieldValue(const ParmTableRow& Row, const ServiceSettings& a, const ServiceSettings& b) {
     return Same(Row, a, b);
 }
 
-bool IsTextRow(const TParmEntry& Row) { return Row.ParmType == ptString || Row.ParmType == ptVerbatim; }
+bool IsTextRow(const ParmTableRow& Row) { return Row.ParmType == ptString || Row.ParmType == ptVerbatim; }
 
 } // namespace vellicor

@@ -14,33 +14,33 @@
 namespace vellicor {
 
 // The field a row of the record's class targets.
-const TFieldRef<TGlobalSettings>& TargetField(const TParmEntry& Row, const TGlobalSettings*);
-const TFieldRef<TServiceRecord>& TargetField(const TParmEntry& Row, const TServiceRecord*);
+const FieldRef<GlobalSettings>& TargetField(const ParmTableRow& Row, const GlobalSettings*);
+const FieldRef<ServiceSettings>& TargetField(const ParmTableRow& Row, const ServiceSettings*);
 
 // What the installed Samba knows of the row's key; null without a catalogue or for a key it dropped.
-const SambaParameter* SambaParameterOf(const TParmEntry& Row);
+const SambaParameter* SambaParameterOf(const ParmTableRow& Row);
 
 // The load's conversion: assigns the row's field from a value text as Samba reads it. False, with the
 // field unchanged, when Samba refuses the text (and so ignores the line). A verbatim row assigns nothing.
-bool AssignFromText(const TParmEntry& Row, TGlobalSettings& Record, const std::string& Text);
-bool AssignFromText(const TParmEntry& Row, TServiceRecord& Record, const std::string& Text);
+bool AssignFromText(const ParmTableRow& Row, GlobalSettings& Record, const std::string& Text);
+bool AssignFromText(const ParmTableRow& Row, ServiceSettings& Record, const std::string& Text);
 
 // The save's text form of the row's field; absent for an absent text. A verbatim row gives its
 // ValueText (the text of its last load).
-Text FieldText(const TParmEntry& Row, const TGlobalSettings& Record);
-Text FieldText(const TParmEntry& Row, const TServiceRecord& Record);
+Text FieldText(const ParmTableRow& Row, const GlobalSettings& Record);
+Text FieldText(const ParmTableRow& Row, const ServiceSettings& Record);
 
 // The value a text gives the server, in one form per meaning ("On" and "yes" are both "yes"), in the
 // sense of the field (a reversed key's text is negated); nullopt when Samba refuses the text.
-std::optional<std::string> ServerMeaning(const TParmEntry& Row, const std::string& Text);
+std::optional<std::string> ServerMeaning(const ParmTableRow& Row, const std::string& Text);
 
 // Whether two records hold the same value in the row's field. Texts: absent equals empty, otherwise
 // exact, case significant; other kinds by value.
-bool SameFieldValue(const TParmEntry& Row, const TGlobalSettings& a, const TGlobalSettings& b);
-bool SameFieldValue(const TParmEntry& Row, const TServiceRecord& a, const TServiceRecord& b);
+bool SameFieldValue(const ParmTableRow& Row, const GlobalSettings& a, const GlobalSettings& b);
+bool SameFieldValue(const ParmTableRow& Row, const ServiceSettings& a, const ServiceSettings& b);
 
 // Whether the row's field is a text (a number, flag or character otherwise).
-bool IsTextRow(const TParmEntry& Row);
+bool IsTextRow(const ParmTableRow& Row);
 
 } // namespace vellicor
 
@@ -50,7 +50,7 @@ namespace vellicor {
 // what the server uses instead); nullopt when the field's line, if any, was read.
 template <class Member, class Record>
 std::optional<std::string> RefusedTextOf(Member Record::*field) {
-    const bool global = std::is_same_v<Record, TGlobalSettings>;
+    const bool global = std::is_same_v<Record, GlobalSettings>;
     const std::size_t first = global ? 0 : FirstLocalRow, end = global ? GlobalRowCount : ParmCount;
     for (std::size_t row = first; row < end; ++row) {
         const auto& target = TargetField(ParmTable[row], static_cast<const Record*>(nullptr));

@@ -20,9 +20,9 @@ template <class Record, std::size_t N>
 void LoadRows(const ProfileFile& profile, const std::string& section, Record& record,
               std::array<uint8_t, N>* found, std::size_t firstRow, std::size_t endRow) {
     for (std::size_t row = firstRow; row < endRow;) {
-        const TRowGroup group = GroupOf(row);
+        const RowGroup group = GroupOf(row);
         for (std::size_t r = group.First; r < group.End; ++r) {
-            TParmEntry& entry = ParmTable[r];
+            ParmTableRow& entry = ParmTable[r];
             entry.ValueText = profile.ReadValue(section, entry.Name);
             entry.ValueInvalid = false;
             if (entry.ValueText && found) (*found)[r - firstRow] = 1;
@@ -42,7 +42,7 @@ void ResetModel() {
     CurrentService = ServerServiceDefaults();
     GlobalsFound.fill(0);
     GlobalSectionFound.fill(0);
-    for (TParmEntry& row : ParmTable) {
+    for (ParmTableRow& row : ParmTable) {
         row.ValueText.reset();
         row.ValueInvalid = false;
     }

@@ -10,12 +10,12 @@ namespace vellicor {
 
 namespace {
 
-using G = TGlobalSettings;
-using S = TServiceRecord;
+using G = GlobalSettings;
+using S = ServiceSettings;
 
 } // namespace
 
-const std::array<TFieldRef<TGlobalSettings>, GlobalFieldCount> GlobalFields{{
+const std::array<FieldRef<GlobalSettings>, GlobalFieldCount> GlobalFields{{
     &G::PrintcapName, &G::LockDir, &G::RootDirectory, &G::DefaultServiceName, &G::DfreeCommand,
     &G::MessageCommand, &G::HostsEquiv, &G::ServerString, &G::Preload, &G::PasswdProgram,
     &G::PasswdChat, &G::LogFile, &G::ConfigFile, &G::SmbPasswdFile, &G::PasswordServer,
@@ -31,7 +31,7 @@ const std::array<TFieldRef<TGlobalSettings>, GlobalFieldCount> GlobalFields{{
     &G::SyslogOnly, &G::BrowseList, &G::GetwdCache,
 }};
 
-const std::array<TFieldRef<TServiceRecord>, ServiceFieldCount> ServiceFields{{
+const std::array<FieldRef<ServiceSettings>, ServiceFieldCount> ServiceFields{{
     &S::Path, &S::Username, &S::GuestAccount, &S::InvalidUsers, &S::ValidUsers,
     &S::AdminUsers, &S::Copy, &S::Include, &S::Exec, &S::Postexec,
     &S::RootPreexec, &S::RootPostexec, &S::PrintCommand, &S::LpqCommand, &S::LprmCommand,
@@ -52,19 +52,19 @@ namespace {
 // A row as written down below: the field given by its member, turned into a position at start-up.
 struct RowSpec {
     std::string_view name;
-    TParmType type;
-    TParmClass parmClass;
-    std::variant<TFieldRef<TGlobalSettings>, TFieldRef<TServiceRecord>> field;
+    ParmValueType type;
+    ParmScope parmClass;
+    std::variant<FieldRef<GlobalSettings>, FieldRef<ServiceSettings>> field;
 };
 
 template <class M>
-RowSpec Global(std::string_view name, TParmType type, M G::*member) {
-    return {name, type, pcGlobal, TFieldRef<TGlobalSettings>{member}};
+RowSpec Global(std::string_view name, ParmValueType type, M G::*member) {
+    return {name, type, pcGlobal, FieldRef<GlobalSettings>{member}};
 }
 
 template <class M>
-RowSpec Local(std::string_view name, TParmType type, M S::*member) {
-    return {name, type, pcLocal, TFieldRef<TServiceRecord>{member}};
+RowSpec Local(std::string_view name, ParmValueType type, M S::*member) {
+    return {name, type, pcLocal, FieldRef<ServiceSettings>{member}};
 }
 
 template <class Fields, class Ref>
@@ -74,7 +74,7 @@ int PositionOf(const Fields& fields, const Ref& ref) {
     std::abort();  // a row names a field missing from the field list: a build-time slip
 }
 
-std::array<TParmEntry, ParmCount> BuildParmTable() {
+std::array<ParmTableRow, ParmCount> BuildParmTable() {
     const RowSpec rows[ParmCount] = {
         Global("debuglevel", ptInteger, &G::DebugLevel),           // 0
         Global("debug level", ptInteger, &G::DebugLevel),
@@ -231,13 +231,13 @@ std::array<TParmEntry, ParmCount> BuildParmTable() {
         Local("mangled map", ptString, &S::MangledMap),
         Local("delete readonly", ptBool, &S::DeleteReadonly),      // 153
     };
-    std::array<TParmEntry, ParmCount> table{};
+    std::array<ParmTableRow, ParmCount> table{};
     for (std::size_t i = 0; i < ParmCount; ++i) {
         const RowSpec& row = rows[i];
         const int target = row.parmClass == pcGlobal
                                ? PositionOf(GlobalFields, std::get<0>(row.field))
                                : PositionOf(ServiceFields, std::get<1>(row.field));
-        table[i] = TParmEntry{std::string(row.name), row.type, row.parmClass, std::nullopt, false, target};
+        table[i] = ParmTableRow{std::string(row.name), row.type, row.parmClass, std::nullopt, false, target};
     }
     return table;
 }
@@ -256,7 +256,7 @@ std::array<uint8_t, N> PrimaryFlags(std::size_t first) {
 
 } // namespace
 
-std::array<TParmEntry, ParmCount> ParmTable = BuildParmTable();
+std::array<ParmTableRow, ParmCount> ParmTable = BuildParmTable();
 
 const std::array<uint8_t, GlobalRowCount> GlobalPrimary = PrimaryFlags<GlobalRowCount>(0);
 const std::array<uint8_t, LocalRowCount> LocalPrimary = PrimaryFlags<LocalRowCount>(FirstLocalRow);
@@ -268,7 +268,7 @@ bool IsPrimaryRow(std::size_t row) {
     return row < GlobalRowCount ? GlobalPrimary[row] != 0 : LocalPrimary[row - FirstLocalRow] != 0;
 }
 
-TRowGroup GroupOf(std::size_t row) {
+RowGroup GroupOf(std::size_t row) {
     const bool global = row < GlobalRowCount;
     const std::size_t classFirst = global ? 0 : FirstLocalRow;
     const std::size_t classEnd = global ? GlobalRowCount : ParmCount;

@@ -16,7 +16,7 @@
 
 namespace vellicor {
 
-enum TParmType : uint8_t {
+enum ParmValueType : uint8_t {
     ptBool = 0,
     ptBoolReversed = 1,
     ptChar = 2,
@@ -26,19 +26,19 @@ enum TParmType : uint8_t {
     ptVerbatim = 7,
 };
 
-enum TParmClass : uint8_t {
+enum ParmScope : uint8_t {
     pcLocal = 0,
     pcGlobal = 1,
 };
 
 // A field of a record, reached through a member pointer of its kind.
 template <class Record>
-using TFieldRef = std::variant<Text Record::*, int32_t Record::*, bool Record::*, char Record::*>;
+using FieldRef = std::variant<Text Record::*, int32_t Record::*, bool Record::*, char Record::*>;
 
-struct TParmEntry {
+struct ParmTableRow {
     std::string Name;  // the key as written into the file
-    TParmType ParmType;
-    TParmClass ParmClass;
+    ParmValueType ParmType;
+    ParmScope ParmClass;
     // Run-time state: after a load the text read for this key; after a save what the section holds
     // for it. Absent means the key is not set.
     Text ValueText;
@@ -54,7 +54,7 @@ inline constexpr std::size_t GlobalRowCount = 73;
 inline constexpr std::size_t FirstLocalRow = 73;
 inline constexpr std::size_t LocalRowCount = 81;
 
-extern std::array<TParmEntry, ParmCount> ParmTable;
+extern std::array<ParmTableRow, ParmCount> ParmTable;
 
 // 1 for the primary key of each field, 0 for a synonym; indexed by row (global) or row - 73 (local).
 extern const std::array<uint8_t, GlobalRowCount> GlobalPrimary;
@@ -65,23 +65,23 @@ extern const std::array<uint8_t, LocalRowCount> LocalPrimary;
 extern std::array<uint8_t, GlobalRowCount> GlobalsFound;
 extern std::array<uint8_t, LocalRowCount> GlobalSectionFound;
 
-// The fields the rows target, in record order (TServiceRecord's Name has no row and no entry).
+// The fields the rows target, in record order (ServiceSettings's Name has no row and no entry).
 inline constexpr std::size_t GlobalFieldCount = 63;
 inline constexpr std::size_t ServiceFieldCount = 64;
-extern const std::array<TFieldRef<TGlobalSettings>, GlobalFieldCount> GlobalFields;
-extern const std::array<TFieldRef<TServiceRecord>, ServiceFieldCount> ServiceFields;
+extern const std::array<FieldRef<GlobalSettings>, GlobalFieldCount> GlobalFields;
+extern const std::array<FieldRef<ServiceSettings>, ServiceFieldCount> ServiceFields;
 
 // The row's primary flag, whichever class it has.
 bool IsPrimaryRow(std::size_t row);
 
 // A group of rows: [First, End) in table order, all feeding one field.
-struct TRowGroup {
+struct RowGroup {
     std::size_t First;
     std::size_t End;
 };
 
 // The group the row belongs to.
-TRowGroup GroupOf(std::size_t row);
+RowGroup GroupOf(std::size_t row);
 
 // The row of the key as the server matches keys (NormalKey: case and blanks ignored); among rows whose
 // names fold alike ("debuglevel", "debug level"), the one spelt as given. nullopt when no row has it.

@@ -2,8 +2,8 @@
 
 namespace vellicor {
 
-TGlobalSettings Globals{};
-TServiceRecord CurrentService{};
-TServiceRecord DefaultService{};
+GlobalSettings Globals{};
+ServiceSettings CurrentService{};
+ServiceSettings DefaultService{};
 
 } // namespace vellicor

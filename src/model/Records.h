@@ -10,7 +10,7 @@ namespace vellicor {
 
 using Text = std::optional<std::string>;
 
-struct TGlobalSettings {
+struct GlobalSettings {
     Text PrintcapName;
     Text LockDir;
     Text RootDirectory;
@@ -75,10 +75,10 @@ struct TGlobalSettings {
     bool BrowseList = false;
     bool GetwdCache = false;
 
-    bool operator==(const TGlobalSettings&) const = default;
+    bool operator==(const GlobalSettings&) const = default;
 };
 
-struct TServiceRecord {
+struct ServiceSettings {
     Text Name;
     Text Path;
     Text Username;
@@ -145,16 +145,16 @@ struct TServiceRecord {
     bool DeleteReadonly = false;
     bool FakeOplocks = false;
 
-    bool operator==(const TServiceRecord&) const = default;
+    bool operator==(const ServiceSettings&) const = default;
 };
 
 // The built-in defaults are the records' initial values.
-inline const TGlobalSettings BuiltinGlobalDefaults{};
-inline const TServiceRecord BuiltinServiceDefaults{};
+inline const GlobalSettings BuiltinGlobalDefaults{};
+inline const ServiceSettings BuiltinServiceDefaults{};
 
 // Process-wide state of the open document.
-extern TGlobalSettings Globals;
-extern TServiceRecord CurrentService;
-extern TServiceRecord DefaultService;
+extern GlobalSettings Globals;
+extern ServiceSettings CurrentService;
+extern ServiceSettings DefaultService;
 
 } // namespace vellicor

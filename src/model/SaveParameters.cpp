@@ -35,7 +35,7 @@ template <class Record>
 Record ValuesInFile(const ProfileFile& profile, const std::string& section, Record values, std::size_t firstRow,
                     std::size_t endRow) {
     for (std::size_t row = firstRow; row < endRow;) {
-        const TRowGroup group = GroupOf(row);
+        const RowGroup group = GroupOf(row);
         if (const auto applied = AppliedLineOf(profile, section, group))
             AssignFromText(ParmTable[applied->Row], values, applied->Text);
         row = group.End;
@@ -46,7 +46,7 @@ Record ValuesInFile(const ProfileFile& profile, const std::string& section, Reco
 // The name a new line of the group takes: the global section's primary name wins when the file used
 // it, a share's synonym wins when the file used one; else the first name the file used, else the primary.
 template <std::size_t N>
-std::size_t NameForNewLine(const TRowGroup& group, const std::array<uint8_t, N>& found, std::size_t firstRow,
+std::size_t NameForNewLine(const RowGroup& group, const std::array<uint8_t, N>& found, std::size_t firstRow,
                            bool primaryFirst) {
     if (primaryFirst && found[group.First - firstRow]) return group.First;
     for (std::size_t row = group.First + 1; row < group.End; ++row)
@@ -61,10 +61,10 @@ Text InSenseOf(std::size_t carrier, std::size_t primary, const Text& text) {
 }
 
 template <class Record, std::size_t N>
-void SaveGroup(ProfileFile& profile, const std::string& section, const TRowGroup& group, const Record& record,
+void SaveGroup(ProfileFile& profile, const std::string& section, const RowGroup& group, const Record& record,
                const Record& inFile, const std::optional<std::string>& inheritedMeaning,
                const std::array<uint8_t, N>& found, std::size_t firstRow, bool primaryFirst) {
-    const TParmEntry& primary = ParmTable[group.First];
+    const ParmTableRow& primary = ParmTable[group.First];
     if (!SameFieldValue(primary, record, inFile)) {
         const Text staged = FieldText(primary, record);
         const auto applied = AppliedLineOf(profile, section, group);
@@ -88,8 +88,8 @@ void SaveGroup(ProfileFile& profile, const std::string& section, const TRowGroup
 template <class Record>
 void CheckWritable(const Record& record, const Record& inFile, std::size_t firstRow, std::size_t endRow) {
     for (std::size_t row = firstRow; row < endRow;) {
-        const TRowGroup group = GroupOf(row);
-        const TParmEntry& primary = ParmTable[group.First];
+        const RowGroup group = GroupOf(row);
+        const ParmTableRow& primary = ParmTable[group.First];
         if (!SameFieldValue(primary, record, inFile))
             if (const Text text = FieldText(primary, record))
                 if (const std::string why = WhyNotReadable(primary.Name, *text); !why.empty()) throw Error(why);
@@ -109,11 +109,11 @@ std::array<uint8_t, N> WithHeldKeys(std::array<uint8_t, N> flags, const ProfileF
 
 void SaveGlobals(const std::string& FileName) {
     ProfileFile profile(FileName);
-    const TGlobalSettings inFile = ValuesInFile(profile, GlobalSectionName, ServerGlobalDefaults(), 0, GlobalRowCount);
+    const GlobalSettings inFile = ValuesInFile(profile, GlobalSectionName, ServerGlobalDefaults(), 0, GlobalRowCount);
     CheckWritable(Globals, inFile, 0, GlobalRowCount);
     const auto found = WithHeldKeys(GlobalsFound, profile, GlobalSectionName, 0);
     for (std::size_t row = 0; row < GlobalRowCount;) {
-        const TRowGroup group = GroupOf(row);
+        const RowGroup group = GroupOf(row);
         SaveGroup(profile, GlobalSectionName, group, Globals, inFile, DefaultMeaningOfGroup(group.First), found, 0,
                   true);
         row = group.End;
@@ -123,12 +123,12 @@ void SaveGlobals(const std::string& FileName) {
 void SaveService(const std::string& FileName, const std::string& SectionName) {
     ProfileFile profile(FileName);
     const InheritedValues inherited = InheritedBy(profile, SectionName);
-    const TServiceRecord inFile = ValuesInFile(profile, SectionName, inherited.Values, FirstLocalRow, ParmCount);
+    const ServiceSettings inFile = ValuesInFile(profile, SectionName, inherited.Values, FirstLocalRow, ParmCount);
     CheckWritable(CurrentService, inFile, FirstLocalRow, ParmCount);
     // The names the file used: those of the global section at its last load and those the section holds.
     const auto found = WithHeldKeys(GlobalSectionFound, profile, SectionName, FirstLocalRow);
     for (std::size_t row = FirstLocalRow; row < ParmCount;) {
-        const TRowGroup group = GroupOf(row);
+        const RowGroup group = GroupOf(row);
         SaveGroup(profile, SectionName, group, CurrentService, inFile, inherited.Meaning[group.First - FirstLocalRow],
                   found, FirstLocalRow, false);
         row = group.End;

@@ -16,7 +16,7 @@ namespace {
 const std::string GlobalSectionName = "global";  // how a new global section is spelt
 
 // The group's rows whose keys the server reads: those this Samba knows, or all without a catalogue.
-std::vector<std::size_t> ReadRows(const TRowGroup& group) {
+std::vector<std::size_t> ReadRows(const RowGroup& group) {
     std::vector<std::size_t> rows;
     if (!InstalledParameters().Empty())
         for (std::size_t row = group.First; row < group.End; ++row)
@@ -34,7 +34,7 @@ std::vector<std::string> NamesOf(const std::vector<std::size_t>& rows) {
 
 // Of the group's read rows, the one whose key the search finds last, with the text the reader gives it.
 template <class LastOf, class Read>
-std::optional<AppliedLine> LastLineOf(const TRowGroup& group, LastOf lastOf, Read read) {
+std::optional<AppliedLine> LastLineOf(const RowGroup& group, LastOf lastOf, Read read) {
     const std::vector<std::size_t> rows = ReadRows(group);
     const int last = lastOf(NamesOf(rows));
     if (last < 0) return std::nullopt;
@@ -51,7 +51,7 @@ bool SameLine(const std::optional<AppliedLine>& a, const std::optional<AppliedLi
 
 // Where one of Samba's rules after loading sets the global section's value (the role's values, a
 // list edited by "+x"), the share starts from what the rule gives.
-void InheritRuleOfGlobal(const ProfileFile& profile, const TRowGroup& group, InheritedValues& inherited) {
+void InheritRuleOfGlobal(const ProfileFile& profile, const RowGroup& group, InheritedValues& inherited) {
     const SambaParameter* known = SambaParameterOf(ParmTable[group.First]);
     if (!known) return;
     const ParameterCatalogue& catalogue = InstalledParameters();
@@ -65,7 +65,7 @@ void InheritRuleOfGlobal(const ProfileFile& profile, const TRowGroup& group, Inh
 } // namespace
 
 std::optional<AppliedLine> AppliedLineOf(const ProfileFile& Profile, const std::string& Section,
-                                         const TRowGroup& Group) {
+                                         const RowGroup& Group) {
     return LastLineOf(
         Group, [&](const std::vector<std::string>& names) { return Profile.LastKeyOf(Section, names); },
         [&](const std::string& name) { return Profile.ReadValue(Section, name); });
@@ -73,7 +73,7 @@ std::optional<AppliedLine> AppliedLineOf(const ProfileFile& Profile, const std::
 
 // The global line of the group that a share sees: the last of the group's lines above its header.
 std::optional<AppliedLine> GlobalLineSeenBy(const ProfileFile& Profile, const std::string& Section,
-                                            const TRowGroup& Group) {
+                                            const RowGroup& Group) {
     return LastLineOf(
         Group, [&](const std::vector<std::string>& names) { return Profile.LastGlobalKeySeenBy(Section, names); },
         [&](const std::string& name) { return Profile.ReadGlobalValueSeenBy(Section, name); });
@@ -84,7 +84,7 @@ InheritedValues InheritedBy(const ProfileFile& Profile, const std::string& Secti
     const bool isGlobal = IsGlobalSection(Section);
     inherited.Values = isGlobal ? ServerServiceDefaults() : DefaultService;
     for (std::size_t row = FirstLocalRow; row < ParmCount;) {
-        const TRowGroup group = GroupOf(row);
+        const RowGroup group = GroupOf(row);
         auto& meaning = inherited.Meaning[group.First - FirstLocalRow];
         meaning = DefaultMeaningOfGroup(group.First);
         if (!isGlobal) {
@@ -95,7 +95,7 @@ InheritedValues InheritedBy(const ProfileFile& Profile, const std::string& Secti
             }
             if (!SameLine(seen, applied)) {
                 // The global section changes this value only after the share's header.
-                TServiceRecord values = ServerServiceDefaults();
+                ServiceSettings values = ServerServiceDefaults();
                 if (seen) AssignFromText(ParmTable[seen->Row], values, seen->Text);
                 std::visit([&](auto member) { inherited.Values.*member = values.*member; },
                            TargetField(ParmTable[group.First], &values));

@@ -21,15 +21,15 @@ struct AppliedLine {
 
 // Of the group's keys in the section, the one on the last line. Keys this Samba does not know are
 // passed over, as the server passes over them, unless the group has no other.
-std::optional<AppliedLine> AppliedLineOf(const ProfileFile& Profile, const std::string& Section, const TRowGroup& Group);
+std::optional<AppliedLine> AppliedLineOf(const ProfileFile& Profile, const std::string& Section, const RowGroup& Group);
 
 // Of the group's keys in the global section above the share's header, the one on the last line.
-std::optional<AppliedLine> GlobalLineSeenBy(const ProfileFile& Profile, const std::string& Section, const TRowGroup& Group);
+std::optional<AppliedLine> GlobalLineSeenBy(const ProfileFile& Profile, const std::string& Section, const RowGroup& Group);
 
 // What a share has where its own section is silent, field by field, and the meaning (ServerMeaning's
 // form) of that value for each group, indexed by row - FirstLocalRow at the group's first row.
 struct InheritedValues {
-    TServiceRecord Values;
+    ServiceSettings Values;
     std::array<std::optional<std::string>, LocalRowCount> Meaning;
 };
 

@@ -14,7 +14,7 @@ namespace {
 
 // The default text of a row's key. An inverse synonym's default is its primary's text, in the other
 // sense: such a row is skipped, its group has the primary's row too.
-std::optional<std::string> DefaultTextOf(const TParmEntry& row) {
+std::optional<std::string> DefaultTextOf(const ParmTableRow& row) {
     const SambaParameter* parameter = SambaParameterOf(row);
     if (!parameter || parameter->Inverse) return std::nullopt;
     return ServerDefaultText(*parameter);
@@ -22,8 +22,8 @@ std::optional<std::string> DefaultTextOf(const TParmEntry& row) {
 
 struct Defaults {
     std::uint64_t generation = ~std::uint64_t{0};
-    TGlobalSettings globals;
-    TServiceRecord service;
+    GlobalSettings globals;
+    ServiceSettings service;
     std::array<std::optional<std::string>, ParmCount> meaning;  // by the group's first row
 };
 
@@ -31,7 +31,7 @@ struct Defaults {
 template <class Record>
 void Overlay(Record& record, Defaults& defaults, std::size_t firstRow, std::size_t endRow) {
     for (std::size_t row = firstRow; row < endRow;) {
-        const TRowGroup group = GroupOf(row);
+        const RowGroup group = GroupOf(row);
         bool found = false;
         for (std::size_t r = group.First; r < group.End && !found; ++r) {
             const auto text = DefaultTextOf(ParmTable[r]);
@@ -70,8 +70,8 @@ std::optional<std::string> ServerDefaultText(const SambaParameter& Parameter) {
     return Parameter.Default;
 }
 
-const TGlobalSettings& ServerGlobalDefaults() { return Current().globals; }
-const TServiceRecord& ServerServiceDefaults() { return Current().service; }
+const GlobalSettings& ServerGlobalDefaults() { return Current().globals; }
+const ServiceSettings& ServerServiceDefaults() { return Current().service; }
 
 std::optional<std::string> DefaultMeaningOfGroup(std::size_t Row) { return Current().meaning[GroupOf(Row).First]; }
 

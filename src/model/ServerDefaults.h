@@ -16,8 +16,8 @@ struct SambaParameter;
 // server's is 0. Every front end that shows a default takes it from here.
 std::optional<std::string> ServerDefaultText(const SambaParameter& Parameter);
 
-const TGlobalSettings& ServerGlobalDefaults();
-const TServiceRecord& ServerServiceDefaults();
+const GlobalSettings& ServerGlobalDefaults();
+const ServiceSettings& ServerServiceDefaults();
 
 // The default of the field that the row's group feeds, in ServerMeaning's form; nullopt for a text field
 // that has no default (an absent text).

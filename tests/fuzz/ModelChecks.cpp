@@ -39,10 +39,10 @@ std::string CheckUntouched(const std::string& path, const std::string& original)
 std::string CheckOneField(const std::string& path, size_t row, const std::string& section) {
     const bool ofGlobals = row < GlobalRowCount;
     if (ParmTable[row].ParmType == ptVerbatim) return {}; // its text is only ever the file's
-    const TRowGroup group = GroupOf(row);
+    const RowGroup group = GroupOf(row);
     std::vector<std::string> names;
     for (size_t r = group.First; r < group.End; ++r) names.push_back(ParmTable[r].Name);
-    const TParmEntry& primary = ParmTable[group.First];
+    const ParmTableRow& primary = ParmTable[group.First];
     const std::string where = ofGlobals ? std::string("global") : section;
 
     ProfileFile::ForgetFile(path);
@@ -51,7 +51,7 @@ std::string CheckOneField(const std::string& path, size_t row, const std::string
     bool readsBack = true;
     if (ofGlobals) {
         ChangeField(primary, Globals);
-        const TGlobalSettings expected = Globals;
+        const GlobalSettings expected = Globals;
         SaveGlobals(path);
         ProfileFile(path).UpdateFile();
         ProfileFile::ForgetFile(path);
@@ -64,7 +64,7 @@ std::string CheckOneField(const std::string& path, size_t row, const std::string
             LoadService(path, section);
         }
         ChangeField(primary, CurrentService);
-        const TServiceRecord expected = CurrentService;
+        const ServiceSettings expected = CurrentService;
         SaveService(path, section);
         ProfileFile(path).UpdateFile();
         ProfileFile::ForgetFile(path);

@@ -12,7 +12,7 @@ namespace vellicor::test {
 
 // Sets the row's field of the record to another value than it has.
 template <class Record>
-void ChangeField(const TParmEntry& row, Record& record) {
+void ChangeField(const ParmTableRow& row, Record& record) {
     std::visit(
         [&](auto member) {
             auto& field = record.*member;

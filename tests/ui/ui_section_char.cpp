@@ -112,7 +112,7 @@ private slots:
         QCOMPARE(int(editor.ManglingCode()), 38);
         // Shown as "&", not an access key.
         QCOMPARE(Control<QToolButton>(&editor, "SpeedButton309")->text(), QStringLiteral("&&"));
-        vellicor::TServiceRecord service;
+        vellicor::ServiceSettings service;
         editor.ShowService(service);
         editor.SetManglingCode(38);
         editor.StoreService(service);

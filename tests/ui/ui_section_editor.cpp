@@ -383,7 +383,7 @@ private slots:
         };
         Fixture f;
         TSectionForm* editor = SectionForm;
-        vellicor::TServiceRecord service;
+        vellicor::ServiceSettings service;
         service.Path = "/srv/x";
         editor->ShowService(service);
         for (const auto& [name, text] : senders) {

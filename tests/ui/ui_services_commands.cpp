@@ -154,7 +154,7 @@ private slots:
         f.answers = {MsgResult::Yes, MsgResult::Yes};
         f.form->Delete1Click();
         QVERIFY(!f.Item("global"));
-        vellicor::TServiceRecord defaults = vellicor::DefaultService;
+        vellicor::ServiceSettings defaults = vellicor::DefaultService;
         defaults.Name = vellicor::BuiltinServiceDefaults.Name;
         QVERIFY(defaults == vellicor::BuiltinServiceDefaults);
     }

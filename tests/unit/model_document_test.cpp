@@ -111,9 +111,9 @@ TEST_F(DocumentTest, AFileThatCannotBeOpenedLeavesThePreviousDocumentWhole) {
         CurrentService.Comment = "edited";  // a change only the working copy holds
         document.SaveService("data");
         const std::string work = document.WorkFile();
-        const TGlobalSettings globals = Globals;
-        const TServiceRecord defaults = DefaultService;
-        const TServiceRecord current = CurrentService;
+        const GlobalSettings globals = Globals;
+        const ServiceSettings defaults = DefaultService;
+        const ServiceSettings current = CurrentService;
         const int copies = WorkingCopies();
 
         EXPECT_THROW(document.Open(c.make(files)), Error);

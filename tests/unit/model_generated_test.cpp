@@ -45,7 +45,7 @@ public:
         return spelt;
     }
 
-    std::string ValueFor(TParmType type) {
+    std::string ValueFor(ParmValueType type) {
         static const std::string flags[] = {"yes", "no", "True", "FALSE", "1", "0", "on", "off", "maybe", "y"};
         static const std::string numbers[] = {"0",  "12",     "-3",          "$1F",  "0x10",
                                               " 7", "123456", "99999999999", "many", "12abc"};
@@ -67,7 +67,7 @@ public:
     std::string KeyLine(size_t firstRow, size_t rowCount) {
         static const std::string indents[] = {"", "   ", "\t"};
         static const std::string around[] = {" = ", "=", " =", "\t=\t"};
-        const TParmEntry& row = ParmTable[firstRow + Below(rowCount)];
+        const ParmTableRow& row = ParmTable[firstRow + Below(rowCount)];
         std::string line = Pick(indents) + Spelling(row.Name) + Pick(around) + ValueFor(row.ParmType);
         if (OneIn(8)) line += " \\" + eol_ + "    " + ValueFor(row.ParmType); // continued
         return line + (OneIn(6) ? "  " : "");
@@ -165,15 +165,15 @@ TEST_F(GeneratedModel, OneChangedFieldChangesOnlyItsGroupsLines) {
         const std::string section = where == 2 && !services.empty() ? services[gen.Below(services.size())] : "GLOBAL";
         size_t row = ofGlobals ? gen.Below(GlobalRowCount) : FirstLocalRow + gen.Below(LocalRowCount);
         if (ParmTable[row].ParmType == ptVerbatim) continue; // its text is only ever the file's
-        const TRowGroup group = GroupOf(row);
+        const RowGroup group = GroupOf(row);
         std::vector<std::string> names;
         for (size_t r = group.First; r < group.End; ++r) names.push_back(ParmTable[r].Name);
 
         const std::string what = "seed " + std::to_string(seed) + " " + names.front() + " in [" + section + "]";
-        const TParmEntry& primary = ParmTable[group.First];
+        const ParmTableRow& primary = ParmTable[group.First];
         if (ofGlobals) {
             ChangeField(primary, Globals);
-            const TGlobalSettings expected = Globals;
+            const GlobalSettings expected = Globals;
             SaveGlobals(file);
             Flush(file);
             OpenModel(file);
@@ -185,7 +185,7 @@ TEST_F(GeneratedModel, OneChangedFieldChangesOnlyItsGroupsLines) {
                 LoadService(file, section);
             }
             ChangeField(primary, CurrentService);
-            const TServiceRecord expected = CurrentService;
+            const ServiceSettings expected = CurrentService;
             SaveService(file, section);
             Flush(file);
             OpenModel(file);

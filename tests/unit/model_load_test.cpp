@@ -115,7 +115,7 @@ TEST_F(LoadTest, AMissingSectionGivesTheGlobalValues) {
     const std::string file = folder.Write("smb.conf", "[global]\n   browseable = no\n   path = /x\n");
     OpenModel(file);
     LoadService(file, "nothere");
-    TServiceRecord expected = DefaultService;
+    ServiceSettings expected = DefaultService;
     expected.Name = "nothere";
     EXPECT_EQ(CurrentService, expected);
     EXPECT_FALSE(CurrentService.Browseable);
@@ -144,13 +144,13 @@ TEST_F(LoadTest, ASecondFileLeavesNothingOfTheFirst) {
     OpenModel(second);
     LoadService(second, "s");
 
-    TGlobalSettings expectedGlobals;
+    GlobalSettings expectedGlobals;
     expectedGlobals.ServerString = "B";
     EXPECT_EQ(Globals, expectedGlobals);
-    TServiceRecord expectedService;
+    ServiceSettings expectedService;
     expectedService.Name = "s";
     EXPECT_EQ(CurrentService, expectedService);
-    TServiceRecord expectedDefault;
+    ServiceSettings expectedDefault;
     expectedDefault.Name = "GLOBAL";
     EXPECT_EQ(DefaultService, expectedDefault);
     for (std::size_t row = 0; row < ParmCount; ++row) {
@@ -171,7 +171,7 @@ TEST_F(LoadTest, ResetModelStartsAnEmptyDocument) {
     ResetModel();
     EXPECT_EQ(Globals, BuiltinGlobalDefaults);
     EXPECT_EQ(DefaultService, BuiltinServiceDefaults);
-    for (const TParmEntry& row : ParmTable) EXPECT_FALSE(row.ValueText.has_value()) << row.Name;
+    for (const ParmTableRow& row : ParmTable) EXPECT_FALSE(row.ValueText.has_value()) << row.Name;
     for (uint8_t flag : GlobalsFound) EXPECT_EQ(flag, 0);
     for (uint8_t flag : GlobalSectionFound) EXPECT_EQ(flag, 0);
 }

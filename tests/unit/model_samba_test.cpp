@@ -44,13 +44,13 @@ TEST_F(SambaModelTest, AnAbsentKeyIsComparedWithTheServersDefault) {
     EXPECT_TRUE(Globals.LoadPrinters);
 
     struct Case {
-        void (*change)(TServiceRecord&);
+        void (*change)(ServiceSettings&);
         const char* added;
     };
     const Case cases[] = {
-        {[](TServiceRecord& s) { s.PreserveCase = false; }, "   preserve case = no"},
-        {[](TServiceRecord& s) { s.WideLinks = true; }, "   wide links = yes"},
-        {[](TServiceRecord& s) { s.CreateMask = 755; }, "   create mask = 0755"},
+        {[](ServiceSettings& s) { s.PreserveCase = false; }, "   preserve case = no"},
+        {[](ServiceSettings& s) { s.WideLinks = true; }, "   wide links = yes"},
+        {[](ServiceSettings& s) { s.CreateMask = 755; }, "   create mask = 0755"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.added);
@@ -67,12 +67,12 @@ TEST_F(SambaModelTest, ARefusedTextShowsTheServersValueAndStaysUntilChanged) {
     Open("[global]\n[a]\n   browseable = maybe\n   max connections = 12abc\n");
     LoadService(file, "a");
     EXPECT_TRUE(CurrentService.Browseable);  // the default, as the server ignores the line
-    EXPECT_EQ(RefusedTextOf(&TServiceRecord::Browseable), "maybe");
+    EXPECT_EQ(RefusedTextOf(&ServiceSettings::Browseable), "maybe");
     EXPECT_EQ(CurrentService.MaxConnections, 12);  // the server reads the digits it can
-    EXPECT_FALSE(RefusedTextOf(&TServiceRecord::MaxConnections).has_value());
+    EXPECT_FALSE(RefusedTextOf(&ServiceSettings::MaxConnections).has_value());
 
-    EXPECT_TRUE(ChangeShare("a", [](TServiceRecord&) {}).empty());
-    EXPECT_EQ(ChangeShare("a", [](TServiceRecord& s) { s.Browseable = false; }),
+    EXPECT_TRUE(ChangeShare("a", [](ServiceSettings&) {}).empty());
+    EXPECT_EQ(ChangeShare("a", [](ServiceSettings& s) { s.Browseable = false; }),
               (std::vector<std::string>{"-   browseable = maybe", "+   browseable = no"}));
 }
 
@@ -80,8 +80,8 @@ TEST_F(SambaModelTest, AnEmptyValueOverridesTheGlobalOne) {
     Open("[global]\n   comment = shared\n[a]\n   comment =\n");
     LoadService(file, "a");
     EXPECT_EQ(CurrentService.Comment, "");
-    EXPECT_TRUE(ChangeShare("a", [](TServiceRecord&) {}).empty());
-    EXPECT_EQ(ChangeShare("a", [](TServiceRecord& s) { s.Comment = "shared"; }),
+    EXPECT_TRUE(ChangeShare("a", [](ServiceSettings&) {}).empty());
+    EXPECT_EQ(ChangeShare("a", [](ServiceSettings& s) { s.Comment = "shared"; }),
               (std::vector<std::string>{"-   comment ="}));
 }
 
@@ -89,11 +89,11 @@ TEST_F(SambaModelTest, AnEnumerationsOwnWordIsKeptAndNoIsWrittenOverIt) {
     Open("[global]\n[a]\n   case sensitive = auto\n[b]\n   path = /b\n");
     LoadService(file, "a");
     EXPECT_FALSE(CurrentService.CaseSensitive);
-    EXPECT_TRUE(ChangeShare("a", [](TServiceRecord&) {}).empty());
-    EXPECT_EQ(ChangeShare("a", [](TServiceRecord& s) { s.CaseSensitive = true; }),
+    EXPECT_TRUE(ChangeShare("a", [](ServiceSettings&) {}).empty());
+    EXPECT_EQ(ChangeShare("a", [](ServiceSettings& s) { s.CaseSensitive = true; }),
               (std::vector<std::string>{"-   case sensitive = auto", "+   case sensitive = yes"}));
     // The server's default is "auto", so an explicit no differs from it and is written.
-    EXPECT_EQ(ChangeShare("a", [](TServiceRecord& s) { s.CaseSensitive = false; }),
+    EXPECT_EQ(ChangeShare("a", [](ServiceSettings& s) { s.CaseSensitive = false; }),
               (std::vector<std::string>{"-   case sensitive = yes", "+   case sensitive = no"}));
 }
 
@@ -104,9 +104,9 @@ TEST_F(SambaModelTest, AShareInheritsOnlyTheGlobalLinesAboveItsHeader) {
     LoadService(file, "late");
     EXPECT_FALSE(CurrentService.ReadOnly);
     // "read only = no" is what [early] does not have yet: writing it is a change.
-    EXPECT_EQ(ChangeShare("early", [](TServiceRecord& s) { s.ReadOnly = false; }),
+    EXPECT_EQ(ChangeShare("early", [](ServiceSettings& s) { s.ReadOnly = false; }),
               (std::vector<std::string>{"+   read only = no"}));
-    EXPECT_TRUE(ChangeShare("late", [](TServiceRecord& s) { s.ReadOnly = false; }).empty());
+    EXPECT_TRUE(ChangeShare("late", [](ServiceSettings& s) { s.ReadOnly = false; }).empty());
 }
 
 } // namespace

@@ -122,7 +122,7 @@ TEST_F(SaveTest, AChangedGlobalRewritesOnlyItsGroupUnderTheFilesName) {
 struct GlobalSave {
     const char* what;
     std::string text;
-    std::function<void(TGlobalSettings&)> change;
+    std::function<void(GlobalSettings&)> change;
     Lines after;  // the section's lines as they stand in the file
     bool samba = false;  // with the installed Samba's defaults (an excerpt of 4.17's)
 };
@@ -131,27 +131,27 @@ TEST_F(SaveTest, GlobalChangesLandAsTheServerReadsThem) {
     const GlobalSave cases[] = {
         {"a change goes to the group's last line, the earlier ones stay as written",
          "[global]\n   debuglevel = 1\n   log level = 2\n   preload = a\n   auto services = b\n",
-         [](TGlobalSettings& g) { g.DebugLevel = 5; g.Preload = "c"; },
+         [](GlobalSettings& g) { g.DebugLevel = 5; g.Preload = "c"; },
          {"   debuglevel = 1", "   log level = 5", "   preload = a", "   auto services = c"}},
         {"\"debug level\" is the same key as \"debuglevel\": written in place, not deleted after",
-         "[global]\n   debug level = 2\n", [](TGlobalSettings& g) { g.DebugLevel = 4; }, {"   debug level = 4"}},
+         "[global]\n   debug level = 2\n", [](GlobalSettings& g) { g.DebugLevel = 4; }, {"   debug level = 4"}},
         {"a synonym alone carries the change", "[global]\n   auto services = b\n",
-         [](TGlobalSettings& g) { g.Preload = "d"; }, {"   auto services = d"}},
+         [](GlobalSettings& g) { g.Preload = "d"; }, {"   auto services = d"}},
         {"values are compared with the installed Samba's defaults",
          "[global]\n   load printers = yes\n   max log size = 1000\n   log level = 2\n",
-         [](TGlobalSettings& g) { g.LoadPrinters = false; g.MaxLogSize = 0; g.DebugLevel = 0; g.WinsSupport = true; },
+         [](GlobalSettings& g) { g.LoadPrinters = false; g.MaxLogSize = 0; g.DebugLevel = 0; g.WinsSupport = true; },
          {"   load printers = no", "   max log size = 0", "   wins support = yes"}, true},
         {"without Samba the built-in defaults decide",
          "[global]\n   load printers = yes\n   max log size = 1000\n   log level = 2\n",
-         [](TGlobalSettings& g) { g.LoadPrinters = false; g.MaxLogSize = 0; g.DebugLevel = 0; g.WinsSupport = true; },
+         [](GlobalSettings& g) { g.LoadPrinters = false; g.MaxLogSize = 0; g.DebugLevel = 0; g.WinsSupport = true; },
          {"   wins support = yes"}},
         {"back at the built-in defaults every key of the table goes; \"socket options\" is no field and stays",
          "[global]\n   workgroup = W\n   printcap = /p\n   log level = 3\n   wins support = yes\n"
          "   socket options = S  T\n   unknown key = u\n",
-         [](TGlobalSettings& g) { g = BuiltinGlobalDefaults; }, {"   socket options = S  T", "   unknown key = u"}},
+         [](GlobalSettings& g) { g = BuiltinGlobalDefaults; }, {"   socket options = S  T", "   unknown key = u"}},
         {"an empty text is written, an absent one deleted, empty equals absent",
          "[global]\n   workgroup = W\n   server string = S\n   comment = c\n",
-         [](TGlobalSettings& g) { g.Workgroup = ""; g.ServerString.reset(); g.LogFile = ""; },
+         [](GlobalSettings& g) { g.Workgroup = ""; g.ServerString.reset(); g.LogFile = ""; },
          {"   workgroup =", "   comment = c"}},
     };
     for (const GlobalSave& c : cases) {
@@ -198,7 +198,7 @@ struct ServiceSave {
     const char* what;
     std::string text;
     std::string section;
-    std::function<void(TServiceRecord&)> change;
+    std::function<void(ServiceSettings&)> change;
     Lines after;  // the section's lines as they stand in the file
     bool samba = false;  // with the installed Samba's defaults (an excerpt of 4.17's)
 };
@@ -206,44 +206,44 @@ struct ServiceSave {
 TEST_F(SaveTest, ServiceChangesLandAsTheServerReadsThem) {
     const ServiceSave cases[] = {
         {"the global section's mangling char back at the default: the key goes", "[global]\n   mangling char = ^\n",
-         "GLOBAL", [](TServiceRecord& s) { s.ManglingChar = '~'; }, {}},
+         "GLOBAL", [](ServiceSettings& s) { s.ManglingChar = '~'; }, {}},
         {"a per-share key set in the global section", "[global]\n   workgroup = W\n", "global",
-         [](TServiceRecord& s) { s.ManglingChar = '~'; s.Path = "/g"; }, {"   workgroup = W", "   path = /g"}},
+         [](ServiceSettings& s) { s.ManglingChar = '~'; s.Path = "/g"; }, {"   workgroup = W", "   path = /g"}},
         {"a synonym the file used carries the change on the group's last line",
-         "[global]\n[a]\n   guest ok = no\n   public = no\n", "a", [](TServiceRecord& s) { s.GuestOk = true; },
+         "[global]\n[a]\n   guest ok = no\n   public = no\n", "a", [](ServiceSettings& s) { s.GuestOk = true; },
          {"   guest ok = no", "   public = yes"}},
         {"a service without the group takes the global section's name of it",
-         "[global]\n   public = no\n[b]\n   path = /b\n", "b", [](TServiceRecord& s) { s.GuestOk = true; },
+         "[global]\n   public = no\n[b]\n   path = /b\n", "b", [](ServiceSettings& s) { s.GuestOk = true; },
          {"   path = /b", "   public = yes"}},
         {"a reversed synonym carries the negated text", "[global]\n[a]\n   read only = yes\n   writeable = no\n", "a",
-         [](TServiceRecord& s) { s.ReadOnly = false; }, {"   read only = yes", "   writeable = yes"}},
+         [](ServiceSettings& s) { s.ReadOnly = false; }, {"   read only = yes", "   writeable = yes"}},
         {"back at the default every name of the group goes, or an earlier one would take effect",
-         "[global]\n[a]\n   read only = yes\n   writeable = yes\n", "a", [](TServiceRecord& s) { s.ReadOnly = true; },
+         "[global]\n[a]\n   read only = yes\n   writeable = yes\n", "a", [](ServiceSettings& s) { s.ReadOnly = true; },
          {}},
         {"equal to what the global section states: every name goes",
          "[global]\n   read only = yes\n[b]\n   writeable = yes\n   write ok = yes\n", "b",
-         [](TServiceRecord& s) { s.ReadOnly = true; }, {}},
+         [](ServiceSettings& s) { s.ReadOnly = true; }, {}},
         {"a mask is written as four octal digits", "[global]\n[a]\n   create mode = 0664\n", "a",
-         [](TServiceRecord& s) { s.CreateMask = 775; }, {"   create mode = 0775"}},
+         [](ServiceSettings& s) { s.CreateMask = 775; }, {"   create mode = 0775"}},
         {"a mask other than Samba's default 0744 is written", "[global]\n[a]\n   create mode = 0775\n", "a",
-         [](TServiceRecord& s) { s.CreateMask = 755; }, {"   create mode = 0755"}, true},
+         [](ServiceSettings& s) { s.CreateMask = 755; }, {"   create mode = 0755"}, true},
         {"a mask back at Samba's default goes", "[global]\n[a]\n   create mode = 0755\n", "a",
-         [](TServiceRecord& s) { s.CreateMask = 744; }, {}, true},
+         [](ServiceSettings& s) { s.CreateMask = 744; }, {}, true},
         {"a new mask key takes the primary name", "[global]\n[b]\n   path = /b\n", "b",
-         [](TServiceRecord& s) { s.CreateMask = 22; }, {"   path = /b", "   create mask = 0022"}},
+         [](ServiceSettings& s) { s.CreateMask = 22; }, {"   path = /b", "   create mask = 0022"}},
         {"values equal to the global ones go; a text differing in case only stays",
          "[global]\n   browseable = no\n   comment = Hello\n   create mask = 0700\n"
          "[a]\n   browseable = yes\n   comment = x\n   create mask = 0770\n   vfs objects = v\n",
-         "a", [](TServiceRecord& s) { s.Browseable = false; s.CreateMask = 700; s.Comment = "hello"; },
+         "a", [](ServiceSettings& s) { s.Browseable = false; s.CreateMask = 700; s.Comment = "hello"; },
          {"   comment = hello", "   vfs objects = v"}},
         {"a service equal to the global section keeps only the keys the table does not know",
          "[global]\n   browseable = yes\n[a]\n   path = /x\n   browseable = no\n   vfs objects = v\n   public = yes\n",
-         "a", [](TServiceRecord& s) { const Text name = s.Name; s = DefaultService; s.Name = name; },
+         "a", [](ServiceSettings& s) { const Text name = s.Name; s = DefaultService; s.Name = name; },
          {"   vfs objects = v"}},
         {"short preserve case has its own key", "[global]\n[a]\n   preserve case = no\n", "a",
-         [](TServiceRecord& s) { s.ShortPreserveCase = true; }, {"   preserve case = no", "   short preserve case = yes"}},
+         [](ServiceSettings& s) { s.ShortPreserveCase = true; }, {"   preserve case = no", "   short preserve case = yes"}},
         {"an empty key filled takes one blank after \"=\"", "[global]\n[a]\n   comment =\n   path = /a\n", "a",
-         [](TServiceRecord& s) { s.Comment = "now"; }, {"   comment = now", "   path = /a"}},
+         [](ServiceSettings& s) { s.Comment = "now"; }, {"   comment = now", "   path = /a"}},
     };
     for (const ServiceSave& c : cases) {
         SCOPED_TRACE(c.what);

@@ -22,7 +22,7 @@ namespace {
 bool IsGlobalRow(std::size_t row) { return row < GlobalRowCount; }
 
 template <class Record>
-bool HoldsFieldOfType(const TParmEntry& entry) {
+bool HoldsFieldOfType(const ParmTableRow& entry) {
     const auto& field = TargetField(entry, static_cast<const Record*>(nullptr));
     switch (entry.ParmType) {
     case ptBool:
@@ -40,11 +40,11 @@ TEST(ParmTableTest, EachGroupIsAdjacentRowsOfOneClassLedByItsOnlyPrimary) {
     ResetModel();
     std::set<int> globalTargets, serviceTargets;
     for (std::size_t row = 0; row < ParmCount; ++row) {
-        const TParmEntry& entry = ParmTable[row];
+        const ParmTableRow& entry = ParmTable[row];
         SCOPED_TRACE(entry.Name);
         EXPECT_EQ(entry.ParmClass, IsGlobalRow(row) ? pcGlobal : pcLocal);
         EXPECT_FALSE(entry.ValueText.has_value());
-        const TRowGroup group = GroupOf(row);
+        const RowGroup group = GroupOf(row);
         ASSERT_LE(group.First, row);
         ASSERT_LT(row, group.End);
         EXPECT_EQ(IsPrimaryRow(row), row == group.First);
@@ -64,11 +64,11 @@ TEST(ParmTableTest, EachGroupIsAdjacentRowsOfOneClassLedByItsOnlyPrimary) {
 
 TEST(ParmTableTest, EachRowReachesAFieldOfItsTypeAndSynonymsShareTheirPrimarysType) {
     for (std::size_t row = 0; row < ParmCount; ++row) {
-        const TParmEntry& entry = ParmTable[row];
+        const ParmTableRow& entry = ParmTable[row];
         SCOPED_TRACE(entry.Name);
-        EXPECT_TRUE(IsGlobalRow(row) ? HoldsFieldOfType<TGlobalSettings>(entry) : HoldsFieldOfType<TServiceRecord>(entry));
-        const TParmType primary = ParmTable[GroupOf(row).First].ParmType;
-        const auto flag = [](TParmType type) { return type == ptBool || type == ptBoolReversed; };
+        EXPECT_TRUE(IsGlobalRow(row) ? HoldsFieldOfType<GlobalSettings>(entry) : HoldsFieldOfType<ServiceSettings>(entry));
+        const ParmValueType primary = ParmTable[GroupOf(row).First].ParmType;
+        const auto flag = [](ParmValueType type) { return type == ptBool || type == ptBoolReversed; };
         EXPECT_TRUE(entry.ParmType == primary || (flag(entry.ParmType) && flag(primary)));
     }
 }
@@ -107,7 +107,7 @@ Text Other(const Text&) { return std::string("changed"); }
 
 // A record holding another value in every field than the one given.
 template <class Record, std::size_t N>
-Record Changed(Record record, const std::array<TFieldRef<Record>, N>& fields) {
+Record Changed(Record record, const std::array<FieldRef<Record>, N>& fields) {
     for (const auto& field : fields) std::visit([&](auto member) { record.*member = Other(record.*member); }, field);
     return record;
 }
@@ -115,11 +115,11 @@ Record Changed(Record record, const std::array<TFieldRef<Record>, N>& fields) {
 // What a save writes under any name of a group, a load reads back into the same value: a reversed
 // synonym carries the negation, a mask its octal digits.
 template <class Record, std::size_t N>
-void ExpectTextsReadBack(const Record& defaults, const std::array<TFieldRef<Record>, N>& fields, std::size_t first,
+void ExpectTextsReadBack(const Record& defaults, const std::array<FieldRef<Record>, N>& fields, std::size_t first,
                          std::size_t end) {
     const Record changed = Changed(defaults, fields);
     for (std::size_t row = first; row < end; ++row) {
-        const TParmEntry& entry = ParmTable[row];
+        const ParmTableRow& entry = ParmTable[row];
         if (entry.ParmType == ptVerbatim) continue;  // kept as the file has it, never formed from the field
         SCOPED_TRACE(entry.Name);
         for (const auto& [from, into] : {std::pair{&defaults, &changed}, std::pair{&changed, &defaults}}) {
@@ -139,8 +139,8 @@ TEST(ParmTableTest, EveryNamesTextReadsBackIntoTheSameValue) {
 }
 
 TEST(ParmTableTest, RowsReachTheFieldsTheirKeysName) {
-    const auto row = [](const char* key) -> const TParmEntry& { return ParmTable[RowOfKey(key).value()]; };
-    TGlobalSettings globals;
+    const auto row = [](const char* key) -> const ParmTableRow& { return ParmTable[RowOfKey(key).value()]; };
+    GlobalSettings globals;
     AssignFromText(row("log level"), globals, "7");
     AssignFromText(row("packet size"), globals, "99");
     AssignFromText(row("prefered master"), globals, "yes");
@@ -150,7 +150,7 @@ TEST(ParmTableTest, RowsReachTheFieldsTheirKeysName) {
     EXPECT_TRUE(globals.PreferredMaster);
     EXPECT_EQ(globals.PrintcapName, "/etc/printcap");
 
-    TServiceRecord service;
+    ServiceSettings service;
     AssignFromText(row("directory"), service, "/srv");
     AssignFromText(row("writable"), service, "yes");
     AssignFromText(row("set directory"), service, "yes");
@@ -200,7 +200,7 @@ void ExpectTheServerKnowsTheTable(const ParameterCatalogue& samba) {
     ASSERT_FALSE(samba.Empty());
     std::map<std::string, std::size_t> groupOfPrimary;  // the server's primary name: the first group seen with it
     for (std::size_t row = 0; row < ParmCount; ++row) {
-        const TParmEntry& entry = ParmTable[row];
+        const ParmTableRow& entry = ParmTable[row];
         SCOPED_TRACE(entry.Name);
         const SambaParameter* known = samba.Find(entry.Name);
         EXPECT_EQ(known == nullptr, DroppedBySamba4.count(entry.Name) == 1)
@@ -212,7 +212,7 @@ void ExpectTheServerKnowsTheTable(const ParameterCatalogue& samba) {
         const std::size_t group = GroupOf(row).First;
         const auto [seen, first] = groupOfPrimary.emplace(primary.Name, group);
         EXPECT_EQ(seen->second, group) << "the server reads it as " << primary.Name << ", a field of another group";
-        const TParmEntry& lead = ParmTable[group];
+        const ParmTableRow& lead = ParmTable[group];
         if (const SambaParameter* leadKnown = samba.Find(lead.Name); leadKnown && &samba.PrimaryOf(*leadKnown) == &primary) {
             const bool reversed = (entry.ParmType == ptBoolReversed) != (lead.ParmType == ptBoolReversed);
             EXPECT_EQ(reversed, known->Inverse != leadKnown->Inverse) << "sense differs from " << lead.Name;

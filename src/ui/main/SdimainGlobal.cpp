@@ -105,7 +105,7 @@ bool IsDottedQuad(const QString& text) {
 std::optional<std::string> DebugLevelWithClasses() {
     const auto row = vellicor::RowOfKey("log level");
     if (!row) return std::nullopt;
-    const vellicor::TRowGroup group = vellicor::GroupOf(*row);
+    const vellicor::RowGroup group = vellicor::GroupOf(*row);
     for (std::size_t r = group.First; r < group.End; ++r) {
         const auto& text = vellicor::ParmTable[r].ValueText;
         if (!text) continue;
@@ -299,10 +299,10 @@ void TSDIAppForm::FillGlobalPage() {
     ShowText(Edit1, Globals.Workgroup);
     ShowText(Edit6, Globals.UsernameMap);
     Edit3->setText(QString::number(Globals.DebugLevel));
-    MarkRefusedValue(Edit3, vellicor::RefusedTextOf(&vellicor::TGlobalSettings::DebugLevel));
+    MarkRefusedValue(Edit3, vellicor::RefusedTextOf(&vellicor::GlobalSettings::DebugLevel));
     ShowDebugClasses(DebugLevelWithClasses());
     CheckBox1->setChecked(Globals.LoadPrinters);
-    MarkRefusedValue(CheckBox1, vellicor::RefusedTextOf(&vellicor::TGlobalSettings::LoadPrinters));
+    MarkRefusedValue(CheckBox1, vellicor::RefusedTextOf(&vellicor::GlobalSettings::LoadPrinters));
     ShowText(Edit2, DefaultService.GuestAccount);
     ShowText(Edit9, DefaultService.Exec);
     ShowText(Edit10, DefaultService.Postexec);

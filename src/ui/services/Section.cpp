@@ -33,7 +33,7 @@
 #include "WindowFit.h"
 
 using vellicor::Text;
-using vellicor::TServiceRecord;
+using vellicor::ServiceSettings;
 
 TSectionForm* SectionForm = nullptr;
 
@@ -163,7 +163,7 @@ void TSectionForm::FormCreate() {
     BitBtn2->setText(vellicor::LoadStr(10101));
 }
 
-QLineEdit* TSectionForm::AddText(const QString& name, Text TServiceRecord::*field) {
+QLineEdit* TSectionForm::AddText(const QString& name, Text ServiceSettings::*field) {
     auto* edit = new QLineEdit;
     edit->setObjectName(name);
     edit->setMaxLength(std::numeric_limits<int>::max());  // values have no length limit
@@ -172,7 +172,7 @@ QLineEdit* TSectionForm::AddText(const QString& name, Text TServiceRecord::*fiel
 }
 
 QCheckBox* TSectionForm::AddBool(const QString& name, const QString& caption,
-                                 bool TServiceRecord::*field, bool inverted) {
+                                 bool ServiceSettings::*field, bool inverted) {
     auto* box = new QCheckBox(caption);
     box->setObjectName(name);
     box->setLayoutDirection(Qt::RightToLeft);  // caption on the left of the box
@@ -180,7 +180,7 @@ QCheckBox* TSectionForm::AddBool(const QString& name, const QString& caption,
     return box;
 }
 
-QSpinBox* TSectionForm::AddNumber(const QString& name, int maximum, int32_t TServiceRecord::*field) {
+QSpinBox* TSectionForm::AddNumber(const QString& name, int maximum, int32_t ServiceSettings::*field) {
     auto* spin = new QSpinBox;
     spin->setObjectName(name);
     spin->setRange(0, maximum);
@@ -250,10 +250,10 @@ bool TSectionForm::eventFilter(QObject* watched, QEvent* event) {
 void TSectionForm::BuildBasicsTab(QWidget* page) {
     auto* service = MakeGroup(QStringLiteral("Service Configuration"), page);
     FieldGrid fields(service);
-    Edit1 = AddText(QStringLiteral("Edit1"), &TServiceRecord::Name);
-    Edit2 = AddText(QStringLiteral("Edit2"), &TServiceRecord::Path);
-    Edit3 = AddText(QStringLiteral("Edit3"), &TServiceRecord::Comment);
-    Edit4 = AddText(QStringLiteral("Edit4"), &TServiceRecord::Username);
+    Edit1 = AddText(QStringLiteral("Edit1"), &ServiceSettings::Name);
+    Edit2 = AddText(QStringLiteral("Edit2"), &ServiceSettings::Path);
+    Edit3 = AddText(QStringLiteral("Edit3"), &ServiceSettings::Comment);
+    Edit4 = AddText(QStringLiteral("Edit4"), &ServiceSettings::Username);
     SpeedButton1 = MakeButton(QStringLiteral("SpeedButton1"));
     SpeedButton2 = MakeButton(QStringLiteral("SpeedButton2"));
     WireButton(SpeedButton1, Edit2, &TSectionForm::PathBtnClick);
@@ -286,12 +286,12 @@ void TSectionForm::BuildBasicsTab(QWidget* page) {
     fields.Finish();
 
     auto* policy = MakeGroup(QStringLiteral("Path Right Policy"), page);
-    CheckBox1 = AddBool(QStringLiteral("CheckBox1"), QStringLiteral("Guest only"), &TServiceRecord::GuestOnly);
-    CheckBox2 = AddBool(QStringLiteral("CheckBox2"), QStringLiteral("Only user"), &TServiceRecord::OnlyUser);
-    CheckBox3 = AddBool(QStringLiteral("CheckBox3"), QStringLiteral("Guest ok"), &TServiceRecord::GuestOk);
-    CheckBox4 = AddBool(QStringLiteral("CheckBox4"), QStringLiteral("Read only"), &TServiceRecord::ReadOnly);
-    CheckBox5 = AddBool(QStringLiteral("CheckBox5"), QStringLiteral("Available"), &TServiceRecord::Available);
-    CheckBox6 = AddBool(QStringLiteral("CheckBox6"), QStringLiteral("Browseable"), &TServiceRecord::Browseable);
+    CheckBox1 = AddBool(QStringLiteral("CheckBox1"), QStringLiteral("Guest only"), &ServiceSettings::GuestOnly);
+    CheckBox2 = AddBool(QStringLiteral("CheckBox2"), QStringLiteral("Only user"), &ServiceSettings::OnlyUser);
+    CheckBox3 = AddBool(QStringLiteral("CheckBox3"), QStringLiteral("Guest ok"), &ServiceSettings::GuestOk);
+    CheckBox4 = AddBool(QStringLiteral("CheckBox4"), QStringLiteral("Read only"), &ServiceSettings::ReadOnly);
+    CheckBox5 = AddBool(QStringLiteral("CheckBox5"), QStringLiteral("Available"), &ServiceSettings::Available);
+    CheckBox6 = AddBool(QStringLiteral("CheckBox6"), QStringLiteral("Browseable"), &ServiceSettings::Browseable);
     CheckColumns(policy, {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5, CheckBox6}, 3);
 
     auto* layout = new QVBoxLayout(page);
@@ -303,16 +303,16 @@ void TSectionForm::BuildBasicsTab(QWidget* page) {
 void TSectionForm::BuildPrintersTab(QWidget* page) {
     auto* specs = MakeGroup(QStringLiteral("Print Specs"), page);
     FieldGrid fields(specs);
-    Edit101 = AddText(QStringLiteral("Edit101"), &TServiceRecord::Printer);
-    Edit102 = AddText(QStringLiteral("Edit102"), &TServiceRecord::PrinterDriver);
+    Edit101 = AddText(QStringLiteral("Edit101"), &ServiceSettings::Printer);
+    Edit102 = AddText(QStringLiteral("Edit102"), &ServiceSettings::PrinterDriver);
     fields.Add(QStringLiteral("Printer name"), Edit101);
     fields.Add(QStringLiteral("Printer driver"), Edit102);
     const ButtonedField commands[] = {
-        {&Edit103, &SpeedButton101, "Print command", &TServiceRecord::PrintCommand},
-        {&Edit104, &SpeedButton102, "Lppause command", &TServiceRecord::LppauseCommand},
-        {&Edit105, &SpeedButton103, "Lpq command", &TServiceRecord::LpqCommand},
-        {&Edit106, &SpeedButton104, "Lpresume command", &TServiceRecord::LpresumeCommand},
-        {&Edit107, &SpeedButton105, "Lprm command", &TServiceRecord::LprmCommand},
+        {&Edit103, &SpeedButton101, "Print command", &ServiceSettings::PrintCommand},
+        {&Edit104, &SpeedButton102, "Lppause command", &ServiceSettings::LppauseCommand},
+        {&Edit105, &SpeedButton103, "Lpq command", &ServiceSettings::LpqCommand},
+        {&Edit106, &SpeedButton104, "Lpresume command", &ServiceSettings::LpresumeCommand},
+        {&Edit107, &SpeedButton105, "Lprm command", &ServiceSettings::LprmCommand},
     };
     AddButtonedFields(commands, 103, 101, [&](int i, const ButtonedField& row) {
         WireCommand(*row.button, *row.edit, 101 + i);
@@ -322,9 +322,9 @@ void TSectionForm::BuildPrintersTab(QWidget* page) {
 
     auto* options = MakeGroup(QStringLiteral("Print Options"), page);
     FieldGrid optionFields(options);
-    SpinEdit101 = AddNumber(QStringLiteral("SpinEdit101"), 1000000000, &TServiceRecord::MinPrintSpace);
-    CheckBox101 = AddBool(QStringLiteral("CheckBox101"), QStringLiteral("Print ok"), &TServiceRecord::PrintOk);
-    CheckBox102 = AddBool(QStringLiteral("CheckBox102"), QStringLiteral("Postscript"), &TServiceRecord::Postscript);
+    SpinEdit101 = AddNumber(QStringLiteral("SpinEdit101"), 1000000000, &ServiceSettings::MinPrintSpace);
+    CheckBox101 = AddBool(QStringLiteral("CheckBox101"), QStringLiteral("Print ok"), &ServiceSettings::PrintOk);
+    CheckBox102 = AddBool(QStringLiteral("CheckBox102"), QStringLiteral("Postscript"), &ServiceSettings::Postscript);
     auto* optionRow = new QHBoxLayout;
     optionRow->addWidget(SpinEdit101);
     optionRow->addSpacing(32);
@@ -346,8 +346,8 @@ void TSectionForm::BuildPrintersTab(QWidget* page) {
 void TSectionForm::BuildUsersTab(QWidget* page) {
     auto* hosts = MakeGroup(QStringLiteral("Hosts Restrictions"), page);
     FieldGrid hostFields(hosts);
-    Edit201 = AddText(QStringLiteral("Edit201"), &TServiceRecord::HostsAllow);
-    Edit202 = AddText(QStringLiteral("Edit202"), &TServiceRecord::HostsDeny);
+    Edit201 = AddText(QStringLiteral("Edit201"), &ServiceSettings::HostsAllow);
+    Edit202 = AddText(QStringLiteral("Edit202"), &ServiceSettings::HostsDeny);
     SpeedButton201 = MakeButton(QStringLiteral("SpeedButton201"));
     SpeedButton202 = MakeButton(QStringLiteral("SpeedButton202"));
     WireButton(SpeedButton201, Edit201, &TSectionForm::HostsBtnClick);
@@ -358,15 +358,15 @@ void TSectionForm::BuildUsersTab(QWidget* page) {
     auto* users = MakeGroup(QStringLiteral("Users Access Rights"), page);
     FieldGrid userFields(users);
     const ButtonedField lists[] = {
-        {&Edit203, &SpeedButton203, "Read list", &TServiceRecord::ReadList},
-        {&Edit204, &SpeedButton204, "Write list", &TServiceRecord::WriteList},
-        {&Edit205, &SpeedButton205, "Invalid user", &TServiceRecord::InvalidUsers},
-        {&Edit206, &SpeedButton206, "Valid users", &TServiceRecord::ValidUsers},
-        {&Edit207, &SpeedButton207, "Admin users", &TServiceRecord::AdminUsers},
-        {&Edit208, &SpeedButton208, "Guest account", &TServiceRecord::GuestAccount},
-        {&Edit209, &SpeedButton209, "Force user", &TServiceRecord::ForceUser},
-        {&Edit210, &SpeedButton210, "Force group", &TServiceRecord::ForceGroup},
-        {&Edit211, &SpeedButton211, "Don't descend", &TServiceRecord::DontDescend},
+        {&Edit203, &SpeedButton203, "Read list", &ServiceSettings::ReadList},
+        {&Edit204, &SpeedButton204, "Write list", &ServiceSettings::WriteList},
+        {&Edit205, &SpeedButton205, "Invalid user", &ServiceSettings::InvalidUsers},
+        {&Edit206, &SpeedButton206, "Valid users", &ServiceSettings::ValidUsers},
+        {&Edit207, &SpeedButton207, "Admin users", &ServiceSettings::AdminUsers},
+        {&Edit208, &SpeedButton208, "Guest account", &ServiceSettings::GuestAccount},
+        {&Edit209, &SpeedButton209, "Force user", &ServiceSettings::ForceUser},
+        {&Edit210, &SpeedButton210, "Force group", &ServiceSettings::ForceGroup},
+        {&Edit211, &SpeedButton211, "Don't descend", &ServiceSettings::DontDescend},
     };
     // The last row, "Don't descend", names paths rather than users.
     AddButtonedFields(lists, 203, 203, [&](int i, const ButtonedField& row) {
@@ -374,7 +374,7 @@ void TSectionForm::BuildUsersTab(QWidget* page) {
                    i == 8 ? &TSectionForm::PathBtnClick : &TSectionForm::UsersBtnClick);
         userFields.Add(QString::fromLatin1(row.caption), *row.edit, *row.button);
     });
-    SpinEdit201 = AddNumber(QStringLiteral("SpinEdit201"), 32000, &TServiceRecord::MaxConnections);
+    SpinEdit201 = AddNumber(QStringLiteral("SpinEdit201"), 32000, &ServiceSettings::MaxConnections);
     if (auto* line = SpinEdit201->findChild<QLineEdit*>()) line->setMaxLength(5);
     auto* spinRow = new QHBoxLayout;
     spinRow->addWidget(SpinEdit201);
@@ -395,13 +395,13 @@ void TSectionForm::BuildCommandsTab(QWidget* page) {
     auto* login = MakeGroup(QStringLiteral("Login / Logout Commands"), page);
     FieldGrid loginFields(login);
     const ButtonedField commands[] = {
-        {&Edit301, &SpeedButton301, "Preexec", &TServiceRecord::Exec},
-        {&Edit302, &SpeedButton302, "Postexec", &TServiceRecord::Postexec},
-        {&Edit303, &SpeedButton303, "Root preexec", &TServiceRecord::RootPreexec},
-        {&Edit304, &SpeedButton304, "Root postexec", &TServiceRecord::RootPostexec},
-        {&Edit305, &SpeedButton305, "Include", &TServiceRecord::Include},
-        {&Edit306, &SpeedButton306, "Magic script", &TServiceRecord::MagicScript},
-        {&Edit307, &SpeedButton307, "Magic output", &TServiceRecord::MagicOutput},
+        {&Edit301, &SpeedButton301, "Preexec", &ServiceSettings::Exec},
+        {&Edit302, &SpeedButton302, "Postexec", &ServiceSettings::Postexec},
+        {&Edit303, &SpeedButton303, "Root preexec", &ServiceSettings::RootPreexec},
+        {&Edit304, &SpeedButton304, "Root postexec", &ServiceSettings::RootPostexec},
+        {&Edit305, &SpeedButton305, "Include", &ServiceSettings::Include},
+        {&Edit306, &SpeedButton306, "Magic script", &ServiceSettings::MagicScript},
+        {&Edit307, &SpeedButton307, "Magic output", &ServiceSettings::MagicOutput},
     };
     // The first four are the login and logout commands; the rest stand in the boxes below.
     AddButtonedFields(commands, 301, 301, [&](int i, const ButtonedField& row) {
@@ -421,11 +421,11 @@ void TSectionForm::BuildCommandsTab(QWidget* page) {
     FieldGrid miscFields(misc);
     miscFields.Add(QStringLiteral("Magic script"), Edit306, SpeedButton306);
     miscFields.Add(QStringLiteral("Magic output"), Edit307, SpeedButton307);
-    Edit308 = AddText(QStringLiteral("Edit308"), &TServiceRecord::MangledMap);
+    Edit308 = AddText(QStringLiteral("Edit308"), &ServiceSettings::MangledMap);
     SpeedButton308 = MakeButton(QStringLiteral("SpeedButton308"));
     WireButton(SpeedButton308, Edit308, &TSectionForm::MangledMapClick);
     miscFields.Add(QStringLiteral("Mangled map"), Edit308, SpeedButton308);
-    Edit309 = AddText(QStringLiteral("Edit309"), &TServiceRecord::Volume);
+    Edit309 = AddText(QStringLiteral("Edit309"), &ServiceSettings::Volume);
     miscFields.Add(QStringLiteral("Volume Name"), Edit309);
 
     SpeedButton309 = new QToolButton;
@@ -436,7 +436,7 @@ void TSectionForm::BuildCommandsTab(QWidget* page) {
     SpeedButton309->setMinimumWidth(28);
     connect(SpeedButton309, &QToolButton::clicked, this, &TSectionForm::MagicCharClick);
     CheckBox301 = AddBool(QStringLiteral("CheckBox301"), QStringLiteral("Mangled names"),
-                          &TServiceRecord::MangledNames);
+                          &ServiceSettings::MangledNames);
     auto* charRow = new QHBoxLayout;
     charRow->addWidget(SpeedButton309);
     charRow->addSpacing(24);
@@ -456,26 +456,26 @@ void TSectionForm::BuildCommandsTab(QWidget* page) {
 
 void TSectionForm::BuildTogglesTab(QWidget* page) {
     auto* mapping = MakeGroup(QStringLiteral("DOS / UNIX Attributes and Files Mapping"), page);
-    CheckBox401 = AddBool(QStringLiteral("CheckBox401"), QStringLiteral("Map archive"), &TServiceRecord::MapArchive);
-    CheckBox402 = AddBool(QStringLiteral("CheckBox402"), QStringLiteral("Map hidden"), &TServiceRecord::MapHidden);
-    CheckBox403 = AddBool(QStringLiteral("CheckBox403"), QStringLiteral("Map system"), &TServiceRecord::MapSystem);
+    CheckBox401 = AddBool(QStringLiteral("CheckBox401"), QStringLiteral("Map archive"), &ServiceSettings::MapArchive);
+    CheckBox402 = AddBool(QStringLiteral("CheckBox402"), QStringLiteral("Map hidden"), &ServiceSettings::MapHidden);
+    CheckBox403 = AddBool(QStringLiteral("CheckBox403"), QStringLiteral("Map system"), &ServiceSettings::MapSystem);
     CheckBox404 = AddBool(QStringLiteral("CheckBox404"), QStringLiteral("Alternate permissions"),
-                          &TServiceRecord::AlternatePermissions);
-    CheckBox405 = AddBool(QStringLiteral("CheckBox405"), QStringLiteral("Hide dot files"), &TServiceRecord::HideDotFiles);
-    CheckBox406 = AddBool(QStringLiteral("CheckBox406"), QStringLiteral("Wide links"), &TServiceRecord::WideLinks);
+                          &ServiceSettings::AlternatePermissions);
+    CheckBox405 = AddBool(QStringLiteral("CheckBox405"), QStringLiteral("Hide dot files"), &ServiceSettings::HideDotFiles);
+    CheckBox406 = AddBool(QStringLiteral("CheckBox406"), QStringLiteral("Wide links"), &ServiceSettings::WideLinks);
     CheckBox407 = AddBool(QStringLiteral("CheckBox407"), QStringLiteral("Delete read only"),
-                          &TServiceRecord::DeleteReadonly);
+                          &ServiceSettings::DeleteReadonly);
     CheckColumns(mapping, {CheckBox401, CheckBox402, CheckBox403, CheckBox404, CheckBox405, CheckBox406,
                            CheckBox407}, 3);
 
     auto* caseMapping = MakeGroup(QStringLiteral("Case Mapping"), page);
     ComboBox401 = MakeList(QStringLiteral("ComboBox401"),
                            {QStringLiteral("lower case"), QStringLiteral("UPPER CASE")});
-    CheckBox408 = AddBool(QStringLiteral("CheckBox408"), QStringLiteral("Mangle case"), &TServiceRecord::MangleCase);
-    CheckBox409 = AddBool(QStringLiteral("CheckBox409"), QStringLiteral("Case sensitive"), &TServiceRecord::CaseSensitive);
-    CheckBox410 = AddBool(QStringLiteral("CheckBox410"), QStringLiteral("Preserve case"), &TServiceRecord::PreserveCase);
+    CheckBox408 = AddBool(QStringLiteral("CheckBox408"), QStringLiteral("Mangle case"), &ServiceSettings::MangleCase);
+    CheckBox409 = AddBool(QStringLiteral("CheckBox409"), QStringLiteral("Case sensitive"), &ServiceSettings::CaseSensitive);
+    CheckBox410 = AddBool(QStringLiteral("CheckBox410"), QStringLiteral("Preserve case"), &ServiceSettings::PreserveCase);
     CheckBox411 = AddBool(QStringLiteral("CheckBox411"), QStringLiteral("Short preserve case"),
-                          &TServiceRecord::ShortPreserveCase);
+                          &ServiceSettings::ShortPreserveCase);
     auto* caseGrid = CheckColumns(caseMapping, {CheckBox408, CheckBox409, CheckBox410, CheckBox411}, 2);
     auto* caseRow = new QHBoxLayout;
     auto* caseLabel = new QLabel(QStringLiteral("Default case"));
@@ -487,21 +487,21 @@ void TSectionForm::BuildTogglesTab(QWidget* page) {
     caseGrid->addLayout(caseRow, 0, 2, 1, 1);
 
     auto* sharing = MakeGroup(QStringLiteral("File Sharing"), page);
-    CheckBox412 = AddBool(QStringLiteral("CheckBox412"), QStringLiteral("Locking"), &TServiceRecord::Locking);
-    CheckBox413 = AddBool(QStringLiteral("CheckBox413"), QStringLiteral("Strict locking"), &TServiceRecord::StrictLocking);
-    CheckBox414 = AddBool(QStringLiteral("CheckBox414"), QStringLiteral("Share modes"), &TServiceRecord::ShareModes);
+    CheckBox412 = AddBool(QStringLiteral("CheckBox412"), QStringLiteral("Locking"), &ServiceSettings::Locking);
+    CheckBox413 = AddBool(QStringLiteral("CheckBox413"), QStringLiteral("Strict locking"), &ServiceSettings::StrictLocking);
+    CheckBox414 = AddBool(QStringLiteral("CheckBox414"), QStringLiteral("Share modes"), &ServiceSettings::ShareModes);
     CheckColumns(sharing, {CheckBox412, CheckBox413, CheckBox414}, 1);
 
     auto* restrictions = MakeGroup(QStringLiteral("Restrictions"), page);
-    CheckBox415 = AddBool(QStringLiteral("CheckBox415"), QStringLiteral("Revalidate"), &TServiceRecord::Revalidate);
+    CheckBox415 = AddBool(QStringLiteral("CheckBox415"), QStringLiteral("Revalidate"), &ServiceSettings::Revalidate);
     CheckBox416 = AddBool(QStringLiteral("CheckBox416"), QStringLiteral("Set directory"),
-                          &TServiceRecord::NoSetDirectory, true);
+                          &ServiceSettings::NoSetDirectory, true);
     CheckColumns(restrictions, {CheckBox415, CheckBox416}, 1);
 
     auto* tuning = MakeGroup(QStringLiteral("Tuning / Other"), page);
-    CheckBox417 = AddBool(QStringLiteral("CheckBox417"), QStringLiteral("Sync always"), &TServiceRecord::SyncAlways);
-    CheckBox418 = AddBool(QStringLiteral("CheckBox418"), QStringLiteral("Fake oplocks"), &TServiceRecord::FakeOplocks);
-    CheckBox419 = AddBool(QStringLiteral("CheckBox419"), QStringLiteral("Status"), &TServiceRecord::Status);
+    CheckBox417 = AddBool(QStringLiteral("CheckBox417"), QStringLiteral("Sync always"), &ServiceSettings::SyncAlways);
+    CheckBox418 = AddBool(QStringLiteral("CheckBox418"), QStringLiteral("Fake oplocks"), &ServiceSettings::FakeOplocks);
+    CheckBox419 = AddBool(QStringLiteral("CheckBox419"), QStringLiteral("Status"), &ServiceSettings::Status);
     CheckColumns(tuning, {CheckBox417, CheckBox418, CheckBox419}, 1);
 
     auto* layout = new QGridLayout(page);
@@ -526,7 +526,7 @@ void TSectionForm::SetManglingCode(unsigned char code) {
     if (changed && AllParameters) ShowFieldInTable(manglingRow_);
 }
 
-void TSectionForm::ShowService(const TServiceRecord& service) {
+void TSectionForm::ShowService(const ServiceSettings& service) {
     const QScopedValueRollback filling(syncing_, true);
     loaded_ = service;
     ComboBox301->clear();
@@ -583,7 +583,7 @@ QString MajorMinor(const std::string& version) {
 // installed every field counts as known.
 bool SambaKnowsGroup(std::size_t parmRow) {
     if (vellicor::InstalledParameters().Empty()) return true;
-    const vellicor::TRowGroup group = vellicor::GroupOf(parmRow);
+    const vellicor::RowGroup group = vellicor::GroupOf(parmRow);
     for (std::size_t row = group.First; row < group.End; ++row)
         if (vellicor::SambaParameterOf(vellicor::ParmTable[row])) return true;
     return false;
@@ -629,7 +629,7 @@ void TSectionForm::AddCopySource(const std::string& name) {
     }
 }
 
-void TSectionForm::StoreService(TServiceRecord& service) const {
+void TSectionForm::StoreService(ServiceSettings& service) const {
     for (const auto& binding : texts_) {
         const QString text = binding.edit->text();
         service.*binding.field =

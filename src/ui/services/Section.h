@@ -34,12 +34,12 @@ public:
     ~TSectionForm() override;
 
     // Fills every control from the record and empties "Copy from" down to "(none)".
-    void ShowService(const vellicor::TServiceRecord& service);
+    void ShowService(const vellicor::ServiceSettings& service);
     // Appends one entry to "Copy from"; selects it when it names the loaded "copy" value.
     void AddCopySource(const std::string& name);
     // Writes every control back into its field. A control the user left alone gives back exactly
     // the value it was filled with (absent texts stay absent, bytes that are no valid text stay).
-    void StoreService(vellicor::TServiceRecord& service) const;
+    void StoreService(vellicor::ServiceSettings& service) const;
 
     void FormCreate();
     void Edit1Change(const QString& text);
@@ -123,19 +123,19 @@ private:
     // One control bound to one field, with what the control held right after it was filled.
     struct TextBinding {
         QLineEdit* edit;
-        vellicor::Text vellicor::TServiceRecord::*field;
+        vellicor::Text vellicor::ServiceSettings::*field;
         QString filled;
         std::size_t parmRow = 0;  // the primary row of the field's group in the parameter table
     };
     struct BoolBinding {
         QCheckBox* box;
-        bool vellicor::TServiceRecord::*field;
+        bool vellicor::ServiceSettings::*field;
         bool inverted;
         std::size_t parmRow = 0;
     };
     struct NumberBinding {
         QSpinBox* spin;
-        int32_t vellicor::TServiceRecord::*field;
+        int32_t vellicor::ServiceSettings::*field;
         QString filled;
         std::size_t parmRow = 0;
     };
@@ -152,10 +152,10 @@ private:
     void ShowTableValueInField(const std::string& name, const std::string& value);
     // The binding's control for the parameter-table group that begins at parmRow; null when none.
     QWidget* ControlOfGroup(std::size_t parmRow) const;
-    QLineEdit* AddText(const QString& name, vellicor::Text vellicor::TServiceRecord::*field);
+    QLineEdit* AddText(const QString& name, vellicor::Text vellicor::ServiceSettings::*field);
     QCheckBox* AddBool(const QString& name, const QString& caption,
-                       bool vellicor::TServiceRecord::*field, bool inverted = false);
-    QSpinBox* AddNumber(const QString& name, int maximum, int32_t vellicor::TServiceRecord::*field);
+                       bool vellicor::ServiceSettings::*field, bool inverted = false);
+    QSpinBox* AddNumber(const QString& name, int maximum, int32_t vellicor::ServiceSettings::*field);
     QToolButton* MakeButton(const QString& name);
     QComboBox* MakeList(const QString& name, const QStringList& items);
     // An edit field with its button beside it, bound to one text field of the record.
@@ -163,7 +163,7 @@ private:
         QLineEdit** edit;
         QToolButton** button;
         const char* caption;
-        vellicor::Text vellicor::TServiceRecord::*field;
+        vellicor::Text vellicor::ServiceSettings::*field;
     };
     // Makes each row's edit and button, named Edit<firstEdit + i> and SpeedButton<firstButton + i>;
     // place then wires row i and puts it into its group box.
@@ -183,7 +183,7 @@ private:
     struct OtherBinding {
         QWidget* control;
         std::size_t parmRow;
-        std::function<void(const vellicor::TServiceRecord&)> show;
+        std::function<void(const vellicor::ServiceSettings&)> show;
     };
     std::vector<OtherBinding> others_;
     std::vector<std::pair<QLineEdit*, QToolButton*>> fieldButtons_;  // a field and the button beside it
@@ -191,7 +191,7 @@ private:
     void MarkFieldsSambaIgnores();
     std::size_t manglingRow_ = 0;  // the mangling character's row, which has no signal of its own
 
-    vellicor::TServiceRecord loaded_;  // the record as ShowService got it
+    vellicor::ServiceSettings loaded_;  // the record as ShowService got it
     QString filledName_;
     int filledMask_[3] = {-1, -1, -1};
     int filledCase_ = -1;

@@ -24,16 +24,16 @@
 #include "WindowFit.h"
 
 using vellicor::ParmTable;
-using vellicor::TServiceRecord;
+using vellicor::ServiceSettings;
 
 namespace {
 
 // The primary row of the parameter table whose field is this member of the record.
 template <class Member>
-std::size_t PrimaryRowOf(Member TServiceRecord::*field) {
+std::size_t PrimaryRowOf(Member ServiceSettings::*field) {
     for (std::size_t row = vellicor::FirstLocalRow; row < vellicor::ParmCount; ++row) {
-        const auto& target = vellicor::TargetField(ParmTable[row], static_cast<const TServiceRecord*>(nullptr));
-        const auto* member = std::get_if<Member TServiceRecord::*>(&target);
+        const auto& target = vellicor::TargetField(ParmTable[row], static_cast<const ServiceSettings*>(nullptr));
+        const auto* member = std::get_if<Member ServiceSettings::*>(&target);
         if (member && *member == field) return vellicor::GroupOf(row).First;
     }
     return 0;  // a field without a row (the service's name)
@@ -82,8 +82,8 @@ void TSectionForm::BuildAllParametersTab() {
     for (const auto& binding : numbers_)
         connect(binding.spin, &QSpinBox::valueChanged, this, [this, row = binding.parmRow] { ShowFieldInTable(row); });
     // The fields the other tabs hold in controls of their own kind.
-    const std::size_t maskRow = PrimaryRowOf(&TServiceRecord::CreateMask);
-    const auto showMask = [this](const TServiceRecord& values) {
+    const std::size_t maskRow = PrimaryRowOf(&ServiceSettings::CreateMask);
+    const auto showMask = [this](const ServiceSettings& values) {
         const int mask = values.CreateMask;
         const int digits[] = {mask / 100 % 10, mask / 10 % 10, mask % 10};
         QComboBox* lists[] = {ComboBox1, ComboBox2, ComboBox3};
@@ -93,13 +93,13 @@ void TSectionForm::BuildAllParametersTab() {
         others_.push_back({list, maskRow, showMask});
         connect(list, &QComboBox::currentIndexChanged, this, [this, maskRow] { ShowFieldInTable(maskRow); });
     }
-    const std::size_t caseRow = PrimaryRowOf(&TServiceRecord::DefaultCase);
-    others_.push_back({ComboBox401, caseRow, [this](const TServiceRecord& values) {
+    const std::size_t caseRow = PrimaryRowOf(&ServiceSettings::DefaultCase);
+    others_.push_back({ComboBox401, caseRow, [this](const ServiceSettings& values) {
                            ComboBox401->setCurrentIndex(values.DefaultCase == 0 || values.DefaultCase == 1 ? values.DefaultCase : -1);
                        }});
     connect(ComboBox401, &QComboBox::currentIndexChanged, this, [this, caseRow] { ShowFieldInTable(caseRow); });
-    manglingRow_ = PrimaryRowOf(&TServiceRecord::ManglingChar);
-    others_.push_back({SpeedButton309, manglingRow_, [this](const TServiceRecord& values) {
+    manglingRow_ = PrimaryRowOf(&ServiceSettings::ManglingChar);
+    others_.push_back({SpeedButton309, manglingRow_, [this](const ServiceSettings& values) {
                            SetManglingCode(static_cast<unsigned char>(values.ManglingChar));
                        }});
 
@@ -125,7 +125,7 @@ void TSectionForm::ShowAllParameters(const std::string& file, const std::string&
 void TSectionForm::ShowFieldInTable(std::size_t parmRow) {
     if (syncing_ || !parmRow) return;
     const QScopedValueRollback syncing(syncing_, true);
-    TServiceRecord values = loaded_;
+    ServiceSettings values = loaded_;
     StoreService(values);
     const vellicor::Text text = vellicor::FieldText(ParmTable[parmRow], values);
     AllParameters->ShowValueFromElsewhere(ParmTable[parmRow].Name, text.value_or(""));
@@ -137,7 +137,7 @@ void TSectionForm::ShowTableValueInField(const std::string& name, const std::str
     if (!row) return;
     const std::size_t group = vellicor::GroupOf(row->Row).First;
     if (!ControlOfGroup(group)) return;
-    TServiceRecord values = loaded_;
+    ServiceSettings values = loaded_;
     StoreService(values);
     if (!vellicor::AssignFromText(ParmTable[row->Row], values, row->Value)) return;
     const QScopedValueRollback syncing(syncing_, true);
