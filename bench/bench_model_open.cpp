@@ -71,7 +71,7 @@ void OpenLoadSaveAll(benchmark::State& state) {
 
         const std::string changed = names[names.size() / 2];
         document.LoadService(changed);
-        CurrentService.Comment = "changed";
+        document.Settings().CurrentService.Comment = "changed";
         document.SaveService(changed);
         document.CopyOut(target);
         benchmark::DoNotOptimize(names.data());

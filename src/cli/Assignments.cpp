@@ -119,12 +119,12 @@ Assignment ParseAssignment(const std::string& Argument, bool GlobalSection) {
     return {*row, parameter, value};
 }
 
-void Apply(const Assignment& What) {
+void Apply(DocumentSettings& Settings, const Assignment& What) {
     const ParmTableRow& entry = ParmTable[What.Row];
     if (entry.ParmClass == pcGlobal)
-        AssignFromText(entry, Globals, What.Value);
+        AssignFromText(entry, Settings.Globals, What.Value);
     else
-        AssignFromText(entry, CurrentService, What.Value);
+        AssignFromText(entry, Settings.CurrentService, What.Value);
 }
 
 } // namespace vellicor::cli

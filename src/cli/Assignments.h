@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "DocumentSettings.h"
 #include "ParameterCatalogue.h"
 
 namespace vellicor::cli {
@@ -23,7 +24,7 @@ inline constexpr std::size_t NotARow = static_cast<std::size_t>(-1);
 // a section that is not the global one.
 Assignment ParseAssignment(const std::string& Argument, bool GlobalSection);
 
-// Table rows: puts the value into Globals (global rows) or CurrentService (per-service rows).
-void Apply(const Assignment& What);
+// Table rows: puts the value into the document's Globals (global rows) or CurrentService (per-service rows).
+void Apply(DocumentSettings& Settings, const Assignment& What);
 
 } // namespace vellicor::cli

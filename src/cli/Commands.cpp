@@ -20,18 +20,19 @@ namespace vellicor::cli {
 namespace {
 
 // One "key = value" line per field by its primary name, then every other key the section sets.
-void PrintValues(const std::string& workFile, const std::string& section, std::ostream& out) {
-    for (const ShownValue& shown : TableValues(workFile, section)) out << shown.Name << " = " << shown.Value << '\n';
+void PrintValues(const DocumentSettings& settings, const std::string& workFile, const std::string& section,
+                 std::ostream& out) {
+    for (const ShownValue& shown : TableValues(settings, workFile, section)) out << shown.Name << " = " << shown.Value << '\n';
     for (const ShownValue& shown : OtherKeys(workFile, section)) out << *shown.Spelt << " = " << shown.Value << '\n';
 }
 
 // A value of a table row that its field cannot hold (an enumeration's "auto" in a flag) is written as
 // given, by the rules for any parameter.
-bool FieldHolds(const Assignment& assignment) {
+bool FieldHolds(const DocumentSettings& Settings, const Assignment& assignment) {
     if (!assignment.Parameter) return true;
     const ParmTableRow& row = ParmTable[assignment.Row];
-    GlobalSettings globals = Globals;
-    ServiceSettings service = CurrentService;
+    GlobalSettings globals = Settings.Globals;
+    ServiceSettings service = Settings.CurrentService;
     const bool read = row.ParmClass == pcGlobal ? AssignFromText(row, globals, assignment.Value)
                                                 : AssignFromText(row, service, assignment.Value);
     const Text text = row.ParmClass == pcGlobal ? FieldText(row, globals) : FieldText(row, service);
@@ -74,7 +75,7 @@ void ShowService(const std::string& File, const std::string& Section, std::ostre
     const SambaViewFile view(session.Doc().WorkFile(), InstalledParameters());
     const std::string section = SectionSambaReads(session.Doc(), view, Section);
     LoadAsSambaReads(session.Doc(), view, section);
-    PrintValues(view.Path(), section, Out);
+    PrintValues(session.Doc().Settings(), view.Path(), section, Out);
 }
 
 std::vector<Assignment> ParseAssignments(const std::string& Section, const std::vector<std::string>& Arguments) {
@@ -88,15 +89,15 @@ void ApplyAssignments(Document& Doc, const std::string& Section, const std::vect
     std::vector<Assignment> others;
     auto applyRows = [&] {
         for (const Assignment& assignment : Assignments)
-            if (assignment.Row != NotARow && FieldHolds(assignment))
-                Apply(assignment);
+            if (assignment.Row != NotARow && FieldHolds(Doc.Settings(), assignment))
+                Apply(Doc.Settings(), assignment);
             else
                 others.push_back(assignment);
     };
     if (IsGlobalSection(Section)) {
-        CurrentService = DefaultService;  // the global section's per-service values, as opened
+        Doc.Settings().CurrentService = Doc.Settings().DefaultService;  // the global section's per-service values, as opened
         applyRows();
-        DefaultService = CurrentService;
+        Doc.Settings().DefaultService = Doc.Settings().CurrentService;
         Doc.SaveGlobals();
     } else {
         Doc.LoadService(Section);

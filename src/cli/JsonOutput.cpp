@@ -107,7 +107,7 @@ void ShowJson(const std::string& File, const std::optional<std::string>& Section
     const std::string section = SectionSambaReads(session.Doc(), view, Section.value_or("global"));
     LoadAsSambaReads(session.Doc(), view, section);
     Write(Json{{"section", section},
-               {"parameters", ValuesOf(TableValues(view.Path(), section))},
+               {"parameters", ValuesOf(TableValues(session.Doc().Settings(), view.Path(), section))},
                {"other", ValuesOf(OtherKeys(view.Path(), section))}},
           Out);
 }

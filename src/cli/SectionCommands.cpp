@@ -112,7 +112,7 @@ void GetValue(const std::string& File, const std::string& Section, const std::st
     const SambaViewFile view(session.Doc().WorkFile(), InstalledParameters());
     const std::string section = SectionSambaReads(session.Doc(), view, Section);
     LoadAsSambaReads(session.Doc(), view, section);
-    const auto value = ValueOf(view.Path(), section, Key);
+    const auto value = ValueOf(session.Doc().Settings(), view.Path(), section, Key);
     if (!value) throw Error("unknown parameter " + Quoted(Key));
     if (!Json) {
         Out << value->Value << '\n';

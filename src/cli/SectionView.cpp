@@ -80,15 +80,16 @@ std::string SectionSambaReads(const Document& Doc, const SambaViewFile& View, co
     throw Error("section " + QuotedText(Section) + " does not exist in " + Doc.SourceFile());
 }
 
-void LoadAsSambaReads(const Document& Doc, const SambaViewFile& View, const std::string& Section) {
-    if (View.Path() != Doc.WorkFile()) LoadDocumentModel(View.Path());
-    if (!IsGlobalSection(Section)) LoadService(View.Path(), Section);
+void LoadAsSambaReads(Document& Doc, const SambaViewFile& View, const std::string& Section) {
+    if (View.Path() != Doc.WorkFile()) LoadDocumentModel(Doc.Settings(), View.Path());
+    if (!IsGlobalSection(Section)) LoadService(Doc.Settings(), View.Path(), Section);
 }
 
-std::vector<ShownValue> TableValues(const std::string& WorkFile, const std::string& Section) {
+std::vector<ShownValue> TableValues(const DocumentSettings& Settings, const std::string& WorkFile,
+                                    const std::string& Section) {
     const ProfileFile profile(WorkFile);
     const bool global = IsGlobalSection(Section);
-    const InheritedValues inherited = InheritedBy(profile, Section);
+    const InheritedValues inherited = InheritedBy(profile, Section, Settings.DefaultService);
     const ParameterCatalogue& catalogue = InstalledParameters();
     std::vector<ShownValue> values;
     auto add = [&](std::size_t row, const auto& record, const std::string& where) {
@@ -130,10 +131,10 @@ std::vector<ShownValue> TableValues(const std::string& WorkFile, const std::stri
     };
     if (global) {
         for (std::size_t row = 0; row < GlobalRowCount; ++row)
-            if (IsPrimaryRow(row)) add(row, Globals, GlobalName);
+            if (IsPrimaryRow(row)) add(row, Settings.Globals, GlobalName);
     } else {
         for (std::size_t row = FirstLocalRow; row < ParmCount; ++row)
-            if (IsPrimaryRow(row)) add(row, CurrentService, Section);
+            if (IsPrimaryRow(row)) add(row, Settings.CurrentService, Section);
     }
     return values;
 }
@@ -153,14 +154,15 @@ std::vector<ShownValue> OtherKeys(const std::string& WorkFile, const std::string
     return values;
 }
 
-std::optional<ShownValue> ValueOf(const std::string& WorkFile, const std::string& Section, const std::string& Key) {
+std::optional<ShownValue> ValueOf(const DocumentSettings& Settings, const std::string& WorkFile, const std::string& Section,
+                                  const std::string& Key) {
     const ProfileFile profile(WorkFile);
     const ParameterCatalogue& catalogue = InstalledParameters();
     if (const SambaParameter* parameter = catalogue.Find(Key))
         return CatalogueValue(WorkFile, profile, Section, catalogue, *parameter);
     if (const auto found = RowOfKey(Key)) {
         const std::size_t row = *found, primary = GroupOf(row).First;
-        for (ShownValue& shown : TableValues(WorkFile, IsGlobalSection(Section) || row < FirstLocalRow ? GlobalName : Section))
+        for (ShownValue& shown : TableValues(Settings, WorkFile, IsGlobalSection(Section) || row < FirstLocalRow ? GlobalName : Section))
             if (shown.Name == ParmTable[primary].Name) {
                 if (ParmTable[row].ParmType != ParmTable[primary].ParmType) shown.Value = NegatedMeaning(shown.Value);
                 shown.Name = ParmTable[row].Name;

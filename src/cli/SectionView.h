@@ -7,6 +7,7 @@
 
 namespace vellicor {
 class Document;
+struct DocumentSettings;
 class SambaViewFile;
 }
 
@@ -16,9 +17,9 @@ namespace vellicor::cli {
 // for any spelling of the global section, else the name as spelt at its first header. Throws Error
 // naming the document's source when Samba reads no such section.
 std::string SectionSambaReads(const Document& Doc, const SambaViewFile& View, const std::string& Section);
-// Loads the settings records from what Samba reads (the view), for TableValues: the global section,
+// Loads the document's settings from what Samba reads (the view), for TableValues: the global section,
 // the default service and, for a share, the share.
-void LoadAsSambaReads(const Document& Doc, const SambaViewFile& View, const std::string& Section);
+void LoadAsSambaReads(Document& Doc, const SambaViewFile& View, const std::string& Section);
 
 struct ShownValue {
     std::string Name;                 // canonical: the table's primary name, or Samba's
@@ -27,13 +28,16 @@ struct ShownValue {
     std::string From;                 // "section", "global" or "default"
 };
 
-// Every field of the table for the loaded section (Globals, or CurrentService after LoadService), by
-// its primary name; a field without a value is left out, unless the file sets it, to an empty value.
-std::vector<ShownValue> TableValues(const std::string& WorkFile, const std::string& Section);
+// Every field of the table for the section loaded into Settings (Globals, or CurrentService after
+// LoadService), by its primary name; a field without a value is left out, unless the file sets it, to
+// an empty value.
+std::vector<ShownValue> TableValues(const DocumentSettings& Settings, const std::string& WorkFile,
+                                    const std::string& Section);
 // The keys the section sets that the table has no row for, as the file has them.
 std::vector<ShownValue> OtherKeys(const std::string& WorkFile, const std::string& Section);
 // The value of one parameter (any name Samba or the table knows, or a key the section sets) as Samba
 // would use it, in testparm's form ("Yes", "0744", "USER"); nullopt for a name nobody knows.
-std::optional<ShownValue> ValueOf(const std::string& WorkFile, const std::string& Section, const std::string& Key);
+std::optional<ShownValue> ValueOf(const DocumentSettings& Settings, const std::string& WorkFile, const std::string& Section,
+                                  const std::string& Key);
 
 } // namespace vellicor::cli

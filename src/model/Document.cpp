@@ -1,6 +1,5 @@
 #include "Document.h"
 
-#include <array>
 #include <filesystem>
 
 #include "DocumentFiles.h"
@@ -23,31 +22,12 @@ namespace vellicor {
 
 namespace {
 
-// Everything a load changes in the model, taken whole so that an open that fails can put it back.
-struct ModelState {
-    GlobalSettings globals = Globals;
-    ServiceSettings current = CurrentService;
-    ServiceSettings defaults = DefaultService;
-    std::array<uint8_t, GlobalRowCount> globalsFound = GlobalsFound;
-    std::array<uint8_t, LocalRowCount> globalSectionFound = GlobalSectionFound;
-    std::array<ParmTableRow, ParmCount> table = ParmTable;
-
-    void Restore() const {
-        Globals = globals;
-        CurrentService = current;
-        DefaultService = defaults;
-        GlobalsFound = globalsFound;
-        GlobalSectionFound = globalSectionFound;
-        ParmTable = table;
-    }
-};
-
 // The server files the log and list views show, as seen from the opened file's place.
 struct ServerPaths {
     std::string printcap, userMap, log;
 };
 
-ServerPaths ServerPathsOf(const std::string& Source) {
+ServerPaths ServerPathsOf(const std::string& Source, const GlobalSettings& Globals) {
     return {ServerFilePath(Source, Globals.PrintcapName.value_or("")),
             ServerFilePath(Source, Globals.UsernameMap.value_or("")),
             ServerFilePath(Source, Globals.LogFile.value_or(""))};
@@ -62,39 +42,29 @@ std::string PathIn(const ProfileDocument& Profile, const std::string& Section) {
     return path ? *path : std::string();
 }
 
-void LoadDefaultService(const std::string& File) {
-    LoadService(File, "GLOBAL");
-    DefaultService = CurrentService;
+void LoadDefaultService(DocumentSettings& Settings, const std::string& File) {
+    LoadService(Settings, File, "GLOBAL");
+    Settings.DefaultService = Settings.CurrentService;
 }
 
 } // namespace
 
-void LoadDocumentModel(const std::string& File) {
+void LoadDocumentModel(DocumentSettings& Settings, const std::string& File) {
     const ProfileOperationScope load;
-    ResetModel();
-    LoadGlobals(File);
-    LoadDefaultService(File);
+    Settings = NewDocumentSettings();
+    LoadGlobals(Settings, File);
+    LoadDefaultService(Settings, File);
 }
 
-void SaveDocumentGlobals(const std::string& File) {
-    CurrentService = DefaultService;
-    SaveGlobals(File);
-    SaveService(File, "global");
+void SaveDocumentGlobals(DocumentSettings& Settings, const std::string& File) {
+    Settings.CurrentService = Settings.DefaultService;
+    SaveGlobals(Settings, File);
+    SaveService(Settings, File, "global");
     ProfileFile(File).UpdateFile();
 }
 
 Document::~Document() {
-    if (work_.empty()) return;
-    DeleteWorkFile(work_);
-    if (vellicor::WorkFile == work_) {
-        vellicor::WorkFile.clear();
-        vellicor::SourceFile.clear();
-    }
-}
-
-void Document::Publish() const {
-    vellicor::SourceFile = source_;
-    vellicor::WorkFile = work_;
+    if (!work_.empty()) DeleteWorkFile(work_);
 }
 
 void Document::New() {
@@ -105,12 +75,10 @@ void Document::New() {
     untitled_ = false;
     modified_ = false;
     disk_.reset();
-    Publish();  // no document, should no name be free
-    work_ = FreeWorkFileName("New.cnf");
+    settings_ = NewDocumentSettings();  // the server paths stay: a new document is for the same server
+    work_ = FreeWorkFileName("New.cnf");  // should no name be free, there is no document
     source_ = "New.cnf";
     untitled_ = true;
-    ResetModel();
-    Publish();
 }
 
 void Document::Open(const std::string& Path) {
@@ -133,25 +101,27 @@ void Document::Open(const std::string& Path) {
     untitled_ = false;
     modified_ = false;
     disk_ = std::move(disk);
-    Publish();
+}
+
+void Document::LoadSettings(const std::string& Work, const std::string& Source) {
+    DocumentSettings loaded;
+    LoadDocumentModel(loaded, Work);
+    ServerPaths paths = ServerPathsOf(Source, loaded.Globals);
+    settings_ = std::move(loaded);
+    printcap_ = std::move(paths.printcap);
+    userMap_ = std::move(paths.userMap);
+    log_ = std::move(paths.log);
 }
 
 void Document::SwitchToWorkFile(const std::string& Work, const std::string& Source) {
-    const ModelState previous;
-    ServerPaths paths;
     try {
-        LoadDocumentModel(Work);
-        paths = ServerPathsOf(Source);
+        LoadSettings(Work, Source);
     } catch (...) {
-        previous.Restore();
         DeleteWorkFile(Work);
         throw;
     }
     if (!work_.empty() && work_ != Work) DeleteWorkFile(work_);
     work_ = Work;
-    ServerPrintcapFile = paths.printcap;
-    ServerUserMapFile = paths.userMap;
-    ServerLogFile = paths.log;
 }
 
 void Document::TakeContent(const std::string& Bytes) {
@@ -166,7 +136,6 @@ void Document::TakeContent(const std::string& Bytes) {
     CopyUnixToDos(staging.Path(), work);
     SwitchToWorkFile(work, source_);
     modified_ = true;
-    Publish();
 }
 
 std::vector<std::string> Document::Sections() const {
@@ -212,22 +181,22 @@ std::vector<ServiceSummary> Document::ServiceSummaries() const {
 
 void Document::LoadService(const std::string& Section) {
     const ProfileOperationScope load;
-    vellicor::LoadService(work_, Section);
+    vellicor::LoadService(settings_, work_, Section);
 }
 
 void Document::SaveService(const std::string& Section) {
     const ProfileOperationScope save;
     modified_ = true;
-    vellicor::SaveService(work_, Section);
-    if (IsGlobalSection(Section)) DefaultService = CurrentService;
+    vellicor::SaveService(settings_, work_, Section);
+    if (IsGlobalSection(Section)) settings_.DefaultService = settings_.CurrentService;
     ProfileFile(work_).UpdateFile();
 }
 
-void Document::ReloadDefaultService() { LoadDefaultService(work_); }
+void Document::ReloadDefaultService() { LoadDefaultService(settings_, work_); }
 
 void Document::SaveGlobals() {
     modified_ = true;
-    SaveDocumentGlobals(work_);
+    SaveDocumentGlobals(settings_, work_);
 }
 
 void Document::SaveParameterRows(ParameterRows& Rows, const std::string& Section,
@@ -236,7 +205,7 @@ void Document::SaveParameterRows(ParameterRows& Rows, const std::string& Section
     modified_ = true;
     Rows.Apply(Section, WrittenElsewhere);
     ProfileFile(work_).UpdateFile();
-    if (IsGlobalSection(Section)) LoadDocumentModel(work_);
+    if (IsGlobalSection(Section)) LoadDocumentModel(settings_, work_);
 }
 
 void Document::EnsureWorkFile() {
@@ -265,7 +234,6 @@ void Document::SaveAs(const std::string& Target) {
     untitled_ = false;
     modified_ = false;
     disk_ = ReadFileBytes(Target);
-    Publish();
 }
 
 } // namespace vellicor

@@ -1,20 +1,17 @@
 #pragma once
 // The document both front ends edit: the file it came from, its working copy and whether it was
 // changed since it was opened or saved, with the one open sequence and the one save of the global
-// section. The settings records (Records.h) stay process-wide: the document loads and saves them.
-//
-// The working-copy names SourceFile and WorkFile (WorkingCopy.h) are kept equal to the document's
-// own by every call that changes them, so the window can go on using them as its words.
+// section. It owns its settings (DocumentSettings.h) and the paths of the server files its
+// configuration names: nothing of one document is shared with another in the same process.
 #include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <functional>
-
 #include "Backups.h"
 #include "ConfigurationCheck.h"
+#include "DocumentSettings.h"
 #include "Error.h"
 #include "TargetLock.h"
 
@@ -76,12 +73,12 @@ struct SaveResult {
     std::optional<std::string> Disk; // ChangedOnDisk: the file's bytes now (none: it is gone)
 };
 
-// What opening File does to the settings records: the built-in values, then the globals and the
+// What opening File does to the settings: the installed Samba's defaults, then the globals and the
 // global section as the default service, where every other service starts from.
-void LoadDocumentModel(const std::string& File);
+void LoadDocumentModel(DocumentSettings& Settings, const std::string& File);
 // The global section as the global page holds it (Globals and DefaultService) written into File,
 // then the flush.
-void SaveDocumentGlobals(const std::string& File);
+void SaveDocumentGlobals(DocumentSettings& Settings, const std::string& File);
 
 class Document {
 public:
@@ -101,6 +98,14 @@ public:
 
     const std::string& SourceFile() const { return source_; }
     const std::string& WorkFile() const { return work_; }
+    // The records the pages edit and what the last load read; LoadService and the saves work on them.
+    DocumentSettings& Settings() { return settings_; }
+    const DocumentSettings& Settings() const { return settings_; }
+    // The server files the configuration names (printcap name, username map, log file), as seen
+    // from the source's place (ServerFilePath); set by every load of the global section.
+    const std::string& ServerPrintcapFile() const { return printcap_; }
+    const std::string& ServerUserMapFile() const { return userMap_; }
+    const std::string& ServerLogFile() const { return log_; }
     bool Untitled() const { return untitled_; }
     bool Modified() const { return modified_; }
     // For changes the caller made to the working copy itself (the service commands).
@@ -125,9 +130,9 @@ public:
     // files hold follow, with their Source.
     std::vector<ServiceSummary> ServiceSummaries() const;
 
-    // Loads the section into CurrentService, for the caller to edit.
+    // Loads the section into Settings().CurrentService, for the caller to edit.
     void LoadService(const std::string& Section);
-    // Writes CurrentService into the section and flushes. The global section's values become the
+    // Writes Settings().CurrentService into the section and flushes. The global section's values become the
     // default service, where every other service starts from.
     void SaveService(const std::string& Section);
     // Reads the global section again into the default service, after the section behind the global
@@ -194,11 +199,12 @@ public:
     const std::optional<std::string>& DiskAsOpened() const { return disk_; }
 
 private:
-    void Publish() const;
     void EnsureWorkFile();
-    // Loads the model from Work, a new working copy of Source, which then replaces the old one; on an
-    // Error the model is put back and Work removed.
+    // Loads the settings from Work, a new working copy of Source, which then replaces the old one; on
+    // an Error the settings stay as they were and Work is removed.
     void SwitchToWorkFile(const std::string& Work, const std::string& Source);
+    // Loads the settings and the server paths from the working copy; on an Error both stay as they were.
+    void LoadSettings(const std::string& Work, const std::string& Source);
     // The steps of Save; Written gets the bytes when the outcome is Saved.
     SaveResult WriteOut(const std::string& Target, const SaveOptions& Options, std::string& Written);
 
@@ -207,6 +213,8 @@ private:
     bool untitled_ = false;
     bool modified_ = false;
     std::optional<std::string> disk_;
+    DocumentSettings settings_;
+    std::string printcap_, userMap_, log_;
 };
 
 } // namespace vellicor

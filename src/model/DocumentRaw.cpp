@@ -29,11 +29,6 @@ void Document::ReplaceWorkingCopy(const std::string& Bytes) {
     modified_ = true;
 }
 
-void Document::ReloadWorkingCopy() {
-    LoadDocumentModel(work_);
-    ServerPrintcapFile = ServerFilePath(source_, Globals.PrintcapName.value_or(""));
-    ServerUserMapFile = ServerFilePath(source_, Globals.UsernameMap.value_or(""));
-    ServerLogFile = ServerFilePath(source_, Globals.LogFile.value_or(""));
-}
+void Document::ReloadWorkingCopy() { LoadSettings(work_, source_); }
 
 } // namespace vellicor

@@ -141,7 +141,6 @@ SaveResult Document::SaveAs(const std::string& Target, const SaveOptions& Option
     untitled_ = false;
     modified_ = false;
     disk_ = std::move(written);
-    Publish();
     return result;
 }
 

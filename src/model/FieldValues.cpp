@@ -102,7 +102,7 @@ Text TextOf(const ParmTableRow& row, const Record& record) {
     case ptInteger: return NumberText(SambaParameterOf(row), record.*std::get<int32_t Record::*>(field));
     case ptOctal: return OctalText(record.*std::get<int32_t Record::*>(field));
     case ptString: return record.*std::get<Text Record::*>(field);
-    case ptVerbatim: return row.ValueText;
+    case ptVerbatim: return record.*std::get<Text Record::*>(field);
     }
     return std::nullopt;
 }
@@ -116,6 +116,7 @@ bool SameText(const Text& a, const Text& b) {
 
 template <class Record>
 bool Same(const ParmTableRow& row, const Record& a, const Record& b) {
+    if (row.ParmType == ptVerbatim) return true;  // its text is only shown, never written
     return std::visit(
         [&](auto member) {
             if constexpr (std::is_same_v<decltype(member), Text Record::*>)

@@ -7,6 +7,7 @@
 #include <variant>
 #include <string>
 
+#include "DocumentSettings.h"
 #include "ParameterCatalogue.h"
 #include "ParmTable.h"
 #include "Records.h"
@@ -25,8 +26,8 @@ const SambaParameter* SambaParameterOf(const ParmTableRow& Row);
 bool AssignFromText(const ParmTableRow& Row, GlobalSettings& Record, const std::string& Text);
 bool AssignFromText(const ParmTableRow& Row, ServiceSettings& Record, const std::string& Text);
 
-// The save's text form of the row's field; absent for an absent text. A verbatim row gives its
-// ValueText (the text of its last load).
+// The save's text form of the row's field; absent for an absent text. A verbatim row gives the text
+// of its last load.
 Text FieldText(const ParmTableRow& Row, const GlobalSettings& Record);
 Text FieldText(const ParmTableRow& Row, const ServiceSettings& Record);
 
@@ -35,7 +36,7 @@ Text FieldText(const ParmTableRow& Row, const ServiceSettings& Record);
 std::optional<std::string> ServerMeaning(const ParmTableRow& Row, const std::string& Text);
 
 // Whether two records hold the same value in the row's field. Texts: absent equals empty, otherwise
-// exact, case significant; other kinds by value.
+// exact, case significant; other kinds by value. A verbatim row is always the same: it is never written.
 bool SameFieldValue(const ParmTableRow& Row, const GlobalSettings& a, const GlobalSettings& b);
 bool SameFieldValue(const ParmTableRow& Row, const ServiceSettings& a, const ServiceSettings& b);
 
@@ -49,13 +50,13 @@ namespace vellicor {
 // The text of the field's key that the installed Samba refused at the last load (the field then shows
 // what the server uses instead); nullopt when the field's line, if any, was read.
 template <class Member, class Record>
-std::optional<std::string> RefusedTextOf(Member Record::*field) {
+std::optional<std::string> RefusedTextOf(const DocumentSettings& Settings, Member Record::*field) {
     const bool global = std::is_same_v<Record, GlobalSettings>;
     const std::size_t first = global ? 0 : FirstLocalRow, end = global ? GlobalRowCount : ParmCount;
     for (std::size_t row = first; row < end; ++row) {
         const auto& target = TargetField(ParmTable[row], static_cast<const Record*>(nullptr));
         const auto* member = std::get_if<Member Record::*>(&target);
-        if (member && *member == field && ParmTable[row].ValueInvalid) return ParmTable[row].ValueText;
+        if (member && *member == field && Settings.Rows[row].ValueInvalid) return Settings.Rows[row].ValueText;
     }
     return std::nullopt;
 }

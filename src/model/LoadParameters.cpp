@@ -18,54 +18,54 @@ namespace {
 // of each group into the record.
 template <class Record, std::size_t N>
 void LoadRows(const ProfileFile& profile, const std::string& section, Record& record,
-              std::array<uint8_t, N>* found, std::size_t firstRow, std::size_t endRow) {
+              std::array<RowReading, ParmCount>& readings, std::array<uint8_t, N>* found, std::size_t firstRow,
+              std::size_t endRow) {
     for (std::size_t row = firstRow; row < endRow;) {
         const RowGroup group = GroupOf(row);
         for (std::size_t r = group.First; r < group.End; ++r) {
-            ParmTableRow& entry = ParmTable[r];
-            entry.ValueText = profile.ReadValue(section, entry.Name);
-            entry.ValueInvalid = false;
-            if (entry.ValueText && found) (*found)[r - firstRow] = 1;
+            RowReading& reading = readings[r];
+            reading.ValueText = profile.ReadValue(section, ParmTable[r].Name);
+            reading.ValueInvalid = false;
+            if (reading.ValueText && found) (*found)[r - firstRow] = 1;
+            if (ParmTable[r].ParmType == ptVerbatim)
+                record.*std::get<Text Record::*>(TargetField(ParmTable[r], &record)) = reading.ValueText;
         }
         if (const auto applied = AppliedLineOf(profile, section, group))
-            ParmTable[applied->Row].ValueInvalid = !AssignFromText(ParmTable[applied->Row], record, applied->Text);
+            readings[applied->Row].ValueInvalid = !AssignFromText(ParmTable[applied->Row], record, applied->Text);
         row = group.End;
     }
 }
 
 } // namespace
 
-void ResetModel() {
-    Globals = ServerGlobalDefaults();
-    DefaultService = ServerServiceDefaults();
-    // A new document keeps nothing of the old one: every found flag and the service being edited too.
-    CurrentService = ServerServiceDefaults();
-    GlobalsFound.fill(0);
-    GlobalSectionFound.fill(0);
-    for (ParmTableRow& row : ParmTable) {
-        row.ValueText.reset();
-        row.ValueInvalid = false;
-    }
+DocumentSettings NewDocumentSettings() {
+    DocumentSettings settings;
+    settings.Globals = ServerGlobalDefaults();
+    settings.DefaultService = ServerServiceDefaults();
+    settings.CurrentService = ServerServiceDefaults();
+    return settings;
 }
 
-void LoadGlobals(const std::string& FileName) {
-    Globals = ServerGlobalDefaults();
-    GlobalsFound.fill(0);
+void LoadGlobals(DocumentSettings& Settings, const std::string& FileName) {
+    Settings.Globals = ServerGlobalDefaults();
+    Settings.GlobalsFound.fill(0);
     const ProfileFile profile(FileName);
-    LoadRows(profile, "global", Globals, &GlobalsFound, 0, GlobalRowCount);
+    LoadRows(profile, "global", Settings.Globals, Settings.Rows, &Settings.GlobalsFound, 0, GlobalRowCount);
 }
 
-void LoadService(const std::string& FileName, const std::string& SectionName) {
+void LoadService(DocumentSettings& Settings, const std::string& FileName, const std::string& SectionName) {
     const bool isGlobal = IsGlobalSection(SectionName);
     const ProfileFile profile(FileName);
+    ServiceSettings& service = Settings.CurrentService;
     if (isGlobal) {
-        CurrentService = ServerServiceDefaults();
-        GlobalSectionFound.fill(0);
+        service = ServerServiceDefaults();
+        Settings.GlobalSectionFound.fill(0);
     } else {
-        CurrentService = InheritedBy(profile, SectionName).Values;
+        service = InheritedBy(profile, SectionName, Settings.DefaultService).Values;
     }
-    CurrentService.Name = SectionName;
-    LoadRows(profile, SectionName, CurrentService, isGlobal ? &GlobalSectionFound : nullptr, FirstLocalRow, ParmCount);
+    service.Name = SectionName;
+    LoadRows(profile, SectionName, service, Settings.Rows, isGlobal ? &Settings.GlobalSectionFound : nullptr,
+             FirstLocalRow, ParmCount);
 }
 
 } // namespace vellicor

@@ -3,20 +3,24 @@
 #include <cstdint>
 #include <string>
 
+#include "DocumentSettings.h"
 #include "Records.h"
 
 namespace vellicor {
 
-void ResetModel();
-void LoadGlobals(const std::string& FileName);
-void LoadService(const std::string& FileName, const std::string& SectionName);
+// The settings of a document that holds nothing yet: the installed Samba's defaults, no key found.
+DocumentSettings NewDocumentSettings();
+// The global section's keys into Settings.Globals, with what each row read.
+void LoadGlobals(DocumentSettings& Settings, const std::string& FileName);
+// The section into Settings.CurrentService: a share starts from Settings.DefaultService.
+void LoadService(DocumentSettings& Settings, const std::string& FileName, const std::string& SectionName);
 // The saves write only the fields that differ from what their section holds now (read from the
 // file by the load's rules); the keys of every other field stay exactly as they are, so an untouched
 // save changes no byte. Neither flushes: the caller flushes FileName afterwards.
 // Both throw Error, writing nothing, when a changed text holds a line break, NUL or Ctrl-Z or ends in
 // "\": the server would read it as more than the one value.
-void SaveGlobals(const std::string& FileName);
-void SaveService(const std::string& FileName, const std::string& SectionName);
+void SaveGlobals(DocumentSettings& Settings, const std::string& FileName);
+void SaveService(DocumentSettings& Settings, const std::string& FileName, const std::string& SectionName);
 
 bool TextToBool(const std::string& Text);
 std::string BoolToText(bool Value);

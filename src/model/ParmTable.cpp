@@ -237,7 +237,7 @@ std::array<ParmTableRow, ParmCount> BuildParmTable() {
         const int target = row.parmClass == pcGlobal
                                ? PositionOf(GlobalFields, std::get<0>(row.field))
                                : PositionOf(ServiceFields, std::get<1>(row.field));
-        table[i] = ParmTableRow{std::string(row.name), row.type, row.parmClass, std::nullopt, false, target};
+        table[i] = ParmTableRow{std::string(row.name), row.type, row.parmClass, target};
     }
     return table;
 }
@@ -256,13 +256,10 @@ std::array<uint8_t, N> PrimaryFlags(std::size_t first) {
 
 } // namespace
 
-std::array<ParmTableRow, ParmCount> ParmTable = BuildParmTable();
+const std::array<ParmTableRow, ParmCount> ParmTable = BuildParmTable();
 
 const std::array<uint8_t, GlobalRowCount> GlobalPrimary = PrimaryFlags<GlobalRowCount>(0);
 const std::array<uint8_t, LocalRowCount> LocalPrimary = PrimaryFlags<LocalRowCount>(FirstLocalRow);
-
-std::array<uint8_t, GlobalRowCount> GlobalsFound{};
-std::array<uint8_t, LocalRowCount> GlobalSectionFound{};
 
 bool IsPrimaryRow(std::size_t row) {
     return row < GlobalRowCount ? GlobalPrimary[row] != 0 : LocalPrimary[row - FirstLocalRow] != 0;

@@ -39,12 +39,6 @@ struct ParmTableRow {
     std::string Name;  // the key as written into the file
     ParmValueType ParmType;
     ParmScope ParmClass;
-    // Run-time state: after a load the text read for this key; after a save what the section holds
-    // for it. Absent means the key is not set.
-    Text ValueText;
-    // Run-time state: the installed Samba refuses the text the last load read for this key (and so
-    // ignores the line); the field shows what the server uses instead.
-    bool ValueInvalid = false;
     // Position of the target field: in GlobalFields for global rows, in ServiceFields for local rows.
     int Target;
 };
@@ -54,16 +48,12 @@ inline constexpr std::size_t GlobalRowCount = 73;
 inline constexpr std::size_t FirstLocalRow = 73;
 inline constexpr std::size_t LocalRowCount = 81;
 
-extern std::array<ParmTableRow, ParmCount> ParmTable;
+// What each row's key read as in a document is that document's own (DocumentSettings.h).
+extern const std::array<ParmTableRow, ParmCount> ParmTable;
 
 // 1 for the primary key of each field, 0 for a synonym; indexed by row (global) or row - 73 (local).
 extern const std::array<uint8_t, GlobalRowCount> GlobalPrimary;
 extern const std::array<uint8_t, LocalRowCount> LocalPrimary;
-
-// 1 where the key was present: in the global section at the last LoadGlobals (GlobalsFound), in the
-// global section at its last LoadService (GlobalSectionFound).
-extern std::array<uint8_t, GlobalRowCount> GlobalsFound;
-extern std::array<uint8_t, LocalRowCount> GlobalSectionFound;
 
 // The fields the rows target, in record order (ServiceSettings's Name has no row and no entry).
 inline constexpr std::size_t GlobalFieldCount = 63;

@@ -1,5 +1,5 @@
 #pragma once
-// The settings records: the global values of the open document and the values of one service.
+// The settings records: the global values of a document and the values of one service.
 // Texts are optional: absent means the key is not set. Integers are 32-bit; the create mask holds
 // its octal digits as a decimal number (0755 is held as 755).
 #include <cstdint>
@@ -26,7 +26,7 @@ struct GlobalSettings {
     Text ConfigFile;
     Text SmbPasswdFile;
     Text PasswordServer;
-    Text SocketOptions;  // never set: the text stays in the row's value text only
+    Text SocketOptions;  // the text the last load read, shown as it stands; never written
     Text ValidChars;
     Text Workgroup;
     Text DomainController;
@@ -151,10 +151,5 @@ struct ServiceSettings {
 // The built-in defaults are the records' initial values.
 inline const GlobalSettings BuiltinGlobalDefaults{};
 inline const ServiceSettings BuiltinServiceDefaults{};
-
-// Process-wide state of the open document.
-extern GlobalSettings Globals;
-extern ServiceSettings CurrentService;
-extern ServiceSettings DefaultService;
 
 } // namespace vellicor

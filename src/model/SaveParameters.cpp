@@ -63,7 +63,8 @@ Text InSenseOf(std::size_t carrier, std::size_t primary, const Text& text) {
 template <class Record, std::size_t N>
 void SaveGroup(ProfileFile& profile, const std::string& section, const RowGroup& group, const Record& record,
                const Record& inFile, const std::optional<std::string>& inheritedMeaning,
-               const std::array<uint8_t, N>& found, std::size_t firstRow, bool primaryFirst) {
+               const std::array<uint8_t, N>& found, std::size_t firstRow, bool primaryFirst,
+               std::array<RowReading, ParmCount>& readings) {
     const ParmTableRow& primary = ParmTable[group.First];
     if (!SameFieldValue(primary, record, inFile)) {
         const Text staged = FieldText(primary, record);
@@ -77,8 +78,8 @@ void SaveGroup(ProfileFile& profile, const std::string& section, const RowGroup&
         }
     }
     for (std::size_t row = group.First; row < group.End; ++row) {
-        ParmTable[row].ValueText = profile.ReadValue(section, ParmTable[row].Name);
-        ParmTable[row].ValueInvalid = false;
+        readings[row].ValueText = profile.ReadValue(section, ParmTable[row].Name);
+        readings[row].ValueInvalid = false;
     }
 }
 
@@ -107,30 +108,30 @@ std::array<uint8_t, N> WithHeldKeys(std::array<uint8_t, N> flags, const ProfileF
 
 } // namespace
 
-void SaveGlobals(const std::string& FileName) {
+void SaveGlobals(DocumentSettings& Settings, const std::string& FileName) {
     ProfileFile profile(FileName);
     const GlobalSettings inFile = ValuesInFile(profile, GlobalSectionName, ServerGlobalDefaults(), 0, GlobalRowCount);
-    CheckWritable(Globals, inFile, 0, GlobalRowCount);
-    const auto found = WithHeldKeys(GlobalsFound, profile, GlobalSectionName, 0);
+    CheckWritable(Settings.Globals, inFile, 0, GlobalRowCount);
+    const auto found = WithHeldKeys(Settings.GlobalsFound, profile, GlobalSectionName, 0);
     for (std::size_t row = 0; row < GlobalRowCount;) {
         const RowGroup group = GroupOf(row);
-        SaveGroup(profile, GlobalSectionName, group, Globals, inFile, DefaultMeaningOfGroup(group.First), found, 0,
-                  true);
+        SaveGroup(profile, GlobalSectionName, group, Settings.Globals, inFile, DefaultMeaningOfGroup(group.First),
+                  found, 0, true, Settings.Rows);
         row = group.End;
     }
 }
 
-void SaveService(const std::string& FileName, const std::string& SectionName) {
+void SaveService(DocumentSettings& Settings, const std::string& FileName, const std::string& SectionName) {
     ProfileFile profile(FileName);
-    const InheritedValues inherited = InheritedBy(profile, SectionName);
+    const InheritedValues inherited = InheritedBy(profile, SectionName, Settings.DefaultService);
     const ServiceSettings inFile = ValuesInFile(profile, SectionName, inherited.Values, FirstLocalRow, ParmCount);
-    CheckWritable(CurrentService, inFile, FirstLocalRow, ParmCount);
+    CheckWritable(Settings.CurrentService, inFile, FirstLocalRow, ParmCount);
     // The names the file used: those of the global section at its last load and those the section holds.
-    const auto found = WithHeldKeys(GlobalSectionFound, profile, SectionName, FirstLocalRow);
+    const auto found = WithHeldKeys(Settings.GlobalSectionFound, profile, SectionName, FirstLocalRow);
     for (std::size_t row = FirstLocalRow; row < ParmCount;) {
         const RowGroup group = GroupOf(row);
-        SaveGroup(profile, SectionName, group, CurrentService, inFile, inherited.Meaning[group.First - FirstLocalRow],
-                  found, FirstLocalRow, false);
+        SaveGroup(profile, SectionName, group, Settings.CurrentService, inFile,
+                  inherited.Meaning[group.First - FirstLocalRow], found, FirstLocalRow, false, Settings.Rows);
         row = group.End;
     }
 }

@@ -79,10 +79,10 @@ std::optional<AppliedLine> GlobalLineSeenBy(const ProfileFile& Profile, const st
         [&](const std::string& name) { return Profile.ReadGlobalValueSeenBy(Section, name); });
 }
 
-InheritedValues InheritedBy(const ProfileFile& Profile, const std::string& Section) {
+InheritedValues InheritedBy(const ProfileFile& Profile, const std::string& Section, const ServiceSettings& Defaults) {
     InheritedValues inherited;
     const bool isGlobal = IsGlobalSection(Section);
-    inherited.Values = isGlobal ? ServerServiceDefaults() : DefaultService;
+    inherited.Values = isGlobal ? ServerServiceDefaults() : Defaults;
     for (std::size_t row = FirstLocalRow; row < ParmCount;) {
         const RowGroup group = GroupOf(row);
         auto& meaning = inherited.Meaning[group.First - FirstLocalRow];

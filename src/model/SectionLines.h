@@ -33,8 +33,9 @@ struct InheritedValues {
     std::array<std::optional<std::string>, LocalRowCount> Meaning;
 };
 
-// For the global section: the installed Samba's defaults. For a share: DefaultService, except where
-// the global section sets a value only after the share's header, which the share then does not see.
-InheritedValues InheritedBy(const ProfileFile& Profile, const std::string& Section);
+// For the global section: the installed Samba's defaults. For a share: Defaults (the global section's
+// values), except where the global section sets a value only after the share's header, which the
+// share then does not see.
+InheritedValues InheritedBy(const ProfileFile& Profile, const std::string& Section, const ServiceSettings& Defaults);
 
 } // namespace vellicor

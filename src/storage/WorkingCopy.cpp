@@ -22,12 +22,6 @@
 
 namespace vellicor {
 
-std::string SourceFile;
-std::string WorkFile;
-std::string ServerPrintcapFile;
-std::string ServerUserMapFile;
-std::string ServerLogFile;
-
 namespace {
 
 // Where working copies go: the folder chosen, and within it, for the window, a folder of its own.
@@ -209,11 +203,6 @@ std::string FreeWorkFileName(const std::string& FileName) {
     throw Error("No working copy can be made: " + base + ".0 to " + base + ".999 all exist");
 }
 
-void MakeWorkFileName(const std::string& FileName) {
-    WorkFile = FreeWorkFileName(FileName);
-    SourceFile = FileName;
-}
-
 namespace {
 
 // The slot of each working copy in the table of paths removed on a signal.
@@ -294,7 +283,6 @@ void CopyDosToUnix(const std::string& Source, const std::string& Destination) {
     if (error) ThrowIoError(error);
 }
 
-std::string ServerFilePath(const std::string& UnixPath) { return ServerFilePath(SourceFile, UnixPath); }
 
 std::string ServerFilePath(const std::string& Source, const std::string& UnixPath) {
     const std::string drive = WindowsDrive(Source);

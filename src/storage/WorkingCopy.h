@@ -1,17 +1,10 @@
 #pragma once
 // The working copy: the opened file copied in with DOS line ends, edited there, copied out with Unix
-// line ends; and the local paths of the server files the configuration names.
+// line ends; and the local paths of the server files the configuration names. The names of a
+// document's source and working copy are the document's own (Document.h).
 #include <string>
 
 namespace vellicor {
-
-// Document-wide paths. SourceFile: the file the document came from and is saved to ("New.cnf" for a
-// new document). WorkFile: the DOS-format working copy. The three server paths are set by Open.
-extern std::string SourceFile;
-extern std::string WorkFile;
-extern std::string ServerPrintcapFile;
-extern std::string ServerUserMapFile;
-extern std::string ServerLogFile;
 
 // Where working copies go: programFolder when it is writable, else fallbackFolder (created when
 // missing). Both are given by the caller, so the core needs no GUI library to find them.
@@ -51,8 +44,6 @@ std::string WorkFolder();
 // The first free name <WorkFolder()><file name>.N, N = 0..999, for a working copy of FileName. Creates
 // no file (the window's own folder only, on first need). Throws Error when all 1000 names are taken.
 std::string FreeWorkFileName(const std::string& FileName);
-// Sets SourceFile to FileName and WorkFile to FreeWorkFileName(FileName).
-void MakeWorkFileName(const std::string& FileName);
 
 // Copy in: every line feed becomes carriage return + line feed; every other byte, a Ctrl-Z too,
 // passes unchanged, to the end of the file. The destination is created exclusively and readable by
@@ -71,8 +62,6 @@ void CopyDosToUnix(const std::string& Source, const std::string& Destination);
 
 // The server's Unix path as seen from here: on the drive, share or network mount of Source.
 std::string ServerFilePath(const std::string& Source, const std::string& UnixPath);
-// The same for SourceFile.
-std::string ServerFilePath(const std::string& UnixPath);
 
 // Deletes a working copy and forgets its cached contents; a missing file is no error.
 void DeleteWorkFile(const std::string& fileName);

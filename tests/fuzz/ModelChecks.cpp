@@ -21,22 +21,22 @@ namespace {
 
 using test::ChangeField;
 
-std::string CheckUntouched(const std::string& path, const std::string& original) {
-    LoadDocumentModel(path);
-    SaveDocumentGlobals(path);
+std::string CheckUntouched(DocumentSettings& Model, const std::string& path, const std::string& original) {
+    LoadDocumentModel(Model, path);
+    SaveDocumentGlobals(Model, path);
     if (ReadWholeFile(path) != original) return "saving the global page untouched changed the file";
     std::vector<std::string> sections;
     ProfileFile(path).ReadSections(sections);
     for (const auto& section : sections) {
-        LoadService(path, section);
-        SaveService(path, section);
+        LoadService(Model, path, section);
+        SaveService(Model, path, section);
     }
     ProfileFile(path).UpdateFile();
     if (ReadWholeFile(path) != original) return "saving every service untouched changed the file";
     return {};
 }
 
-std::string CheckOneField(const std::string& path, size_t row, const std::string& section) {
+std::string CheckOneField(DocumentSettings& Model, const std::string& path, size_t row, const std::string& section) {
     const bool ofGlobals = row < GlobalRowCount;
     if (ParmTable[row].ParmType == ptVerbatim) return {}; // its text is only ever the file's
     const RowGroup group = GroupOf(row);
@@ -46,31 +46,31 @@ std::string CheckOneField(const std::string& path, size_t row, const std::string
     const std::string where = ofGlobals ? std::string("global") : section;
 
     ProfileFile::ForgetFile(path);
-    LoadDocumentModel(path);
+    LoadDocumentModel(Model, path);
     const Snapshot before = Take(ProfileFile(path));
     bool readsBack = true;
     if (ofGlobals) {
-        ChangeField(primary, Globals);
-        const GlobalSettings expected = Globals;
-        SaveGlobals(path);
+        ChangeField(primary, Model.Globals);
+        const GlobalSettings expected = Model.Globals;
+        SaveGlobals(Model, path);
         ProfileFile(path).UpdateFile();
         ProfileFile::ForgetFile(path);
-        LoadDocumentModel(path);
-        readsBack = SameFieldValue(primary, Globals, expected);
+        LoadDocumentModel(Model, path);
+        readsBack = SameFieldValue(primary, Model.Globals, expected);
     } else {
         if (IsGlobalSection(section)) {
-            CurrentService = DefaultService;
+            Model.CurrentService = Model.DefaultService;
         } else {
-            LoadService(path, section);
+            LoadService(Model, path, section);
         }
-        ChangeField(primary, CurrentService);
-        const ServiceSettings expected = CurrentService;
-        SaveService(path, section);
+        ChangeField(primary, Model.CurrentService);
+        const ServiceSettings expected = Model.CurrentService;
+        SaveService(Model, path, section);
         ProfileFile(path).UpdateFile();
         ProfileFile::ForgetFile(path);
-        LoadDocumentModel(path);
-        if (!IsGlobalSection(section)) LoadService(path, section);
-        readsBack = SameFieldValue(primary, IsGlobalSection(section) ? DefaultService : CurrentService, expected);
+        LoadDocumentModel(Model, path);
+        if (!IsGlobalSection(section)) LoadService(Model, path, section);
+        readsBack = SameFieldValue(primary, IsGlobalSection(section) ? Model.DefaultService : Model.CurrentService, expected);
     }
     const std::string what = names.front() + " in [" + where + "]: ";
     if (!readsBack) return what + "the changed field reads back otherwise";
@@ -87,15 +87,15 @@ std::string CheckModelSave(std::string_view input) {
         const unsigned char sectionChoice = in.Byte();
         const std::string original(in.Rest());
         const std::string path = ScratchFile("model.conf");
-        ResetModel();
+        DocumentSettings Model = NewDocumentSettings();
         WriteWholeFile(path, original);
         std::string why;
         try {
-            why = CheckUntouched(path, original);
+            why = CheckUntouched(Model, path, original);
             if (!why.empty()) return why;
             std::vector<std::string> sections;
             ProfileFile(path).ReadSections(sections);
-            why = CheckOneField(path, row, NameOf(sectionChoice & 0x7f, sections, "global"));
+            why = CheckOneField(Model, path, row, NameOf(sectionChoice & 0x7f, sections, "global"));
         } catch (const Error&) {
             // A file the model cannot take is refused with a message; that is not a fault here.
         }

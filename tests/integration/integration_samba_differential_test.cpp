@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "Document.h"
 #include "InstalledSamba.h"
+#include "Model.h"
 #include "ParameterCatalogue.h"
 #include "RandomPicks.h"
 #include "SectionView.h"
@@ -375,11 +377,17 @@ TEST(SambaDifferential, EveryParameterPrintsAsTestparmPrintsIt) {
         const SambaView view = ParseTestparmView(readings[k].out);
         ASSERT_TRUE(view.count("global") && view.count("own") && view.count("inherits"))
             << "testparm did not print the sections of case " << k << ": " << readings[k].err;
+        std::map<std::string, DocumentSettings> loaded;  // each section as a document loads it
+        for (const char* section : {"global", "own", "inherits"}) {
+            DocumentSettings& settings = loaded[section];
+            LoadDocumentModel(settings, paths[k]);
+            if (!IsGlobalSection(section)) LoadService(settings, paths[k], section);
+        }
         for (const SambaParameter* parameter : compared)
             for (const char* section : {"global", "own", "inherits"}) {
                 if (parameter->Global && std::string(section) != "global") continue;
                 const std::string samba = SambaValue(view, section, parameter->Name);
-                const auto ours = cli::ValueOf(paths[k], section, parameter->Name);
+                const auto ours = cli::ValueOf(loaded[section], paths[k], section, parameter->Name);
                 const std::string shown = ours ? ours->Value : "(unknown)";
                 Tally& tally = byType[TypeName(parameter->Type)];
                 if (shown == samba) {

@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
 
     TSectionForm editor(&form);
     form.CurrentDocument().LoadService("data");
-    editor.ShowService(vellicor::CurrentService);
+    editor.ShowService(form.CurrentDocument().Settings().CurrentService, form.CurrentDocument().Settings());
     editor.show();
     QApplication::processEvents();
     saved &= Save(&editor, folder, prefix + QStringLiteral("-editor"));

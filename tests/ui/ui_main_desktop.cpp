@@ -120,7 +120,7 @@ private slots:
         StartProgram(0, QString::fromStdString(path));
         QTRY_VERIFY(SDIAppForm);
         const std::unique_ptr<TSDIAppForm> form(SDIAppForm);
-        QCOMPARE(vellicor::SourceFile, path);
+        QCOMPARE(form->CurrentDocument().SourceFile(), path);
         QCOMPARE(ui_test::Control<QLineEdit>(form.get(), "Edit1")->text(), QString("OFFICE"));
         QVERIFY(f.asked.empty());
     }
@@ -177,12 +177,12 @@ private slots:
         const std::string first = f.OpenText("first.conf", kConf);
         const std::string second = f.OpenText("second.conf", "[global]\n   workgroup = SECOND\n");
         RecentEntry(f, 2)->trigger();
-        QCOMPARE(vellicor::SourceFile, first);
+        QCOMPARE(f.form->CurrentDocument().SourceFile(), first);
         QVERIFY(f.asked.empty());
 
         QVERIFY(QFile::remove(QString::fromStdString(second)));
         RecentEntry(f, 2)->trigger();
-        QCOMPARE(vellicor::SourceFile, first);
+        QCOMPARE(f.form->CurrentDocument().SourceFile(), first);
         QCOMPARE(f.asked.size(), size_t(1));
         QVERIFY(f.asked[0].text.contains(QString::fromStdString(second)));
         QCOMPARE(f.asked[0].icon, vellicor::MsgIcon::Warning);
@@ -223,7 +223,7 @@ private slots:
 
         f.answers.push_back(MsgResult::Discard);
         dropOnce();
-        QTRY_COMPARE(vellicor::SourceFile, path);
+        QTRY_COMPARE(f.form->CurrentDocument().SourceFile(), path);
         QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QString("OFFICE"));
     }
 
@@ -253,7 +253,7 @@ private slots:
         QDropEvent drop(QPointF(5, 5), Qt::CopyAction, file.get(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &drop);
         QVERIFY(!f.form->CurrentDocument().Modified());  // the file opened untouched: no question
-        QTRY_COMPARE(vellicor::SourceFile, path);
+        QTRY_COMPARE(f.form->CurrentDocument().SourceFile(), path);
         QVERIFY(f.asked.empty());
         QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QString("OFFICE"));
         QVERIFY(!f.Control<QLineEdit>("Edit5")->text().contains("file:"));

@@ -68,9 +68,9 @@ private slots:
         Fixture f;
         QVERIFY(f.form->DocumentPresent);
         QVERIFY(f.form->DocumentUntitled());
-        QCOMPARE(vellicor::SourceFile, std::string("New.cnf"));
-        QCOMPARE(vellicor::WorkFile, f.Path("New.cnf.0"));
-        QVERIFY(!Exists(vellicor::WorkFile));  // comes into being with the first write
+        QCOMPARE(f.form->CurrentDocument().SourceFile(), std::string("New.cnf"));
+        QCOMPARE(f.form->CurrentDocument().WorkFile(), f.Path("New.cnf.0"));
+        QVERIFY(!Exists(f.form->CurrentDocument().WorkFile()));  // comes into being with the first write
         QVERIFY(f.Control<QToolButton>("SaveBtn")->isEnabled());
         QVERIFY(f.Control<QAction>("SaveItem")->isEnabled());
         QVERIFY(f.Control<QAction>("Saveas")->isEnabled());
@@ -86,7 +86,7 @@ private slots:
         QCOMPARE(f.fileAsked.size(), size_t(1));
         QCOMPARE(f.fileAsked[0], vellicor::FileDialogKind::Save);
         QVERIFY(f.form->DocumentUntitled());
-        QVERIFY(!Exists(vellicor::WorkFile));
+        QVERIFY(!Exists(f.form->CurrentDocument().WorkFile()));
         QVERIFY(f.Errors().empty());
     }
 
@@ -97,7 +97,7 @@ private slots:
         f.SaveAs(target);
         QVERIFY2(f.Errors().empty(), f.Errors().empty() ? "" : qPrintable(f.Errors()[0]));
         QVERIFY(!f.form->DocumentUntitled());
-        QCOMPARE(vellicor::SourceFile, target);
+        QCOMPARE(f.form->CurrentDocument().SourceFile(), target);
         const std::string saved = ReadBytes(target);
         QVERIFY(saved.find("workgroup = TEAM") != std::string::npos);
         QVERIFY(saved.find('\r') == std::string::npos);
@@ -144,9 +144,9 @@ private slots:
         QVERIFY(f.Errors().empty());
         QVERIFY(f.form->DocumentPresent);
         QVERIFY(!f.form->DocumentUntitled());
-        QCOMPARE(vellicor::SourceFile, source);
-        QCOMPARE(vellicor::WorkFile, f.Path("smb.conf.0"));
-        QCOMPARE(ReadBytes(vellicor::WorkFile).substr(0, 21), std::string("# site configuration\r"));
+        QCOMPARE(f.form->CurrentDocument().SourceFile(), source);
+        QCOMPARE(f.form->CurrentDocument().WorkFile(), f.Path("smb.conf.0"));
+        QCOMPARE(ReadBytes(f.form->CurrentDocument().WorkFile()).substr(0, 21), std::string("# site configuration\r"));
         QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QString("OFFICE"));
         QCOMPARE(f.Control<QLineEdit>("Edit2")->text(), QString("nobody"));
         QCOMPARE(f.Control<QLineEdit>("Edit3")->text(), QString("12"));
@@ -156,12 +156,12 @@ private slots:
 
     void openCancelledChangesNothing() {
         Fixture f;
-        const std::string work = vellicor::WorkFile;
+        const std::string work = f.form->CurrentDocument().WorkFile();
         f.Control<QLineEdit>("Edit1")->setText("typed");
         f.answers.push_back(vellicor::MsgResult::Discard);  // what was typed may go, but the dialog is cancelled
         f.Control<QAction>("OpenItem")->trigger();
         QCOMPARE(f.fileAsked.size(), size_t(1));
-        QCOMPARE(vellicor::WorkFile, work);
+        QCOMPARE(f.form->CurrentDocument().WorkFile(), work);
         QVERIFY(f.form->DocumentUntitled());
         QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QString("typed"));
     }
@@ -173,26 +173,26 @@ private slots:
         QDir().mkpath(QString::fromStdString(f.Path("conf")));
         WriteBytes(source, kConf);
         f.OpenFile(source);
-        QCOMPARE(vellicor::WorkFile, f.Path("smb.conf.1"));
+        QCOMPARE(f.form->CurrentDocument().WorkFile(), f.Path("smb.conf.1"));
         QCOMPARE(ReadBytes(f.Path("smb.conf.0")), std::string("left over"));
     }
 
     void newAndOpenAndCloseDeleteTheWorkingCopy() {
         Fixture f;
         f.OpenText("a.conf", kConf);
-        const std::string firstCopy = vellicor::WorkFile;
+        const std::string firstCopy = f.form->CurrentDocument().WorkFile();
         QVERIFY(Exists(firstCopy));
         f.OpenText("b.conf", kConf);
         QVERIFY(!Exists(firstCopy));
-        const std::string secondCopy = vellicor::WorkFile;
+        const std::string secondCopy = f.form->CurrentDocument().WorkFile();
         f.Control<QAction>("NewItem")->trigger();
         QVERIFY(!Exists(secondCopy));
         QVERIFY(f.form->DocumentUntitled());
-        QCOMPARE(vellicor::SourceFile, std::string("New.cnf"));
+        QCOMPARE(f.form->CurrentDocument().SourceFile(), std::string("New.cnf"));
         QVERIFY(f.Control<QLineEdit>("Edit1")->text().isEmpty());
 
         f.OpenText("c.conf", kConf);
-        const std::string thirdCopy = vellicor::WorkFile;
+        const std::string thirdCopy = f.form->CurrentDocument().WorkFile();
         f.form->show();
         QVERIFY(f.form->close());  // nothing is asked
         QVERIFY(!Exists(thirdCopy));
@@ -205,10 +205,10 @@ private slots:
         Fixture f;
         WriteBytes(f.Path("users.map"), "root = admin\n");
         f.OpenText("smb.conf", "[global]\n   username map = " + f.Path("users.map") + "\n   load printers = yes\n");
-        QCOMPARE(vellicor::ServerUserMapFile, f.Path("users.map"));
+        QCOMPARE(f.form->CurrentDocument().ServerUserMapFile(), f.Path("users.map"));
         QVERIFY(f.Control<QCheckBox>("CheckBox1")->isChecked());
         f.Control<QAction>("NewItem")->trigger();
-        QCOMPARE(vellicor::ServerUserMapFile, f.Path("users.map"));
+        QCOMPARE(f.form->CurrentDocument().ServerUserMapFile(), f.Path("users.map"));
         QVERIFY(!f.Control<QCheckBox>("CheckBox1")->isChecked());
         QVERIFY(f.Control<QLineEdit>("Edit6")->text().isEmpty());
     }
@@ -323,7 +323,7 @@ private slots:
         if (!QFileInfo::exists(QString::fromStdString(file))) QSKIP("the installed Samba's configuration file is not there");
         f.Control<QAction>("OpenSambaItem")->trigger();
         QVERIFY2(f.Errors().empty(), f.Errors().empty() ? "" : qPrintable(f.Errors()[0]));
-        QCOMPARE(vellicor::SourceFile, file);
+        QCOMPARE(f.form->CurrentDocument().SourceFile(), file);
         QVERIFY(!f.form->DocumentUntitled());
     }
 
@@ -347,13 +347,13 @@ private slots:
         Fixture f;
         const std::string good = f.OpenText("good.conf", kConf);
         f.form->New1Click();  // a service added only to the working copy
-        const std::string work = vellicor::WorkFile;
+        const std::string work = f.form->CurrentDocument().WorkFile();
         f.answers.push_back(vellicor::MsgResult::Discard);
         f.OpenFile(f.Path("missing.conf"));
         QCOMPARE(f.Errors().size(), size_t(1));
-        QCOMPARE(vellicor::SourceFile, good);
+        QCOMPARE(f.form->CurrentDocument().SourceFile(), good);
         QVERIFY(f.form->CurrentDocument().Modified());  // the discard did not happen: the edit is still there
-        QCOMPARE(vellicor::WorkFile, work);
+        QCOMPARE(f.form->CurrentDocument().WorkFile(), work);
         QVERIFY(Exists(work));
         QVERIFY(!f.form->DocumentUntitled());
         f.Control<QLineEdit>("Edit1")->setText("STAFF");
@@ -368,7 +368,7 @@ private slots:
         // Opening a file after that uses a fresh working copy and removes the old one.
         f.OpenText("next.conf", kConf);
         QVERIFY(!Exists(work));
-        QCOMPARE(vellicor::SourceFile, f.Path("next.conf"));
+        QCOMPARE(f.form->CurrentDocument().SourceFile(), f.Path("next.conf"));
     }
 
     void failingSaveAsKeepsTheSourceFile() {
@@ -376,7 +376,7 @@ private slots:
         const std::string source = f.OpenText("smb.conf", kConf);
         f.SaveAs(f.Path("no/such/folder/out.conf"));
         QCOMPARE(f.Errors().size(), size_t(1));
-        QCOMPARE(vellicor::SourceFile, source);
+        QCOMPARE(f.form->CurrentDocument().SourceFile(), source);
     }
 
     // Save asks when Samba could not load the file or the file changed on disk, and writes only on Yes.

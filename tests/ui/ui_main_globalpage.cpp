@@ -124,7 +124,7 @@ private slots:
         QCOMPARE(f.Control<QLineEdit>("Edit8")->text().toStdString(), command);
         f.Control<QLineEdit>("Edit8")->setText(f.Control<QLineEdit>("Edit8")->text() + " %s");
         f.Control<QAction>("SaveItem")->trigger();
-        QCOMPARE(vellicor::Globals.DfreeCommand.value_or(""), command + " %s");
+        QCOMPARE(f.form->CurrentDocument().Settings().Globals.DfreeCommand.value_or(""), command + " %s");
     }
 
     void debugLevel_data() {

@@ -192,7 +192,7 @@ private slots:
         QVERIFY(f.form->isWindowModified());  // typing shows in the caption at once
         f.Control<QAction>("VisuelleConfiguration")->trigger();
         QVERIFY(f.Errors().empty());
-        QCOMPARE(ReadBytes(vellicor::WorkFile), Bytes(working));
+        QCOMPARE(ReadBytes(f.form->CurrentDocument().WorkFile()), Bytes(working));
         QCOMPARE(rewritten.count(), 1);
         QVERIFY(f.form->CurrentDocument().Modified());
         f.Control<QAction>("SaveItem")->trigger();
@@ -208,8 +208,8 @@ private slots:
         QFETCH(QByteArray, file);
         Fixture f;
         f.OpenText("smb.conf", Bytes(file));
-        const std::string before = ReadBytes(vellicor::WorkFile);
-        const ino_t inode = InodeOf(vellicor::WorkFile);
+        const std::string before = ReadBytes(f.form->CurrentDocument().WorkFile());
+        const ino_t inode = InodeOf(f.form->CurrentDocument().WorkFile());
         QSignalSpy rewritten(f.form.get(), &TSDIAppForm::WorkingCopyRewritten);
         auto* editor = f.Control<QPlainTextEdit>("Memo1");
         f.Control<QAction>("RohKonfiguration")->trigger();
@@ -217,8 +217,8 @@ private slots:
         TypeAtEnd(editor, "x");
         QTest::keyClick(editor, Qt::Key_Backspace);
         f.Control<QAction>("VisuelleConfiguration")->trigger();
-        QCOMPARE(InodeOf(vellicor::WorkFile), inode);
-        QCOMPARE(ReadBytes(vellicor::WorkFile), before);
+        QCOMPARE(InodeOf(f.form->CurrentDocument().WorkFile()), inode);
+        QCOMPARE(ReadBytes(f.form->CurrentDocument().WorkFile()), before);
         QCOMPARE(rewritten.count(), 0);
         QVERIFY(!f.form->CurrentDocument().Modified());
         QVERIFY(!f.form->isWindowModified());
@@ -234,7 +234,7 @@ private slots:
         f.Control<QAction>("VisuelleConfiguration")->trigger();
         QVERIFY(f.Errors().empty());
         QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QString("NEW"));
-        QCOMPARE(vellicor::Globals.Workgroup.value_or(""), std::string("NEW"));
+        QCOMPARE(f.form->CurrentDocument().Settings().Globals.Workgroup.value_or(""), std::string("NEW"));
         auto* items = f.Control<QAbstractItemModel>("ListItems");
         QStringList captions;
         for (int row = 0; row < items->rowCount(); ++row) captions << items->index(row, 0).data().toString();
@@ -271,7 +271,7 @@ private slots:
         f.Control<QAction>("RohKonfiguration")->trigger();
         TypeAtEnd(f.Control<QPlainTextEdit>("Memo1"), "\n[next]");
         f.Control<QTabWidget>("PageControl2")->setCurrentIndex(1);
-        QVERIFY(ReadBytes(vellicor::WorkFile).find("[next]") != std::string::npos);
+        QVERIFY(ReadBytes(f.form->CurrentDocument().WorkFile()).find("[next]") != std::string::npos);
     }
 
     void typedTextIsPartOfTheUnsavedChangesQuestion() {
@@ -295,7 +295,7 @@ private slots:
         QVERIFY(editor->toPlainText().isEmpty());
         TypeAtEnd(editor, "[global]\n   workgroup = FRESH");
         f.Control<QAction>("VisuelleConfiguration")->trigger();
-        QCOMPARE(ReadBytes(vellicor::WorkFile), std::string("[global]\r\n   workgroup = FRESH\r\n"));
+        QCOMPARE(ReadBytes(f.form->CurrentDocument().WorkFile()), std::string("[global]\r\n   workgroup = FRESH\r\n"));
         QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QString("FRESH"));
     }
 
@@ -306,7 +306,7 @@ private slots:
         auto* editor = f.Control<QPlainTextEdit>("Memo1");
         TypeAtEnd(editor, "\n[kept]");
         // A folder where the working copy stood: it cannot be replaced.
-        const std::string work = vellicor::WorkFile;
+        const std::string work = f.form->CurrentDocument().WorkFile();
         QCOMPARE(::unlink(work.c_str()), 0);
         QCOMPARE(::mkdir(work.c_str(), 0700), 0);
         f.Control<QAction>("VisuelleConfiguration")->trigger();

@@ -236,7 +236,7 @@ private slots:
         auto* panel = f.Control<TSpeedPanel>("SpeedPanel");
         QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(panel->width() - 5, 15));
         // The new document's workgroup is the server's default (the installed Samba's once a start-up read it).
-        QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QString::fromLocal8Bit(vellicor::Globals.Workgroup.value_or("")));
+        QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QString::fromLocal8Bit(f.form->CurrentDocument().Settings().Globals.Workgroup.value_or("")));
         QVERIFY(!f.form->CurrentDocument().Modified());
         f.Control<QLineEdit>("Edit1")->setText("typed");
         QTest::mouseClick(f.Control<QToolButton>("OpenBtn"), Qt::LeftButton);  // a button runs its own command only

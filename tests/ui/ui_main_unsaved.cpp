@@ -48,11 +48,11 @@ void Run(Fixture& f, Command command, const std::string& other) {
 bool WentOn(Fixture& f, Command command, const std::string& source, const std::string& other) {
     switch (command) {
     case Command::New: return f.form->DocumentUntitled();
-    case Command::Open: return vellicor::SourceFile == other;
+    case Command::Open: return f.form->CurrentDocument().SourceFile() == other;
     case Command::Close:
     case Command::Exit: return !f.form->isVisible();
     }
-    return vellicor::SourceFile != source;
+    return f.form->CurrentDocument().SourceFile() != source;
 }
 
 } // namespace
@@ -82,7 +82,7 @@ private slots:
         const std::string source = f.OpenText("smb.conf", kConf);
         const std::string other = f.Path("other.conf");
         WriteBytes(other, "[global]\n   workgroup = OTHER\n");
-        const std::string work = vellicor::WorkFile;
+        const std::string work = f.form->CurrentDocument().WorkFile();
         if (modified) f.Control<QLineEdit>("Edit1")->setText("STAFF");
         QCOMPARE(f.form->CurrentDocument().Modified(), modified);
         f.fileAsked.clear();
@@ -107,8 +107,8 @@ private slots:
         QCOMPARE(ReadBytes(source).find("workgroup = STAFF") != std::string::npos, answer == MsgResult::Save);
         if (answer != MsgResult::Save) QCOMPARE(ReadBytes(source), kConf);
         if (!goesOn) {
-            QCOMPARE(vellicor::SourceFile, source);
-            QCOMPARE(vellicor::WorkFile, work);
+            QCOMPARE(f.form->CurrentDocument().SourceFile(), source);
+            QCOMPARE(f.form->CurrentDocument().WorkFile(), work);
             QVERIFY(Exists(work));
             QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QString("STAFF"));
             QVERIFY(f.form->CurrentDocument().Modified());
@@ -151,7 +151,7 @@ private slots:
         QCOMPARE(f.Errors().size(), size_t(1));
         QVERIFY(f.form->isVisible());
         QVERIFY(f.form->CurrentDocument().Modified());
-        QVERIFY(Exists(vellicor::WorkFile));
+        QVERIFY(Exists(f.form->CurrentDocument().WorkFile()));
     }
 
     void captionShowsTheFileAndTheMark() {

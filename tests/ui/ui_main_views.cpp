@@ -168,7 +168,7 @@ private slots:
         memo->setPlainText(memo->toPlainText() + "\n# typed");
         f.Control<QAction>("VisuelleConfiguration")->trigger();
         f.Control<QAction>("SaveItem")->trigger();
-        QVERIFY(ReadBytes(vellicor::SourceFile).find("\n# typed\n") != std::string::npos);
+        QVERIFY(ReadBytes(f.form->CurrentDocument().SourceFile()).find("\n# typed\n") != std::string::npos);
         f.Control<QAction>("RohKonfiguration")->trigger();
         QVERIFY(memo->toPlainText().endsWith("\n# typed"));
 

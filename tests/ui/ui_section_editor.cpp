@@ -261,7 +261,7 @@ private slots:
             Modify(f, "plain", [&](TSectionForm* editor) { Change(editor, row); });
             QCOMPARE(f.Value("plain", row.key), std::string(row.fromEmpty));
             std::vector<std::string> keys;
-            vellicor::ProfileFile(vellicor::WorkFile).ReadSection("plain", keys);
+            vellicor::ProfileFile(f.form->CurrentDocument().WorkFile()).ReadSection("plain", keys);
             QCOMPARE(keys.size(), size_t(1));
         }
     }
@@ -352,7 +352,7 @@ private slots:
             Control<QLineEdit>(editor, "Edit3")->setText("every share");
         });
         QCOMPARE(f.Value("global", "read only"), std::string("no"));
-        QCOMPARE(vellicor::DefaultService.ReadOnly, false);
+        QCOMPARE(f.form->CurrentDocument().Settings().DefaultService.ReadOnly, false);
         Modify(f, "plain", [](TSectionForm* editor) {
             QCOMPARE(Control<QCheckBox>(editor, "CheckBox4")->isChecked(), false);  // starts from the saved defaults
             QCOMPARE(Control<QLineEdit>(editor, "Edit3")->text(), QStringLiteral("every share"));

@@ -66,7 +66,7 @@ private slots:
     void newOnAnUntitledDocumentCreatesTheWorkingCopy() {
         Fixture f;  // the window starts on a new document; its working copy does not exist yet
         QVERIFY(f.form->DocumentPresent);
-        QVERIFY(!QFileInfo::exists(QString::fromStdString(vellicor::WorkFile)));
+        QVERIFY(!QFileInfo::exists(QString::fromStdString(f.form->CurrentDocument().WorkFile())));
         f.form->New1Click();
         QCOMPARE(f.Sections(), std::vector<std::string>{"NewService"});
         QCOMPARE(f.Captions(), std::vector<std::string>{"NewService"});
@@ -149,12 +149,12 @@ private slots:
     void deletingTheGlobalSectionResetsTheServiceDefaults() {
         Fixture f;
         f.Open(Conf);
-        QCOMPARE(vellicor::DefaultService.ReadOnly, false);
+        QCOMPARE(f.form->CurrentDocument().Settings().DefaultService.ReadOnly, false);
         f.Select("global");
         f.answers = {MsgResult::Yes, MsgResult::Yes};
         f.form->Delete1Click();
         QVERIFY(!f.Item("global"));
-        vellicor::ServiceSettings defaults = vellicor::DefaultService;
+        vellicor::ServiceSettings defaults = f.form->CurrentDocument().Settings().DefaultService;
         defaults.Name = vellicor::BuiltinServiceDefaults.Name;
         QVERIFY(defaults == vellicor::BuiltinServiceDefaults);
     }
@@ -195,7 +195,7 @@ private slots:
         QCOMPARE(f.Cell(f.Rows() - 1, 1), QString());
         QCOMPARE(f.Cell(f.Rows() - 1, 2), QString());
         std::vector<std::string> keys;
-        vellicor::ProfileFile(vellicor::WorkFile).ReadSection("Copy of global", keys);
+        vellicor::ProfileFile(f.form->CurrentDocument().WorkFile()).ReadSection("Copy of global", keys);
         QVERIFY(keys.empty());
         QCOMPARE(f.Sections().back(), std::string("Copy of global"));
     }
@@ -254,7 +254,7 @@ private slots:
         for (const Case& c : cases) {
             Fixture f;
             f.Open(Conf);
-            vellicor::DefaultService = vellicor::BuiltinServiceDefaults;
+            f.form->CurrentDocument().Settings().DefaultService = vellicor::BuiltinServiceDefaults;
             f.Select(c.from);
             f.answers = {c.answer};
             QVERIFY2(Rename(f, c.from, c.to) == c.caption, c.what);
@@ -265,9 +265,9 @@ private slots:
             QVERIFY2(f.Sections() == c.sections, c.what);
             QVERIFY2(f.Captions() == c.captions, c.what);
             for (const auto& [section, key, value] : c.values) QVERIFY2(f.Value(section, key) == value, c.what);
-            QVERIFY2(vellicor::DefaultService.ReadOnly == c.defaultsReadOnly, c.what);
+            QVERIFY2(f.form->CurrentDocument().Settings().DefaultService.ReadOnly == c.defaultsReadOnly, c.what);
             std::vector<std::string> copied;
-            vellicor::ProfileFile(vellicor::WorkFile).ReadSection("Copy of global", copied);
+            vellicor::ProfileFile(f.form->CurrentDocument().WorkFile()).ReadSection("Copy of global", copied);
             QVERIFY2(copied.empty(), c.what);
         }
     }
@@ -277,7 +277,7 @@ private slots:
         f.Open(Conf);
         f.answers = {MsgResult::Yes};
         QCOMPARE(Rename(f, "data", "OTHER"), std::string("OTHER"));
-        const std::vector<std::string> lines = vellicor::ProfileFile(vellicor::WorkFile).ReadSectionLines("other");
+        const std::vector<std::string> lines = vellicor::ProfileFile(f.form->CurrentDocument().WorkFile()).ReadSectionLines("other");
         QVERIFY(std::find(lines.begin(), lines.end(), "   # the team's files") != lines.end());
         QVERIFY(std::find(lines.begin(), lines.end(), "   valid users =") != lines.end());
         QCOMPARE(f.Cell(f.RowOf("OTHER"), 1), QString("/srv/data"));
@@ -301,15 +301,15 @@ private slots:
             f.answers = {MsgResult::Yes};
             Rename(f, "other", "GLOBAL");
             QCOMPARE(f.Item("GLOBAL").data(TSDIAppForm::ImageIndexRole).toInt(), 2);
-            QCOMPARE(vellicor::DefaultService.GuestOk, true);
-            QCOMPARE(vellicor::DefaultService.ReadOnly, true);
+            QCOMPARE(f.form->CurrentDocument().Settings().DefaultService.GuestOk, true);
+            QCOMPARE(f.form->CurrentDocument().Settings().DefaultService.ReadOnly, true);
         }
         {
             Fixture f;  // no global section yet: the moved service becomes it
             f.Open("[data]\n   path = /srv/data\n   read only = no\n");
             Rename(f, "data", "global");
             QCOMPARE(f.Work(), Dos("[global]\n   path = /srv/data\n   read only = no\n"));
-            QCOMPARE(vellicor::DefaultService.ReadOnly, false);
+            QCOMPARE(f.form->CurrentDocument().Settings().DefaultService.ReadOnly, false);
         }
     }
 

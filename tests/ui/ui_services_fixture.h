@@ -89,15 +89,15 @@ public:
         form->FillServiceList();
     }
 
-    std::string Work() const { return ReadBytes(vellicor::WorkFile); }
+    std::string Work() const { return ReadBytes(form->CurrentDocument().WorkFile()); }
 
     std::vector<std::string> Sections() const {
         std::vector<std::string> names;
-        vellicor::ProfileFile(vellicor::WorkFile).ReadSections(names);
+        vellicor::ProfileFile(form->CurrentDocument().WorkFile()).ReadSections(names);
         return names;
     }
     std::string Value(const std::string& section, const std::string& key) const {
-        return vellicor::ProfileFile(vellicor::WorkFile).ReadString(section, key, "<absent>");
+        return vellicor::ProfileFile(form->CurrentDocument().WorkFile()).ReadString(section, key, "<absent>");
     }
 
     ServiceListModel* Items() const { return items_; }

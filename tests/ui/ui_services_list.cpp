@@ -122,7 +122,7 @@ private slots:
         Fixture f;
         f.Open(Mixed);
         f.Select("data");
-        vellicor::ProfileFile(vellicor::WorkFile).WriteString("bare", "comment", "now with a comment");
+        vellicor::ProfileFile(f.form->CurrentDocument().WorkFile()).WriteString("bare", "comment", "now with a comment");
         QVERIFY(f.form->ListView1KeyUp(Qt::Key_F5));
         QCOMPARE(f.Rows(), 7);
         QCOMPARE(f.Cell(f.RowOf("bare"), 2), QStringLiteral("now with a comment"));

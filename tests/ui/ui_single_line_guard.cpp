@@ -143,11 +143,11 @@ private slots:
         f.form->ListView1DblClick();
         QVERIFY(pasted);
         std::vector<std::string> sections;
-        vellicor::ProfileFile(vellicor::WorkFile).ReadSections(sections);
+        vellicor::ProfileFile(f.form->CurrentDocument().WorkFile()).ReadSections(sections);
         QCOMPARE(sections, (std::vector<std::string>{"global", "share"}));
-        QCOMPARE(vellicor::ProfileFile(vellicor::WorkFile).ReadString("share", "comment", ""),
+        QCOMPARE(vellicor::ProfileFile(f.form->CurrentDocument().WorkFile()).ReadString("share", "comment", ""),
                  std::string("x[evil]root preexec = /bin/sh"));
-        QVERIFY(!vellicor::ProfileFile(vellicor::WorkFile).ReadValue("share", "root preexec"));
+        QVERIFY(!vellicor::ProfileFile(f.form->CurrentDocument().WorkFile()).ReadValue("share", "root preexec"));
     }
 };
 

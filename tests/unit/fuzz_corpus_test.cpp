@@ -29,10 +29,7 @@ std::vector<std::filesystem::path> InputsOf(const std::string& folder) {
     return files;
 }
 
-class FuzzCorpus : public ::testing::TestWithParam<Target> {
-protected:
-    void TearDown() override { ResetModel(); }
-};
+class FuzzCorpus : public ::testing::TestWithParam<Target> {};
 
 TEST_P(FuzzCorpus, EveryKeptInputKeepsItsProperty) {
     const auto files = InputsOf(GetParam().folder);

@@ -53,26 +53,25 @@ private:
     std::string previous_;
 };
 
-// What opening a file does to the model, on the file itself rather than on a working copy.
-inline void OpenModel(const std::string& file) { LoadDocumentModel(file); }
+// What opening a file does to a document's settings, on the file itself rather than on a working copy.
+inline void OpenModel(DocumentSettings& settings, const std::string& file) { LoadDocumentModel(settings, file); }
 
 // What saving the document does with the global page untouched, then the flush.
-inline void SaveGlobalSection(const std::string& file) { SaveDocumentGlobals(file); }
+inline void SaveGlobalSection(DocumentSettings& settings, const std::string& file) { SaveDocumentGlobals(settings, file); }
 
 inline void Flush(const std::string& file) { ProfileFile(file).UpdateFile(); }
 
-// A test that opens texts as documents, each in a file of its own; it starts from an empty model.
+// A test that opens texts as documents, each in a file of its own, into settings of its own.
 class OpenedTextTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetModel(); }
-
     // Opens the text as a document and returns the file's path.
     std::string Open(const std::string& text) {
         file = folder.Write("smb" + std::to_string(++opened) + ".conf", text);
-        OpenModel(file);
+        OpenModel(Model, file);
         return file;
     }
 
+    DocumentSettings Model = NewDocumentSettings();
     TempFolder folder;
     std::string file;
     int opened = 0;

@@ -220,13 +220,12 @@ TEST(CheckComparison, ABeforeCheckThatThrowsLeavesEveryMessageNew) {
 class SaveOfABrokenFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetModel();
         source_ = files.Write("smb.conf", kBroken);
         document_.Open(source_);
     }
     void SetComment(const std::string& section, const std::string& comment) {
         document_.LoadService(section);
-        CurrentService.Comment = comment;
+        document_.Settings().CurrentService.Comment = comment;
         document_.SaveService(section);
     }
 

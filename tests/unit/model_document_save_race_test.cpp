@@ -117,7 +117,6 @@ TEST(DocumentSaveRace, AUserWhoFlipsTheFileForALinkNeverGetsRootsBytesIntoItsTar
             for (int round = 0; round < kRounds; ++round) {
                 try {
                     if (c.documentSave) {
-                        ResetModel();
                         Document document;
                         document.Open(target);
                         SaveOptions options;

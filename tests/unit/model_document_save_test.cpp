@@ -45,11 +45,10 @@ ConfigurationChecker Answer(bool loads, std::string* seen = nullptr) {
 class DocumentSaveTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetModel();
         source_ = files.Write("smb.conf", kConf);
         document_.Open(source_);
         document_.LoadService("data");
-        CurrentService.Comment = "edited";
+        document_.Settings().CurrentService.Comment = "edited";
         document_.SaveService("data");
     }
 
@@ -126,7 +125,7 @@ TEST_F(DocumentSaveTest, AFileChangedOnDiskIsNotOverwrittenUnlessAsked) {
 TEST_F(DocumentSaveTest, EachSaveKeepsThePreviousContentAsTheNextBackup) {
     ASSERT_EQ(document_.Save(source_, {Answer(true)}).Outcome, SaveOutcome::Saved);
     const std::string first = ReadBytes(source_);
-    CurrentService.Comment = "again";
+    document_.Settings().CurrentService.Comment = "again";
     document_.SaveService("data");
     const SaveResult result = document_.Save(source_, {Answer(true)});
     EXPECT_EQ(result.Backup.Path, source_ + ".~2~");
@@ -156,7 +155,7 @@ TEST_F(DocumentSaveTest, TakenContentIsLoadedAndTheNextSaveWritesItWithABackup) 
     const std::string old = "# kept as it was\n[global]\n   workgroup = OLDTIMES\n[old]\n   path = /srv/old";
     document_.TakeContent(old);
     EXPECT_TRUE(document_.Modified());
-    EXPECT_EQ(Globals.Workgroup, "OLDTIMES");
+    EXPECT_EQ(document_.Settings().Globals.Workgroup, "OLDTIMES");
     EXPECT_EQ(document_.Sections(), (std::vector<std::string>{"global", "old"}));
     EXPECT_EQ(document_.OutputBytes(), old);
     EXPECT_EQ(ReadBytes(source_), saved);  // nothing written yet
@@ -193,7 +192,7 @@ TEST_F(DocumentSaveTest, AFileSizeLimitLeavesNoTornBackupAndTheFileAsItWas) {
     ProfileFile::ForgetFile(source_);
     document_.Open(source_);
     document_.LoadService("data");
-    CurrentService.Comment = "edited";
+    document_.Settings().CurrentService.Comment = "edited";
     document_.SaveService("data");
     for (const bool signalEnds : {true, false}) {
         SCOPED_TRACE(signalEnds ? "the signal ends the run" : "the write fails");

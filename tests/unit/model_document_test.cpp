@@ -38,8 +38,6 @@ const std::string kConf =
 // The working copies go into the test's own folder.
 class DocumentTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetModel(); }
-
     std::string Folder() const { return folder_; }
     // The working copies in the folder: every file named like "<name>.<digits>".
     int WorkingCopies() const {
@@ -67,12 +65,9 @@ TEST_F(DocumentTest, OpenLoadsTheGlobalSectionIntoAFreshWorkingCopy) {
     EXPECT_EQ(ReadBytes(document.WorkFile()).substr(0, 14), "# the office\r\n");
     EXPECT_FALSE(document.Untitled());
     EXPECT_FALSE(document.Modified());
-    // The window's names and server paths follow the document.
-    EXPECT_EQ(vellicor::SourceFile, source);
-    EXPECT_EQ(vellicor::WorkFile, document.WorkFile());
-    EXPECT_EQ(ServerUserMapFile, "/etc/samba/users.map");
-    EXPECT_EQ(Globals.Workgroup, "OFFICE");
-    EXPECT_EQ(DefaultService.GuestAccount, "nobody");
+    EXPECT_EQ(document.ServerUserMapFile(), "/etc/samba/users.map");
+    EXPECT_EQ(document.Settings().Globals.Workgroup, "OFFICE");
+    EXPECT_EQ(document.Settings().DefaultService.GuestAccount, "nobody");
     EXPECT_EQ(document.Sections(), (std::vector<std::string>{"global", "data"}));
 }
 
@@ -108,34 +103,67 @@ TEST_F(DocumentTest, AFileThatCannotBeOpenedLeavesThePreviousDocumentWhole) {
         Document document;
         document.Open(good);
         document.LoadService("data");
-        CurrentService.Comment = "edited";  // a change only the working copy holds
+        document.Settings().CurrentService.Comment = "edited";  // a change only the working copy holds
         document.SaveService("data");
         const std::string work = document.WorkFile();
-        const GlobalSettings globals = Globals;
-        const ServiceSettings defaults = DefaultService;
-        const ServiceSettings current = CurrentService;
+        const GlobalSettings globals = document.Settings().Globals;
+        const ServiceSettings defaults = document.Settings().DefaultService;
+        const ServiceSettings current = document.Settings().CurrentService;
         const int copies = WorkingCopies();
 
         EXPECT_THROW(document.Open(c.make(files)), Error);
 
         EXPECT_EQ(document.SourceFile(), good);
         EXPECT_EQ(document.WorkFile(), work);
-        EXPECT_EQ(vellicor::SourceFile, good);
-        EXPECT_EQ(vellicor::WorkFile, work);
-        EXPECT_EQ(ServerUserMapFile, "/etc/samba/users.map");
+        EXPECT_EQ(document.ServerUserMapFile(), "/etc/samba/users.map");
         EXPECT_TRUE(document.Modified());
-        EXPECT_EQ(Globals, globals);
-        EXPECT_EQ(DefaultService, defaults);
-        EXPECT_EQ(CurrentService, current);
+        EXPECT_EQ(document.Settings().Globals, globals);
+        EXPECT_EQ(document.Settings().DefaultService, defaults);
+        EXPECT_EQ(document.Settings().CurrentService, current);
         EXPECT_EQ(WorkingCopies(), copies);  // no half copy of the file that failed
         // Saved afterwards, the previous file gets its own document back.
-        DefaultService.GuestAccount = "ftp";
+        document.Settings().DefaultService.GuestAccount = "ftp";
         document.SaveGlobals();
         document.CopyOut(document.SourceFile());
         EXPECT_EQ(ReadBytes(good),
                   "# the office\n[global]\n   workgroup = OFFICE\n   guest account = ftp\n"
                   "   username map = /etc/samba/users.map\n\n[data]\n   path = /srv/data\n   comment = edited\n");
     }
+}
+
+// Two documents in one process: what the second one loads never reaches the first one's settings,
+// its server paths or what the first one saves.
+TEST_F(DocumentTest, TwoOpenDocumentsKeepSettingsOfTheirOwn) {
+    const std::string a = files.Write("a.conf", "[global]\n   workgroup = ALPHA\n   log file = /var/log/a.log\n"
+                                                "[s]\n   comment = of a\n   read only = no\n");
+    const std::string b = files.Write("b.conf", "[global]\n   workgroup = BETA\n   log file = /var/log/b.log\n"
+                                                "   guest account = beta\n[s]\n   comment = of b\n");
+    Document first;
+    Document second;
+    first.Open(a);
+    first.LoadService("s");
+    second.Open(b);
+    second.LoadService("s");
+
+    EXPECT_EQ(first.Settings().Globals.Workgroup, "ALPHA");
+    EXPECT_EQ(first.Settings().CurrentService.Comment, "of a");
+    EXPECT_FALSE(first.Settings().CurrentService.ReadOnly);
+    EXPECT_FALSE(first.Settings().DefaultService.GuestAccount.has_value());
+    EXPECT_EQ(first.ServerLogFile(), "/var/log/a.log");
+    EXPECT_EQ(second.Settings().Globals.Workgroup, "BETA");
+    EXPECT_EQ(second.Settings().CurrentService.Comment, "of b");
+    EXPECT_EQ(second.ServerLogFile(), "/var/log/b.log");
+
+    first.Settings().CurrentService.Comment = "edited share of a";
+    first.SaveService("s");
+    first.Settings().Globals.ServerString = "edited in a";
+    first.SaveGlobals();
+    first.CopyOut(a);
+    EXPECT_EQ(ReadBytes(a), "[global]\n   workgroup = ALPHA\n   log file = /var/log/a.log\n   server string = edited in a\n"
+                            "[s]\n   comment = edited share of a\n   read only = no\n");
+    EXPECT_EQ(second.Settings().Globals.Workgroup, "BETA");
+    EXPECT_FALSE(second.Settings().Globals.ServerString.has_value());
+    EXPECT_EQ(second.Settings().CurrentService.Comment, "of b");
 }
 
 TEST_F(DocumentTest, NewOpenAndTheEndRemoveTheOldWorkingCopy) {
@@ -151,13 +179,12 @@ TEST_F(DocumentTest, NewOpenAndTheEndRemoveTheOldWorkingCopy) {
     EXPECT_FALSE(std::filesystem::exists(second));
     EXPECT_EQ(document->SourceFile(), "New.cnf");
     EXPECT_EQ(document->WorkFile(), Folder() + "New.cnf.0");
-    EXPECT_EQ(vellicor::WorkFile, document->WorkFile());
     EXPECT_TRUE(document->Untitled());
     EXPECT_FALSE(std::filesystem::exists(document->WorkFile()));  // made by the first write
-    EXPECT_EQ(Globals, ServerGlobalDefaults());
-    EXPECT_FALSE(Globals.Workgroup.has_value());
+    EXPECT_EQ(document->Settings().Globals, ServerGlobalDefaults());
+    EXPECT_FALSE(document->Settings().Globals.Workgroup.has_value());
 
-    Globals.Workgroup = "TEAM";
+    document->Settings().Globals.Workgroup = "TEAM";
     document->SaveGlobals();
     ASSERT_TRUE(std::filesystem::exists(Folder() + "New.cnf.0"));
     document->New();  // the written copy goes, and its name is free again
@@ -169,7 +196,6 @@ TEST_F(DocumentTest, NewOpenAndTheEndRemoveTheOldWorkingCopy) {
     document.reset();
     EXPECT_FALSE(std::filesystem::exists(last));
     EXPECT_EQ(WorkingCopies(), 0);
-    EXPECT_EQ(vellicor::WorkFile, "");
 }
 
 TEST_F(DocumentTest, ModifiedIsSetByChangesAndClearedBySavingToTheSource) {
@@ -208,7 +234,6 @@ TEST_F(DocumentTest, SaveAsMakesTheTargetTheSource) {
     document.Open(source);
     document.SaveAs(target);
     EXPECT_EQ(document.SourceFile(), target);
-    EXPECT_EQ(vellicor::SourceFile, target);
     EXPECT_EQ(ReadBytes(target), kConf);
     // A plain copy out leaves the source as it was.
     document.CopyOut(files.PathOf("elsewhere.conf"));
@@ -225,7 +250,7 @@ TEST_F(DocumentTest, ANewDocumentCopiesOutWhatItHolds) {
         {"untouched: a global header alone", [](Document&) {}, "[global]\n"},
         {"a global value: one header",
          [](Document& d) {
-             Globals.Workgroup = "TEAM";
+             d.Settings().Globals.Workgroup = "TEAM";
              d.SaveGlobals();
          },
          "[global]\n   workgroup = TEAM\n"},
@@ -251,8 +276,8 @@ TEST_F(DocumentTest, ANewDocumentCopiesOutWhatItHolds) {
 TEST_F(DocumentTest, TheGlobalSaveWritesThePagesValuesNotTheLastService) {
     Document document;
     document.Open(files.Write("smb.conf", kConf));
-    document.LoadService("data");  // CurrentService now holds the share's path and comment
-    DefaultService.GuestAccount = "ftp";
+    document.LoadService("data");  // document.Settings().CurrentService now holds the share's path and comment
+    document.Settings().DefaultService.GuestAccount = "ftp";
     document.SaveGlobals();
     const ProfileFile work(document.WorkFile());
     EXPECT_EQ(work.ReadString("global", "guest account", ""), "ftp");
@@ -264,18 +289,18 @@ TEST_F(DocumentTest, SavingTheGlobalSectionAsAServiceRenewsTheDefaultService) {
     Document document;
     document.Open(files.Write("smb.conf", kConf));
     document.LoadService("global");
-    CurrentService.GuestAccount = "ftp";
+    document.Settings().CurrentService.GuestAccount = "ftp";
     document.SaveService("global");
-    EXPECT_EQ(DefaultService.GuestAccount, "ftp");
+    EXPECT_EQ(document.Settings().DefaultService.GuestAccount, "ftp");
     // Another section's save leaves it.
     document.LoadService("data");
-    CurrentService.GuestAccount = "www";
+    document.Settings().CurrentService.GuestAccount = "www";
     document.SaveService("data");
-    EXPECT_EQ(DefaultService.GuestAccount, "ftp");
+    EXPECT_EQ(document.Settings().DefaultService.GuestAccount, "ftp");
     // After the global section changed behind the model, it is read again.
     ProfileFile(document.WorkFile()).EraseSection("global");
     document.ReloadDefaultService();
-    EXPECT_EQ(DefaultService.GuestAccount, ServerServiceDefaults().GuestAccount);
+    EXPECT_EQ(document.Settings().DefaultService.GuestAccount, ServerServiceDefaults().GuestAccount);
 }
 
 // "directory" is the other name of "path"; testparm shows the last line of the two as the path.

@@ -130,7 +130,7 @@ using test::ChangeField;
 
 class GeneratedModel : public ::testing::Test {
 protected:
-    void SetUp() override { ResetModel(); }
+    DocumentSettings Model = NewDocumentSettings();
     TempFolder folder;
 };
 
@@ -140,12 +140,12 @@ TEST_F(GeneratedModel, UntouchedLoadAndSaveLeaveTheFileByteForByte) {
         std::vector<std::string> services;
         const std::string bytes = gen.File(services);
         const std::string file = folder.Write("untouched" + std::to_string(seed) + ".conf", bytes);
-        OpenModel(file);
-        SaveGlobalSection(file);
+        OpenModel(Model, file);
+        SaveGlobalSection(Model, file);
         EXPECT_EQ(ReadBytes(file), bytes) << "seed " << seed << " global section\n" << bytes;
         for (const auto& service : services) {
-            LoadService(file, service);
-            SaveService(file, service);
+            LoadService(Model, file, service);
+            SaveService(Model, file, service);
             Flush(file);
             EXPECT_EQ(ReadBytes(file), bytes) << "seed " << seed << " [" << service << "]\n" << bytes;
         }
@@ -158,7 +158,7 @@ TEST_F(GeneratedModel, OneChangedFieldChangesOnlyItsGroupsLines) {
         std::vector<std::string> services;
         const std::string bytes = gen.File(services);
         const std::string file = folder.Write("changed" + std::to_string(seed) + ".conf", bytes);
-        OpenModel(file);
+        OpenModel(Model, file);
         // A field of the globals, of the global section as a service, or of a service.
         const size_t where = gen.Below(3);
         const bool ofGlobals = where == 0;
@@ -172,25 +172,25 @@ TEST_F(GeneratedModel, OneChangedFieldChangesOnlyItsGroupsLines) {
         const std::string what = "seed " + std::to_string(seed) + " " + names.front() + " in [" + section + "]";
         const ParmTableRow& primary = ParmTable[group.First];
         if (ofGlobals) {
-            ChangeField(primary, Globals);
-            const GlobalSettings expected = Globals;
-            SaveGlobals(file);
+            ChangeField(primary, Model.Globals);
+            const GlobalSettings expected = Model.Globals;
+            SaveGlobals(Model, file);
             Flush(file);
-            OpenModel(file);
-            EXPECT_TRUE(SameFieldValue(primary, Globals, expected)) << what << " reads back otherwise";
+            OpenModel(Model, file);
+            EXPECT_TRUE(SameFieldValue(primary, Model.Globals, expected)) << what << " reads back otherwise";
         } else {
             if (section == "GLOBAL") {
-                CurrentService = DefaultService;
+                Model.CurrentService = Model.DefaultService;
             } else {
-                LoadService(file, section);
+                LoadService(Model, file, section);
             }
-            ChangeField(primary, CurrentService);
-            const ServiceSettings expected = CurrentService;
-            SaveService(file, section);
+            ChangeField(primary, Model.CurrentService);
+            const ServiceSettings expected = Model.CurrentService;
+            SaveService(Model, file, section);
             Flush(file);
-            OpenModel(file);
-            if (section != "GLOBAL") LoadService(file, section);
-            EXPECT_TRUE(SameFieldValue(primary, section == "GLOBAL" ? DefaultService : CurrentService, expected))
+            OpenModel(Model, file);
+            if (section != "GLOBAL") LoadService(Model, file, section);
+            EXPECT_TRUE(SameFieldValue(primary, section == "GLOBAL" ? Model.DefaultService : Model.CurrentService, expected))
                 << what << " reads back otherwise\n" << ReadBytes(file);
         }
         const std::string after = ReadBytes(file);

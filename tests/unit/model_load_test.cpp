@@ -25,7 +25,7 @@ uint8_t LocalFlag(const std::array<uint8_t, LocalRowCount>& flags, const std::st
 
 class LoadTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetModel(); }
+    DocumentSettings Model = NewDocumentSettings();
     TempFolder folder;
 };
 
@@ -42,31 +42,31 @@ TEST_F(LoadTest, GlobalsTakeEveryKnownKeyOfTheGlobalSectionInAnyCase) {
                                           "   socket options = TCP_NODELAY  SO_RCVBUF=8192\n"
                                           "   some unknown key = 5\n"
                                           "   comment = global comment\n");
-    LoadGlobals(file);
-    EXPECT_EQ(Globals.Workgroup, "HOME");
-    EXPECT_EQ(Globals.DebugLevel, 4);  // "log level" is the later row of the group
-    EXPECT_EQ(Globals.OsLevel, 27);  // a leading 0 makes it octal, as for the server
-    EXPECT_TRUE(Globals.LoadPrinters);
-    EXPECT_TRUE(Globals.WinsSupport);  // "on"
-    EXPECT_EQ(Globals.Security, 0);  // a word in a number field
-    EXPECT_FALSE(Globals.SocketOptions.has_value());
-    EXPECT_EQ(ParmTable[RowOf("socket options")].ValueText, "TCP_NODELAY SO_RCVBUF=8192");  // blanks folded
-    EXPECT_EQ(ParmTable[RowOf("security")].ValueText, "user");
-    EXPECT_EQ(ParmTable[RowOf("debuglevel")].ValueText, "1");
-    EXPECT_EQ(ParmTable[RowOf("log level")].ValueText, "4");
+    LoadGlobals(Model, file);
+    EXPECT_EQ(Model.Globals.Workgroup, "HOME");
+    EXPECT_EQ(Model.Globals.DebugLevel, 4);  // "log level" is the later row of the group
+    EXPECT_EQ(Model.Globals.OsLevel, 27);  // a leading 0 makes it octal, as for the server
+    EXPECT_TRUE(Model.Globals.LoadPrinters);
+    EXPECT_TRUE(Model.Globals.WinsSupport);  // "on"
+    EXPECT_EQ(Model.Globals.Security, 0);  // a word in a number field
+    EXPECT_EQ(Model.Globals.SocketOptions, "TCP_NODELAY SO_RCVBUF=8192");  // shown as read
+    EXPECT_EQ(Model.Rows[RowOf("socket options")].ValueText, "TCP_NODELAY SO_RCVBUF=8192");  // blanks folded
+    EXPECT_EQ(Model.Rows[RowOf("security")].ValueText, "user");
+    EXPECT_EQ(Model.Rows[RowOf("debuglevel")].ValueText, "1");
+    EXPECT_EQ(Model.Rows[RowOf("log level")].ValueText, "4");
     // "debug level" is the same key as "debuglevel" to the server and to the profile engine.
-    EXPECT_EQ(ParmTable[RowOf("debug level")].ValueText, "1");
-    EXPECT_EQ(GlobalsFound[RowOf("debuglevel")], 1);
-    EXPECT_EQ(GlobalsFound[RowOf("debug level")], 1);
-    EXPECT_EQ(GlobalsFound[RowOf("syslog")], 0);
-    EXPECT_EQ(GlobalsFound[RowOf("log level")], 1);
-    EXPECT_EQ(GlobalsFound[RowOf("workgroup")], 1);
-    EXPECT_EQ(GlobalsFound[RowOf("interfaces")], 0);
+    EXPECT_EQ(Model.Rows[RowOf("debug level")].ValueText, "1");
+    EXPECT_EQ(Model.GlobalsFound[RowOf("debuglevel")], 1);
+    EXPECT_EQ(Model.GlobalsFound[RowOf("debug level")], 1);
+    EXPECT_EQ(Model.GlobalsFound[RowOf("syslog")], 0);
+    EXPECT_EQ(Model.GlobalsFound[RowOf("log level")], 1);
+    EXPECT_EQ(Model.GlobalsFound[RowOf("workgroup")], 1);
+    EXPECT_EQ(Model.GlobalsFound[RowOf("interfaces")], 0);
 
-    LoadService(file, "global");
-    EXPECT_EQ(CurrentService.Comment, "global comment");
-    EXPECT_EQ(CurrentService.Name, "global");
-    EXPECT_EQ(LocalFlag(GlobalSectionFound, "comment"), 1);
+    LoadService(Model, file, "global");
+    EXPECT_EQ(Model.CurrentService.Comment, "global comment");
+    EXPECT_EQ(Model.CurrentService.Name, "global");
+    EXPECT_EQ(LocalFlag(Model.GlobalSectionFound, "comment"), 1);
 }
 
 TEST_F(LoadTest, ServicesStartFromTheGlobalSectionAndOverrideIt) {
@@ -88,49 +88,49 @@ TEST_F(LoadTest, ServicesStartFromTheGlobalSectionAndOverrideIt) {
                                           "   create mode = 0755\n"
                                           "[w]\n"
                                           "   write ok = yes\n");
-    OpenModel(file);
-    EXPECT_TRUE(DefaultService.GuestOk);
-    EXPECT_EQ(DefaultService.CreateMask, 22);
+    OpenModel(Model, file);
+    EXPECT_TRUE(Model.DefaultService.GuestOk);
+    EXPECT_EQ(Model.DefaultService.CreateMask, 22);
 
-    LoadService(file, "data");
-    EXPECT_EQ(CurrentService.Name, "data");
-    EXPECT_EQ(CurrentService.Comment, "");  // an empty value is a value: it overrides the global one
-    EXPECT_EQ(CurrentService.Path, "/srv/data");
-    EXPECT_TRUE(CurrentService.ReadOnly);  // "writable" comes later than "read only"
-    EXPECT_EQ(CurrentService.ManglingChar, 'a');
-    EXPECT_TRUE(CurrentService.GuestOk);
-    EXPECT_EQ(ParmTable[RowOf("comment")].ValueText, "");
+    LoadService(Model, file, "data");
+    EXPECT_EQ(Model.CurrentService.Name, "data");
+    EXPECT_EQ(Model.CurrentService.Comment, "");  // an empty value is a value: it overrides the global one
+    EXPECT_EQ(Model.CurrentService.Path, "/srv/data");
+    EXPECT_TRUE(Model.CurrentService.ReadOnly);  // "writable" comes later than "read only"
+    EXPECT_EQ(Model.CurrentService.ManglingChar, 'a');
+    EXPECT_TRUE(Model.CurrentService.GuestOk);
+    EXPECT_EQ(Model.Rows[RowOf("comment")].ValueText, "");
 
-    LoadService(file, "PUB");
-    EXPECT_EQ(CurrentService.Name, "PUB");  // as the caller named it
-    EXPECT_TRUE(CurrentService.ReadOnly);
-    EXPECT_FALSE(CurrentService.NoSetDirectory);
-    EXPECT_EQ(CurrentService.CreateMask, 755);
+    LoadService(Model, file, "PUB");
+    EXPECT_EQ(Model.CurrentService.Name, "PUB");  // as the caller named it
+    EXPECT_TRUE(Model.CurrentService.ReadOnly);
+    EXPECT_FALSE(Model.CurrentService.NoSetDirectory);
+    EXPECT_EQ(Model.CurrentService.CreateMask, 755);
 
-    LoadService(file, "w");
-    EXPECT_FALSE(CurrentService.ReadOnly);
+    LoadService(Model, file, "w");
+    EXPECT_FALSE(Model.CurrentService.ReadOnly);
 }
 
 TEST_F(LoadTest, AMissingSectionGivesTheGlobalValues) {
     const std::string file = folder.Write("smb.conf", "[global]\n   browseable = no\n   path = /x\n");
-    OpenModel(file);
-    LoadService(file, "nothere");
-    ServiceSettings expected = DefaultService;
+    OpenModel(Model, file);
+    LoadService(Model, file, "nothere");
+    ServiceSettings expected = Model.DefaultService;
     expected.Name = "nothere";
-    EXPECT_EQ(CurrentService, expected);
-    EXPECT_FALSE(CurrentService.Browseable);
+    EXPECT_EQ(Model.CurrentService, expected);
+    EXPECT_FALSE(Model.CurrentService.Browseable);
 
-    LoadService(folder.PathOf("missing.conf"), "x");  // a missing file reads as empty
+    LoadService(Model, folder.PathOf("missing.conf"), "x");  // a missing file reads as empty
     expected.Name = "x";
-    EXPECT_EQ(CurrentService, expected);
+    EXPECT_EQ(Model.CurrentService, expected);
 }
 
 TEST_F(LoadTest, ANameWithBlanksAroundGlobalIsTheGlobalSection) {
     const std::string file = folder.Write("smb.conf", "[global]\n   browseable = no\n");
-    OpenModel(file);
-    LoadService(file, " global");  // as the server compares it: blanks do not count
-    EXPECT_FALSE(CurrentService.Browseable);
-    EXPECT_EQ(LocalFlag(GlobalSectionFound, "browseable"), 1);
+    OpenModel(Model, file);
+    LoadService(Model, file, " global");  // as the server compares it: blanks do not count
+    EXPECT_FALSE(Model.CurrentService.Browseable);
+    EXPECT_EQ(LocalFlag(Model.GlobalSectionFound, "browseable"), 1);
 }
 
 TEST_F(LoadTest, ASecondFileLeavesNothingOfTheFirst) {
@@ -139,41 +139,42 @@ TEST_F(LoadTest, ASecondFileLeavesNothingOfTheFirst) {
                                            "   socket options = X\n   public = yes\n"
                                            "   create mask = 0700\n[s]\n   path = /a\n");
     const std::string second = folder.Write("b.conf", "[global]\n   server string = B\n");
-    OpenModel(first);
-    LoadService(first, "s");
-    OpenModel(second);
-    LoadService(second, "s");
+    OpenModel(Model, first);
+    LoadService(Model, first, "s");
+    OpenModel(Model, second);
+    LoadService(Model, second, "s");
 
     GlobalSettings expectedGlobals;
     expectedGlobals.ServerString = "B";
-    EXPECT_EQ(Globals, expectedGlobals);
+    EXPECT_EQ(Model.Globals, expectedGlobals);
     ServiceSettings expectedService;
     expectedService.Name = "s";
-    EXPECT_EQ(CurrentService, expectedService);
+    EXPECT_EQ(Model.CurrentService, expectedService);
     ServiceSettings expectedDefault;
     expectedDefault.Name = "GLOBAL";
-    EXPECT_EQ(DefaultService, expectedDefault);
+    EXPECT_EQ(Model.DefaultService, expectedDefault);
     for (std::size_t row = 0; row < ParmCount; ++row) {
         SCOPED_TRACE(ParmTable[row].Name);
         if (ParmTable[row].Name == "server string")
-            EXPECT_EQ(ParmTable[row].ValueText, "B");
+            EXPECT_EQ(Model.Rows[row].ValueText, "B");
         else
-            EXPECT_FALSE(ParmTable[row].ValueText.has_value());
+            EXPECT_FALSE(Model.Rows[row].ValueText.has_value());
     }
-    for (std::size_t i = 0; i < LocalRowCount; ++i) EXPECT_EQ(GlobalSectionFound[i], 0);
+    for (std::size_t i = 0; i < LocalRowCount; ++i) EXPECT_EQ(Model.GlobalSectionFound[i], 0);
 }
 
-TEST_F(LoadTest, ResetModelStartsAnEmptyDocument) {
+TEST_F(LoadTest, NewSettingsStartAnEmptyDocument) {
     const std::string file = folder.Write("a.conf", "[global]\n   workgroup = A\n   public = yes\n"
                                                     "[s]\n   path = /s\n");
-    OpenModel(file);
-    LoadService(file, "s");
-    ResetModel();
-    EXPECT_EQ(Globals, BuiltinGlobalDefaults);
-    EXPECT_EQ(DefaultService, BuiltinServiceDefaults);
-    for (const ParmTableRow& row : ParmTable) EXPECT_FALSE(row.ValueText.has_value()) << row.Name;
-    for (uint8_t flag : GlobalsFound) EXPECT_EQ(flag, 0);
-    for (uint8_t flag : GlobalSectionFound) EXPECT_EQ(flag, 0);
+    OpenModel(Model, file);
+    LoadService(Model, file, "s");
+    Model = NewDocumentSettings();
+    EXPECT_EQ(Model.Globals, BuiltinGlobalDefaults);
+    EXPECT_EQ(Model.DefaultService, BuiltinServiceDefaults);
+    for (std::size_t row = 0; row < ParmCount; ++row)
+        EXPECT_FALSE(Model.Rows[row].ValueText.has_value()) << ParmTable[row].Name;
+    for (uint8_t flag : Model.GlobalsFound) EXPECT_EQ(flag, 0);
+    for (uint8_t flag : Model.GlobalSectionFound) EXPECT_EQ(flag, 0);
 }
 
 } // namespace

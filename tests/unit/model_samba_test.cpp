@@ -26,9 +26,9 @@ protected:
     template <class Change>
     std::vector<std::string> ChangeShare(const std::string& share, Change change) {
         const std::string before = ReadBytes(file);
-        LoadService(file, share);
-        change(CurrentService);
-        SaveService(file, share);
+        LoadService(Model, file, share);
+        change(Model.CurrentService);
+        SaveService(Model, file, share);
         Flush(file);
         return test::MarkedChanges(before, ReadBytes(file));
     }
@@ -38,10 +38,10 @@ protected:
 
 TEST_F(SambaModelTest, AnAbsentKeyIsComparedWithTheServersDefault) {
     Open("[global]\n   workgroup = W\n[a]\n   path = /a\n");
-    EXPECT_TRUE(DefaultService.PreserveCase);  // the server's defaults, not the built-in ones
-    EXPECT_FALSE(DefaultService.WideLinks);
-    EXPECT_EQ(DefaultService.CreateMask, 744);
-    EXPECT_TRUE(Globals.LoadPrinters);
+    EXPECT_TRUE(Model.DefaultService.PreserveCase);  // the server's defaults, not the built-in ones
+    EXPECT_FALSE(Model.DefaultService.WideLinks);
+    EXPECT_EQ(Model.DefaultService.CreateMask, 744);
+    EXPECT_TRUE(Model.Globals.LoadPrinters);
 
     struct Case {
         void (*change)(ServiceSettings&);
@@ -58,18 +58,18 @@ TEST_F(SambaModelTest, AnAbsentKeyIsComparedWithTheServersDefault) {
         EXPECT_EQ(ChangeShare("a", c.change), (std::vector<std::string>{std::string("+") + c.added}));
     }
 
-    Globals.LoadPrinters = false;
-    SaveGlobalSection(file);
+    Model.Globals.LoadPrinters = false;
+    SaveGlobalSection(Model, file);
     EXPECT_EQ(ProfileFile(file).ReadValue("global", "load printers"), "no");
 }
 
 TEST_F(SambaModelTest, ARefusedTextShowsTheServersValueAndStaysUntilChanged) {
     Open("[global]\n[a]\n   browseable = maybe\n   max connections = 12abc\n");
-    LoadService(file, "a");
-    EXPECT_TRUE(CurrentService.Browseable);  // the default, as the server ignores the line
-    EXPECT_EQ(RefusedTextOf(&ServiceSettings::Browseable), "maybe");
-    EXPECT_EQ(CurrentService.MaxConnections, 12);  // the server reads the digits it can
-    EXPECT_FALSE(RefusedTextOf(&ServiceSettings::MaxConnections).has_value());
+    LoadService(Model, file, "a");
+    EXPECT_TRUE(Model.CurrentService.Browseable);  // the default, as the server ignores the line
+    EXPECT_EQ(RefusedTextOf(Model, &ServiceSettings::Browseable), "maybe");
+    EXPECT_EQ(Model.CurrentService.MaxConnections, 12);  // the server reads the digits it can
+    EXPECT_FALSE(RefusedTextOf(Model, &ServiceSettings::MaxConnections).has_value());
 
     EXPECT_TRUE(ChangeShare("a", [](ServiceSettings&) {}).empty());
     EXPECT_EQ(ChangeShare("a", [](ServiceSettings& s) { s.Browseable = false; }),
@@ -78,8 +78,8 @@ TEST_F(SambaModelTest, ARefusedTextShowsTheServersValueAndStaysUntilChanged) {
 
 TEST_F(SambaModelTest, AnEmptyValueOverridesTheGlobalOne) {
     Open("[global]\n   comment = shared\n[a]\n   comment =\n");
-    LoadService(file, "a");
-    EXPECT_EQ(CurrentService.Comment, "");
+    LoadService(Model, file, "a");
+    EXPECT_EQ(Model.CurrentService.Comment, "");
     EXPECT_TRUE(ChangeShare("a", [](ServiceSettings&) {}).empty());
     EXPECT_EQ(ChangeShare("a", [](ServiceSettings& s) { s.Comment = "shared"; }),
               (std::vector<std::string>{"-   comment ="}));
@@ -87,8 +87,8 @@ TEST_F(SambaModelTest, AnEmptyValueOverridesTheGlobalOne) {
 
 TEST_F(SambaModelTest, AnEnumerationsOwnWordIsKeptAndNoIsWrittenOverIt) {
     Open("[global]\n[a]\n   case sensitive = auto\n[b]\n   path = /b\n");
-    LoadService(file, "a");
-    EXPECT_FALSE(CurrentService.CaseSensitive);
+    LoadService(Model, file, "a");
+    EXPECT_FALSE(Model.CurrentService.CaseSensitive);
     EXPECT_TRUE(ChangeShare("a", [](ServiceSettings&) {}).empty());
     EXPECT_EQ(ChangeShare("a", [](ServiceSettings& s) { s.CaseSensitive = true; }),
               (std::vector<std::string>{"-   case sensitive = auto", "+   case sensitive = yes"}));
@@ -99,10 +99,10 @@ TEST_F(SambaModelTest, AnEnumerationsOwnWordIsKeptAndNoIsWrittenOverIt) {
 
 TEST_F(SambaModelTest, AShareInheritsOnlyTheGlobalLinesAboveItsHeader) {
     Open("[early]\n   path = /e\n[global]\n   read only = no\n[late]\n   path = /l\n");
-    LoadService(file, "early");
-    EXPECT_TRUE(CurrentService.ReadOnly);
-    LoadService(file, "late");
-    EXPECT_FALSE(CurrentService.ReadOnly);
+    LoadService(Model, file, "early");
+    EXPECT_TRUE(Model.CurrentService.ReadOnly);
+    LoadService(Model, file, "late");
+    EXPECT_FALSE(Model.CurrentService.ReadOnly);
     // "read only = no" is what [early] does not have yet: writing it is a change.
     EXPECT_EQ(ChangeShare("early", [](ServiceSettings& s) { s.ReadOnly = false; }),
               (std::vector<std::string>{"+   read only = no"}));

@@ -80,22 +80,22 @@ TEST_F(SaveTest, UntouchedSaveLeavesEveryByte) {
 TEST_F(SaveTest, GlobalSaveAfterAServiceWasLoadedLeavesTheFile) {
     Open("[global]\n   public = yes\n   browseable = no\n[s]\n   public = no\n   path = /s\n");
     const std::string before = ReadBytes(file);
-    LoadService(file, "s");  // the global save must not compare with this service
-    SaveGlobalSection(file);
+    LoadService(Model, file, "s");  // the global save must not compare with this service
+    SaveGlobalSection(Model, file);
     EXPECT_EQ(ReadBytes(file), before);
 
-    DefaultService.GuestAccount = "ftp";  // as the global page sets it
-    SaveGlobalSection(file);
+    Model.DefaultService.GuestAccount = "ftp";  // as the global page sets it
+    SaveGlobalSection(Model, file);
     EXPECT_EQ(Values(file, "global"), (Lines{"public=yes", "browseable=no", "guest account=ftp"}));
     EXPECT_EQ(Values(file, "s"), (Lines{"public=no", "path=/s"}));
 }
 
 TEST_F(SaveTest, AWriteThatFailsIsReported) {
     const std::string folderPath = folder.PathOf("");  // a folder is no file to write
-    ResetModel();
-    Globals.Workgroup = "W";
+    Model = NewDocumentSettings();
+    Model.Globals.Workgroup = "W";
     try {
-        SaveGlobals(folderPath);
+        SaveGlobals(Model, folderPath);
         ADD_FAILURE() << "no error";
     } catch (const Error& error) {
         EXPECT_EQ(std::string(error.what()), "Unable to write to " + folderPath);
@@ -108,8 +108,8 @@ TEST_F(SaveTest, AChangedGlobalRewritesOnlyItsGroupUnderTheFilesName) {
     Open("[global]\n   log level = 1\n   workgroup = W\n   security = user\n"
          "   printing = cups\n   socket options = A  B\n");
     const std::string before = ReadBytes(file);
-    Globals.DebugLevel = 3;
-    SaveGlobalSection(file);
+    Model.Globals.DebugLevel = 3;
+    SaveGlobalSection(Model, file);
     EXPECT_EQ(Value(file, "global", "log level"), "3");
     const Lines changed = Changes(before);
     ASSERT_EQ(changed.size(), 2u);
@@ -159,36 +159,36 @@ TEST_F(SaveTest, GlobalChangesLandAsTheServerReadsThem) {
         std::optional<test::InstalledSambaExcerpt> samba;
         if (c.samba) samba.emplace();
         Open(c.text);
-        c.change(Globals);
-        SaveGlobalSection(file);
+        c.change(Model.Globals);
+        SaveGlobalSection(Model, file);
         EXPECT_EQ(ProfileFile(file).ReadSectionLines("global"), c.after);
     }
 }
 
 TEST_F(SaveTest, WordsInNumberFieldsChangeOnlyWhenTheUserChangesThem) {
     Open("[global]\n   security = user\n   printing = cups\n[s]\n   default case = lower\n");
-    Globals.Workgroup = "NEW";
-    Globals.Security = 2;
-    SaveGlobalSection(file);
-    LoadService(file, "s");
-    CurrentService.Comment = "changed";
-    SaveService(file, "s");
+    Model.Globals.Workgroup = "NEW";
+    Model.Globals.Security = 2;
+    SaveGlobalSection(Model, file);
+    LoadService(Model, file, "s");
+    Model.CurrentService.Comment = "changed";
+    SaveService(Model, file, "s");
     EXPECT_EQ(Values(file, "global"), (Lines{"security=2", "printing=cups", "workgroup=NEW"}));
     EXPECT_EQ(Values(file, "s"), (Lines{"default case=lower", "comment=changed"}));
 }
 
 TEST_F(SaveTest, ASecondSaveComparesWithWhatTheFileHolds) {
     Open("[global]\n   workgroup = A\n");
-    Globals.Workgroup = "B";
-    SaveGlobalSection(file);
+    Model.Globals.Workgroup = "B";
+    SaveGlobalSection(Model, file);
     Flush(file);
     const std::string afterFirst = ReadBytes(file);
-    SaveGlobalSection(file);  // nothing changed since
+    SaveGlobalSection(Model, file);  // nothing changed since
     EXPECT_EQ(ReadBytes(file), afterFirst);
-    Globals.Workgroup = "A";  // back to the value it was opened with
-    SaveGlobalSection(file);
+    Model.Globals.Workgroup = "A";  // back to the value it was opened with
+    SaveGlobalSection(Model, file);
     EXPECT_EQ(Value(file, "global", "workgroup"), "A");
-    EXPECT_EQ(ParmTable[*RowOfKey("workgroup")].ValueText, "A");
+    EXPECT_EQ(Model.Rows[*RowOfKey("workgroup")].ValueText, "A");
 }
 
 // ---- Services ------------------------------------------------------------------------------
@@ -198,7 +198,7 @@ struct ServiceSave {
     const char* what;
     std::string text;
     std::string section;
-    std::function<void(ServiceSettings&)> change;
+    std::function<void(ServiceSettings&, const ServiceSettings& global)> change;
     Lines after;  // the section's lines as they stand in the file
     bool samba = false;  // with the installed Samba's defaults (an excerpt of 4.17's)
 };
@@ -206,53 +206,53 @@ struct ServiceSave {
 TEST_F(SaveTest, ServiceChangesLandAsTheServerReadsThem) {
     const ServiceSave cases[] = {
         {"the global section's mangling char back at the default: the key goes", "[global]\n   mangling char = ^\n",
-         "GLOBAL", [](ServiceSettings& s) { s.ManglingChar = '~'; }, {}},
+         "GLOBAL", [](ServiceSettings& s, const ServiceSettings&) { s.ManglingChar = '~'; }, {}},
         {"a per-share key set in the global section", "[global]\n   workgroup = W\n", "global",
-         [](ServiceSettings& s) { s.ManglingChar = '~'; s.Path = "/g"; }, {"   workgroup = W", "   path = /g"}},
+         [](ServiceSettings& s, const ServiceSettings&) { s.ManglingChar = '~'; s.Path = "/g"; }, {"   workgroup = W", "   path = /g"}},
         {"a synonym the file used carries the change on the group's last line",
-         "[global]\n[a]\n   guest ok = no\n   public = no\n", "a", [](ServiceSettings& s) { s.GuestOk = true; },
+         "[global]\n[a]\n   guest ok = no\n   public = no\n", "a", [](ServiceSettings& s, const ServiceSettings&) { s.GuestOk = true; },
          {"   guest ok = no", "   public = yes"}},
         {"a service without the group takes the global section's name of it",
-         "[global]\n   public = no\n[b]\n   path = /b\n", "b", [](ServiceSettings& s) { s.GuestOk = true; },
+         "[global]\n   public = no\n[b]\n   path = /b\n", "b", [](ServiceSettings& s, const ServiceSettings&) { s.GuestOk = true; },
          {"   path = /b", "   public = yes"}},
         {"a reversed synonym carries the negated text", "[global]\n[a]\n   read only = yes\n   writeable = no\n", "a",
-         [](ServiceSettings& s) { s.ReadOnly = false; }, {"   read only = yes", "   writeable = yes"}},
+         [](ServiceSettings& s, const ServiceSettings&) { s.ReadOnly = false; }, {"   read only = yes", "   writeable = yes"}},
         {"back at the default every name of the group goes, or an earlier one would take effect",
-         "[global]\n[a]\n   read only = yes\n   writeable = yes\n", "a", [](ServiceSettings& s) { s.ReadOnly = true; },
+         "[global]\n[a]\n   read only = yes\n   writeable = yes\n", "a", [](ServiceSettings& s, const ServiceSettings&) { s.ReadOnly = true; },
          {}},
         {"equal to what the global section states: every name goes",
          "[global]\n   read only = yes\n[b]\n   writeable = yes\n   write ok = yes\n", "b",
-         [](ServiceSettings& s) { s.ReadOnly = true; }, {}},
+         [](ServiceSettings& s, const ServiceSettings&) { s.ReadOnly = true; }, {}},
         {"a mask is written as four octal digits", "[global]\n[a]\n   create mode = 0664\n", "a",
-         [](ServiceSettings& s) { s.CreateMask = 775; }, {"   create mode = 0775"}},
+         [](ServiceSettings& s, const ServiceSettings&) { s.CreateMask = 775; }, {"   create mode = 0775"}},
         {"a mask other than Samba's default 0744 is written", "[global]\n[a]\n   create mode = 0775\n", "a",
-         [](ServiceSettings& s) { s.CreateMask = 755; }, {"   create mode = 0755"}, true},
+         [](ServiceSettings& s, const ServiceSettings&) { s.CreateMask = 755; }, {"   create mode = 0755"}, true},
         {"a mask back at Samba's default goes", "[global]\n[a]\n   create mode = 0755\n", "a",
-         [](ServiceSettings& s) { s.CreateMask = 744; }, {}, true},
+         [](ServiceSettings& s, const ServiceSettings&) { s.CreateMask = 744; }, {}, true},
         {"a new mask key takes the primary name", "[global]\n[b]\n   path = /b\n", "b",
-         [](ServiceSettings& s) { s.CreateMask = 22; }, {"   path = /b", "   create mask = 0022"}},
+         [](ServiceSettings& s, const ServiceSettings&) { s.CreateMask = 22; }, {"   path = /b", "   create mask = 0022"}},
         {"values equal to the global ones go; a text differing in case only stays",
          "[global]\n   browseable = no\n   comment = Hello\n   create mask = 0700\n"
          "[a]\n   browseable = yes\n   comment = x\n   create mask = 0770\n   vfs objects = v\n",
-         "a", [](ServiceSettings& s) { s.Browseable = false; s.CreateMask = 700; s.Comment = "hello"; },
+         "a", [](ServiceSettings& s, const ServiceSettings&) { s.Browseable = false; s.CreateMask = 700; s.Comment = "hello"; },
          {"   comment = hello", "   vfs objects = v"}},
         {"a service equal to the global section keeps only the keys the table does not know",
          "[global]\n   browseable = yes\n[a]\n   path = /x\n   browseable = no\n   vfs objects = v\n   public = yes\n",
-         "a", [](ServiceSettings& s) { const Text name = s.Name; s = DefaultService; s.Name = name; },
+         "a", [](ServiceSettings& s, const ServiceSettings& global) { const Text name = s.Name; s = global; s.Name = name; },
          {"   vfs objects = v"}},
         {"short preserve case has its own key", "[global]\n[a]\n   preserve case = no\n", "a",
-         [](ServiceSettings& s) { s.ShortPreserveCase = true; }, {"   preserve case = no", "   short preserve case = yes"}},
+         [](ServiceSettings& s, const ServiceSettings&) { s.ShortPreserveCase = true; }, {"   preserve case = no", "   short preserve case = yes"}},
         {"an empty key filled takes one blank after \"=\"", "[global]\n[a]\n   comment =\n   path = /a\n", "a",
-         [](ServiceSettings& s) { s.Comment = "now"; }, {"   comment = now", "   path = /a"}},
+         [](ServiceSettings& s, const ServiceSettings&) { s.Comment = "now"; }, {"   comment = now", "   path = /a"}},
     };
     for (const ServiceSave& c : cases) {
         SCOPED_TRACE(c.what);
         std::optional<test::InstalledSambaExcerpt> samba;
         if (c.samba) samba.emplace();
         Open(c.text);
-        LoadService(file, c.section);
-        c.change(CurrentService);
-        SaveService(file, c.section);
+        LoadService(Model, file, c.section);
+        c.change(Model.CurrentService, Model.DefaultService);
+        SaveService(Model, file, c.section);
         EXPECT_EQ(ProfileFile(file).ReadSectionLines(c.section), c.after);
     }
 }
@@ -266,17 +266,17 @@ TEST_F(SaveTest, ATextThatWouldBreakTheLineIsRefusedAndNothingIsWritten) {
     for (const std::string& bad : refused) {
         SCOPED_TRACE(testing::PrintToString(bad));
         Open(text);
-        LoadService(file, "a");
-        CurrentService.Comment = "fine";  // a field written before the path, had the save begun
-        CurrentService.Path = bad;
-        EXPECT_THROW(SaveService(file, "a"), Error);
+        LoadService(Model, file, "a");
+        Model.CurrentService.Comment = "fine";  // a field written before the path, had the save begun
+        Model.CurrentService.Path = bad;
+        EXPECT_THROW(SaveService(Model, file, "a"), Error);
         Flush(file);
         EXPECT_EQ(ReadBytes(file), text);
 
         Open(text);
-        Globals.ServerString = "fine";
-        Globals.Workgroup = bad;
-        EXPECT_THROW(SaveGlobals(file), Error);
+        Model.Globals.ServerString = "fine";
+        Model.Globals.Workgroup = bad;
+        EXPECT_THROW(SaveGlobals(Model, file), Error);
         Flush(file);
         EXPECT_EQ(ReadBytes(file), text);
     }
@@ -284,14 +284,14 @@ TEST_F(SaveTest, ATextThatWouldBreakTheLineIsRefusedAndNothingIsWritten) {
 
 TEST_F(SaveTest, ANewSectionGetsOnlyItsOwnValues) {
     Open("[global]\n   comment = shared\n   guest ok = yes\n[a]\n   path = /a\n");
-    LoadService(file, "a");  // the last loaded service is another one
-    CurrentService = DefaultService;
-    CurrentService.Name = "fresh";
-    CurrentService.Path = "/fresh";
-    CurrentService.Comment = "shared";
-    CurrentService.GuestOk = false;
-    CurrentService.PrintOk = true;
-    SaveService(file, "fresh");
+    LoadService(Model, file, "a");  // the last loaded service is another one
+    Model.CurrentService = Model.DefaultService;
+    Model.CurrentService.Name = "fresh";
+    Model.CurrentService.Path = "/fresh";
+    Model.CurrentService.Comment = "shared";
+    Model.CurrentService.GuestOk = false;
+    Model.CurrentService.PrintOk = true;
+    SaveService(Model, file, "fresh");
     EXPECT_EQ(Values(file, "fresh"), (Lines{"path=/fresh", "guest ok=no", "print ok=yes"}));
     EXPECT_EQ(Values(file, "a"), (Lines{"path=/a"}));
 }
@@ -300,9 +300,9 @@ TEST_F(SaveTest, SavingUnderAnotherNameComparesWithThatSection) {
     // A rename moved the section's keys to [moved] before the save.
     Open("[global]\n[data]\n   path = /d\n   default case = upper\n"
          "[moved]\n   path = /d\n   default case = upper\n   writable = yes\n");
-    LoadService(file, "data");
-    CurrentService.Comment = "renamed";
-    SaveService(file, "moved");
+    LoadService(Model, file, "data");
+    Model.CurrentService.Comment = "renamed";
+    SaveService(Model, file, "moved");
     // Read only is back at what [moved] inherits, so its "writable" goes.
     EXPECT_EQ(Values(file, "moved"), (Lines{"path=/d", "default case=upper", "comment=renamed"}));
     EXPECT_EQ(Values(file, "data"), (Lines{"path=/d", "default case=upper"}));
@@ -310,12 +310,12 @@ TEST_F(SaveTest, SavingUnderAnotherNameComparesWithThatSection) {
 
 TEST_F(SaveTest, ValueTextsHoldWhatTheSectionHoldsAfterASave) {
     Open("[global]\n[a]\n   public = yes\n   path = /a\n");
-    LoadService(file, "a");
-    CurrentService.Path = "/b";
-    SaveService(file, "a");
-    EXPECT_EQ(ParmTable[*RowOfKey("path")].ValueText, "/b");  // written
-    EXPECT_EQ(ParmTable[*RowOfKey("public")].ValueText, "yes");  // untouched
-    EXPECT_FALSE(ParmTable[*RowOfKey("guest ok")].ValueText.has_value());
+    LoadService(Model, file, "a");
+    Model.CurrentService.Path = "/b";
+    SaveService(Model, file, "a");
+    EXPECT_EQ(Model.Rows[*RowOfKey("path")].ValueText, "/b");  // written
+    EXPECT_EQ(Model.Rows[*RowOfKey("public")].ValueText, "yes");  // untouched
+    EXPECT_FALSE(Model.Rows[*RowOfKey("guest ok")].ValueText.has_value());
 }
 
 } // namespace

@@ -37,13 +37,11 @@ bool HoldsFieldOfType(const ParmTableRow& entry) {
 }
 
 TEST(ParmTableTest, EachGroupIsAdjacentRowsOfOneClassLedByItsOnlyPrimary) {
-    ResetModel();
     std::set<int> globalTargets, serviceTargets;
     for (std::size_t row = 0; row < ParmCount; ++row) {
         const ParmTableRow& entry = ParmTable[row];
         SCOPED_TRACE(entry.Name);
         EXPECT_EQ(entry.ParmClass, IsGlobalRow(row) ? pcGlobal : pcLocal);
-        EXPECT_FALSE(entry.ValueText.has_value());
         const RowGroup group = GroupOf(row);
         ASSERT_LE(group.First, row);
         ASSERT_LT(row, group.End);

@@ -151,7 +151,6 @@ protected:
         AdministratorSaveTest::SetUp();
         if (IsSkipped()) return;
         SetWorkFolders(work_.Path().string(), work_.Path().string());
-        ResetModel();
         document_.Open(target_.string());
         document_.SetModified();
     }

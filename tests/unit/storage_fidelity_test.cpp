@@ -49,23 +49,24 @@ protected:
         original_ = ReadBytes(DebianSample);
         ASSERT_GT(original_.size(), 1000u);
         SetWorkFolders(folder_, folder_);
-        MakeWorkFileName(DebianSample);
-        CopyUnixToDos(DebianSample, WorkFile);
+        work_ = FreeWorkFileName(DebianSample);
+        CopyUnixToDos(DebianSample, work_);
     }
     void TearDown() override {
-        DeleteWorkFile(WorkFile);
+        DeleteWorkFile(work_);
         TempFolderTest::TearDown();
     }
     std::string SavedCopy() {
-        ProfileFile(WorkFile).UpdateFile();
-        CopyDosToUnix(WorkFile, Path("saved.conf"));
+        ProfileFile(work_).UpdateFile();
+        CopyDosToUnix(work_, Path("saved.conf"));
         return ReadBytes(Path("saved.conf"));
     }
     std::string original_;
+    std::string work_;  // the working copy of the sample
 };
 
 TEST_F(DebianSampleRoad, ReadsTheServersView) {
-    ProfileFile profile(WorkFile);
+    ProfileFile profile(work_);
     std::vector<std::string> sections;
     profile.ReadSections(sections);
     EXPECT_EQ(sections, (std::vector<std::string>{"global", "homes", "printers", "print$"}));
@@ -79,7 +80,7 @@ TEST_F(DebianSampleRoad, ReadsTheServersView) {
 }
 
 TEST_F(DebianSampleRoad, RewritingEveryValueUnchangedLeavesTheFileByteForByte) {
-    ProfileFile profile(WorkFile);
+    ProfileFile profile(work_);
     std::vector<std::string> sections;
     profile.ReadSections(sections);
     for (const auto& section : sections) {
@@ -92,7 +93,7 @@ TEST_F(DebianSampleRoad, RewritingEveryValueUnchangedLeavesTheFileByteForByte) {
 }
 
 TEST_F(DebianSampleRoad, AnEditChangesOnlyItsLines) {
-    ProfileFile profile(WorkFile);
+    ProfileFile profile(work_);
     profile.WriteString("global", "workgroup", "OFFICE");
     profile.WriteString("homes", "writable", "yes");
     profile.DeleteKey("printers", "guest ok");
@@ -106,7 +107,7 @@ TEST_F(DebianSampleRoad, AnEditChangesOnlyItsLines) {
 }
 
 TEST_F(DebianSampleRoad, RenamingAndErasingSectionsKeepTheirNeighbours) {
-    ProfileFile profile(WorkFile);
+    ProfileFile profile(work_);
     ASSERT_TRUE(profile.RenameSection("print$", "drivers"));
     profile.EraseSection("homes");
     // The homes section goes up to its last key; the commented-out sections after it stay.

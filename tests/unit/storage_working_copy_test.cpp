@@ -125,33 +125,25 @@ TEST_F(WorkingCopy, CopyErrorsNameTheCause) {
     EXPECT_EQ(ErrorOf([&] { CopyDosToUnix(Path("missing"), Path("out")); }), "File not found");
 }
 
-TEST_F(WorkingCopy, MakeWorkFileNameTakesFirstFreeSuffixInWorkFolder) {
+TEST_F(WorkingCopy, FreeWorkFileNameTakesFirstFreeSuffixInWorkFolder) {
     const std::string program = Path("program");
     std::filesystem::create_directory(program);
     SetWorkFolders(program, Path("fallback"));
     EXPECT_EQ(WorkFolder(), program + "/");
     WriteBytes(program + "/smb.conf.0", "");
     WriteBytes(program + "/smb.conf.1", "");
-    MakeWorkFileName("/some/where/else/smb.conf");
-    EXPECT_EQ(SourceFile, "/some/where/else/smb.conf");
-    EXPECT_EQ(WorkFile, program + "/smb.conf.2");
-    MakeWorkFileName("X:\\etc\\samba\\smb.conf");
-    EXPECT_EQ(WorkFile, program + "/smb.conf.2");
-    MakeWorkFileName("New.cnf");
-    EXPECT_EQ(SourceFile, "New.cnf");
-    EXPECT_EQ(WorkFile, program + "/New.cnf.0");
-    EXPECT_FALSE(std::filesystem::exists(WorkFile));
+    EXPECT_EQ(FreeWorkFileName("/some/where/else/smb.conf"), program + "/smb.conf.2");
+    EXPECT_EQ(FreeWorkFileName("X:\\etc\\samba\\smb.conf"), program + "/smb.conf.2");
+    const std::string fresh = FreeWorkFileName("New.cnf");
+    EXPECT_EQ(fresh, program + "/New.cnf.0");
+    EXPECT_FALSE(std::filesystem::exists(fresh));
 }
 
-TEST_F(WorkingCopy, MakeWorkFileNameGivesUpClearlyWhenAllNamesAreTaken) {
+TEST_F(WorkingCopy, FreeWorkFileNameGivesUpClearlyWhenAllNamesAreTaken) {
     SetWorkFolders(folder_, "");
     for (int i = 0; i <= 999; ++i) WriteBytes(Path("smb.conf." + std::to_string(i)), "");
-    SourceFile = "before";
-    WorkFile = "before";
-    const std::string message = ErrorOf([] { MakeWorkFileName("/etc/samba/smb.conf"); });
+    const std::string message = ErrorOf([] { FreeWorkFileName("/etc/samba/smb.conf"); });
     EXPECT_NE(message.find(Path("smb.conf.999")), std::string::npos) << message;
-    EXPECT_EQ(SourceFile, "before");
-    EXPECT_EQ(WorkFile, "before");
 }
 
 TEST_F(WorkingCopy, WorkFolderFallsBackWhenProgramFolderIsNotWritable) {
@@ -379,8 +371,7 @@ TEST_F(ServerPaths, WindowsDriveOrShareOfTheSource) {
         {"/etc/samba/smb.conf", "", ""},
     };
     for (const auto& c : cases) {
-        SourceFile = c.source;
-        EXPECT_EQ(ServerFilePath(c.value), c.local) << c.source << " + " << c.value;
+        EXPECT_EQ(ServerFilePath(c.source, c.value), c.local) << c.source << " + " << c.value;
     }
 }
 
@@ -403,8 +394,7 @@ TEST_F(ServerPaths, TheLastMountOnAPointCounts) {
 
 TEST_F(ServerPaths, UnreadableMountTableMeansLocal) {
     SetMountTable(Path("no-such-table"));
-    SourceFile = "/mnt/srv conf/etc/smb.conf";
-    EXPECT_EQ(ServerFilePath("/var/log/x"), "/var/log/x");
+    EXPECT_EQ(ServerFilePath("/mnt/srv conf/etc/smb.conf", "/var/log/x"), "/var/log/x");
 }
 
 } // namespace

@@ -102,12 +102,12 @@ bool IsDottedQuad(const QString& text) {
 
 // The file's text of the debug level when it names levels of debug classes as well ("3 auth:5"):
 // the field shows only the first number, so it must not write the value back. None otherwise.
-std::optional<std::string> DebugLevelWithClasses() {
+std::optional<std::string> DebugLevelWithClasses(const vellicor::DocumentSettings& settings) {
     const auto row = vellicor::RowOfKey("log level");
     if (!row) return std::nullopt;
     const vellicor::RowGroup group = vellicor::GroupOf(*row);
     for (std::size_t r = group.First; r < group.End; ++r) {
-        const auto& text = vellicor::ParmTable[r].ValueText;
+        const auto& text = settings.Rows[r].ValueText;
         if (!text) continue;
         const QString words = QString::fromLocal8Bit(*text).simplified();
         if (words.contains(' ') || words.contains(':')) return text;
@@ -288,8 +288,8 @@ void TSDIAppForm::RememberInterfaces(const std::optional<std::string>& value) {
 // ---- filling and writing ----
 
 void TSDIAppForm::FillGlobalPage() {
-    using vellicor::DefaultService;
-    using vellicor::Globals;
+    vellicor::ServiceSettings& DefaultService = document_.Settings().DefaultService;
+    vellicor::GlobalSettings& Globals = document_.Settings().Globals;
     const QScopedValueRollback filling(fillingPage_, true);
     RememberInterfaces(Globals.Interfaces);
     ShowText(Edit7, Globals.PrintcapName);
@@ -299,10 +299,10 @@ void TSDIAppForm::FillGlobalPage() {
     ShowText(Edit1, Globals.Workgroup);
     ShowText(Edit6, Globals.UsernameMap);
     Edit3->setText(QString::number(Globals.DebugLevel));
-    MarkRefusedValue(Edit3, vellicor::RefusedTextOf(&vellicor::GlobalSettings::DebugLevel));
-    ShowDebugClasses(DebugLevelWithClasses());
+    MarkRefusedValue(Edit3, vellicor::RefusedTextOf(document_.Settings(), &vellicor::GlobalSettings::DebugLevel));
+    ShowDebugClasses(DebugLevelWithClasses(document_.Settings()));
     CheckBox1->setChecked(Globals.LoadPrinters);
-    MarkRefusedValue(CheckBox1, vellicor::RefusedTextOf(&vellicor::GlobalSettings::LoadPrinters));
+    MarkRefusedValue(CheckBox1, vellicor::RefusedTextOf(document_.Settings(), &vellicor::GlobalSettings::LoadPrinters));
     ShowText(Edit2, DefaultService.GuestAccount);
     ShowText(Edit9, DefaultService.Exec);
     ShowText(Edit10, DefaultService.Postexec);
@@ -325,8 +325,8 @@ void TSDIAppForm::ShowDebugClasses(const std::optional<std::string>& value) {
 }
 
 void TSDIAppForm::WriteGlobalPage() {
-    using vellicor::DefaultService;
-    using vellicor::Globals;
+    vellicor::ServiceSettings& DefaultService = document_.Settings().DefaultService;
+    vellicor::GlobalSettings& Globals = document_.Settings().Globals;
     const QScopedValueRollback filling(fillingPage_, true);
     std::optional<std::string> interfaces = loadedInterfaces_;
     if (MaskEdit1->text() != shownAddress_ || MaskEdit2->text() != shownMask_) {

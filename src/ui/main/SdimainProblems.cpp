@@ -107,7 +107,7 @@ void TSDIAppForm::ApplyProblemFix(const vellicor::Finding& Found) {
     vellicor::ApplyFindingFix(document_.WorkFile(), *fix);
     document_.SetModified();
     if (global) {
-        vellicor::LoadDocumentModel(document_.WorkFile());
+        vellicor::LoadDocumentModel(document_.Settings(), document_.WorkFile());
         FillGlobalPage();
     }
     FillServiceList();

@@ -88,14 +88,14 @@ void TSDIAppForm::LoadRawPages() {
     // A document whose working copy was never written shows an empty text, not the last one's.
     Memo1->ShowBytes(document_.WorkingCopyBytes().value_or(std::string()));
     rawPage_ = PageControl2->currentIndex();
-    PageControl2->setTabText(0, FileNamePart(vellicor::SourceFile));
+    PageControl2->setTabText(0, FileNamePart(document_.SourceFile()));
     const struct {
         int index;
         const std::string& file;
         QPlainTextEdit* memo;
         const std::optional<std::string>& name;
-    } pages[] = {{1, vellicor::ServerUserMapFile, Memo2, vellicor::Globals.UsernameMap},
-                 {2, vellicor::ServerPrintcapFile, Memo3, vellicor::Globals.PrintcapName}};
+    } pages[] = {{1, document_.ServerUserMapFile(), Memo2, document_.Settings().Globals.UsernameMap},
+                 {2, document_.ServerPrintcapFile(), Memo3, document_.Settings().Globals.PrintcapName}};
     for (const auto& page : pages) {
         if (TextFileExists(page.file)) {
             PageControl2->setTabVisible(page.index, true);
@@ -131,9 +131,9 @@ bool TSDIAppForm::CommitRawText() {
 }
 
 void TSDIAppForm::LoadLogView() {
-    const bool found = TextFileExists(vellicor::ServerLogFile);
+    const bool found = TextFileExists(document_.ServerLogFile());
     ShowLogTab(found);
-    if (found) LogTail->Load(vellicor::ServerLogFile);
+    if (found) LogTail->Load(document_.ServerLogFile());
     else LogTail->Clear();
 }
 

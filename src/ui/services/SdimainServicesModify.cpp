@@ -20,7 +20,7 @@ void TSDIAppForm::ListView1DblClick() {
         const std::string oldName = ServiceName(item);
         SectionForm->setWindowTitle(QStringLiteral("Sections Configuration - [") + item.data().toString() + QStringLiteral("]"));
         document_.LoadService(oldName);
-        SectionForm->ShowService(CurrentService);
+        SectionForm->ShowService(document_.Settings().CurrentService, document_.Settings());
         SectionForm->ShowAllParameters(document_.WorkFile(), oldName);
         for (int row = 0; row < ListItems->rowCount(); ++row) {
             const std::string& caption = ListItems->At(row).name;
@@ -28,8 +28,8 @@ void TSDIAppForm::ListView1DblClick() {
         }
         if (SectionForm->exec() != mrOk) return;
 
-        SectionForm->StoreService(CurrentService);
-        std::string newName = CurrentService.Name.value_or(oldName);
+        SectionForm->StoreService(document_.Settings().CurrentService);
+        std::string newName = document_.Settings().CurrentService.Name.value_or(oldName);
         if (!SameText(newName, oldName)) {
             bool existed = false;
             if (!RenameService(item, existed, newName)) return;
@@ -37,7 +37,7 @@ void TSDIAppForm::ListView1DblClick() {
         } else {
             newName = oldName;  // a change of case alone is not applied
         }
-        CurrentService.Name = newName;
+        document_.Settings().CurrentService.Name = newName;
         document_.SaveService(newName);
         if (AllParametersView* table = SectionForm->AllParametersPage())
             document_.SaveParameterRows(*table->Rows(), newName,

@@ -526,7 +526,7 @@ void TSectionForm::SetManglingCode(unsigned char code) {
     if (changed && AllParameters) ShowFieldInTable(manglingRow_);
 }
 
-void TSectionForm::ShowService(const ServiceSettings& service) {
+void TSectionForm::ShowService(const ServiceSettings& service, const vellicor::DocumentSettings& readings) {
     const QScopedValueRollback filling(syncing_, true);
     loaded_ = service;
     ComboBox301->clear();
@@ -541,12 +541,12 @@ void TSectionForm::ShowService(const ServiceSettings& service) {
     }
     for (const auto& binding : bools_) {
         binding.box->setChecked(binding.inverted ? !(service.*binding.field) : service.*binding.field);
-        MarkRefusedValue(binding.box, vellicor::RefusedTextOf(binding.field));
+        MarkRefusedValue(binding.box, vellicor::RefusedTextOf(readings, binding.field));
     }
     for (auto& binding : numbers_) {
         binding.spin->setValue(service.*binding.field);
         binding.filled = binding.spin->text();
-        MarkRefusedValue(binding.spin, vellicor::RefusedTextOf(binding.field));
+        MarkRefusedValue(binding.spin, vellicor::RefusedTextOf(readings, binding.field));
     }
 
     // The mask's octal digits are held as a decimal number (0744 as 744); the lists show the last three.

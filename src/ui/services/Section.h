@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "DocumentSettings.h"
 #include "Records.h"
 
 class AllParametersView;
@@ -34,7 +35,8 @@ public:
     ~TSectionForm() override;
 
     // Fills every control from the record and empties "Copy from" down to "(none)".
-    void ShowService(const vellicor::ServiceSettings& service);
+    // Readings: what the document's last load read for each row, for the marks on values Samba refused.
+    void ShowService(const vellicor::ServiceSettings& service, const vellicor::DocumentSettings& readings = {});
     // Appends one entry to "Copy from"; selects it when it names the loaded "copy" value.
     void AddCopySource(const std::string& name);
     // Writes every control back into its field. A control the user left alone gives back exactly

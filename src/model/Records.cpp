@@ -1,9 +1,0 @@
-#include "Records.h"
-
-namespace vellicor {
-
-GlobalSettings Globals{};
-ServiceSettings CurrentService{};
-ServiceSettings DefaultService{};
-
-} // namespace vellicor
