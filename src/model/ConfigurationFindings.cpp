@@ -9,7 +9,6 @@
 
 #include "Error.h"
 #include "ParameterValues.h"
-#include "ProfileCache.h"
 #include "ProfileFile.h"
 #include "ProfileSyntax.h"
 #include "SambaView.h"
@@ -374,22 +373,22 @@ void ApplyFindingFix(const std::string& FileName, const Finding& Found) {
         if (why.empty() && !ProfileFile(FileName).ReadValue(GlobalKey, Found.Key)) why = WhyNotNewKey(Found.Key);
         if (!why.empty()) throw Error(why);
     }
-    CachedProfile& cached = CachedFileForWriting(FileName);
-    std::vector<PhysicalLine> lines = SplitLines(cached.document.Serialize());
-    const std::size_t first = static_cast<std::size_t>(Found.Line - 1);
-    bool same = first + Found.Lines.size() <= lines.size();
-    for (std::size_t i = 0; same && i < Found.Lines.size(); ++i) same = lines[first + i].text == Found.Lines[i];
-    if (!same)
-        throw Error("Line " + std::to_string(Found.Line) + " of " + FileName +
-                    " changed since its problems were listed; nothing was changed.");
-    if (Found.Fix.Kind == FixKind::RenameKey)
-        lines[first].text = Renamed(lines[first].text, Found.Fix.NewKey);
-    else
-        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(first),
-                    lines.begin() + static_cast<std::ptrdiff_t>(first + Found.Lines.size()));
-    cached.document = ProfileDocument::Parse(Joined(lines));
-    cached.dirty = true;
     ProfileFile profile(FileName);
+    profile.RewriteText([&](const std::string& text) {
+        std::vector<PhysicalLine> lines = SplitLines(text);
+        const std::size_t first = static_cast<std::size_t>(Found.Line - 1);
+        bool same = first + Found.Lines.size() <= lines.size();
+        for (std::size_t i = 0; same && i < Found.Lines.size(); ++i) same = lines[first + i].text == Found.Lines[i];
+        if (!same)
+            throw Error("Line " + std::to_string(Found.Line) + " of " + FileName +
+                        " changed since its problems were listed; nothing was changed.");
+        if (Found.Fix.Kind == FixKind::RenameKey)
+            lines[first].text = Renamed(lines[first].text, Found.Fix.NewKey);
+        else
+            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(first),
+                        lines.begin() + static_cast<std::ptrdiff_t>(first + Found.Lines.size()));
+        return Joined(lines);
+    });
     if (Found.Fix.Kind == FixKind::MoveToGlobal) profile.WriteString(GlobalKey, Found.Key, Found.Value);
     profile.UpdateFile();
 }

@@ -9,7 +9,7 @@
 #include "Model.h"
 #include "ParameterRows.h"
 #include "ParmTable.h"
-#include "ProfileCache.h"
+#include "ProfileDocument.h"
 #include "ProfileFile.h"
 #include "QuotedText.h"
 #include "ReadLimit.h"
@@ -34,12 +34,11 @@ ServerPaths ServerPathsOf(const std::string& Source, const GlobalSettings& Globa
 }
 
 // "directory" is the other name of "path": of the two, the server applies the last line.
-std::string PathIn(const ProfileDocument& Profile, const std::string& Section) {
+std::string PathIn(const ProfileFile& Profile, const std::string& Section) {
     static const std::vector<std::string> names = {"path", "directory"};
     const int applied = Profile.LastKeyOf(Section, names);
     if (applied < 0) return {};
-    const std::string* path = Profile.FindValue(Section, names[static_cast<std::size_t>(applied)]);
-    return path ? *path : std::string();
+    return Profile.ReadString(Section, names[static_cast<std::size_t>(applied)], "");
 }
 
 void LoadDefaultService(DocumentSettings& Settings, const std::string& File) {
@@ -153,28 +152,34 @@ std::string Document::SectionAsSpelt(const std::string& Name) const {
     throw Error("section " + QuotedText(Name) + " does not exist in " + source_);
 }
 
-std::string Document::PathOf(const std::string& Section) const { return PathIn(CachedFileForReading(work_).document, Section); }
+std::string Document::PathOf(const std::string& Section) const { return PathIn(ProfileFile(work_), Section); }
+
+std::string Document::CommentOf(const std::string& Section) const {
+    return ProfileFile(work_).ReadString(Section, "comment", "");
+}
 
 std::vector<ServiceSummary> Document::ServiceSummaries() const {
     const ProfileOperationScope listing;  // one look at the file on disk for the whole list
-    const ProfileDocument& profile = CachedFileForReading(work_).document;
+    const ProfileFile profile(work_);
     std::vector<ServiceSummary> summaries;
-    std::vector<std::string> names = profile.SectionNames();
+    std::vector<std::string> names;
+    profile.ReadSections(names);
     summaries.reserve(names.size());
     for (std::string& name : names) {
         std::string path = PathIn(profile, name);
-        const std::string* comment = profile.FindValue(name, "comment");
-        summaries.push_back({std::move(name), std::move(path), comment ? *comment : std::string()});
+        std::string comment = profile.ReadString(name, "comment", "");
+        summaries.push_back({std::move(name), std::move(path), std::move(comment)});
     }
     const SambaViewFile view(work_, InstalledParameters());
     if (view.Reading().IncludedSections.empty()) return summaries;
-    const ProfileDocument& read = CachedFileForReading(view.Path()).document;
-    for (std::string& name : read.SectionNames()) {
+    const ProfileFile read(view.Path());
+    read.ReadSections(names);
+    for (std::string& name : names) {
         const auto included = view.IncludedFileOf(name);
         if (!included) continue;
         std::string path = PathIn(read, name);
-        const std::string* comment = read.FindValue(name, "comment");
-        summaries.push_back({std::move(name), std::move(path), comment ? *comment : std::string(), *included});
+        std::string comment = read.ReadString(name, "comment", "");
+        summaries.push_back({std::move(name), std::move(path), std::move(comment), *included});
     }
     return summaries;
 }
@@ -206,6 +211,10 @@ void Document::SaveParameterRows(ParameterRows& Rows, const std::string& Section
     Rows.Apply(Section, WrittenElsewhere);
     ProfileFile(work_).UpdateFile();
     if (IsGlobalSection(Section)) LoadDocumentModel(settings_, work_);
+}
+
+void Document::Flush() {
+    if (!work_.empty()) ProfileFile(work_).UpdateFile();
 }
 
 void Document::EnsureWorkFile() {

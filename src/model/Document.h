@@ -125,6 +125,8 @@ public:
     // The folder a section shares, as the server reads it: its "path" or "directory" line, whichever
     // comes last; empty when it has neither.
     std::string PathOf(const std::string& Section) const;
+    // The section's "comment" as the server reads it; empty when it has none.
+    std::string CommentOf(const std::string& Section) const;
     // Sections() with each one's path and comment, in one read of the working copy: what a list of
     // every section needs, without a look-up of the file per section. The sections only included
     // files hold follow, with their Source.
@@ -145,6 +147,9 @@ public:
     void SaveParameterRows(ParameterRows& Rows, const std::string& Section,
                            const std::function<bool(const ParameterRow&)>& WrittenElsewhere = {});
 
+    // Writes the changes the working copy holds in memory to its file, for a reader of the file itself
+    // (Samba's view of it). Throws Error naming the working copy when it cannot be written.
+    void Flush();
     // The working copy's bytes, writes still pending included; none before its first write.
     std::optional<std::string> WorkingCopyBytes();
     // Replaces the working copy with Bytes as they are and sets Modified. Throws Error naming the

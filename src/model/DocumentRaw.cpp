@@ -5,7 +5,6 @@
 #include "FileIo.h"
 #include "IoError.h"
 #include "Model.h"
-#include "ProfileCache.h"
 #include "ProfileFile.h"
 #include "WorkingCopy.h"
 
@@ -25,7 +24,7 @@ void Document::ReplaceWorkingCopy(const std::string& Bytes) {
         return 0;
     });
     if (error != 0) throw Error("Unable to write to " + work_ + ": " + IoErrorText(error));
-    ForgetCachedFile(work_);
+    ProfileFile::ForgetFile(work_);
     modified_ = true;
 }
 

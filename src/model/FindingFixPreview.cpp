@@ -3,7 +3,7 @@
 #include "DocumentFiles.h"
 #include "FileIo.h"
 #include "IoError.h"
-#include "ProfileCache.h"
+#include "ProfileFile.h"
 
 namespace vellicor {
 
@@ -16,7 +16,7 @@ std::string BytesAfterFix(const std::string& Bytes, const Finding& Found) {
         ThrowIoError(error);
     struct Forget {
         const std::string& path;
-        ~Forget() { ForgetCachedFile(path); }  // the copy goes; so does what the cache holds of it
+        ~Forget() { ProfileFile::ForgetFile(path); }  // the copy goes; so does what the cache holds of it
     } forget{copy.Path()};
     ApplyFindingFix(copy.Path(), Found);
     return ReadFileBytes(copy.Path()).value_or(std::string());

@@ -132,6 +132,13 @@ bool ProfileFile::ReplaceSection(const std::string& Target, const std::string& S
     return replaced;
 }
 
+void ProfileFile::RewriteText(const std::function<std::string(const std::string&)>& Change) {
+    CachedProfile& profile = CachedFileForWriting(fileName_);
+    ProfileDocument rewritten = ProfileDocument::Parse(Change(profile.document.Serialize()));
+    profile.document = std::move(rewritten);
+    profile.dirty = true;
+}
+
 void ProfileFile::UpdateFile() { FlushCachedFile(fileName_); }
 
 void ProfileFile::ForgetFile(const std::string& fileName) { ForgetCachedFile(fileName); }

@@ -3,6 +3,7 @@
 // did not change. A ProfileFile holds only the file name; the parsed file lives in a process-wide
 // cache keyed by path, parsed once and re-read when the file changes on disk. Writes change the
 // cache; UpdateFile() (the flush) writes the file out through a temporary file and a rename.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -108,6 +109,11 @@ public:
     // every line of it kept; onto the global section, Source's body goes under the global header where
     // that stands, since each share sees only the global values above it. False when either is absent.
     bool ReplaceSection(const std::string& Target, const std::string& Source);
+
+    // Rewrites the whole text: Change is given the text as it stands (writes not yet flushed included)
+    // and gives the new one, read as any file is read, for the flush to write. Throws Error("Unable to
+    // write to <file>") when the file cannot be read for a change; a Change that throws changes nothing.
+    void RewriteText(const std::function<std::string(const std::string&)>& Change);
 
     // The flush: every earlier write of this file is on disk afterwards (nothing when unchanged).
     // Throws Error("Unable to write to <file>") when it cannot be written; the writes stay pending.

@@ -29,6 +29,31 @@ TEST_F(ProfileWrite, ReplacedValueKeepsIndentSpellingAndSpacing) {
               "# top\r\n[global]\r\n\tWork Group   =  NEW\r\n  log level=1\r\n");
 }
 
+// A rewrite of the whole text sees the writes not yet flushed, and its text is read again as a file is.
+TEST_F(ProfileWrite, RewriteTextStartsFromPendingWritesAndIsReadAgain) {
+    std::string seen;
+    const std::string path = FileWith("smb.conf", "[a]\r\n   path = /a\r\n");
+    ProfileFile profile(path);
+    profile.WriteString("a", "comment", "pending");
+    profile.RewriteText([&](const std::string& text) {
+        seen = text;
+        return text + "[b]\r\n   path = /b\r\n";
+    });
+    EXPECT_EQ(seen, "[a]\r\n   path = /a\r\n   comment = pending\r\n");
+    EXPECT_EQ(profile.ReadString("b", "path", ""), "/b");  // before the flush: the cache holds it
+    profile.UpdateFile();
+    EXPECT_EQ(ReadBytes(path), seen + "[b]\r\n   path = /b\r\n");
+}
+
+TEST_F(ProfileWrite, ARewriteThatThrowsChangesNothing) {
+    const std::string path = FileWith("smb.conf", "[a]\r\n   path = /a\r\n");
+    ProfileFile profile(path);
+    EXPECT_THROW(profile.RewriteText([](const std::string&) -> std::string { throw Error("refused"); }), Error);
+    EXPECT_EQ(profile.ReadString("a", "path", ""), "/a");
+    profile.UpdateFile();
+    EXPECT_EQ(ReadBytes(path), "[a]\r\n   path = /a\r\n");
+}
+
 TEST_F(ProfileWrite, NewKeyFollowsLastKeyLineInItsStyle) {
     EXPECT_EQ(After("[a]\r\n\tpath\t= /a\r\n# closing comment\r\n\r\n[b]\r\n",
                     [](ProfileFile& p) { p.WriteString("a", "comment", "Share A"); }),

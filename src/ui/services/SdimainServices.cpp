@@ -26,7 +26,6 @@
 #include "MessageBox.h"
 #include "Model.h"
 #include "ModalResult.h"
-#include "ProfileFile.h"
 #include "Sdimain.h"
 #include "SdimainServicesNames.h"
 #include "Section.h"
@@ -270,7 +269,7 @@ void TSDIAppForm::BuildServicesPage(QWidget* page) {
 void TSDIAppForm::FillServiceList() {
     if (!DocumentPresent) return;
     RunCommand([this] {
-        ProfileFile(document_.WorkFile()).UpdateFile();
+        document_.Flush();
         std::vector<vellicor::ServiceSummary> summaries = document_.ServiceSummaries();
         std::vector<ServiceListModel::Row> rows;
         rows.reserve(summaries.size());

@@ -5,7 +5,6 @@
 #include "MessageBox.h"
 #include "Model.h"
 #include "ProfileDocument.h"
-#include "ProfileFile.h"
 #include "Sdimain.h"
 #include "SdimainServicesNames.h"
 #include "ServiceListModel.h"
@@ -61,7 +60,7 @@ void TSDIAppForm::Duplicate1Click() {
 void TSDIAppForm::CopyService(const std::string& Source, const std::string& Proposed) {
     const std::string name = FreeCopyName(Proposed, [this](const std::string& n) { return document_.HasSection(n); });
     document_.CopyService(Source, name);
-    AddServiceItem(name, document_.PathOf(name), ProfileFile(document_.WorkFile()).ReadString(name, "comment", ""));
+    AddServiceItem(name, document_.PathOf(name), document_.CommentOf(name));
 }
 
 void TSDIAppForm::ListView1Edited(const QModelIndex& Item, std::string& S) {
