@@ -5,6 +5,8 @@
 #include <future>
 #include <unordered_map>
 
+#include "ProfileSyntax.h"
+
 namespace vellicor {
 
 namespace {
@@ -20,22 +22,10 @@ void MarkNew(std::vector<CheckMessage>& after, const std::vector<CheckMessage>& 
     }
 }
 
-std::string Trimmed(std::string text) {
-    if (!text.empty() && text.back() == '\r') text.pop_back();
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-// The lines of Bytes, trimmed, counted from 1 (index 0 unused).
+// The lines of Bytes, trimmed of the blanks Samba skips, counted from 1 (index 0 unused).
 std::vector<std::string> TrimmedLines(const std::string& bytes) {
     std::vector<std::string> lines{""};
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        const std::size_t end = std::min(bytes.find('\n', start), bytes.size());
-        lines.push_back(Trimmed(bytes.substr(start, end - start)));
-        start = end + 1;
-    }
+    for (const PhysicalLine& line : PhysicalLinesOf(bytes)) lines.emplace_back(Trim(line.text));
     return lines;
 }
 

@@ -267,21 +267,6 @@ std::string WithoutWarningWord(std::string text) {
     return text;
 }
 
-// The file's physical lines with their line ends, in order.
-std::vector<PhysicalLine> SplitLines(std::string_view bytes) {
-    std::vector<PhysicalLine> lines;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        const std::size_t feed = bytes.find('\n', start);
-        const std::size_t end = feed == std::string_view::npos ? bytes.size() : feed + 1;
-        std::size_t textEnd = feed == std::string_view::npos ? bytes.size() : feed;
-        while (textEnd > start && bytes[textEnd - 1] == '\r') --textEnd;
-        lines.push_back({std::string(bytes.substr(start, textEnd - start)), std::string(bytes.substr(textEnd, end - textEnd))});
-        start = end;
-    }
-    return lines;
-}
-
 std::string Joined(const std::vector<PhysicalLine>& lines) {
     std::string bytes;
     for (const PhysicalLine& line : lines) bytes += line.text + line.eol;
@@ -375,7 +360,7 @@ void ApplyFindingFix(const std::string& FileName, const Finding& Found) {
     }
     ProfileFile profile(FileName);
     profile.RewriteText([&](const std::string& text) {
-        std::vector<PhysicalLine> lines = SplitLines(text);
+        std::vector<PhysicalLine> lines = PhysicalLinesOf(text);
         const std::size_t first = static_cast<std::size_t>(Found.Line - 1);
         bool same = first + Found.Lines.size() <= lines.size();
         for (std::size_t i = 0; same && i < Found.Lines.size(); ++i) same = lines[first + i].text == Found.Lines[i];

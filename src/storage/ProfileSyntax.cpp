@@ -232,14 +232,16 @@ void ScanLogicalLines(std::string_view bytes, const std::function<void(const Lin
     }
 }
 
+std::vector<PhysicalLine> PhysicalLinesOf(std::string_view bytes) {
+    std::vector<PhysicalLine> lines;
+    PhysicalLineReader reader(bytes);
+    PhysicalView physical;
+    while (reader.Next(physical)) lines.push_back({std::string(physical.text), std::string(physical.eol)});
+    return lines;
+}
+
 void ForEachLogicalLine(std::string_view bytes, const std::function<void(LogicalLine&&)>& take) {
-    ScanLogicalLines(bytes, [&](const LineReading& reading) {
-        std::vector<PhysicalLine> lines;
-        PhysicalLineReader reader(reading.bytes);
-        PhysicalView physical;
-        while (reader.Next(physical)) lines.push_back({std::string(physical.text), std::string(physical.eol)});
-        take(ToLogicalLine(reading, std::move(lines)));
-    });
+    ScanLogicalLines(bytes, [&](const LineReading& reading) { take(ToLogicalLine(reading, PhysicalLinesOf(reading.bytes))); });
 }
 
 std::vector<LogicalLine> LogicalLines(std::string_view bytes) {

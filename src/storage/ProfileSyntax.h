@@ -11,7 +11,9 @@
 
 namespace vellicor {
 
-// The blanks Samba skips around names and values: isspace without the line feed, which never reaches here.
+// The blanks Samba skips around names and values: isspace without the line feed, which never reaches
+// here. A carriage return is one: a "\" with blanks or carriage returns after it, up to the line
+// feed, continues the line for Samba.
 bool IsBlank(char c);
 size_t SkipBlanks(std::string_view text, size_t from);
 std::string_view Trim(std::string_view text);
@@ -23,6 +25,12 @@ bool HeaderNameSpan(std::string_view text, size_t& begin, size_t& end);
 
 // Samba reads each run of blanks as its first blank: "a    b" is "a b".
 std::string FoldedBlanks(std::string_view text);
+
+// The physical lines of a text as Samba's reader splits them: at each line feed, the carriage returns
+// right before it belonging to the line end; a carriage return anywhere else is part of the line's
+// text. A last line without a line feed has an empty line end. Every reader of the file's lines uses
+// this split, so a line number means the same line everywhere.
+std::vector<PhysicalLine> PhysicalLinesOf(std::string_view bytes);
 
 // One logical line as Samba reads it, seen without copying: the views last only for the call that
 // is given them.

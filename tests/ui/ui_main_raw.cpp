@@ -391,6 +391,8 @@ private slots:
             {"parametric option", true, 12, 3, P::Key},
             {"line without =", true, 13, 3, P::Unknown},
             {"key of this Samba only", true, 14, 3, P::Key},
+            {"a backslash with a carriage return after it continues", true, 16, 4, P::Continuation},
+            {"after that continuation", true, 17, 3, P::Key},
             {"without a catalogue: the program's table", false, 1, 3, P::Key},
             {"without a catalogue: unknown to the table", false, 14, 3, P::Unknown},
             {"without a catalogue: misspelt", false, 4, 3, P::Unknown},
@@ -419,7 +421,10 @@ private slots:
                          "guest ok = no\n"                  // 11
                          "   idmap config * : range = 1-9\n"  // 12
                          "   not a parameter line\n"        // 13
-                         "   vfs objects = acl_xattr\n");   // 14
+                         "   vfs objects = acl_xattr\n"     // 14
+                         "   comment = cr \\ \r \r\n"      // 15: a blank and a carriage return after the backslash
+                         "  continued\r\n"                 // 16
+                         "   path = /p\n");                 // 17
         QTextBlock block = editor.document()->findBlockByNumber(line);
         const QTextCharFormat expected = editor.Highlighter()->FormatOf(RawHighlighter::Part(part));
         const QTextCharFormat got = FormatAt(block, column);

@@ -5,17 +5,16 @@
 
 #include "ParameterCatalogue.h"
 #include "ParmTable.h"
+#include "ProfileSyntax.h"
+#include "RawText.h"
 
 namespace {
 
-bool IsBlank(QChar c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; }
+// The raw editor shows a carriage return inside a line as U+240D: the file holds a blank there.
+bool IsBlank(QChar c) { return c == QChar(0x240D) || (c.unicode() < 0x80 && vellicor::IsBlank(char(c.unicode()))); }
 
-// A line continues onto the next when it ends in "\", blanks after it aside.
-bool EndsInBackslash(const QString& text) {
-    qsizetype end = text.size();
-    while (end > 0 && IsBlank(text[end - 1])) --end;
-    return end > 0 && text[end - 1] == '\\';
-}
+// A line continues onto the next when Samba's reader says so of the bytes the file holds for it.
+bool EndsInBackslash(const QString& text) { return vellicor::EndsWithBackslash(EncodeRawLine(text, false, true)); }
 
 } // namespace
 

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <map>
 
+#include "ProfileSyntax.h"
+
 namespace {
 
 // Windows-1252 from 0x80 to 0x9F; its unassigned bytes map to the control characters of their number.
@@ -127,21 +129,15 @@ std::string EncodeRawLine(const QString& text, bool eightBit, bool carriageRetur
 
 RawText::RawText(const std::string& bytes) : original_(bytes) {
     std::map<std::string, int> endCounts;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        const std::size_t feed = bytes.find('\n', start);
-        const std::size_t stop = feed == std::string::npos ? bytes.size() : feed + 1;
-        std::size_t contentEnd = feed == std::string::npos ? bytes.size() : feed;
-        while (contentEnd > start && bytes[contentEnd - 1] == '\r') --contentEnd;
+    for (vellicor::PhysicalLine& physical : vellicor::PhysicalLinesOf(bytes)) {
         Line line;
-        line.content = bytes.substr(start, contentEnd - start);
-        line.end = bytes.substr(contentEnd, stop - contentEnd);
+        line.content = std::move(physical.text);
+        line.end = std::move(physical.eol);
         line.carriageReturns = line.content.find('\r') != std::string::npos;
         line.text = DecodeRawLine(line.content, line.eightBit);
         eightBitLines_ = eightBitLines_ || line.eightBit;
-        if (feed != std::string::npos) ++endCounts[line.end];
+        if (!line.end.empty()) ++endCounts[line.end];
         lines_.push_back(std::move(line));
-        start = stop;
     }
     int most = 0;
     for (const auto& [end, count] : endCounts)
