@@ -10,7 +10,6 @@
 #include "Model.h"
 #include "ParameterValues.h"
 #include "ParmTable.h"
-#include "ProfileFile.h"
 #include "SambaView.h"
 #include "SectionView.h"
 #include "ValueInEffect.h"

@@ -8,7 +8,6 @@
 #include "ConfSession.h"
 #include "Document.h"
 #include "Model.h"
-#include "ProfileFile.h"
 #include "SambaView.h"
 #include "SectionView.h"
 #include "ParameterCatalogue.h"

@@ -10,7 +10,6 @@
 #include "ParameterCatalogue.h"
 #include "ParmTable.h"
 #include "ProfileDocument.h"
-#include "ProfileFile.h"
 #include "SambaView.h"
 #include "SectionView.h"
 #include "ServiceNames.h"
@@ -94,15 +93,16 @@ void UnsetKeys(const std::string& File, const std::string& Section, const std::v
                const WriteOptions& Write) {
     ConfSession session(File, Access::Write, Write);
     const std::string section = IsGlobalSection(Section) ? "global" : session.Doc().SectionAsSpelt(Section);
-    ProfileFile profile(session.Doc().WorkFile());
+    std::vector<std::string> names;
     for (const std::string& key : Keys) {
-        std::vector<std::string> names = NamesOfKey(key);
-        if (names.empty()) {
-            if (!profile.ReadValue(section, key)) throw Error("unknown parameter " + Quoted(key));
-            names.push_back(key);
+        std::vector<std::string> ofKey = NamesOfKey(key);
+        if (ofKey.empty()) {
+            if (!session.Doc().ValueOf(section, key)) throw Error("unknown parameter " + Quoted(key));
+            ofKey.push_back(key);
         }
-        for (const std::string& name : names) profile.DeleteKey(section, name);
+        names.insert(names.end(), ofKey.begin(), ofKey.end());
     }
+    session.Doc().DeleteKeys(section, names);
     session.Save(File, Write);
 }
 

@@ -158,6 +158,10 @@ std::string Document::CommentOf(const std::string& Section) const {
     return ProfileFile(work_).ReadString(Section, "comment", "");
 }
 
+std::optional<std::string> Document::ValueOf(const std::string& Section, const std::string& Key) const {
+    return ProfileFile(work_).ReadValue(Section, Key);
+}
+
 std::vector<ServiceSummary> Document::ServiceSummaries() const {
     const ProfileOperationScope listing;  // one look at the file on disk for the whole list
     const ProfileFile profile(work_);

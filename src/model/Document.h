@@ -127,6 +127,8 @@ public:
     std::string PathOf(const std::string& Section) const;
     // The section's "comment" as the server reads it; empty when it has none.
     std::string CommentOf(const std::string& Section) const;
+    // The section's value of Key as the server reads it (the key's last line); none when it is not set.
+    std::optional<std::string> ValueOf(const std::string& Section, const std::string& Key) const;
     // Sections() with each one's path and comment, in one read of the working copy: what a list of
     // every section needs, without a look-up of the file per section. The sections only included
     // files hold follow, with their Source.
@@ -163,6 +165,9 @@ public:
     // flushes and sets Modified; one that throws changes nothing. None makes a section of a name only
     // an included file holds (RefuseIncludedSection): the two would be read as one.
     bool HasSection(const std::string& Name) const;
+    // Removes every line of each of Keys from the section (a key it does not set is passed over) and
+    // flushes; after a change of the global section its settings are read again.
+    void DeleteKeys(const std::string& Section, const std::vector<std::string>& Keys);
     // A new, empty section at the end. Throws Error("Section <name> already exists").
     void CreateService(const std::string& Name);
     // Removes every header and line of the section; the comments that close it stay.

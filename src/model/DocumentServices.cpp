@@ -6,6 +6,7 @@
 #include "Model.h"
 #include "ParameterCatalogue.h"
 #include "ProfileDocument.h"
+#include "ProfileFile.h"
 #include "QuotedText.h"
 #include "SambaView.h"
 
@@ -30,6 +31,14 @@ void Document::RefuseIncludedSection(const std::string& Name) const {
 }
 
 bool Document::HasSection(const std::string& Name) const { return TIniFiles(work_).SectionExists(Name); }
+
+void Document::DeleteKeys(const std::string& Section, const std::vector<std::string>& Keys) {
+    ProfileFile profile(work_);
+    for (const std::string& key : Keys) profile.DeleteKey(Section, key);
+    profile.UpdateFile();
+    modified_ = true;
+    if (IsGlobalSection(Section)) LoadDocumentModel(settings_, work_);  // the settings follow the file
+}
 
 void Document::CreateService(const std::string& Name) {
     RefuseIncludedSection(Name);

@@ -166,6 +166,21 @@ TEST_F(DocumentTest, TwoOpenDocumentsKeepSettingsOfTheirOwn) {
     EXPECT_EQ(second.Settings().CurrentService.Comment, "of b");
 }
 
+TEST_F(DocumentTest, DeletedKeysLeaveTheSectionAndTheGlobalSettingsFollow) {
+    Document document;
+    document.Open(files.Write("smb.conf", "[global]\n   workgroup = W\n   guest account = g\n   workgroup = X\n"
+                                          "[data]\n   path = /srv\n   comment = c\n"));
+    document.DeleteKeys("data", {"comment", "not there"});
+    EXPECT_TRUE(document.Modified());
+    EXPECT_FALSE(document.ValueOf("data", "comment").has_value());
+    EXPECT_EQ(document.ValueOf("data", "path"), "/srv");
+    document.DeleteKeys("global", {"workgroup", "guest account"});  // every line of the key
+    EXPECT_FALSE(document.Settings().Globals.Workgroup.has_value());
+    EXPECT_FALSE(document.Settings().DefaultService.GuestAccount.has_value());
+    document.CopyOut(files.PathOf("out.conf"));
+    EXPECT_EQ(ReadBytes(files.PathOf("out.conf")), "[global]\n[data]\n   path = /srv\n");
+}
+
 TEST_F(DocumentTest, NewOpenAndTheEndRemoveTheOldWorkingCopy) {
     auto document = std::make_unique<Document>();
     document->Open(files.Write("a.conf", kConf));
