@@ -92,7 +92,6 @@ TEST_F(SaveTest, GlobalSaveAfterAServiceWasLoadedLeavesTheFile) {
 
 TEST_F(SaveTest, AWriteThatFailsIsReported) {
     const std::string folderPath = folder.PathOf("");  // a folder is no file to write
-    Model = NewDocumentSettings();
     Model.Globals.Workgroup = "W";
     try {
         SaveGlobals(Model, folderPath);
