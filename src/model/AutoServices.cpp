@@ -44,7 +44,7 @@ std::vector<ListedSection> SharesAddedByAutoServices(std::string_view Bytes, con
     const std::vector<std::string> keys = {"auto services", "preload"};
     const int last = document.LastKeyOf("global", keys);
     if (last < 0) return added;
-    const std::string* text = document.FindValue("global", keys[static_cast<std::size_t>(last)]);
+    const auto text = document.FindValue("global", keys[static_cast<std::size_t>(last)]);
     const ListedSection* homes = nullptr;
     std::unordered_set<std::string> taken;
     for (const ListedSection& section : Listed) {

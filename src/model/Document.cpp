@@ -58,7 +58,7 @@ std::string PathIn(const ProfileDocument& Profile, const std::string& Section) {
     static const std::vector<std::string> names = {"path", "directory"};
     const int applied = Profile.LastKeyOf(Section, names);
     if (applied < 0) return {};
-    const std::string* path = Profile.FindValue(Section, names[static_cast<std::size_t>(applied)]);
+    const auto path = Profile.FindValue(Section, names[static_cast<std::size_t>(applied)]);
     return path ? *path : std::string();
 }
 
@@ -194,7 +194,7 @@ std::vector<ServiceSummary> Document::ServiceSummaries() const {
     summaries.reserve(names.size());
     for (std::string& name : names) {
         std::string path = PathIn(profile, name);
-        const std::string* comment = profile.FindValue(name, "comment");
+        const auto comment = profile.FindValue(name, "comment");
         summaries.push_back({std::move(name), std::move(path), comment ? *comment : std::string()});
     }
     const SambaViewFile view(work_, InstalledParameters());
@@ -204,7 +204,7 @@ std::vector<ServiceSummary> Document::ServiceSummaries() const {
         const auto included = view.IncludedFileOf(name);
         if (!included) continue;
         std::string path = PathIn(read, name);
-        const std::string* comment = read.FindValue(name, "comment");
+        const auto comment = read.FindValue(name, "comment");
         summaries.push_back({std::move(name), std::move(path), comment ? *comment : std::string(), *included});
     }
     return summaries;

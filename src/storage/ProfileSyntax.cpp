@@ -163,6 +163,20 @@ LogicalLine ToLogicalLine(const LineReading& reading, std::vector<PhysicalLine> 
     return line;
 }
 
+// A line that stands alone or does not continue is read where it stands, without Samba's joining
+// buffer; false, leaving the reading to the join, for a line that continues onto the next.
+bool ReadStandingLine(const PhysicalView& physical, LineReading& reading) {
+    if (StandsAlone(physical.text, reading.kind)) return true;
+    const std::string_view text = physical.text;
+    size_t end = text.size();
+    while (end > 0 && IsBlank(text[end - 1])) --end;
+    if (!physical.eol.empty() && end > 0 && text[end - 1] == '\\') return false;
+    reading.open = end > 0 && text[end - 1] == '\\';
+    const size_t first = SkipBlanks(text, 0);
+    Classify(reading, text.substr(first, end - first));
+    return true;
+}
+
 } // namespace
 
 // Samba reads each run of blanks as its first blank: "a    b" is "a b".
@@ -202,20 +216,7 @@ void ScanLogicalLines(std::string_view bytes, const std::function<void(const Lin
     size_t begin = 0;
     while (reader.Next(physical)) {
         LineReading reading;
-        if (StandsAlone(physical.text, reading.kind)) {
-            reading.bytes = bytes.substr(begin, reader.Position() - begin);
-            take(reading);
-            begin = reader.Position();
-            continue;
-        }
-        // A line that does not continue is read where it stands, without Samba's joining buffer.
-        const std::string_view text = physical.text;
-        size_t end = text.size();
-        while (end > 0 && IsBlank(text[end - 1])) --end;
-        if (physical.eol.empty() || end == 0 || text[end - 1] != '\\') {
-            reading.open = end > 0 && text[end - 1] == '\\';
-            const size_t first = SkipBlanks(text, 0);
-            Classify(reading, text.substr(first, end - first));
+        if (ReadStandingLine(physical, reading)) {
             reading.bytes = bytes.substr(begin, reader.Position() - begin);
             take(reading);
             begin = reader.Position();
@@ -230,6 +231,30 @@ void ScanLogicalLines(std::string_view bytes, const std::function<void(const Lin
         take(reading);
         begin = reader.Position();
     }
+}
+
+void ReadAsOneLogicalLine(std::string_view bytes, const std::function<void(const LineReading&)>& take) {
+    LineReading reading;
+    reading.bytes = bytes;
+    PhysicalLineReader reader(bytes);
+    PhysicalView physical;
+    if (!reader.Next(physical) || (reader.Position() == bytes.size() && ReadStandingLine(physical, reading))) {
+        take(reading);
+        return;
+    }
+    SambaJoin join; // holds the text the reading's views look into
+    do {
+        join.Add(physical.text, !physical.eol.empty());
+    } while (reader.Next(physical));
+    reading.open = join.Open();
+    Classify(reading, join.Text());
+    take(reading);
+}
+
+void ForEachPhysicalText(std::string_view bytes, const std::function<void(std::string_view)>& take) {
+    PhysicalLineReader reader(bytes);
+    PhysicalView physical;
+    while (reader.Next(physical)) take(physical.text);
 }
 
 void ForEachLogicalLine(std::string_view bytes, const std::function<void(LogicalLine&&)>& take) {

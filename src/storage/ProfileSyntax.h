@@ -35,6 +35,10 @@ struct LineReading {
 };
 // The logical lines of a text, in order, read in place.
 void ScanLogicalLines(std::string_view bytes, const std::function<void(const LineReading&)>& take);
+// These physical lines (with their line ends) read as one logical line, as BuildLogicalLine reads them.
+void ReadAsOneLogicalLine(std::string_view bytes, const std::function<void(const LineReading&)>& take);
+// The text of each physical line of bytes, without its line end.
+void ForEachPhysicalText(std::string_view bytes, const std::function<void(std::string_view)>& take);
 
 // A logical line of these physical lines, classified as Samba reads them.
 LogicalLine BuildLogicalLine(std::vector<PhysicalLine> lines);
