@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ProfileDocument.h"
+#include "SectionListing.h"
 
 namespace vellicor {
 
@@ -40,7 +41,9 @@ std::vector<std::string> NamesOf(const std::string& text) {
 
 std::vector<ListedSection> SharesAddedByAutoServices(std::string_view Bytes, const std::vector<ListedSection>& Listed) {
     std::vector<ListedSection> added;
-    const ProfileDocument document = ProfileDocument::Parse(Bytes);
+    // Only the global section's lines name the users: the rest of a large file is not parsed again.
+    const auto global = OneSectionOf(Bytes, "global");
+    const ProfileDocument document = ProfileDocument::Parse(global ? std::string_view(*global) : Bytes);
     const std::vector<std::string> keys = {"auto services", "preload"};
     const int last = document.LastKeyOf("global", keys);
     if (last < 0) return added;
