@@ -448,10 +448,7 @@ ProfileDocument::KeyStyle ProfileDocument::StyleOf(const std::string& section) c
                 break;
             }
     if (!model) return style;
-    std::string text;
-    ForEachPhysicalText(model->bytes, [&](std::string_view physical) {
-        if (text.empty()) text = physical;
-    });
+    const std::string text(PhysicalLinesOf(model->bytes).front().text);
     const size_t keyBegin = SkipBlanks(text, 0);
     style.indent = text.substr(0, keyBegin);
     const size_t equals = text.find('=', keyBegin);
