@@ -44,9 +44,10 @@ bool IsNormalKey(std::string_view text, std::string_view normKey) {
     return at == normKey.size();
 }
 
-// Whether a key line sets normKey. A key on one physical line is what stands before its first "=".
-bool IsKeyLineOf(const StoredLine& line, std::string_view normKey) {
-    if (line.kind != LineKind::Key) return false;
+// Whether a key line sets normKey, whose KeyHash is hash. A key on one physical line is what stands
+// before its first "=".
+bool IsKeyLineOf(const StoredLine& line, std::string_view normKey, uint32_t hash) {
+    if (line.kind != LineKind::Key || line.keyHash != hash) return false;
     if (!line.joined) return IsNormalKey(line.bytes.substr(0, line.bytes.find('=')), normKey);
     return IsNormalKey(NameOf(line), normKey);
 }
@@ -84,7 +85,8 @@ std::vector<PhysicalSpan> PhysicalLinesOf(std::string_view bytes) {
 
 StoredLine StoredLineOf(const LineReading& reading) {
     const size_t feed = reading.bytes.find('\n');
-    return {reading.bytes, reading.kind, reading.open, feed != std::string_view::npos && feed + 1 < reading.bytes.size()};
+    return {reading.bytes, reading.kind == LineKind::Key ? KeyHash(reading.name) : 0, reading.kind, reading.open,
+            feed != std::string_view::npos && feed + 1 < reading.bytes.size()};
 }
 
 // The parts of a section after the one that keeps its content.
@@ -98,6 +100,7 @@ std::vector<size_t> LaterParts(const std::vector<size_t>& parts, std::optional<s
 bool IsContent(const StoredLine& line) { return line.kind != LineKind::Blank && line.kind != LineKind::Comment; }
 
 const std::string IncludeKey = NormalKey("include");
+const uint32_t IncludeHash = KeyHash(IncludeKey);
 
 } // namespace
 
@@ -249,8 +252,9 @@ bool ProfileDocument::HasSection(const std::string& section) const { return Exis
 
 std::optional<size_t> ProfileDocument::LastLineInPart(const SectionPart& part, const std::string& normKey) const {
     if (part.body.size() <= LongBody) {
+        const uint32_t hash = KeyHash(normKey);
         for (size_t j = part.body.size(); j > 0; --j)
-            if (IsKeyLineOf(part.body[j - 1], normKey)) return j - 1;
+            if (IsKeyLineOf(part.body[j - 1], normKey, hash)) return j - 1;
         return std::nullopt;
     }
     EnsureIndexed(part);
@@ -529,12 +533,12 @@ void ProfileDocument::SetValue(const std::string& section, const std::string& ke
             // Samba reads an included file where the include stands: a key after an include that ends
             // the section could land in a section the included file opens.
             size_t at = last;
-            if (IsKeyLineOf(body[last - 1], IncludeKey)) {
+            if (IsKeyLineOf(body[last - 1], IncludeKey, IncludeHash)) {
                 size_t firstInclude = last - 1;
                 at = 0;
                 for (size_t j = last - 1; j > 0; --j) {
                     if (body[j - 1].kind != LineKind::Key) continue;
-                    if (!IsKeyLineOf(body[j - 1], IncludeKey)) {
+                    if (!IsKeyLineOf(body[j - 1], IncludeKey, IncludeHash)) {
                         at = j;
                         break;
                     }
@@ -586,10 +590,11 @@ void ProfileDocument::RemoveKey(const std::string& section, const std::string& k
     const auto* parts = PartsOf(section);
     if (!parts) return;
     const std::string normKey = NormalKey(key);
+    const uint32_t hash = KeyHash(normKey);
     for (size_t p : *parts) {
         auto& body = parts_[p].body;
-        const auto removed =
-            std::remove_if(body.begin(), body.end(), [&](const StoredLine& line) { return IsKeyLineOf(line, normKey); });
+        const auto removed = std::remove_if(body.begin(), body.end(),
+                                            [&](const StoredLine& line) { return IsKeyLineOf(line, normKey, hash); });
         if (removed != body.end()) {
             body.erase(removed, body.end());
             InvalidateKeys(parts_[p]);

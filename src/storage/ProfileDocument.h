@@ -2,6 +2,7 @@
 // The parsed form of one configuration file, as Samba reads it, holding every byte of it: the lines
 // the caller does not change come out of Serialize() exactly as they went into Parse().
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -18,7 +19,7 @@ struct PhysicalLine {
     std::string eol;  // the carriage returns and the line feed that ended it; empty for a last line without one
 };
 
-enum class LineKind { Blank, Comment, Header, Key, Other };
+enum class LineKind : unsigned char { Blank, Comment, Header, Key, Other };
 
 // One logical line: a physical line, or a line continued by "\" with the lines it continues onto.
 struct LogicalLine {
@@ -35,6 +36,7 @@ struct LogicalLine {
 // read from those bytes when asked for.
 struct StoredLine {
     std::string_view bytes;
+    uint32_t keyHash = 0; // key: KeyHash of its name, so that a lookup passes over other keys at a glance
     LineKind kind = LineKind::Other;
     bool open = false;   // Samba would read a line put after it as part of it
     bool joined = false; // more than one physical line
@@ -56,6 +58,8 @@ struct SectionPart {
 
 std::string NormalSection(std::string_view name);
 std::string NormalKey(std::string_view key);
+// A hash of NormalKey(key), made without it: every spelling of a key has the same.
+uint32_t KeyHash(std::string_view key);
 
 class ProfileDocument {
 public:

@@ -320,6 +320,17 @@ std::string NormalKey(std::string_view key) {
     return result;
 }
 
+// FNV-1a over the bytes NormalKey keeps.
+uint32_t KeyHash(std::string_view key) {
+    uint32_t hash = 2166136261u;
+    for (char c : key) {
+        if (IsBlank(c)) continue;
+        hash ^= static_cast<unsigned char>((c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c);
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
 std::string WhyNotReadable(const std::string& key, const std::string& value) {
     const std::string trimmedKey(Trim(key));
     const std::string whose = "the value of \"" + trimmedKey + "\"";

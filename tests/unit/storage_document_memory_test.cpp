@@ -67,8 +67,31 @@ TEST(DocumentMemory, WrittenLinesAloneTakeTextsOfTheirOwn) {
     document.SetValue("share1001", "new key", "added");
     const size_t added = HeapInUse() - before;
     EXPECT_LT(added, size / 10) << "two edits took " << added << " bytes of a file of " << size;
-    EXPECT_EQ(*document.FindValue("share1000", "comment"), "changed");
-    EXPECT_EQ(*document.FindValue("share1001", "new key"), "added");
+    EXPECT_EQ(document.FindValue("share1000", "comment"), "changed");
+    EXPECT_EQ(document.FindValue("share1001", "new key"), "added");
+}
+
+// A key is found whatever its spelling, as the server matches keys (case and blanks aside), in a short
+// body that is looked through and in a long one that is indexed, on one line or continued over two.
+TEST(DocumentMemory, KeysMatchInAnySpellingInShortAndLongBodies) {
+    std::string filler;
+    for (int i = 0; i < 40; ++i) filler += " key" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+    for (const std::string& body : {std::string(), filler}) {
+        SCOPED_TRACE(body.empty() ? "short body" : "long body");
+        const std::string file = "[s]\n" + body + " Read  Only = yes\n  CREATE\tMASK = 0600\n Valid \\\n Users = alice\n";
+        for (const char* asked : {"read only", "readonly", "READ ONLY", "r e a d o n l y"})
+            EXPECT_EQ(ProfileDocument::Parse(file).FindValue("s", asked), "yes") << asked;
+        for (const char* asked : {"create mask", "createmask", "Create Mask"})
+            EXPECT_EQ(ProfileDocument::Parse(file).FindValue("s", asked), "0600") << asked;
+        EXPECT_EQ(ProfileDocument::Parse(file).FindValue("s", "valid users"), "alice");
+        EXPECT_EQ(ProfileDocument::Parse(file).FindValue("s", "read"), std::nullopt);
+
+        ProfileDocument changed = ProfileDocument::Parse(file);
+        changed.SetValue("s", "readonly", "no");         // the line as spelt takes the value
+        changed.RemoveKey("s", "Create Mask");
+        changed.SetValue("s", "VALIDUSERS", "bob");
+        EXPECT_EQ(changed.Serialize(), "[s]\n" + body + " Read  Only = no\n Valid \\\n Users = bob\n");
+    }
 }
 
 // The pieces WriteTo gives are what Serialize joins, and lines that stand together in the text read
