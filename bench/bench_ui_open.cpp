@@ -7,7 +7,8 @@
 // OpenToShownList does the same with the window shown on the services page in each view style, so
 // the views' layout of every row is part of the cost too. OpenToProblemsListed goes on until the
 // problems panel lists our own findings (testparm's check left out), which its scan brings in a
-// thread of its own once the list is filled.
+// thread of its own once the list is filled. Both report their peak memory (peak_MiB, and peak/file
+// against the file's size).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -17,12 +18,14 @@
 #include <QToolButton>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "IconLibrary.h"
+#include "PeakMemory.h"
 #include "ProblemsPanel.h"
 #include "Sdimain.h"
 #include "WorkingCopy.h"
@@ -73,6 +76,7 @@ void OpenToShownList(benchmark::State& state) {
     const char* const styles[] = {"BtnBigIcon", "BtnSmallIcon", "BtnList", "BtnDetail"};
     const char* style = styles[state.range(1)];
     const std::string file = GeneratedFile(sections);
+    const bench::PeakMemory peak;
     for (auto _ : state) {
         state.PauseTiming();
         auto form = std::make_unique<TSDIAppForm>();
@@ -92,11 +96,13 @@ void OpenToShownList(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetLabel(style);
+    peak.Report(state, static_cast<double>(std::filesystem::file_size(file)));
 }
 
 void OpenToProblemsListed(benchmark::State& state) {
     const int sections = static_cast<int>(state.range(0));
     const std::string file = GeneratedFile(sections);
+    const bench::PeakMemory peak;
     for (auto _ : state) {
         state.PauseTiming();
         auto form = std::make_unique<TSDIAppForm>();
@@ -115,6 +121,7 @@ void OpenToProblemsListed(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["sections"] = sections;
+    peak.Report(state, static_cast<double>(std::filesystem::file_size(file)));
 }
 
 BENCHMARK(OpenToFilledList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);

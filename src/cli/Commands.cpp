@@ -5,6 +5,7 @@
 
 #include "Assignments.h"
 #include "ConfSession.h"
+#include "OneSectionFile.h"
 #include "Document.h"
 #include "FieldValues.h"
 #include "Model.h"
@@ -70,7 +71,8 @@ void ListSections(const std::string& File, std::ostream& Out) {
 void ShowGlobals(const std::string& File, std::ostream& Out) { ShowService(File, "global", Out); }
 
 void ShowService(const std::string& File, const std::string& Section, std::ostream& Out) {
-    ConfSession session(File);
+    const OneSectionFile read(File, Section);
+    ConfSession session(read.Path());
     const SambaViewFile view(session.Doc().WorkFile(), InstalledParameters());
     const std::string section = SectionSambaReads(session.Doc(), view, Section);
     LoadAsSambaReads(session.Doc(), view, section);

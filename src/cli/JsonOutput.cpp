@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ConfSession.h"
+#include "OneSectionFile.h"
 #include "Document.h"
 #include "Model.h"
 #include "SambaView.h"
@@ -101,7 +102,8 @@ void ListSectionsJson(const std::string& File, std::ostream& Out) {
 }
 
 void ShowJson(const std::string& File, const std::optional<std::string>& Section, std::ostream& Out) {
-    ConfSession session(File);
+    const OneSectionFile read(File, Section.value_or("global"));
+    ConfSession session(read.Path());
     const SambaViewFile view(session.Doc().WorkFile(), InstalledParameters());
     const std::string section = SectionSambaReads(session.Doc(), view, Section.value_or("global"));
     LoadAsSambaReads(session.Doc(), view, section);

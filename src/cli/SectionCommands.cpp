@@ -4,6 +4,7 @@
 
 #include "Commands.h"
 #include "ConfSession.h"
+#include "OneSectionFile.h"
 #include "Error.h"
 #include "JsonOutput.h"
 #include "Model.h"
@@ -108,7 +109,8 @@ void UnsetKeys(const std::string& File, const std::string& Section, const std::v
 
 void GetValue(const std::string& File, const std::string& Section, const std::string& Key, bool Json,
               std::ostream& Out) {
-    ConfSession session(File);
+    const OneSectionFile read(File, Section);
+    ConfSession session(read.Path());
     const SambaViewFile view(session.Doc().WorkFile(), InstalledParameters());
     const std::string section = SectionSambaReads(session.Doc(), view, Section);
     LoadAsSambaReads(session.Doc(), view, section);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ProfileDocument.h"
+#include "SectionListing.h"
 
 namespace vellicor {
 
@@ -40,11 +41,13 @@ std::vector<std::string> NamesOf(const std::string& text) {
 
 std::vector<ListedSection> SharesAddedByAutoServices(std::string_view Bytes, const std::vector<ListedSection>& Listed) {
     std::vector<ListedSection> added;
-    const ProfileDocument document = ProfileDocument::Parse(Bytes);
+    // Only the global section's lines name the users: the rest of a large file is not parsed again.
+    const auto global = OneSectionOf(Bytes, "global");
+    const ProfileDocument document = ProfileDocument::Parse(global ? std::string_view(*global) : Bytes);
     const std::vector<std::string> keys = {"auto services", "preload"};
     const int last = document.LastKeyOf("global", keys);
     if (last < 0) return added;
-    const std::string* text = document.FindValue("global", keys[static_cast<std::size_t>(last)]);
+    const auto text = document.FindValue("global", keys[static_cast<std::size_t>(last)]);
     const ListedSection* homes = nullptr;
     std::unordered_set<std::string> taken;
     for (const ListedSection& section : Listed) {

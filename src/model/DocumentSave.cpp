@@ -43,7 +43,7 @@ SaveResult Document::Save(const std::string& Target, const SaveOptions& Options)
 
 SaveResult Document::WriteOut(const std::string& Target, const SaveOptions& Options, std::string& Written) {
     SaveResult result;
-    const std::string bytes = OutputBytes();
+    std::string bytes = OutputBytes();  // moved into Written at the end: the file's bytes are not copied again
 
     if (Options.Check) {
         result.Check = CheckAgainstBefore(Options.Check, bytes, Target, disk_, source_);
@@ -74,7 +74,8 @@ SaveResult Document::WriteOut(const std::string& Target, const SaveOptions& Opti
     };
     // Only the document's own file has a version to compare with: a Save As chose its target.
     const bool own_file = Target == source_ && !untitled_;
-    if (own_file && !Options.Overwrite && bytesOf(disk) != disk_) {
+    const bool asOpened = disk && S_ISREG(disk->Mode) ? disk_ && *disk_ == disk->Bytes : !disk_;
+    if (own_file && !Options.Overwrite && !asOpened) {
         result.Outcome = SaveOutcome::ChangedOnDisk;
         result.Disk = bytesOf(disk);
         return result;
@@ -93,7 +94,7 @@ SaveResult Document::WriteOut(const std::string& Target, const SaveOptions& Opti
             result.Disk = changed.Disk;
             return result;
         }
-        Written = bytes;
+        Written = std::move(bytes);
         return result;
     }
 
@@ -129,7 +130,7 @@ SaveResult Document::WriteOut(const std::string& Target, const SaveOptions& Opti
         return result;
     }
     if (error) ThrowIoError(error);
-    Written = bytes;
+    Written = std::move(bytes);
     return result;
 }
 

@@ -84,21 +84,34 @@ std::string NextDigits(std::string digits) {
     return "1" + digits;
 }
 
+// The room for the whole file is taken at once: growing by doubling would hold the file's bytes up to
+// three times over while it grows.
 int ReadAll(int fd, std::string& bytes) {
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) bytes.reserve(static_cast<size_t>(status.st_size));
     ByteReader reader(fd);
     for (std::string_view block = reader.NextBlock(); !block.empty(); block = reader.NextBlock()) bytes.append(block);
     return reader.ErrorNumber();
 }
 
-// The bytes of a backup, or nullopt when it cannot be read.
-std::optional<std::string> BytesOf(const FolderFile& file, const std::string& entry) {
+// Whether a backup holds exactly these bytes (false when it cannot be read), compared as it is read:
+// a second copy of a large file is not made for it.
+bool Holds(const FolderFile& file, const std::string& entry, std::string_view bytes) {
     const int fd = ::openat(file.Fd(), entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::string bytes;
-    const int error = ReadAll(fd, bytes);
+    if (fd < 0) return false;
+    struct stat status {};
+    bool same = ::fstat(fd, &status) == 0 && static_cast<size_t>(status.st_size) == bytes.size();
+    size_t at = 0;
+    if (same) {
+        ByteReader reader(fd);
+        for (std::string_view block = reader.NextBlock(); same && !block.empty(); block = reader.NextBlock()) {
+            same = bytes.substr(at, block.size()) == block;
+            at += block.size();
+        }
+        same = same && !reader.ErrorNumber() && at == bytes.size();
+    }
     ::close(fd);
-    if (error) return std::nullopt;
-    return bytes;
+    return same;
 }
 
 // Puts the temporary file at the backup's name, never over an entry that is there.
@@ -179,7 +192,7 @@ BackupResult KeepBackupAt(const FolderFile& File, int Keep) {
     std::vector<Numbered> names = NumberedNames(File);
     const auto newest = std::find_if(names.begin(), names.end(), [](const Numbered& n) { return n.regular; });
     // The newest backup holds these bytes already: another copy would only push older history out.
-    if (newest != names.end() && BytesOf(File, newest->entry) == bytes) {
+    if (newest != names.end() && Holds(File, newest->entry, bytes)) {
         ::close(in);
         return {};
     }

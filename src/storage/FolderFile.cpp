@@ -225,6 +225,7 @@ std::optional<FileState> ReadFileStateAt(const FolderFile& file) {
     state.Mode = status.st_mode;
     if (fd < 0) return state;
     if (S_ISREG(status.st_mode)) {
+        state.Bytes.reserve(static_cast<size_t>(status.st_size));  // one allocation, not one for each doubling
         ByteReader reader(fd);
         for (std::string_view block = reader.NextBlock(); !block.empty(); block = reader.NextBlock())
             state.Bytes.append(block);

@@ -64,7 +64,7 @@ void Load(const std::string& path, Entry& entry) {
         entry.profile.unreadable = true;
         return;
     }
-    entry.profile.document = ProfileDocument::Parse(bytes);
+    entry.profile.document = ProfileDocument::Parse(std::move(bytes));
 }
 
 Entry& Acquire(const std::string& path) {
@@ -95,9 +95,9 @@ void FlushCachedFile(const std::string& path) {
     const auto found = Cache().find(path);
     if (found == Cache().end() || !found->second->profile.dirty) return;
     Entry& entry = *found->second;
-    const std::string bytes = entry.profile.document.Serialize();
+    // Written piece by piece from the document's own bytes: no second copy of the file is made.
     const int error = ReplaceFile(path, true, [&](ByteWriter& writer) {
-        writer.Write(bytes);
+        entry.profile.document.WriteTo([&](std::string_view piece) { writer.Write(piece); });
         return 0;
     });
     if (error) ThrowUnableToWrite(path);

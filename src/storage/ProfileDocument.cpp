@@ -10,16 +10,64 @@ namespace vellicor {
 
 namespace {
 
+// Bodies up to this many lines are looked through rather than indexed: a share's handful of keys
+// costs no map of its own.
+constexpr size_t LongBody = 24;
+
+// The name of a header or key line, as Samba reads it.
+std::string NameOf(const StoredLine& line) {
+    std::string name;
+    ReadAsOneLogicalLine(line.bytes, [&](const LineReading& reading) { name = reading.name; });
+    return name;
+}
+
+std::string NormNameOf(const StoredLine& line) {
+    return line.kind == LineKind::Header ? NormalSection(NameOf(line)) : NormalKey(NameOf(line));
+}
+
+// A key line's value as Samba reads it.
+std::string ValueOf(const StoredLine& line) {
+    std::string value;
+    ReadAsOneLogicalLine(line.bytes, [&](const LineReading& reading) { value = FoldedBlanks(reading.rawValue); });
+    return value;
+}
+
+// Whether text, read as NormalKey reads it, is normKey: without making its normal form.
+bool IsNormalKey(std::string_view text, std::string_view normKey) {
+    size_t at = 0;
+    for (char c : text) {
+        if (IsBlank(c)) continue;
+        if (at == normKey.size() || ((c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c) != normKey[at])
+            return false;
+        ++at;
+    }
+    return at == normKey.size();
+}
+
+// Whether a key line sets normKey, whose KeyHash is hash. A key on one physical line is what stands
+// before its first "=".
+bool IsKeyLineOf(const StoredLine& line, std::string_view normKey, uint32_t hash) {
+    if (line.kind != LineKind::Key || line.keyHash != hash) return false;
+    if (!line.joined) return IsNormalKey(line.bytes.substr(0, line.bytes.find('=')), normKey);
+    return IsNormalKey(NameOf(line), normKey);
+}
+
 void EnsureIndexed(const SectionPart& part) {
-    if (part.indexed) return;
-    part.keyIndex.clear();
+    if (part.keyIndex) return;
+    auto index = std::make_unique<std::unordered_map<std::string, size_t>>();
     for (size_t j = 0; j < part.body.size(); ++j)
-        if (part.body[j].kind == LineKind::Key) part.keyIndex[part.body[j].normName] = j;
-    part.indexed = true;
+        if (part.body[j].kind == LineKind::Key) (*index)[NormNameOf(part.body[j])] = j;
+    part.keyIndex = std::move(index);
 }
 
 bool HasKeys(const SectionPart& part) {
-    return std::any_of(part.body.begin(), part.body.end(), [](const LogicalLine& l) { return l.kind == LineKind::Key; });
+    return std::any_of(part.body.begin(), part.body.end(), [](const StoredLine& l) { return l.kind == LineKind::Key; });
+}
+
+StoredLine StoredLineOf(const LineReading& reading) {
+    const size_t feed = reading.bytes.find('\n');
+    return {reading.bytes, reading.kind == LineKind::Key ? KeyHash(reading.name) : 0, reading.kind, reading.open,
+            feed != std::string_view::npos && feed + 1 < reading.bytes.size()};
 }
 
 // The parts of a section after the one that keeps its content.
@@ -30,44 +78,78 @@ std::vector<size_t> LaterParts(const std::vector<size_t>& parts, std::optional<s
     return later;
 }
 
-bool IsContent(const LogicalLine& line) { return line.kind != LineKind::Blank && line.kind != LineKind::Comment; }
+bool IsContent(const StoredLine& line) { return line.kind != LineKind::Blank && line.kind != LineKind::Comment; }
 
 const std::string IncludeKey = NormalKey("include");
+const uint32_t IncludeHash = KeyHash(IncludeKey);
 
 } // namespace
 
 // A line Samba would continue would take the line after it as part of it. Such a line is given empty
 // lines to continue onto, so what follows stays a line of its own (Samba drops the "\" then, as it
 // does for any continued line).
-void ProfileDocument::Seal(LogicalLine& line) const {
+void ProfileDocument::Seal(StoredLine& line) {
     if (!line.open) return;
-    while (line.open) {
-        if (line.lines.back().eol.empty()) line.lines.back().eol = eol_;
-        line.lines.push_back({"", eol_});
-        line = BuildLogicalLine(std::move(line.lines));
+    std::string bytes(line.bytes);
+    bool open = true;
+    while (open) {
+        if (bytes.back() != '\n') bytes += eol_;
+        bytes += eol_;
+        ReadAsOneLogicalLine(bytes, [&](const LineReading& reading) { open = reading.open; });
     }
+    line = Store(std::move(bytes));
 }
+
+StoredLine ProfileDocument::Store(std::string bytes) {
+    const std::string& kept = written_.emplace_back(std::move(bytes));
+    StoredLine line;
+    ReadAsOneLogicalLine(kept, [&](const LineReading& reading) { line = StoredLineOf(reading); });
+    return line;
+}
+
+std::vector<StoredLine> ProfileDocument::StoreLines(std::string bytes) {
+    const std::string& kept = written_.emplace_back(std::move(bytes));
+    std::vector<StoredLine> lines;
+    ScanLogicalLines(kept, [&](const LineReading& reading) { lines.push_back(StoredLineOf(reading)); });
+    return lines;
+}
+
+StoredLine ProfileDocument::BlankLine() { return Store(eol_); }
 
 ProfileDocument::ProfileDocument() {
     parts_.emplace_back();
     RebuildSectionIndex();
 }
 
-ProfileDocument ProfileDocument::Parse(std::string_view bytes) {
+// A copy reads the same bytes again: its lines look into texts of its own.
+ProfileDocument::ProfileDocument(const ProfileDocument& other) : ProfileDocument(Parse(other.Serialize())) {
+    eol_ = other.eol_;
+}
+
+ProfileDocument& ProfileDocument::operator=(const ProfileDocument& other) {
+    if (this != &other) *this = ProfileDocument(other);
+    return *this;
+}
+
+ProfileDocument ProfileDocument::Parse(std::string_view bytes) { return Parse(std::string(bytes)); }
+
+ProfileDocument ProfileDocument::Parse(std::string&& text) {
     ProfileDocument doc;
+    doc.read_ = std::make_unique<const std::string>(std::move(text));
+    const std::string_view bytes = *doc.read_;
     // Each body is gathered in one scratch vector and then takes exactly its size: one allocation
     // per section instead of one for each doubling.
-    std::vector<LogicalLine> scratch;
+    std::vector<StoredLine> scratch;
     auto closeBody = [&] {
-        doc.parts_.back().body.assign(std::make_move_iterator(scratch.begin()), std::make_move_iterator(scratch.end()));
+        doc.parts_.back().body.assign(scratch.begin(), scratch.end());
         scratch.clear();
     };
-    ForEachLogicalLine(bytes, [&](LogicalLine&& line) {
-        if (line.kind == LineKind::Header) {
+    ScanLogicalLines(bytes, [&](const LineReading& reading) {
+        if (reading.kind == LineKind::Header) {
             closeBody();
-            doc.parts_.push_back(SectionPart{std::move(line), {}, {}, false});
+            doc.parts_.push_back(SectionPart{StoredLineOf(reading), {}, {}});
         } else {
-            scratch.push_back(std::move(line));
+            scratch.push_back(StoredLineOf(reading));
         }
     });
     closeBody();
@@ -81,27 +163,48 @@ ProfileDocument ProfileDocument::Parse(std::string_view bytes) {
     return doc;
 }
 
-std::string ProfileDocument::Serialize() const {
-    std::string out;
-    bool lineOpen = false; // the last line written had no line end of its own
-    auto put = [&](const LogicalLine& line) {
-        for (const PhysicalLine& physical : line.lines) {
-            if (lineOpen) out += eol_;
-            out += physical.text;
-            out += physical.eol;
-            lineOpen = physical.eol.empty();
+// Lines that stand next to each other in the text read go out as one piece.
+void ProfileDocument::WriteTo(const std::function<void(std::string_view)>& put) const {
+    const char* pieceBegin = nullptr;
+    size_t pieceSize = 0;
+    auto flush = [&] {
+        if (pieceSize > 0) put(std::string_view(pieceBegin, pieceSize));
+        pieceSize = 0;
+    };
+    auto append = [&](std::string_view bytes) {
+        if (pieceSize > 0 && pieceBegin + pieceSize == bytes.data()) {
+            pieceSize += bytes.size();
+            return;
         }
+        flush();
+        pieceBegin = bytes.data();
+        pieceSize = bytes.size();
+    };
+    bool lineOpen = false; // the last line written had no line end of its own
+    auto take = [&](const StoredLine& line) {
+        if (line.Absent()) return;
+        if (lineOpen) append(eol_);
+        append(line.bytes);
+        lineOpen = line.bytes.back() != '\n';
     };
     for (const auto& part : parts_) {
-        put(part.header);
-        for (const auto& line : part.body) put(line);
+        take(part.header);
+        for (const auto& line : part.body) take(line);
     }
+    flush();
+}
+
+std::string ProfileDocument::Serialize() const {
+    size_t size = 0;
+    WriteTo([&](std::string_view piece) { size += piece.size(); });
+    std::string out;
+    out.reserve(size);
+    WriteTo([&](std::string_view piece) { out += piece; });
     return out;
 }
 
 void ProfileDocument::InvalidateKeys(const SectionPart& part) const {
-    part.indexed = false;
-    part.keyIndex.clear();
+    part.keyIndex.reset();
     keysOfRepeatedSections_.clear();
 }
 
@@ -110,7 +213,7 @@ void ProfileDocument::RebuildSectionIndex() {
     keysOfRepeatedSections_.clear();
     partsByName_.clear();
     partsByName_[NormalSection("global")].push_back(0);
-    for (size_t i = 1; i < parts_.size(); ++i) partsByName_[parts_[i].header.normName].push_back(i);
+    for (size_t i = 1; i < parts_.size(); ++i) partsByName_[NormNameOf(parts_[i].header)].push_back(i);
 }
 
 const std::vector<size_t>* ProfileDocument::PartsOf(const std::string& section) const {
@@ -128,14 +231,23 @@ const std::vector<size_t>* ProfileDocument::ExistingParts(const std::string& sec
 
 bool ProfileDocument::HasSection(const std::string& section) const { return ExistingParts(section) != nullptr; }
 
+std::optional<size_t> ProfileDocument::LastLineInPart(const SectionPart& part, const std::string& normKey) const {
+    if (part.body.size() <= LongBody) {
+        const uint32_t hash = KeyHash(normKey);
+        for (size_t j = part.body.size(); j > 0; --j)
+            if (IsKeyLineOf(part.body[j - 1], normKey, hash)) return j - 1;
+        return std::nullopt;
+    }
+    EnsureIndexed(part);
+    const auto found = part.keyIndex->find(normKey);
+    if (found == part.keyIndex->end()) return std::nullopt;
+    return found->second;
+}
+
 std::optional<ProfileDocument::Place> ProfileDocument::LastLineOf(const std::vector<size_t>& parts,
                                                                   const std::string& normKey) const {
-    for (auto p = parts.rbegin(); p != parts.rend(); ++p) {
-        const SectionPart& part = parts_[*p];
-        EnsureIndexed(part);
-        const auto found = part.keyIndex.find(normKey);
-        if (found != part.keyIndex.end()) return Place{*p, found->second};
-    }
+    for (auto p = parts.rbegin(); p != parts.rend(); ++p)
+        if (const auto line = LastLineInPart(parts_[*p], normKey)) return Place{*p, *line};
     return std::nullopt;
 }
 
@@ -148,7 +260,7 @@ ProfileDocument::KeysOfRepeated(const std::string& normSection, const std::vecto
         for (size_t p : parts) {
             const auto& body = parts_[p].body;
             for (size_t j = 0; j < body.size(); ++j)
-                if (body[j].kind == LineKind::Key) entry->second[body[j].normName] = Place{p, j};
+                if (body[j].kind == LineKind::Key) entry->second[NormNameOf(body[j])] = Place{p, j};
         }
     return entry->second;
 }
@@ -171,13 +283,14 @@ std::optional<size_t> ProfileDocument::FirstHeaderPart(const std::vector<size_t>
     return std::nullopt;
 }
 
-const std::string* ProfileDocument::FindValue(const std::string& section, const std::string& key) const {
+std::optional<std::string> ProfileDocument::FindValue(const std::string& section, const std::string& key) const {
     const auto place = LastLineInSection(section, NormalKey(key));
-    return place ? &parts_[place->part].body[place->line].value : nullptr;
+    if (!place) return std::nullopt;
+    return ValueOf(parts_[place->part].body[place->line]);
 }
 
 // Samba gives a share the global per-share values when it reads the share's first header.
-const std::string* ProfileDocument::FindGlobalValueSeenBy(const std::string& section, const std::string& key) const {
+std::optional<std::string> ProfileDocument::FindGlobalValueSeenBy(const std::string& section, const std::string& key) const {
     const auto* global = PartsOf("global");
     const auto* parts = ExistingParts(section);
     if (!parts || parts == global) return FindValue("global", key);
@@ -185,7 +298,8 @@ const std::string* ProfileDocument::FindGlobalValueSeenBy(const std::string& sec
     for (size_t p : *global)
         if (p < parts->front()) before.push_back(p);
     const auto place = LastLineOf(before, NormalKey(key));
-    return place ? &parts_[place->part].body[place->line].value : nullptr;
+    if (!place) return std::nullopt;
+    return ValueOf(parts_[place->part].body[place->line]);
 }
 
 int ProfileDocument::LastKeyOf(const std::string& section, const std::vector<std::string>& keys) const {
@@ -216,16 +330,16 @@ int ProfileDocument::LastGlobalKeySeenBy(const std::string& section, const std::
 }
 
 int ProfileDocument::LastKeyIn(const std::vector<size_t>& parts, const std::vector<std::string>& keys) const {
+    std::vector<std::string> normKeys;
+    for (const std::string& key : keys) normKeys.push_back(NormalKey(key));
     for (auto p = parts.rbegin(); p != parts.rend(); ++p) {
-        const SectionPart& part = parts_[*p];
-        EnsureIndexed(part);
         int best = -1;
         size_t bestLine = 0;
-        for (size_t k = 0; k < keys.size(); ++k) {
-            const auto found = part.keyIndex.find(NormalKey(keys[k]));
-            if (found != part.keyIndex.end() && (best < 0 || found->second > bestLine)) {
+        for (size_t k = 0; k < normKeys.size(); ++k) {
+            const auto found = LastLineInPart(parts_[*p], normKeys[k]);
+            if (found && (best < 0 || *found > bestLine)) {
                 best = static_cast<int>(k);
-                bestLine = found->second;
+                bestLine = *found;
             }
         }
         if (best >= 0) return best;
@@ -240,8 +354,9 @@ std::vector<std::string> ProfileDocument::SectionNames() const {
     const auto& global = partsByName_.at(NormalSection("global"));
     if (global.size() == 1 && HasKeys(parts_[0])) names.push_back("global");
     for (size_t i = 1; i < parts_.size(); ++i) {
-        const auto& list = partsByName_.at(parts_[i].header.normName);
-        if ((list.front() == 0 ? list[1] : list.front()) == i) names.push_back(parts_[i].header.name);
+        std::string name = NameOf(parts_[i].header);
+        const auto& list = partsByName_.at(NormalSection(name));
+        if ((list.front() == 0 ? list[1] : list.front()) == i) names.push_back(std::move(name));
     }
     return names;
 }
@@ -253,7 +368,7 @@ std::vector<std::string> ProfileDocument::KeyNames(const std::string& section) c
     std::unordered_set<std::string> seen;
     for (size_t p : *parts)
         for (const auto& line : parts_[p].body)
-            if (line.kind == LineKind::Key && seen.insert(line.normName).second) names.push_back(line.name);
+            if (line.kind == LineKind::Key && seen.insert(NormNameOf(line)).second) names.push_back(NameOf(line));
     return names;
 }
 
@@ -262,7 +377,7 @@ std::vector<std::string> ProfileDocument::KeyNamesOfLastPart(const std::string& 
     const auto* parts = PartsOf(section);
     if (!parts) return names;
     for (const auto& line : parts_[parts->back()].body)
-        if (line.kind == LineKind::Key) names.push_back(line.name);
+        if (line.kind == LineKind::Key) names.push_back(NameOf(line));
     return names;
 }
 
@@ -274,11 +389,11 @@ std::vector<std::pair<std::string, std::string>> ProfileDocument::KeyValues(cons
     for (size_t p : *parts)
         for (const auto& line : parts_[p].body) {
             if (line.kind != LineKind::Key) continue;
-            const auto [at, added] = position.emplace(line.normName, values.size());
+            const auto [at, added] = position.emplace(NormNameOf(line), values.size());
             if (added)
-                values.emplace_back(line.name, line.value);
+                values.emplace_back(NameOf(line), ValueOf(line));
             else
-                values[at->second].second = line.value;
+                values[at->second].second = ValueOf(line);
         }
     return values;
 }
@@ -301,7 +416,7 @@ std::vector<std::string> ProfileDocument::BodyLines(const std::string& section) 
             end = TailStart(body);
         }
         for (size_t j = begin; j < end; ++j)
-            for (const auto& physical : body[j].lines) lines.push_back(physical.text);
+            ForEachPhysicalText(body[j].bytes, [&](std::string_view text) { lines.emplace_back(text); });
     }
     return lines;
 }
@@ -310,7 +425,7 @@ ProfileDocument::KeyStyle ProfileDocument::StyleOf(const std::string& section) c
     KeyStyle style;
     const auto* parts = PartsOf(section);
     if (!parts) return style;
-    const LogicalLine* model = nullptr;
+    const StoredLine* model = nullptr;
     for (auto p = parts->rbegin(); p != parts->rend() && !model; ++p)
         for (auto line = parts_[*p].body.rbegin(); line != parts_[*p].body.rend(); ++line)
             if (line->kind == LineKind::Key) {
@@ -318,7 +433,7 @@ ProfileDocument::KeyStyle ProfileDocument::StyleOf(const std::string& section) c
                 break;
             }
     if (!model) return style;
-    const std::string& text = model->lines.front().text;
+    const std::string text(PhysicalSpansOf(model->bytes).front().text);
     const size_t keyBegin = SkipBlanks(text, 0);
     style.indent = text.substr(0, keyBegin);
     const size_t equals = text.find('=', keyBegin);
@@ -334,20 +449,19 @@ ProfileDocument::KeyStyle ProfileDocument::StyleOf(const std::string& section) c
     return style;
 }
 
-LogicalLine ProfileDocument::MakeKeyLine(const KeyStyle& style, const std::string& key,
-                                         const std::string& value) const {
+StoredLine ProfileDocument::MakeKeyLine(const KeyStyle& style, const std::string& key, const std::string& value) {
     std::string text = style.indent + std::string(Trim(key)) + style.beforeEquals + "=";
     if (!value.empty()) text += style.afterEquals + value;
-    LogicalLine line = BuildLogicalLine({PhysicalLine{std::move(text), eol_}});
+    StoredLine line = Store(text + eol_);
     Seal(line);
     return line;
 }
 
-LogicalLine ProfileDocument::MakeHeaderLine(const std::string& indent, const std::string& section) const {
-    return BuildLogicalLine({PhysicalLine{indent + "[" + section + "]", eol_}});
+StoredLine ProfileDocument::MakeHeaderLine(const std::string& indent, const std::string& section) {
+    return Store(indent + "[" + section + "]" + eol_);
 }
 
-LogicalLine* ProfileDocument::LastLogicalLine() {
+StoredLine* ProfileDocument::LastLogicalLine() {
     for (size_t p = parts_.size(); p > 0; --p) {
         SectionPart& part = parts_[p - 1];
         if (!part.body.empty()) return &part.body.back();
@@ -359,28 +473,25 @@ LogicalLine* ProfileDocument::LastLogicalLine() {
 // A new section goes at the end after one blank line; a new global section before the first header
 // (Samba gives a share only the global values read before its header), after the comments that open
 // the file but ahead of a comment that stands right above that header, followed by one blank line.
-size_t ProfileDocument::AddSection(const std::string& section, std::vector<LogicalLine> content) {
-    LogicalLine blank;
-    blank.kind = LineKind::Blank;
-    blank.lines.push_back({"", eol_});
+size_t ProfileDocument::AddSection(const std::string& section, std::vector<StoredLine> content) {
+    const StoredLine blank = BlankLine();
     if (IsGlobalName(section) && parts_.size() > 1) {
         auto& preamble = parts_[0].body;
         size_t at = preamble.size();
         while (at > 0 && preamble[at - 1].kind == LineKind::Comment) --at;
-        SectionPart part{MakeHeaderLine("", section), std::move(content), {}, false};
-        part.body.push_back(std::move(blank));
-        part.body.insert(part.body.end(), std::make_move_iterator(preamble.begin() + static_cast<long>(at)),
-                         std::make_move_iterator(preamble.end()));
+        SectionPart part{MakeHeaderLine("", section), std::move(content), {}};
+        part.body.push_back(blank);
+        part.body.insert(part.body.end(), preamble.begin() + static_cast<long>(at), preamble.end());
         preamble.erase(preamble.begin() + static_cast<long>(at), preamble.end());
         InvalidateKeys(parts_[0]);
         parts_.insert(parts_.begin() + 1, std::move(part));
         RebuildSectionIndex();
         return 1;
     }
-    LogicalLine* last = LastLogicalLine();
+    StoredLine* last = LastLogicalLine();
     if (last) Seal(*last);
-    if (last && last->kind != LineKind::Blank) parts_.back().body.push_back(std::move(blank));
-    parts_.push_back(SectionPart{MakeHeaderLine("", section), std::move(content), {}, false});
+    if (last && last->kind != LineKind::Blank) parts_.back().body.push_back(blank);
+    parts_.push_back(SectionPart{MakeHeaderLine("", section), std::move(content), {}});
     RebuildSectionIndex();
     return parts_.size() - 1;
 }
@@ -394,7 +505,7 @@ void ProfileDocument::SetValue(const std::string& section, const std::string& ke
     const std::vector<size_t> parts = *found;
     const auto place = LastLineInSection(section, NormalKey(key));
     if (!place) {
-        LogicalLine added = MakeKeyLine(StyleOf(section), key, value);
+        StoredLine added = MakeKeyLine(StyleOf(section), key, value);
         for (auto p = parts.rbegin(); p != parts.rend(); ++p) {
             auto& body = parts_[*p].body;
             size_t last = body.size();
@@ -403,12 +514,12 @@ void ProfileDocument::SetValue(const std::string& section, const std::string& ke
             // Samba reads an included file where the include stands: a key after an include that ends
             // the section could land in a section the included file opens.
             size_t at = last;
-            if (body[last - 1].normName == IncludeKey) {
+            if (IsKeyLineOf(body[last - 1], IncludeKey, IncludeHash)) {
                 size_t firstInclude = last - 1;
                 at = 0;
                 for (size_t j = last - 1; j > 0; --j) {
                     if (body[j - 1].kind != LineKind::Key) continue;
-                    if (body[j - 1].normName != IncludeKey) {
+                    if (!IsKeyLineOf(body[j - 1], IncludeKey, IncludeHash)) {
                         at = j;
                         break;
                     }
@@ -417,26 +528,25 @@ void ProfileDocument::SetValue(const std::string& section, const std::string& ke
                 if (at == 0) at = firstInclude;
             }
             if (at > 0 && &body[at - 1] == LastLogicalLine()) Seal(body[at - 1]);
-            body.insert(body.begin() + static_cast<long>(at), std::move(added));
+            body.insert(body.begin() + static_cast<long>(at), added);
             InvalidateKeys(parts_[*p]);
             return;
         }
         SectionPart& first = parts_[*FirstHeaderPart(parts)];
         if (first.body.empty() && &first.header == LastLogicalLine()) Seal(first.header);
-        first.body.insert(first.body.begin(), std::move(added));
+        first.body.insert(first.body.begin(), added);
         InvalidateKeys(first);
         return;
     }
 
     // The last line of the key, the one Samba applies, takes the value where it stands; the lines up to
     // its "=" stay as they are, so a key continued from an earlier line stays a key.
-    LogicalLine& line = parts_[place->part].body[place->line];
-    std::vector<PhysicalLine> lines = line.lines;
-    const std::string eol = lines.back().eol;
+    StoredLine& line = parts_[place->part].body[place->line];
+    const std::vector<PhysicalSpan> lines = PhysicalSpansOf(line.bytes);
+    const std::string_view eol = lines.back().eol;
     size_t holder = 0;
-    while (holder + 1 < lines.size() && lines[holder].text.find('=') == std::string::npos) ++holder;
-    lines.resize(holder + 1);
-    std::string& text = lines.back().text;
+    while (holder + 1 < lines.size() && lines[holder].text.find('=') == std::string_view::npos) ++holder;
+    const std::string text(lines[holder].text);
     const size_t equals = text.find('=');
     std::string prefix;
     if (equals == std::string::npos) {
@@ -447,10 +557,12 @@ void ProfileDocument::SetValue(const std::string& section, const std::string& ke
     }
     if (value.empty())
         while (IsBlank(prefix.back())) prefix.pop_back(); // the "=" is never blank, so this stops there
-    text = prefix + value;
-    lines.back().eol = eol;
+    // The lines before the holder stay byte for byte, their line ends included.
+    std::string bytes(line.bytes.substr(0, static_cast<size_t>(lines[holder].text.data() - line.bytes.data())));
+    bytes += prefix + value;
+    bytes += eol;
     const bool wasLast = &line == LastLogicalLine();
-    line = BuildLogicalLine(std::move(lines));
+    line = Store(std::move(bytes));
     if (!wasLast) Seal(line);
     InvalidateKeys(parts_[place->part]);
 }
@@ -459,11 +571,11 @@ void ProfileDocument::RemoveKey(const std::string& section, const std::string& k
     const auto* parts = PartsOf(section);
     if (!parts) return;
     const std::string normKey = NormalKey(key);
+    const uint32_t hash = KeyHash(normKey);
     for (size_t p : *parts) {
         auto& body = parts_[p].body;
-        const auto removed = std::remove_if(body.begin(), body.end(), [&](const LogicalLine& line) {
-            return line.kind == LineKind::Key && line.normName == normKey;
-        });
+        const auto removed = std::remove_if(body.begin(), body.end(),
+                                            [&](const StoredLine& line) { return IsKeyLineOf(line, normKey, hash); });
         if (removed != body.end()) {
             body.erase(removed, body.end());
             InvalidateKeys(parts_[p]);
@@ -471,7 +583,7 @@ void ProfileDocument::RemoveKey(const std::string& section, const std::string& k
     }
 }
 
-size_t ProfileDocument::TailStart(const std::vector<LogicalLine>& body) {
+size_t ProfileDocument::TailStart(const std::vector<StoredLine>& body) {
     size_t start = body.size();
     while (start > 0 && (body[start - 1].kind == LineKind::Blank || body[start - 1].kind == LineKind::Comment))
         --start;
@@ -546,8 +658,8 @@ void ProfileDocument::RemoveIntroductions(const std::vector<size_t>& parts) {
 
 // The own lines of each part in file order; of the lines before the first header, those from the
 // first line of content on.
-std::vector<LogicalLine> ProfileDocument::OwnLines(const std::vector<size_t>& parts) const {
-    std::vector<LogicalLine> lines;
+std::vector<StoredLine> ProfileDocument::OwnLines(const std::vector<size_t>& parts) const {
+    std::vector<StoredLine> lines;
     for (size_t p : parts) {
         const auto& body = parts_[p].body;
         size_t begin = 0;
@@ -571,12 +683,12 @@ void ProfileDocument::RemoveSection(const std::string& section) {
 
 void ProfileDocument::ReplaceKeys(const std::string& section, const std::vector<std::string>& lines) {
     const KeyStyle style = StyleOf(section);
-    std::vector<LogicalLine> content;
+    std::vector<StoredLine> content;
     bool rawLines = false;
     for (const std::string& text : lines) {
         // A comment or header holding "=" is no key: it goes in as given, as do lines without "=".
-        std::vector<LogicalLine> parsed = LogicalLines(text + eol_);
-        const bool keyLine = parsed.size() == 1 && parsed.front().lines.size() == 1 && parsed.front().kind == LineKind::Key;
+        std::vector<StoredLine> parsed = StoreLines(text + eol_);
+        const bool keyLine = parsed.size() == 1 && !parsed.front().joined && parsed.front().kind == LineKind::Key;
         const size_t equals = text.find('=');
         if (!keyLine) {
             rawLines = true;
@@ -620,7 +732,7 @@ void ProfileDocument::Reparse() {
 void ProfileDocument::ReplaceBody(const std::string& section, const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) text += line + eol_;
-    std::vector<LogicalLine> body = LogicalLines(text);
+    std::vector<StoredLine> body = StoreLines(std::move(text));
     if (!body.empty()) Seal(body.back()); // else it would continue onto the next section's header
     const auto* found = ExistingParts(section);
     if (!found) {
@@ -652,18 +764,19 @@ void ProfileDocument::ReplaceBody(const std::string& section, const std::vector<
 
 // Only the name between "[" and "]" changes; a header whose name runs onto a continuation line is
 // written on one line.
-LogicalLine ProfileDocument::RenamedHeader(const LogicalLine& header, const std::string& newName) const {
-    std::string text = header.lines.front().text;
+StoredLine ProfileDocument::RenamedHeader(const StoredLine& header, const std::string& newName) {
+    const std::vector<PhysicalSpan> lines = PhysicalSpansOf(header.bytes);
+    const std::string_view first = lines.front().text;
     size_t begin = 0, end = 0;
-    if (HeaderNameSpan(text, begin, end)) {
-        text.replace(begin, end - begin, newName);
-        std::vector<PhysicalLine> lines = header.lines;
-        lines.front().text = text;
-        return BuildLogicalLine(std::move(lines));
+    if (HeaderNameSpan(first, begin, end)) {
+        std::string bytes(header.bytes);
+        bytes.replace(begin, end - begin, newName);
+        return Store(std::move(bytes));
     }
-    LogicalLine renamed = MakeHeaderLine(text.substr(0, SkipBlanks(text, 0)), newName);
-    renamed.lines.back().eol = header.lines.back().eol;
-    return renamed;
+    std::string bytes(first.substr(0, SkipBlanks(first, 0)));
+    bytes += "[" + newName + "]";
+    bytes += lines.back().eol;
+    return Store(std::move(bytes));
 }
 
 bool ProfileDocument::Rename(const std::string& oldName, const std::string& newName) {
@@ -686,22 +799,17 @@ bool ProfileDocument::CopySection(const std::string& source, const std::string& 
     const size_t at = *first;
     const size_t end = OwnLinesEnd(at);
     Seal(end > 0 ? parts_[at].body[end - 1] : parts_[at].header); // it must not continue onto the copy
-    std::vector<LogicalLine> ownLines = OwnLines(*found);
-    for (LogicalLine& line : ownLines) Seal(line);
+    std::vector<StoredLine> ownLines = OwnLines(*found);
+    for (StoredLine& line : ownLines) Seal(line);
 
     auto& body = parts_[at].body;
-    std::vector<LogicalLine> between(body.begin() + static_cast<long>(end),
-                                     body.begin() + static_cast<long>(IntroductionStart(at)));
-    if (between.empty() && at + 1 == parts_.size()) {
-        LogicalLine blank;
-        blank.kind = LineKind::Blank;
-        blank.lines.push_back({"", eol_});
-        between.push_back(std::move(blank));
-    }
+    std::vector<StoredLine> between(body.begin() + static_cast<long>(end),
+                                    body.begin() + static_cast<long>(IntroductionStart(at)));
+    if (between.empty() && at + 1 == parts_.size()) between.push_back(BlankLine());
     const auto& above = parts_[at - 1].body;
-    std::vector<LogicalLine> introduction(above.begin() + static_cast<long>(IntroductionStart(at - 1)), above.end());
+    std::vector<StoredLine> introduction(above.begin() + static_cast<long>(IntroductionStart(at - 1)), above.end());
 
-    SectionPart copy{RenamedHeader(parts_[at].header, newName), std::move(ownLines), {}, false};
+    SectionPart copy{RenamedHeader(parts_[at].header, newName), std::move(ownLines), {}};
     copy.body.insert(copy.body.end(), std::make_move_iterator(body.begin() + static_cast<long>(end)),
                      std::make_move_iterator(body.end()));
     body.erase(body.begin() + static_cast<long>(end), body.end());
@@ -726,10 +834,10 @@ bool ProfileDocument::ReplaceSection(const std::string& target, const std::strin
         return Rename(source, target);
     }
     std::vector<std::string> lines;
-    auto take = [&lines](const LogicalLine& line) {
-        for (const PhysicalLine& physical : line.lines) lines.push_back(physical.text);
+    auto take = [&lines](const StoredLine& line) {
+        ForEachPhysicalText(line.bytes, [&](std::string_view text) { lines.emplace_back(text); });
     };
-    for (const LogicalLine& line : OwnLines(*from)) take(line);
+    for (const StoredLine& line : OwnLines(*from)) take(line);
     RemoveSection(source);
     // ReplaceBody replaces the first header's whole body: what introduces the next section stays.
     if (const auto first = FirstHeaderPart(*ExistingParts(target))) {

@@ -2,6 +2,10 @@
 // The parsed form of one configuration file, as Samba reads it, holding every byte of it: the lines
 // the caller does not change come out of Serialize() exactly as they went into Parse().
 #include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,7 +19,7 @@ struct PhysicalLine {
     std::string eol;  // the carriage returns and the line feed that ended it; empty for a last line without one
 };
 
-enum class LineKind { Blank, Comment, Header, Key, Other };
+enum class LineKind : unsigned char { Blank, Comment, Header, Key, Other };
 
 // One logical line: a physical line, or a line continued by "\" with the lines it continues onto.
 struct LogicalLine {
@@ -27,32 +31,57 @@ struct LogicalLine {
     bool open = false;    // Samba would read a line put after it as part of it
 };
 
+// One logical line of a document: its physical lines with their line ends, seen where they stand in
+// the text the document was read from, or in a text of its own once written. Its name and value are
+// read from those bytes when asked for.
+struct StoredLine {
+    std::string_view bytes;
+    uint32_t keyHash = 0; // key: KeyHash of its name, so that a lookup passes over other keys at a glance
+    LineKind kind = LineKind::Other;
+    bool open = false;   // Samba would read a line put after it as part of it
+    bool joined = false; // more than one physical line
+
+    bool Absent() const { return bytes.empty(); }
+};
+
 // The lines of one header and the body under it. The document's first part has no header: it holds
 // the lines before the first header, which Samba reads as part of the global section.
 struct SectionPart {
-    LogicalLine header;
-    std::vector<LogicalLine> body;
-    // Position in body of the last line of each key, built when first asked for.
-    mutable std::unordered_map<std::string, size_t> keyIndex;
-    mutable bool indexed = false;
+    StoredLine header;
+    std::vector<StoredLine> body;
+    // Of a long body, the position of the last line of each key, built when first asked for; a short
+    // one is looked through instead.
+    mutable std::unique_ptr<std::unordered_map<std::string, size_t>> keyIndex;
 
-    bool HasHeader() const { return !header.lines.empty(); }
+    bool HasHeader() const { return !header.Absent(); }
 };
 
 std::string NormalSection(std::string_view name);
 std::string NormalKey(std::string_view key);
+// A hash of NormalKey(key), made without it: every spelling of a key has the same.
+uint32_t KeyHash(std::string_view key);
 
 class ProfileDocument {
 public:
     ProfileDocument(); // an empty file
+    // The document keeps the bytes it reads, once: its lines are views into them.
     static ProfileDocument Parse(std::string_view bytes);
-    std::string Serialize() const;
+    static ProfileDocument Parse(std::string&& bytes);
+    static ProfileDocument Parse(const char* bytes) { return Parse(std::string_view(bytes)); }
+    ProfileDocument(ProfileDocument&&) noexcept = default;
+    ProfileDocument& operator=(ProfileDocument&&) noexcept = default;
+    ProfileDocument(const ProfileDocument& other);
+    ProfileDocument& operator=(const ProfileDocument& other);
 
-    // Null when the key is absent; a key given twice gives its last occurrence.
-    const std::string* FindValue(const std::string& section, const std::string& key) const;
+    std::string Serialize() const;
+    // The document's bytes in order, in as few pieces as they stand in: what Serialize() joins.
+    void WriteTo(const std::function<void(std::string_view)>& put) const;
+
+    // Nothing when the key is absent; a key given twice gives its last occurrence.
+    std::optional<std::string> FindValue(const std::string& section, const std::string& key) const;
     // The global section's value of key as the share sees it: from the global lines before the
     // section's first header (all of them when the section is absent or the global section itself).
-    const std::string* FindGlobalValueSeenBy(const std::string& section, const std::string& key) const;
+    std::optional<std::string> FindGlobalValueSeenBy(const std::string& section, const std::string& key) const;
     // Index in keys of the one whose line comes last in the section; -1 when none is present.
     int LastKeyOf(const std::string& section, const std::vector<std::string>& keys) const;
     // The same among the global section's lines that stand before the section's first header.
@@ -101,6 +130,7 @@ private:
     const std::vector<size_t>* PartsOf(const std::string& section) const;
     const std::vector<size_t>* ExistingParts(const std::string& section) const;
     std::optional<Place> LastLineOf(const std::vector<size_t>& parts, const std::string& normKey) const;
+    std::optional<size_t> LastLineInPart(const SectionPart& part, const std::string& normKey) const;
     std::optional<Place> LastLineInSection(const std::string& section, const std::string& normKey) const;
     const std::unordered_map<std::string, Place>& KeysOfRepeated(const std::string& normSection,
                                                                  const std::vector<size_t>& parts) const;
@@ -108,26 +138,35 @@ private:
     void RemoveParts(const std::vector<size_t>& doomed);
     std::optional<size_t> FirstHeaderPart(const std::vector<size_t>& parts) const;
     void RebuildSectionIndex();
-    size_t AddSection(const std::string& section, std::vector<LogicalLine> content);
+    size_t AddSection(const std::string& section, std::vector<StoredLine> content);
     void ClearPreambleContent();
-    static size_t TailStart(const std::vector<LogicalLine>& body);
+    static size_t TailStart(const std::vector<StoredLine>& body);
     size_t IntroductionStart(size_t part) const;
     size_t OwnLinesEnd(size_t part) const;
     void RemoveIntroductions(const std::vector<size_t>& parts);
-    std::vector<LogicalLine> OwnLines(const std::vector<size_t>& parts) const;
-    LogicalLine RenamedHeader(const LogicalLine& header, const std::string& newName) const;
+    std::vector<StoredLine> OwnLines(const std::vector<size_t>& parts) const;
+    StoredLine RenamedHeader(const StoredLine& header, const std::string& newName);
     KeyStyle StyleOf(const std::string& section) const;
-    LogicalLine MakeKeyLine(const KeyStyle& style, const std::string& key, const std::string& value) const;
-    LogicalLine MakeHeaderLine(const std::string& indent, const std::string& section) const;
-    LogicalLine* LastLogicalLine();
-    void Seal(LogicalLine& line) const;
+    StoredLine MakeKeyLine(const KeyStyle& style, const std::string& key, const std::string& value);
+    StoredLine MakeHeaderLine(const std::string& indent, const std::string& section);
+    StoredLine BlankLine();
+    StoredLine* LastLogicalLine();
+    void Seal(StoredLine& line);
     void Reparse();
+    // A line of these bytes, kept by the document as one logical line.
+    StoredLine Store(std::string bytes);
+    // The logical lines of a text the document keeps.
+    std::vector<StoredLine> StoreLines(std::string bytes);
 
     std::vector<SectionPart> parts_; // parts_[0]: the lines before the first header; a header given twice makes two parts
     std::unordered_map<std::string, std::vector<size_t>> partsByName_;
     // Of a section under several headers, the last line of each key over all of its parts.
     mutable std::unordered_map<std::string, std::unordered_map<std::string, Place>> keysOfRepeatedSections_;
     std::string eol_ = "\r\n";
+    // The bytes read, which untouched lines look into, and the texts of the lines written since;
+    // neither moves while the document holds views into it.
+    std::unique_ptr<const std::string> read_;
+    std::deque<std::string> written_;
 };
 
 } // namespace vellicor

@@ -28,18 +28,15 @@ ProfileFile::ProfileFile(std::string fileName) : fileName_(std::move(fileName)) 
 
 std::string ProfileFile::ReadString(const std::string& Section, const std::string& Key,
                                     const std::string& Default) const {
-    const std::string* value = ForReading(fileName_).FindValue(Section, Key);
-    return value ? *value : Default;
+    return ForReading(fileName_).FindValue(Section, Key).value_or(Default);
 }
 
 std::optional<std::string> ProfileFile::ReadValue(const std::string& Section, const std::string& Key) const {
-    const std::string* value = ForReading(fileName_).FindValue(Section, Key);
-    return value ? std::optional<std::string>(*value) : std::nullopt;
+    return ForReading(fileName_).FindValue(Section, Key);
 }
 
 std::optional<std::string> ProfileFile::ReadGlobalValueSeenBy(const std::string& Section, const std::string& Key) const {
-    const std::string* value = ForReading(fileName_).FindGlobalValueSeenBy(Section, Key);
-    return value ? std::optional<std::string>(*value) : std::nullopt;
+    return ForReading(fileName_).FindGlobalValueSeenBy(Section, Key);
 }
 
 int ProfileFile::LastGlobalKeySeenBy(const std::string& Section, const std::vector<std::string>& Keys) const {

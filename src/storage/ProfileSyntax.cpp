@@ -163,6 +163,20 @@ LogicalLine ToLogicalLine(const LineReading& reading, std::vector<PhysicalLine> 
     return line;
 }
 
+// A line that stands alone or does not continue is read where it stands, without Samba's joining
+// buffer; false, leaving the reading to the join, for a line that continues onto the next.
+bool ReadStandingLine(const PhysicalView& physical, LineReading& reading) {
+    if (StandsAlone(physical.text, reading.kind)) return true;
+    const std::string_view text = physical.text;
+    size_t end = text.size();
+    while (end > 0 && IsBlank(text[end - 1])) --end;
+    if (!physical.eol.empty() && end > 0 && text[end - 1] == '\\') return false;
+    reading.open = end > 0 && text[end - 1] == '\\';
+    const size_t first = SkipBlanks(text, 0);
+    Classify(reading, text.substr(first, end - first));
+    return true;
+}
+
 } // namespace
 
 // Samba reads each run of blanks as its first blank: "a    b" is "a b".
@@ -202,20 +216,7 @@ void ScanLogicalLines(std::string_view bytes, const std::function<void(const Lin
     size_t begin = 0;
     while (reader.Next(physical)) {
         LineReading reading;
-        if (StandsAlone(physical.text, reading.kind)) {
-            reading.bytes = bytes.substr(begin, reader.Position() - begin);
-            take(reading);
-            begin = reader.Position();
-            continue;
-        }
-        // A line that does not continue is read where it stands, without Samba's joining buffer.
-        const std::string_view text = physical.text;
-        size_t end = text.size();
-        while (end > 0 && IsBlank(text[end - 1])) --end;
-        if (physical.eol.empty() || end == 0 || text[end - 1] != '\\') {
-            reading.open = end > 0 && text[end - 1] == '\\';
-            const size_t first = SkipBlanks(text, 0);
-            Classify(reading, text.substr(first, end - first));
+        if (ReadStandingLine(physical, reading)) {
             reading.bytes = bytes.substr(begin, reader.Position() - begin);
             take(reading);
             begin = reader.Position();
@@ -238,6 +239,38 @@ std::vector<PhysicalLine> PhysicalLinesOf(std::string_view bytes) {
     PhysicalView physical;
     while (reader.Next(physical)) lines.push_back({std::string(physical.text), std::string(physical.eol)});
     return lines;
+}
+
+std::vector<PhysicalSpan> PhysicalSpansOf(std::string_view bytes) {
+    std::vector<PhysicalSpan> lines;
+    PhysicalLineReader reader(bytes);
+    PhysicalView physical;
+    while (reader.Next(physical)) lines.push_back({physical.text, physical.eol});
+    return lines;
+}
+
+void ReadAsOneLogicalLine(std::string_view bytes, const std::function<void(const LineReading&)>& take) {
+    LineReading reading;
+    reading.bytes = bytes;
+    PhysicalLineReader reader(bytes);
+    PhysicalView physical;
+    if (!reader.Next(physical) || (reader.Position() == bytes.size() && ReadStandingLine(physical, reading))) {
+        take(reading);
+        return;
+    }
+    SambaJoin join; // holds the text the reading's views look into
+    do {
+        join.Add(physical.text, !physical.eol.empty());
+    } while (reader.Next(physical));
+    reading.open = join.Open();
+    Classify(reading, join.Text());
+    take(reading);
+}
+
+void ForEachPhysicalText(std::string_view bytes, const std::function<void(std::string_view)>& take) {
+    PhysicalLineReader reader(bytes);
+    PhysicalView physical;
+    while (reader.Next(physical)) take(physical.text);
 }
 
 void ForEachLogicalLine(std::string_view bytes, const std::function<void(LogicalLine&&)>& take) {
@@ -295,6 +328,17 @@ std::string NormalKey(std::string_view key) {
     for (char c : key)
         if (!IsBlank(c)) result += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     return result;
+}
+
+// FNV-1a over the bytes NormalKey keeps.
+uint32_t KeyHash(std::string_view key) {
+    uint32_t hash = 2166136261u;
+    for (char c : key) {
+        if (IsBlank(c)) continue;
+        hash ^= static_cast<unsigned char>((c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c);
+        hash *= 16777619u;
+    }
+    return hash;
 }
 
 std::string WhyNotReadable(const std::string& key, const std::string& value) {

@@ -31,6 +31,11 @@ std::string FoldedBlanks(std::string_view text);
 // text. A last line without a line feed has an empty line end. Every reader of the file's lines uses
 // this split, so a line number means the same line everywhere.
 std::vector<PhysicalLine> PhysicalLinesOf(std::string_view bytes);
+// The same split as views into bytes.
+struct PhysicalSpan {
+    std::string_view text, eol;
+};
+std::vector<PhysicalSpan> PhysicalSpansOf(std::string_view bytes);
 
 // One logical line as Samba reads it, seen without copying: the views last only for the call that
 // is given them.
@@ -43,6 +48,10 @@ struct LineReading {
 };
 // The logical lines of a text, in order, read in place.
 void ScanLogicalLines(std::string_view bytes, const std::function<void(const LineReading&)>& take);
+// These physical lines (with their line ends) read as one logical line, as BuildLogicalLine reads them.
+void ReadAsOneLogicalLine(std::string_view bytes, const std::function<void(const LineReading&)>& take);
+// The text of each physical line of bytes, without its line end.
+void ForEachPhysicalText(std::string_view bytes, const std::function<void(std::string_view)>& take);
 
 // A logical line of these physical lines, classified as Samba reads them.
 LogicalLine BuildLogicalLine(std::vector<PhysicalLine> lines);

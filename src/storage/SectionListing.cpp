@@ -8,7 +8,7 @@ namespace vellicor {
 
 namespace {
 
-enum class ListedKey { None, Path, Comment };
+enum class ListedKey { None, Path, Comment, PullsIn };
 
 // Whether key is normal (a NormalKey form) once blanks are left out and case is ignored, as
 // NormalKey compares, without making the normal form of every key line of the file.
@@ -26,9 +26,10 @@ bool IsKey(std::string_view key, std::string_view normal) {
 // Which of the listed keys a key line sets, by the names the server matches keys by.
 ListedKey WhichKey(std::string_view key) {
     static const std::string path = NormalKey("path"), directory = NormalKey("directory"),
-                             comment = NormalKey("comment");
+                             comment = NormalKey("comment"), include = NormalKey("include"), copy = NormalKey("copy");
     if (IsKey(key, path) || IsKey(key, directory)) return ListedKey::Path;
     if (IsKey(key, comment)) return ListedKey::Comment;
+    if (IsKey(key, include) || IsKey(key, copy)) return ListedKey::PullsIn;
     return ListedKey::None;
 }
 
@@ -64,11 +65,34 @@ std::vector<ListedSection> ListSectionsOf(std::string_view bytes) {
         switch (WhichKey(line.name)) {
         case ListedKey::Path: section.path = FoldedBlanks(line.rawValue); break;
         case ListedKey::Comment: section.comment = FoldedBlanks(line.rawValue); break;
-        case ListedKey::None: break;
+        case ListedKey::None:
+        case ListedKey::PullsIn: break;
         }
     });
     if (preambleHasKeys && !byName.count(globalName)) sections.insert(sections.begin(), std::move(preamble));
     return sections;
+}
+
+// The global section's lines before the first header belong to every section's reading: a share sees
+// the global values read above its header.
+std::optional<std::string> OneSectionOf(std::string_view bytes, const std::string& section) {
+    const std::string wanted = NormalSection(section), globalName = NormalSection("global");
+    std::string kept;
+    bool keep = true, found = wanted == globalName, pullsIn = false;
+    ScanLogicalLines(bytes, [&](const LineReading& line) {
+        if (pullsIn) return;
+        if (line.kind == LineKind::Header) {
+            const std::string normal = NormalSection(line.name);
+            keep = normal == wanted || normal == globalName;
+            found = found || normal == wanted;
+        } else if (line.kind == LineKind::Key && WhichKey(line.name) == ListedKey::PullsIn) {
+            pullsIn = true;
+            return;
+        }
+        if (keep) kept += line.bytes;
+    });
+    if (pullsIn || !found) return std::nullopt;
+    return kept;
 }
 
 } // namespace vellicor

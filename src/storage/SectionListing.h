@@ -1,6 +1,7 @@
 #pragma once
 // The services list of a configuration file read straight from its bytes, in one pass and without
 // the editable parse: what a read-only listing needs, at a fraction of the time and memory.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,5 +20,11 @@ struct ListedSection {
 // Every section in the order and spelling ProfileDocument::SectionNames gives, with the values the
 // document reads for it (the global section's including the keys before the first header).
 std::vector<ListedSection> ListSectionsOf(std::string_view bytes);
+
+// What Samba reads for one section of a file that pulls in nothing else: the lines before the first
+// header, every part of the global section and every part of section, in file order, as they stand.
+// Nothing when the file holds an "include" or "copy" line (then other files and sections count too)
+// or no header of section (a share Samba adds itself, or none).
+std::optional<std::string> OneSectionOf(std::string_view bytes, const std::string& section);
 
 } // namespace vellicor

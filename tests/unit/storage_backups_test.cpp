@@ -68,6 +68,27 @@ TEST_F(BackupsTest, NoBackupRepeatsTheNewest) {
     EXPECT_EQ(Numbers(file), (std::vector<std::int64_t>{3, 2, 1}));
 }
 
+// The newest backup counts as the same only when it holds the very bytes: not when it has the same
+// length, nor when one starts as the other does, also where the files run over many blocks.
+TEST_F(BackupsTest, TheNewestIsTheSameOnlyByteForByte) {
+    const std::string file = Path("smb.conf");
+    std::string large(300000, 'x');
+    std::string largeChanged = large;
+    largeChanged[200000] = 'y';
+    const struct {
+        std::string bytes;
+        bool kept;
+    } steps[] = {
+        {"original\n", true}, {"origina!\n", true}, {"origina!\n", false}, {"origina!\nmore\n", true},
+        {"origina!\n", true},  {large, true},        {large, false},       {largeChanged, true},
+        {large + "x", true},   {large + "x", false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.bytes.substr(0, 20) + " of " + std::to_string(step.bytes.size()) + " bytes");
+        EXPECT_EQ(!Keep(file, step.bytes).empty(), step.kept);
+    }
+}
+
 // Numbers of any length count: a planted ~999999999~ gives the next backup a tenth digit, and the
 // newest five (and the oldest) are kept by number whatever their digits.
 TEST_F(BackupsTest, NumbersOfAnyLengthCountForTheNextAndForWhichStay) {

@@ -564,8 +564,8 @@ TEST_F(GeneratedProfile, ListingReadInPlaceAgreesWithTheParse) {
             for (size_t i = 0; i < names.size(); ++i) {
                 const std::vector<std::string> pathKeys = {"path", "directory"};
                 const int applied = doc.LastKeyOf(names[i], pathKeys);
-                const std::string* path = applied < 0 ? nullptr : doc.FindValue(names[i], pathKeys[static_cast<size_t>(applied)]);
-                const std::string* comment = doc.FindValue(names[i], "comment");
+                const auto path = applied < 0 ? std::nullopt : doc.FindValue(names[i], pathKeys[static_cast<size_t>(applied)]);
+                const auto comment = doc.FindValue(names[i], "comment");
                 EXPECT_EQ(listed[i].name, names[i]) << "seed " << seed;
                 EXPECT_EQ(listed[i].path, path ? *path : "") << "seed " << seed << " [" << Shown(names[i]) << "]";
                 EXPECT_EQ(listed[i].comment, comment ? *comment : "") << "seed " << seed << " [" << Shown(names[i]) << "]";

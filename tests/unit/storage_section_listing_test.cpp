@@ -3,6 +3,7 @@
 // them. The generated-file tests check the same reading against the editable parse.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,45 @@ TEST(SectionListing, ListsSectionsAndTheirValuesAsTheServerReadsThem) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(ListSectionsOf(c.bytes), c.expected);
     }
+}
+
+// One section's reading keeps what Samba reads for it, in file order, and gives up where other files
+// or sections count.
+TEST(SectionListing, OneSectionKeepsTheGlobalLinesAndTheSectionsParts) {
+    const std::string file = "# opening\nworkgroup = W\n[a]\npath = /a\n[global]\nsecurity = user\n[B]\npath = /b\n"
+                             "[a]\ncomment = again\n[globals]\nlog level = 1\n[ a ]\npath = /spaced\n";
+    struct Case {
+        const char* section;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {"a", "# opening\nworkgroup = W\n[a]\npath = /a\n[global]\nsecurity = user\n[a]\ncomment = again\n"
+              "[globals]\nlog level = 1\n"},
+        {"A", "# opening\nworkgroup = W\n[a]\npath = /a\n[global]\nsecurity = user\n[a]\ncomment = again\n"
+              "[globals]\nlog level = 1\n"},
+        {" a ", "# opening\nworkgroup = W\n[global]\nsecurity = user\n[globals]\nlog level = 1\n[ a ]\npath = /spaced\n"},
+        {"b", "# opening\nworkgroup = W\n[global]\nsecurity = user\n[B]\npath = /b\n[globals]\nlog level = 1\n"},
+        {"GLOBAL", "# opening\nworkgroup = W\n[global]\nsecurity = user\n[globals]\nlog level = 1\n"},
+        {"missing", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.section);
+        EXPECT_EQ(OneSectionOf(file, c.section), c.expected);
+    }
+    // Without a line end at the end, the last line stays so.
+    EXPECT_EQ(OneSectionOf("[a]\npath = /a\n[b]\npath = /b", "b"), "[b]\npath = /b");
+    EXPECT_EQ(OneSectionOf("[a]\r\n path = /a \\\r\n  /more\r\n[b]\r\n", "a"), "[a]\r\n path = /a \\\r\n  /more\r\n");
+}
+
+TEST(SectionListing, OneSectionGivesUpWhereTheFilePullsInMore) {
+    for (const char* text : {"[a]\npath = /a\n[b]\ninclude = /etc/other.conf\n",
+                             "include = /etc/other.conf\n[a]\npath = /a\n",
+                             "[b]\npath = /b\n[a]\n  COPY = b\n",
+                             "[a]\npath = /a\n[c]\n in clude = x\n"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(OneSectionOf(text, "a"), std::nullopt);
+    }
+    // A comment or a continued line that only mentions them pulls in nothing.
+    EXPECT_TRUE(OneSectionOf("# include = x\n[a]\ncomment = copy = b\n", "a"));
 }
 
 } // namespace
