@@ -51,7 +51,7 @@ SaveResult Document::WriteOut(const std::string& Target, const SaveOptions& Opti
         result.Check.Skipped = true;
         result.Check.Note = "the file was not checked with Samba's testparm.";
     }
-    if (AddsErrors(result.Check) && !Options.SaveAnyway) {
+    if (StopsSave(result.Check) && !Options.SaveAnyway) {
         result.Outcome = SaveOutcome::CheckFailed;
         return result;
     }
