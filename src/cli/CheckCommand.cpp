@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <nlohmann/json.hpp>
 
-#include "ConfSession.h"
+#include "DocumentFiles.h"
 #include "ConfigurationFindings.h"
 #include "Error.h"
 #include "ParameterCatalogue.h"
@@ -63,14 +63,15 @@ int CheckFile(const std::string& File, const std::string& Shown, bool AsJson,
     std::future<TestparmAnswer> testparm;
     if (struct stat status {}; ::stat(File.c_str(), &status) != 0 || static_cast<std::uint64_t>(status.st_size) <= ReadLimitBytes())
         testparm = std::async(std::launch::async, [File, options] { return RunTestparmOn(File, options); });
-    std::unique_ptr<ConfSession> session;
+    // The file as it is: the check changes nothing, so it needs no working copy. A document opened and
+    // saved unchanged writes these same bytes.
+    std::string bytes;
     try {
-        session = std::make_unique<ConfSession>(File);
+        bytes = ReadSourceBytes(File);
     } catch (const Error& error) {
-        Err << "vellicor-conf: " << error.what() << '\n';
+        Err << "vellicor-conf: cannot read " << File << ": " << error.what() << '\n';
         return 2;
     }
-    const std::string bytes = session->Doc().OutputBytes();
     std::vector<Finding> own = FindingsOf(bytes, InstalledParameters());
     const ConfigurationCheck check = ReadTestparmAnswer(testparm.valid() ? testparm.get() : RunTestparmOn(File, options), bytes);
     if (!check.Note.empty()) Err << "vellicor-conf: " << check.Note << '\n';
