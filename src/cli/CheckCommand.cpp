@@ -56,12 +56,15 @@ Json JsonOf(const Finding& found) {
 
 int CheckFile(const std::string& File, const std::string& Shown, bool AsJson,
               const std::optional<std::chrono::milliseconds>& Limit, std::ostream& Out, std::ostream& Err) {
-    // testparm takes as long as the file is large: it reads the file while ours are found. A file over
-    // the size limit is refused below, and not given to testparm at all.
+    // testparm takes as long as the file is large: it reads the file while ours are found. What is
+    // refused below (over the size limit, not a regular file: a pipe would keep it waiting) is not given
+    // to testparm at all.
     TestparmCheckOptions options;
     options.Limit = Limit;
     std::future<TestparmAnswer> testparm;
-    if (struct stat status {}; ::stat(File.c_str(), &status) != 0 || static_cast<std::uint64_t>(status.st_size) <= ReadLimitBytes())
+    if (struct stat status {};
+        ::stat(File.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+        static_cast<std::uint64_t>(status.st_size) <= ReadLimitBytes())
         testparm = std::async(std::launch::async, [File, options] { return RunTestparmOn(File, options); });
     // The file as it is: the check changes nothing, so it needs no working copy. A document opened and
     // saved unchanged writes these same bytes.
