@@ -76,7 +76,8 @@ int CheckFile(const std::string& File, const std::string& Shown, bool AsJson,
         return 2;
     }
     std::vector<Finding> own = FindingsOf(bytes, InstalledParameters());
-    const ConfigurationCheck check = ReadTestparmAnswer(testparm.valid() ? testparm.get() : RunTestparmOn(File, options), bytes);
+    const ConfigurationCheck check =
+        ReadTestparmAnswer(testparm.valid() ? testparm.get() : RunTestparmOn(File, options), bytes);
     if (!check.Note.empty()) Err << "vellicor-conf: " << check.Note << '\n';
     const std::vector<Finding> findings = MergedWithTestparm(std::move(own), check, bytes);
     // A check that gave no answer does not pass the file.

@@ -188,7 +188,8 @@ int Run(const std::vector<std::string>& all) {
         if (options.verbose) std::cout << what << '\n';
     };
     if (command == "check")
-        return cli::CheckFile(file, input ? "<stdin>" : file, options.json, options.write.CheckTimeout, std::cout, std::cerr);
+        return cli::CheckFile(file, input ? "<stdin>" : file, options.json, options.write.CheckTimeout, std::cout,
+                              std::cerr);
     if (command == "list") {
         options.json ? cli::ListSectionsJson(file, std::cout) : cli::ListSections(file, std::cout);
     } else if (command == "show") {

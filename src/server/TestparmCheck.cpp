@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <signal.h>
 #include <sstream>
 #include <string_view>
 #include <unordered_map>
@@ -116,7 +115,8 @@ std::optional<std::string> Between(const std::string& text, const std::string& o
 }
 
 bool SameValue(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
 // "WARNING: socket options = ...": the name of a parameter whose setting the message repeats.
@@ -308,11 +308,13 @@ std::string Seconds(std::chrono::milliseconds duration) {
 // testparm exits 0, or 1 when the file has errors; any other end tells nothing of the file.
 std::string WhyNoAnswer(const TestparmAnswer& answer) {
     const RunResult& run = answer.Run;
-    if (!run.started) return std::string("it could not be started (") + std::strerror(run.startError ? run.startError : EINVAL) + ")";
-    if (run.timedOut) return "it was stopped after " + Seconds(answer.Took) + ", the longest a check of this file may take";
-    if (run.termSignal) return std::string("it was ended by signal ") + ::strsignal(run.termSignal) + " after " + Seconds(answer.Took);
+    const std::string took = Seconds(answer.Took);
+    if (!run.started)
+        return std::string("it could not be started (") + std::strerror(run.startError ? run.startError : EINVAL) + ")";
+    if (run.timedOut) return "it was stopped after " + took + ", the longest a check of this file may take";
+    if (run.termSignal) return std::string("it was ended by signal ") + ::strsignal(run.termSignal) + " after " + took;
     if (run.exitCode != 0 && run.exitCode != 1)
-        return "it ended with exit status " + std::to_string(run.exitCode) + " after " + Seconds(answer.Took);
+        return "it ended with exit status " + std::to_string(run.exitCode) + " after " + took;
     return {};
 }
 
@@ -364,13 +366,15 @@ TestparmAnswer RunTestparmOn(const std::string& File, const TestparmCheckOptions
         answer.Limit = *Options.Limit;
     } else {
         struct stat status {};
-        answer.Limit = CheckLimitFor(::stat(File.c_str(), &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0);
+        const bool known = ::stat(File.c_str(), &status) == 0;
+        answer.Limit = CheckLimitFor(known ? static_cast<std::uint64_t>(status.st_size) : 0);
     }
     const std::vector<std::string> argv{testparm, "-s", "--suppress-prompt", File};
     const auto began = std::chrono::steady_clock::now();
     // What testparm prints on its standard output is the file again, as large as it is: only its
     // standard error says anything of the file.
-    answer.Run = Options.Runner ? Options.Runner(argv, answer.Limit) : RunProgramWith(argv, answer.Limit, RunOutput::ErrorsOnly);
+    answer.Run = Options.Runner ? Options.Runner(argv, answer.Limit)
+                                : RunProgramWith(argv, answer.Limit, RunOutput::ErrorsOnly);
     answer.Took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
     return answer;
 }
@@ -389,8 +393,8 @@ ConfigurationCheck CheckWithTestparm(const std::string& Bytes, const std::string
         return Skip("Samba's testparm was not found: the file was not checked.");
     const CheckFile file(Bytes, Target, HasIncludeLines(Bytes));
     if (file.Path().empty())
-        return NoAnswer(std::string("Samba's testparm could not check the file: no temporary file for it could be made (") +
-                        std::strerror(file.ErrorNumber()) + ").");
+        return NoAnswer(std::string("Samba's testparm could not check the file: no temporary file for it could be ") +
+                        "made (" + std::strerror(file.ErrorNumber()) + ").");
     TestparmCheckOptions options = Options;
     options.Testparm = testparm;
     if (!options.Limit) options.Limit = CheckLimitFor(Bytes.size());

@@ -291,7 +291,8 @@ TEST(TestparmCheck, TheLimitGrowsWithTheFile) {
     const std::string line = "[s]\n   path = /srv/s\n";
     std::string large;
     while (large.size() < (std::size_t{40} << 20)) large += line;
-    for (const std::string* bytes : {&line, static_cast<const std::string*>(&large)}) EXPECT_TRUE(CheckWithTestparm(*bytes, "/tmp/smb.conf", options).Loaded);
+    EXPECT_TRUE(CheckWithTestparm(line, "/tmp/smb.conf", options).Loaded);
+    EXPECT_TRUE(CheckWithTestparm(large, "/tmp/smb.conf", options).Loaded);
     options.Limit = std::chrono::seconds(3);  // as given: whatever the size
     CheckWithTestparm(large, "/tmp/smb.conf", options);
     ASSERT_EQ(limits.size(), 3u);

@@ -162,9 +162,10 @@ QString SavedText(const std::string& target, const std::string& source, const ve
 // Samba's check gave no answer (it ran past its limit, or was ended): nothing is known of the file, so
 // it is written only when the user says so, knowing that it goes out unchecked.
 bool AskWriteUnchecked(const std::string& target, const vellicor::ConfigurationCheck& check) {
-    return vellicor::MessageBox(QStringLiteral("Samba's check"),
-                                Local(check.Note) + QStringLiteral("\n\nWrite %1 without Samba's check?").arg(Local(target)),
-                                vellicor::MsgButtons::YesNoDefaultNo, vellicor::MsgIcon::Warning) == vellicor::MsgResult::Yes;
+    const QString question = QStringLiteral("\n\nWrite %1 without Samba's check?").arg(Local(target));
+    return vellicor::MessageBox(QStringLiteral("Samba's check"), Local(check.Note) + question,
+                                vellicor::MsgButtons::YesNoDefaultNo,
+                                vellicor::MsgIcon::Warning) == vellicor::MsgResult::Yes;
 }
 
 } // namespace
