@@ -1,13 +1,17 @@
 #include "CheckCommand.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <future>
 #include <memory>
+#include <sys/stat.h>
 #include <nlohmann/json.hpp>
 
-#include "ConfSession.h"
+#include "DocumentFiles.h"
 #include "ConfigurationFindings.h"
 #include "Error.h"
 #include "ParameterCatalogue.h"
+#include "ReadLimit.h"
 #include "TestparmCheck.h"
 
 namespace vellicor::cli {
@@ -50,20 +54,36 @@ Json JsonOf(const Finding& found) {
 
 } // namespace
 
-int CheckFile(const std::string& File, const std::string& Shown, bool AsJson, std::ostream& Out, std::ostream& Err) {
-    std::unique_ptr<ConfSession> session;
+int CheckFile(const std::string& File, const std::string& Shown, bool AsJson,
+              const std::optional<std::chrono::milliseconds>& Limit, std::ostream& Out, std::ostream& Err) {
+    // testparm takes as long as the file is large: it reads the file while ours are found. What is
+    // refused below (over the size limit, not a regular file: a pipe would keep it waiting) is not given
+    // to testparm at all.
+    TestparmCheckOptions options;
+    options.Limit = Limit;
+    std::future<TestparmAnswer> testparm;
+    if (struct stat status {};
+        ::stat(File.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+        static_cast<std::uint64_t>(status.st_size) <= ReadLimitBytes())
+        testparm = std::async(std::launch::async, [File, options] { return RunTestparmOn(File, options); });
+    // The file as it is: the check changes nothing, so it needs no working copy. A document opened and
+    // saved unchanged writes these same bytes.
+    std::string bytes;
     try {
-        session = std::make_unique<ConfSession>(File);
+        bytes = ReadSourceBytes(File);
     } catch (const Error& error) {
-        Err << "vellicor-conf: " << error.what() << '\n';
+        Err << "vellicor-conf: cannot read " << File << ": " << error.what() << '\n';
         return 2;
     }
-    const std::string bytes = session->Doc().OutputBytes();
-    const ConfigurationCheck check = CheckWithTestparm(bytes, File);
+    std::vector<Finding> own = FindingsOf(bytes, InstalledParameters());
+    const ConfigurationCheck check =
+        ReadTestparmAnswer(testparm.valid() ? testparm.get() : RunTestparmOn(File, options), bytes);
     if (!check.Note.empty()) Err << "vellicor-conf: " << check.Note << '\n';
-    const std::vector<Finding> findings = MergedWithTestparm(FindingsOf(bytes, InstalledParameters()), check, bytes);
-    const bool errors = std::any_of(findings.begin(), findings.end(),
-                                    [](const Finding& found) { return found.Severity == FindingSeverity::Error; });
+    const std::vector<Finding> findings = MergedWithTestparm(std::move(own), check, bytes);
+    // A check that gave no answer does not pass the file.
+    const bool errors = check.Unanswered || std::any_of(findings.begin(), findings.end(), [](const Finding& found) {
+                            return found.Severity == FindingSeverity::Error;
+                        });
     if (AsJson) {
         Json list = Json::array();
         for (const Finding& found : findings) list.push_back(JsonOf(found));

@@ -46,7 +46,8 @@ void ReportCheck(const ConfigurationCheck& check, const std::string& target, boo
         if (message.New || verbose)
             std::cerr << "vellicor-conf: warning: " << (message.New ? "" : "already there: ") << Located(target, message)
                       << '\n';
-    if (!check.Note.empty()) std::cerr << "vellicor-conf: " << check.Note << '\n';
+    if (!check.Note.empty())
+        std::cerr << "vellicor-conf: " << (check.Unanswered && saved ? "written anyway: " : "") << check.Note << '\n';
 }
 
 std::string AlreadyHadErrors(const std::string& file, std::size_t count) {
@@ -69,6 +70,10 @@ AdministratorSaveOptions AdministratorOptions(const WriteOptions& Write) {
 }
 
 } // namespace
+
+const char* const UnansweredAdvice =
+    "give --check-timeout SECONDS to allow the check more time, --no-check to write without the check, or --force "
+    "to write despite errors";
 
 std::vector<ListedSection> ListedSectionsOf(const std::string& File) {
     std::string bytes;
@@ -104,7 +109,12 @@ void ConfSession::Save(const std::string& Target, const WriteOptions& Write) {
         throw Error("cannot write " + Target + ": this user may not replace it (nothing was written); give --as-admin "
                     "to save it with administrator rights through pkexec");
     SaveOptions options;
-    options.Check = [](const std::string& bytes, const std::string& target) { return CheckWithTestparm(bytes, target); };
+    if (!Write.NoCheck)
+        options.Check = [limit = Write.CheckTimeout](const std::string& bytes, const std::string& target) {
+            TestparmCheckOptions check;
+            check.Limit = limit;
+            return CheckWithTestparm(bytes, target, check);
+        };
     options.SaveAnyway = Write.Force;
     options.Held = lock_.get();
     options.LockWait = Write.Wait;
@@ -118,7 +128,11 @@ void ConfSession::Save(const std::string& Target, const WriteOptions& Write) {
         throw Error("cannot write " + Target + ": " + error.what());
     }
     const ConfigurationCheck& check = result.Check;
-    ReportCheck(check, Target, result.Outcome == SaveOutcome::Saved, Write.Verbose);
+    if (check.Unanswered && result.Outcome == SaveOutcome::CheckFailed)
+        throw Error(check.Note + " " + Target + " was not written; " + UnansweredAdvice);
+    // A check left out on request is not news.
+    if (!Write.NoCheck || Write.Verbose)
+        ReportCheck(check, Target, result.Outcome == SaveOutcome::Saved, Write.Verbose);
     const std::size_t old = OldCount(check.Errors);
     if (old > 0)
         std::cerr << "vellicor-conf: " << AlreadyHadErrors(document_.SourceFile(), old) << '\n';

@@ -38,6 +38,9 @@ public:
     using vellicor::Error::Error;
 };
 
+// How a run goes on when Samba's check gave no answer: the options that allow it.
+extern const char* const UnansweredAdvice;
+
 // The services list of File read straight from its bytes, with no working copy: what a listing needs.
 // Throws vellicor::Error naming the file, as a session's open does, when it cannot be read.
 std::vector<vellicor::ListedSection> ListedSectionsOf(const std::string& File);
@@ -53,9 +56,10 @@ public:
 
     // The document's save to Target, checked by the installed testparm beside the file as opened:
     // what the edit adds to its errors and warnings (with Verbose, the old ones too), one line for the
-    // errors the file had already, a skipped check and a backup not kept go to stderr. Throws Error,
-    // with nothing written, when the edit adds an error that keeps testparm from loading the result
-    // (unless Force), or when Target changed under the lock (a writer that
+    // errors the file had already, a skipped check and a backup not kept go to stderr. Without the
+    // check with NoCheck; CheckTimeout bounds it. Throws Error, with nothing written, when the edit
+    // adds an error that keeps testparm from loading the result, or when testparm gave no answer
+    // (either unless Force), or when Target changed under the lock (a writer that
     // ignores it), or cannot be written (by this user: unless AsAdmin, which saves through the
     // administrator helper a file this user may not replace; one they may is saved by this user, under
     // the session's lock). With Reload, after the save, throws ReloadFailed when smbd did not reload.

@@ -103,11 +103,20 @@ std::chrono::milliseconds WaitSeconds(const std::string& text) {
     return wait;
 }
 
+// --check-timeout SECONDS: a whole number of seconds, 1 or more.
+std::chrono::milliseconds CheckSeconds(const std::string& text) {
+    std::chrono::seconds limit{};
+    if (!vellicor::ParseLockWaitSeconds(text, limit) || limit.count() == 0)
+        throw UsageError("--check-timeout takes a whole number of seconds (1 to 999999999), not " + cli::Quoted(text));
+    return limit;
+}
+
 // The hidden command of the shell completion: the commands and options come from the table above.
 void Complete(const std::vector<std::string>& request) {
     std::vector<std::string> commands;
     for (const CommandForm& f : Forms) commands.emplace_back(f.name);
-    const std::vector<std::string> options = {"--json", "--force", "--as-admin", "--reload", "--wait", "--verbose", "--help"};
+    const std::vector<std::string> options = {"--json",       "--force",   "--as-admin",      "--reload", "--wait",
+                                              "--no-check",   "--verbose", "--check-timeout", "--help"};
     cli::PrintCompletions(request, commands, options, std::cout);
 }
 
@@ -142,6 +151,11 @@ int Run(const std::vector<std::string>& all) {
         } else if (!optionsEnd && arg == "--wait" && form->writes) {
             if (++i == all.size()) throw UsageError("--wait needs the number of seconds to wait for the lock");
             options.write.Wait = WaitSeconds(all[i]);
+        } else if (!optionsEnd && arg == "--no-check" && form->writes) {
+            options.write.NoCheck = true;
+        } else if (!optionsEnd && arg == "--check-timeout" && (form->writes || command == "check")) {
+            if (++i == all.size()) throw UsageError("--check-timeout needs the number of seconds the check may take");
+            options.write.CheckTimeout = CheckSeconds(all[i]);
         } else if (!optionsEnd && arg == "--verbose") {
             options.verbose = options.write.Verbose = true;
         } else if (!optionsEnd && arg == "--max-size") {
@@ -155,8 +169,10 @@ int Run(const std::vector<std::string>& all) {
     }
     if (args.size() < form->least || args.size() > form->most)
         throw UsageError("wrong number of arguments for \"" + command + "\"");
-    if (args[0] == "-" && command != "list" && command != "show" && command != "get" && command != "check")
+    if (form->writes && args[0] == "-")
         throw UsageError("\"" + command + "\" writes its FILE, which cannot be standard input");
+    if (command == "resave" && args[1] == "-")
+        throw UsageError("\"resave\" writes OUT, which cannot be standard output");
 
     std::optional<StandardInputFile> input;
     try {
@@ -171,7 +187,9 @@ int Run(const std::vector<std::string>& all) {
     auto note = [&](const std::string& what) {
         if (options.verbose) std::cout << what << '\n';
     };
-    if (command == "check") return cli::CheckFile(file, input ? "<stdin>" : file, options.json, std::cout, std::cerr);
+    if (command == "check")
+        return cli::CheckFile(file, input ? "<stdin>" : file, options.json, options.write.CheckTimeout, std::cout,
+                              std::cerr);
     if (command == "list") {
         options.json ? cli::ListSectionsJson(file, std::cout) : cli::ListSections(file, std::cout);
     } else if (command == "show") {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <exception>
-#include <future>
+#include <string_view>
 #include <unordered_map>
 
 #include "ProfileSyntax.h"
@@ -51,6 +51,64 @@ void MarkUnreadAsOld(ConfigurationCheck& after, const ConfigurationCheck& before
         }
 }
 
+// Where a line stands: the header above it, and its own text, both trimmed.
+std::string PlaceKey(std::string_view header, std::string_view text) {
+    std::string key(header);
+    key += '\n';
+    key += text;
+    return key;
+}
+
+std::string_view TrimmedView(std::string_view text) {
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// Calls take(number, header, text) for each line of bytes, counted from 1.
+template <typename Take>
+void ForEachPlacedLine(std::string_view bytes, Take&& take) {
+    std::string_view header;
+    int number = 0;
+    for (std::size_t start = 0; start < bytes.size();) {
+        const std::size_t end = std::min(bytes.find('\n', start), bytes.size());
+        const std::string_view text = TrimmedView(bytes.substr(start, end - start));
+        start = end + 1;
+        if (!text.empty() && text.front() == '[') header = text;
+        take(++number, header, text);
+    }
+}
+
+// Whether After, which loads without an error, has only warnings Before had too: each OfItsLine, of a
+// line that stands in Before in the same section as often. Then they are marked old, and Before need
+// not be checked at all.
+bool WarnedLinesWereThere(ConfigurationCheck& after, const std::string& afterBytes, const std::string& beforeBytes) {
+    if (!after.Loaded || !after.Errors.empty()) return false;
+    std::unordered_map<int, std::size_t> warned;  // line -> how many warnings it has
+    for (const CheckMessage& message : after.Warnings) {
+        if (!message.OfItsLine || message.Line <= 0) return false;
+        ++warned[message.Line];
+    }
+    if (warned.empty()) return true;
+    std::unordered_map<std::string, std::size_t> wanted;  // the place of each warned line: how often
+    std::unordered_map<std::string_view, bool> texts;     // their texts, to pass over the other lines
+    ForEachPlacedLine(afterBytes, [&](int number, std::string_view header, std::string_view text) {
+        if (!warned.count(number)) return;
+        ++wanted[PlaceKey(header, text)];
+        texts[text] = true;
+    });
+    ForEachPlacedLine(beforeBytes, [&](int, std::string_view header, std::string_view text) {
+        if (!texts.count(text)) return;
+        if (const auto found = wanted.find(PlaceKey(header, text)); found != wanted.end() && found->second > 0)
+            --found->second;
+    });
+    for (const auto& [place, left] : wanted)
+        if (left > 0) return false;
+    for (CheckMessage& message : after.Warnings) message.New = false;
+    return true;
+}
+
 } // namespace
 
 void CompareWithBefore(ConfigurationCheck& After, const ConfigurationCheck& Before) {
@@ -68,11 +126,12 @@ ConfigurationCheck CheckAgainstBefore(const ConfigurationChecker& Check, const s
         CompareWithBefore(same, same);
         return same;
     }
-    // testparm takes a noticeable part of a second: the file as it was is read at the same time.
-    std::future<ConfigurationCheck> before = std::async(std::launch::async, Check, *Before, BeforeFile);
+    // testparm takes as long as the file is large: the file as it was is read only when what it said
+    // cannot be told from the lines.
     ConfigurationCheck after = Check(Bytes, Target);
+    if (after.Skipped || WarnedLinesWereThere(after, Bytes, *Before)) return after;
     try {
-        const ConfigurationCheck was = before.get();
+        const ConfigurationCheck was = Check(*Before, BeforeFile);
         CompareWithBefore(after, was);
         MarkUnreadAsOld(after, was, Bytes, *Before);
     } catch (const std::exception&) {
@@ -86,6 +145,8 @@ bool AddsErrors(const ConfigurationCheck& Check) {
     return Check.Errors.empty() ||
            std::any_of(Check.Errors.begin(), Check.Errors.end(), [](const CheckMessage& m) { return m.New; });
 }
+
+bool StopsSave(const ConfigurationCheck& Check) { return Check.Unanswered || AddsErrors(Check); }
 
 std::size_t OldCount(const std::vector<CheckMessage>& Messages) {
     return static_cast<std::size_t>(

@@ -62,7 +62,8 @@ struct SaveOptions {
 
 enum class SaveOutcome {
     Saved,          // written; Check may hold warnings, Backup a failure to report
-    CheckFailed,    // nothing written: Samba cannot load it, for Check.Errors marked New (SaveAnyway goes on)
+    CheckFailed,    // nothing written: Samba cannot load it, for Check.Errors marked New, or the check gave
+                    // no answer (Check.Unanswered); SaveAnyway goes on
     ChangedOnDisk,  // nothing written: the file is no longer what was opened or saved (Overwrite goes on)
 };
 

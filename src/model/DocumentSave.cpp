@@ -12,6 +12,7 @@
 #include "FolderFile.h"
 #include "IoError.h"
 #include "Leftovers.h"
+#include "ProfileFile.h"
 #include "WorkingCopy.h"
 
 namespace vellicor {
@@ -25,10 +26,19 @@ constexpr int ChangedUnderneath = ESTALE;
 
 std::string Document::OutputBytes() {
     EnsureWorkFile();
-    // The copy out's own conversion, so that what is checked is byte for byte what is written.
-    const StagingFile staging;
-    CopyDosToUnix(work_, staging.Path());
-    return ReadFileBytes(staging.Path()).value_or(std::string());
+    ProfileFile(work_).UpdateFile();  // what the engine holds is part of the document
+    // The rule of the copy out (CopyDosToUnix), in memory: only a carriage return right before a line
+    // feed goes, each one the copy in added. The save writes these bytes, so what is checked is what
+    // is written.
+    const std::string dos = ReadFileBytes(work_).value_or(std::string());
+    std::string bytes;
+    bytes.reserve(dos.size());
+    for (std::size_t start = 0;;) {
+        const std::size_t at = dos.find("\r\n", start);
+        bytes.append(dos, start, (at == std::string::npos ? dos.size() : at) - start);
+        if (at == std::string::npos) return bytes;
+        start = at + 1;  // the line feed stays
+    }
 }
 
 SaveResult Document::Save(const std::string& Target, const SaveOptions& Options) {
@@ -51,7 +61,7 @@ SaveResult Document::WriteOut(const std::string& Target, const SaveOptions& Opti
         result.Check.Skipped = true;
         result.Check.Note = "the file was not checked with Samba's testparm.";
     }
-    if (AddsErrors(result.Check) && !Options.SaveAnyway) {
+    if (StopsSave(result.Check) && !Options.SaveAnyway) {
         result.Outcome = SaveOutcome::CheckFailed;
         return result;
     }

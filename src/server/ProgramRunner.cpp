@@ -65,13 +65,16 @@ public:
     SpawnSetup(const SpawnSetup&) = delete;
     SpawnSetup& operator=(const SpawnSetup&) = delete;
 
-    // The child reads /dev/null, writes into the two pipes, starts with default signal handling and an
+    // The child reads /dev/null, writes into the two pipes (its standard output into /dev/null without
+    // one: outFd -1), starts with default signal handling and an
     // empty signal mask whatever the caller blocks, and leads its own process group so a time-out can
     // kill what it started too.
     int Prepare(int outFd, int errFd) {
         if (!okActions_ || !okAttributes_) return ENOMEM;
         int rc = ::posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0);
-        if (!rc) rc = ::posix_spawn_file_actions_adddup2(&actions_, outFd, 1);
+        if (!rc)
+            rc = outFd < 0 ? ::posix_spawn_file_actions_addopen(&actions_, 1, "/dev/null", O_WRONLY, 0)
+                           : ::posix_spawn_file_actions_adddup2(&actions_, outFd, 1);
         if (!rc) rc = ::posix_spawn_file_actions_adddup2(&actions_, errFd, 2);
         sigset_t none, all;
         sigemptyset(&none);
@@ -186,6 +189,10 @@ private:
 } // namespace
 
 RunResult RunProgram(const std::vector<std::string>& argv, std::chrono::milliseconds limit) {
+    return RunProgramWith(argv, limit, RunOutput::Both);
+}
+
+RunResult RunProgramWith(const std::vector<std::string>& argv, std::chrono::milliseconds limit, RunOutput output) {
     RunResult result;
     if (argv.empty() || argv[0].empty()) {
         result.startError = EINVAL;
@@ -195,7 +202,7 @@ RunResult RunProgram(const std::vector<std::string>& argv, std::chrono::millisec
 
     Fd outRead, outWrite, errRead, errWrite;
     SpawnSetup setup;
-    int rc = MakePipe(outRead, outWrite);
+    int rc = output == RunOutput::Both ? MakePipe(outRead, outWrite) : 0;
     if (!rc) rc = MakePipe(errRead, errWrite);
     if (!rc) rc = setup.Prepare(outWrite.Get(), errWrite.Get());
     if (rc) {

@@ -18,11 +18,17 @@ struct RunResult {
     bool Succeeded() const { return started && !timedOut && exitCode == 0; }
 };
 
+// What becomes of the program's standard output: collected in RunResult::out, or sent to /dev/null
+// (for a program whose output is of no use and may be large).
+enum class RunOutput { Both, ErrorsOnly };
+
 // Runs argv[0] with the arguments argv[1...]: a path holding "/" is run as given, a bare name is looked up
 // on PATH. Standard input is /dev/null; standard output and error are collected. A program still running
 // when limit passes is killed (with whatever it started in its process group) and reaped. Never leaves a
 // zombie or a descriptor behind and never throws for a failure of the program.
 RunResult RunProgram(const std::vector<std::string>& argv, std::chrono::milliseconds limit);
+// RunProgram, with the choice of what becomes of the standard output.
+RunResult RunProgramWith(const std::vector<std::string>& argv, std::chrono::milliseconds limit, RunOutput output);
 
 // One line that says how the run went wrong ("timed out after 5000 ms", "exit code 1: <first line of
 // stderr>", "No such file or directory"); empty when it succeeded.

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <optional>
 #include <sstream>
+#include <string_view>
 #include <unordered_map>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "FileIo.h"
@@ -26,50 +28,81 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-std::string Trimmed(const std::string& text) {
+// The line without the blanks around it (and the carriage return of a DOS line end).
+std::string_view Trimmed(std::string_view text) {
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
     const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
+    if (first == std::string_view::npos) return {};
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
+char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
 // A key as the server matches it: no case, no blanks inside.
-std::string Folded(const std::string& key) {
+std::string Folded(std::string_view key) {
     std::string folded;
     for (char c : key)
-        if (c != ' ' && c != '\t') folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (c != ' ' && c != '\t') folded += Lower(c);
     return folded;
 }
 
-struct FileLine {
-    std::string key, value;  // folded key; empty key for headers, comments and other lines
-    std::string section;     // a header's name, as spelt
-    bool header = false, global = false;
-};
+std::string Lowered(std::string_view text) {
+    std::string lowered(text);
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(), Lower);
+    return lowered;
+}
 
-std::vector<FileLine> ReadLines(const std::string& bytes) {
-    std::vector<FileLine> lines;
-    bool inGlobal = true;  // lines before the first header are global
-    for (const std::string& raw : Lines(bytes)) {
-        FileLine line;
-        const std::string text = Trimmed(raw);
-        if (!text.empty() && text.front() == '[') {
-            const auto close = text.find(']');
-            line.section = text.substr(1, close == std::string::npos ? std::string::npos : close - 1);
-            const std::string name = Folded(line.section);
-            inGlobal = name == "global" || name == "globals";
-            line.header = true;
-        } else if (!text.empty() && text.front() != '#' && text.front() != ';') {
-            const auto equals = text.find('=');
-            if (equals != std::string::npos) {
-                line.key = Folded(text.substr(0, equals));
-                line.value = Trimmed(text.substr(equals + 1));
+// The lines of Bytes a message of testparm's may be about, as views into Bytes: built only when
+// testparm said something, once for all its messages.
+class LineIndex {
+public:
+    struct KeyLine {
+        int number = 0;
+        std::string_view value;
+        bool global = false;
+    };
+
+    explicit LineIndex(std::string_view bytes) {
+        bool inGlobal = true;  // lines before the first header are global
+        int number = 0;
+        for (std::size_t start = 0; start < bytes.size();) {
+            const std::size_t end = std::min(bytes.find('\n', start), bytes.size());
+            const std::string_view text = Trimmed(bytes.substr(start, end - start));
+            start = end + 1;
+            ++number;
+            if (!text.empty() && text.front() == '[') {
+                const auto close = text.find(']');
+                const std::string_view section = text.substr(1, close == text.npos ? text.npos : close - 1);
+                const std::string name = Folded(section);
+                inGlobal = name == "global" || name == "globals";
+                headers_[Lowered(section)].push_back(number);
+            } else if (!text.empty() && text.front() != '#' && text.front() != ';') {
+                const auto equals = text.find('=');
+                if (equals == std::string_view::npos) continue;
+                keys_[Folded(text.substr(0, equals))].push_back(lines_.size());
+                lines_.push_back({number, Trimmed(text.substr(equals + 1)), inGlobal});
             }
         }
-        line.global = inGlobal;
-        lines.push_back(line);
     }
-    return lines;
-}
+
+    // Header lines of the section, in file order (matched without case).
+    const std::vector<int>& Headers(std::string_view section) const { return Find(headers_, Lowered(section)); }
+    // Key lines of the folded key, as places in Lines().
+    const std::vector<std::size_t>& Keys(const std::string& folded) const { return Find(keys_, folded); }
+    const std::vector<KeyLine>& Lines() const { return lines_; }
+
+private:
+    template <typename Map>
+    static const typename Map::mapped_type& Find(const Map& map, const std::string& key) {
+        static const typename Map::mapped_type none;
+        const auto found = map.find(key);
+        return found == map.end() ? none : found->second;
+    }
+
+    std::vector<KeyLine> lines_;
+    std::unordered_map<std::string, std::vector<std::size_t>> keys_;
+    std::unordered_map<std::string, std::vector<int>> headers_;
+};
 
 // The text between the first open and the next close after it ("" when missing).
 std::optional<std::string> Between(const std::string& text, const std::string& open, const std::string& close) {
@@ -81,10 +114,9 @@ std::optional<std::string> Between(const std::string& text, const std::string& o
     return text.substr(from, end - from);
 }
 
-bool SameValue(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
+bool SameValue(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
 // "WARNING: socket options = ...": the name of a parameter whose setting the message repeats.
@@ -98,14 +130,12 @@ std::optional<std::string> RepeatedSetting(const std::string& message) {
 }
 
 // The line a message of testparm is about, found from the parameter or value it names: testparm
-// reads the file without counting lines. Earlier is how many messages of the same text came before
-// it, each about an earlier line of the kind.
-int LineOf(const std::string& message, const std::vector<FileLine>& lines, int earlier) {
+// reads the file without counting lines. Each message of one text is about a later line of the kind
+// than the one before it: Next is where the search for the next one resumes.
+int LineOf(const std::string& message, const LineIndex& lines, std::size_t& next) {
     if (auto service = Between(message, "No path in service ", " - ")) {
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            if (lines[i].header && SameValue(lines[i].section, *service) && earlier-- == 0)
-                return static_cast<int>(i + 1);
-        return 0;
+        const std::vector<int>& headers = lines.Headers(*service);
+        return next < headers.size() ? headers[next++] : 0;
     }
     std::optional<std::string> key, value;
     bool serviceOnly = false;
@@ -123,15 +153,17 @@ int LineOf(const std::string& message, const std::vector<FileLine>& lines, int e
         key = Between(message, "\"", "\"");
     }
     if (!key && !value) return 0;
-    const std::string folded = key ? Folded(*key) : std::string();
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const FileLine& line = lines[i];
-        if (line.key.empty() || (serviceOnly && line.global)) continue;
-        if (key && line.key != folded) continue;
-        if (value && !SameValue(line.value, *value)) continue;
-        if (earlier-- > 0) continue;
-        return static_cast<int>(i + 1);
+    const auto fits = [&](const LineIndex::KeyLine& line) {
+        return !(serviceOnly && line.global) && (!value || SameValue(line.value, *value));
+    };
+    if (key) {
+        const std::vector<std::size_t>& places = lines.Keys(Folded(*key));
+        for (; next < places.size(); ++next)
+            if (const LineIndex::KeyLine& line = lines.Lines()[places[next]]; fits(line)) return (++next, line.number);
+        return 0;
     }
+    for (; next < lines.Lines().size(); ++next)
+        if (const LineIndex::KeyLine& line = lines.Lines()[next]; fits(line)) return (++next, line.number);
     return 0;
 }
 
@@ -152,6 +184,14 @@ bool WarningKind(const std::string& line) {
            line.find("is deprecated") != std::string::npos ||
            line.find("found in service section!") != std::string::npos || StartsWith(line, "NOTE:") ||
            StartsWith(line, "WARNING: No path in service");
+}
+
+// Warnings that follow from their line alone: an unknown or deprecated parameter, a global one in a
+// share. Any other may come of what the rest of the file holds.
+bool AboutItsLineAlone(const std::string& line) {
+    return line.find("Ignoring unknown parameter") != std::string::npos ||
+           line.find("is deprecated") != std::string::npos ||
+           line.find("found in service section!") != std::string::npos;
 }
 
 // Whether a line of testparm's begins a message of its own: a word in capitals ("WARNING:"), a
@@ -184,7 +224,7 @@ std::vector<std::string> Messages(const std::string& err) {
     std::vector<std::string> messages;
     bool open = false;  // whether the last message may go on in the next line
     for (const std::string& raw : Lines(err)) {
-        const std::string line = Trimmed(raw);
+        const std::string line(Trimmed(raw));
         if (line.empty()) continue;
         if (open && !StartsMessage(line)) {
             messages.back() += ' ' + line;
@@ -252,27 +292,98 @@ ConfigurationCheck Skip(std::string note) {
     return check;
 }
 
+ConfigurationCheck NoAnswer(std::string note) {
+    ConfigurationCheck check = Skip(std::move(note));
+    check.Unanswered = true;
+    return check;
+}
+
+// "15 s", "0.4 s": a duration as a person reads it.
+std::string Seconds(std::chrono::milliseconds duration) {
+    const long long tenths = (duration.count() + 50) / 100;
+    if (tenths >= 100) return std::to_string((duration.count() + 500) / 1000) + " s";
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s";
+}
+
+// testparm exits 0, or 1 when the file has errors; any other end tells nothing of the file.
+std::string WhyNoAnswer(const TestparmAnswer& answer) {
+    const RunResult& run = answer.Run;
+    const std::string took = Seconds(answer.Took);
+    if (!run.started)
+        return std::string("it could not be started (") + std::strerror(run.startError ? run.startError : EINVAL) + ")";
+    if (run.timedOut) return "it was stopped after " + took + ", the longest a check of this file may take";
+    if (run.termSignal) return std::string("it was ended by signal ") + ::strsignal(run.termSignal) + " after " + took;
+    if (run.exitCode != 0 && run.exitCode != 1)
+        return "it ended with exit status " + std::to_string(run.exitCode) + " after " + took;
+    return {};
+}
+
 } // namespace
 
-bool HasIncludeLines(const std::string& Bytes) {
-    for (const FileLine& line : ReadLines(Bytes))
-        if (line.key == "include") return true;
+std::chrono::milliseconds CheckLimitFor(std::uint64_t Size) {
+    const std::chrono::milliseconds floor{15000};
+    const std::chrono::milliseconds scaled{Size / 1024 * 1000 / 1024};
+    return std::max(floor, scaled);
+}
+
+bool HasIncludeLines(std::string_view Bytes) {
+    for (std::size_t start = 0; start < Bytes.size();) {
+        const std::size_t end = std::min(Bytes.find('\n', start), Bytes.size());
+        std::string_view line = Bytes.substr(start, end - start);
+        start = end + 1;
+        // Most lines are passed over at their first character: only a key line of an "i" may be one.
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string_view::npos || Lower(line[first]) != 'i') continue;
+        const std::size_t equals = line.find('=', first);
+        if (equals != std::string_view::npos && Folded(line.substr(first, equals - first)) == "include") return true;
+    }
     return false;
 }
 
-ConfigurationCheck ReadTestparmRun(const RunResult& Run, const std::string& Bytes) {
+ConfigurationCheck ReadTestparmRun(const RunResult& Run, std::string_view Bytes) {
     ConfigurationCheck check;
     check.Loaded = Run.err.find("Loaded services file OK.") != std::string::npos ||
                    (Run.exitCode == 0 && Run.err.find("Error loading services.") == std::string::npos);
-    const std::vector<FileLine> lines = ReadLines(Bytes);
-    std::unordered_map<std::string, int> said;  // how often each message came so far
+    std::optional<LineIndex> lines;
+    std::unordered_map<std::string, std::size_t> next;  // for each message, where the search for its line resumes
     for (const std::string& line : Messages(Run.err)) {
         if (Noise(line)) continue;
-        CheckMessage message{WithoutFunctionName(line), LineOf(line, lines, said[line]++)};
+        if (!lines) lines.emplace(Bytes);
+        CheckMessage message{WithoutFunctionName(line), LineOf(line, *lines, next[line])};
+        message.OfItsLine = message.Line > 0 && AboutItsLineAlone(line);
         (check.Loaded || WarningKind(line) ? check.Warnings : check.Errors).push_back(std::move(message));
     }
     if (!check.Loaded && check.Errors.empty()) check.Errors.push_back({"Samba cannot load the file.", 0});
     return check;
+}
+
+TestparmAnswer RunTestparmOn(const std::string& File, const TestparmCheckOptions& Options) {
+    TestparmAnswer answer;
+    const std::string testparm = LocateTestparm(Options.Testparm);
+    if (testparm.empty() || ::access(testparm.c_str(), X_OK) != 0) return answer;
+    answer.Testparm = testparm;
+    if (Options.Limit) {
+        answer.Limit = *Options.Limit;
+    } else {
+        struct stat status {};
+        const bool known = ::stat(File.c_str(), &status) == 0;
+        answer.Limit = CheckLimitFor(known ? static_cast<std::uint64_t>(status.st_size) : 0);
+    }
+    const std::vector<std::string> argv{testparm, "-s", "--suppress-prompt", File};
+    const auto began = std::chrono::steady_clock::now();
+    // What testparm prints on its standard output is the file again, as large as it is: only its
+    // standard error says anything of the file.
+    answer.Run = Options.Runner ? Options.Runner(argv, answer.Limit)
+                                : RunProgramWith(argv, answer.Limit, RunOutput::ErrorsOnly);
+    answer.Took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+    return answer;
+}
+
+ConfigurationCheck ReadTestparmAnswer(const TestparmAnswer& Answer, std::string_view Bytes) {
+    if (Answer.Testparm.empty()) return Skip("Samba's testparm was not found: the file was not checked.");
+    if (const std::string why = WhyNoAnswer(Answer); !why.empty())
+        return NoAnswer("Samba's testparm (" + Answer.Testparm + ") gave no answer: " + why + ".");
+    return ReadTestparmRun(Answer.Run, Bytes);
 }
 
 ConfigurationCheck CheckWithTestparm(const std::string& Bytes, const std::string& Target,
@@ -282,15 +393,13 @@ ConfigurationCheck CheckWithTestparm(const std::string& Bytes, const std::string
         return Skip("Samba's testparm was not found: the file was not checked.");
     const CheckFile file(Bytes, Target, HasIncludeLines(Bytes));
     if (file.Path().empty())
-        return Skip(std::string("no temporary file for testparm could be made (") + std::strerror(file.ErrorNumber()) +
-                    "): the file was not checked.");
-    const ProgramRunnerFunction runner = Options.Runner ? Options.Runner : ProgramRunnerFunction(RunProgram);
-    const RunResult run = runner({testparm, "-s", "--suppress-prompt", file.Path()}, Options.Limit);
-    if (!run.started || run.timedOut || run.termSignal != 0)
-        return Skip("Samba's testparm (" + testparm + ") gave no answer (" + DescribeFailure(run, Options.Limit) +
-                    "): the file was not checked.");
-    ConfigurationCheck check = ReadTestparmRun(run, Bytes);
-    check.Note = file.BesideNote();
+        return NoAnswer(std::string("Samba's testparm could not check the file: no temporary file for it could be ") +
+                        "made (" + std::strerror(file.ErrorNumber()) + ").");
+    TestparmCheckOptions options = Options;
+    options.Testparm = testparm;
+    if (!options.Limit) options.Limit = CheckLimitFor(Bytes.size());
+    ConfigurationCheck check = ReadTestparmAnswer(RunTestparmOn(file.Path(), options), Bytes);
+    if (!check.Skipped) check.Note = file.BesideNote();
     return check;
 }
 

@@ -74,7 +74,7 @@ TEST_P(CompletionTest, OffersTheWordsOfItsPlace) {
 const Completion kCompletions[] = {
     {"CommandsByPrefix", {"re"}, {"rename", "resave"}, true},
     {"EveryCommand", {""}, {"list", "show", "get", "check", "set", "unset", "add", "delete", "copy", "rename", "resave"}, true},
-    {"OptionsAfterTheFile", {"show", "FILE", "--"}, {"--json", "--force", "--as-admin", "--reload", "--wait", "--verbose", "--help"}, true},
+    {"OptionsAfterTheFile", {"show", "FILE", "--"}, {"--json", "--force", "--as-admin", "--reload", "--wait", "--no-check", "--verbose", "--check-timeout", "--help"}, true},
     {"SectionsOfTheGivenFile", {"show", "FILE", ""}, {"global", "data", "data\\ archive", "printers"}, true},
     {"SectionsByPrefix", {"delete", "FILE", "da"}, {"data", "data\\ archive"}, true},
     {"SectionsAfterAnOption", {"get", "--json", "FILE", "pr"}, {"printers"}, true},

@@ -116,5 +116,116 @@ TEST_F(CheckGateTest, WarningsTheFileHadAreSaidOnlyWithVerboseAndEachOnOneLine) 
     EXPECT_NE(ReadBytes(file).find("comment = b"), std::string::npos);
 }
 
+// A testparm of the test's own before the installed one on PATH: it does what Action says when it is
+// asked to check a file, after noting the run in its mark file, and is the installed one otherwise.
+class StandInTestparm {
+public:
+    StandInTestparm(const std::string& action) {
+        const fs::path script = folder_.Path() / "testparm";
+        testfiles::WriteBytes(script, "#!/bin/sh\nif [ \"$1\" = -s ] && [ \"$2\" = --suppress-prompt ]; then\n  echo run >> " +
+                                          Mark() + "\n  " + action + "\nfi\nexec " + FindTestparm() + " \"$@\"\n");
+        fs::permissions(script, fs::perms::owner_all);
+    }
+    // vellicor-conf with this testparm first on PATH.
+    Result Conf(const std::vector<std::string>& args, const std::string& tmpDir) const {
+        std::vector<std::string> argv{"/usr/bin/env", "PATH=" + folder_.Path().string() + ":" + std::getenv("PATH"),
+                                      VELLICOR_CONF};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return integration::Run(argv, tmpDir);
+    }
+    std::size_t Runs() const { return SplitLines(ReadBytes(Mark())).size(); }
+
+private:
+    std::string Mark() const { return (folder_.Path() / "runs").string(); }
+    TempFolder folder_;
+};
+
+const std::string kShare = "[global]\n   workgroup = W\n[data]\n   path = /srv/data\n";
+
+TEST_F(CheckGateTest, ACheckWithoutAnAnswerStopsTheSaveAndSaysHowToGoOn) {
+    const struct {
+        const char* name;
+        const char* action;
+        const char* says;
+    } cases[] = {
+        {"past its time", "exec sleep 30", "stopped after 1.0 s"},
+        {"killed", "kill -KILL $$", "ended by signal"},
+        {"its wrapper killed", "exit 137", "exit status 137"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const StandInTestparm testparm(c.action);
+        const std::string file = files.Write(std::string("smb-") + std::to_string(&c - cases) + ".conf", kShare);
+        const std::string tmp = (work.Path() / "tmp").string();
+        const Result refused = testparm.Conf({"set", file, "data", "comment=x", "--check-timeout", "1"}, tmp);
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(ReadBytes(file), kShare);
+        EXPECT_FALSE(fs::exists(file + ".~1~"));
+        for (const char* text : {"gave no answer", c.says, "--check-timeout SECONDS", "--no-check", "--force"})
+            EXPECT_NE(refused.err.find(text), std::string::npos) << text << " in " << refused.err;
+        EXPECT_EQ(refused.err.find("cannot load"), std::string::npos) << refused.err;
+        EXPECT_EQ(testparm.Runs(), 1u);  // the file as it was is not checked after no answer
+
+        const Result checked = testparm.Conf({"check", file, "--check-timeout", "1"}, tmp);
+        EXPECT_EQ(checked.status, 1) << checked.out;
+        EXPECT_NE(checked.err.find("gave no answer"), std::string::npos) << checked.err;
+
+        const Result forced = testparm.Conf({"set", file, "data", "comment=forced", "--check-timeout", "1", "--force"}, tmp);
+        EXPECT_EQ(forced.status, 0) << forced.err;
+        EXPECT_NE(forced.err.find("written anyway"), std::string::npos) << forced.err;
+        EXPECT_NE(ReadBytes(file).find("comment = forced"), std::string::npos);
+
+        const std::size_t runs = testparm.Runs();
+        const Result unchecked = testparm.Conf({"set", file, "data", "comment=unchecked", "--no-check"}, tmp);
+        EXPECT_EQ(unchecked.status, 0) << unchecked.err;
+        EXPECT_EQ(unchecked.err, "");
+        EXPECT_NE(ReadBytes(file).find("comment = unchecked"), std::string::npos);
+        EXPECT_EQ(testparm.Runs(), runs);
+    }
+}
+
+TEST_F(CheckGateTest, AFileChangedDuringTheSaveIsNotWrittenAndTheRunFails) {
+    const std::string file = files.Write("smb.conf", kShare);
+    // Another program that ignores the lock writes the file while Samba's check runs.
+    const StandInTestparm testparm("printf '# changed meanwhile\\n' >> " + file);
+    const Result r = testparm.Conf({"set", file, "data", "comment=x"}, (work.Path() / "tmp").string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("was changed by another program"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("nothing was written"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadBytes(file), kShare + "# changed meanwhile\n");
+    EXPECT_FALSE(fs::exists(file + ".~1~"));
+}
+
+TEST_F(CheckGateTest, AFileThatLoadsWithWarningsIsWritten) {
+    const std::string file = files.Write("smb.conf", kShare);
+    const Result r = Conf({"set", file, "global", "netbios name=ABCDEFGHIJKLMNOPQRST"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("warning: " + file + ": The 'netbios name' is too long"), std::string::npos) << r.err;
+    EXPECT_NE(ReadBytes(file).find("netbios name = ABCDEFGHIJKLMNOPQRST"), std::string::npos);
+    const Result checked = Conf({"check", file});
+    EXPECT_EQ(checked.status, 0) << checked.out;
+    EXPECT_NE(checked.out.find("warning: testparm: The 'netbios name' is too long"), std::string::npos) << checked.out;
+}
+
+// Each writing command, given "-" for the file it writes, is a wrong command line: standard input
+// cannot be replaced, and no file named "-" is made.
+TEST_F(CheckGateTest, AWritingCommandRefusesStandardInputAsItsFile) {
+    const std::string file = files.Write("smb.conf", kShare);
+    const std::vector<std::vector<std::string>> commands = {
+        {"set", "-", "data", "comment=x"}, {"unset", "-", "data", "comment"}, {"add", "-", "more"},
+        {"delete", "-", "data"},           {"copy", "-", "data"},             {"rename", "-", "data", "more"},
+        {"resave", "-", file},             {"resave", file, "-"},             {"set", "--", "-", "data", "comment=x"},
+    };
+    for (const std::vector<std::string>& command : commands) {
+        std::vector<std::string> argv{"/usr/bin/env", "-C", files.Path().string(), VELLICOR_CONF};
+        argv.insert(argv.end(), command.begin(), command.end());
+        const Result r = integration::Run(argv, (work.Path() / "tmp").string());
+        EXPECT_EQ(r.status, 2) << command[0] << " " << command[1] << ": " << r.err;
+        EXPECT_NE(r.err.find("--help"), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(files.Path() / "-")) << command[0];
+        EXPECT_EQ(ReadBytes(file), kShare);
+    }
+}
+
 } // namespace
 } // namespace vellicor::integration

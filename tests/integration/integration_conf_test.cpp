@@ -271,6 +271,11 @@ TEST_F(ConfTest, FilesThatAreNotRegularAreRefusedWithoutWaiting) {
         EXPECT_TRUE(std::filesystem::is_empty(folder));
         ExpectNoLeftovers();
     }
+    // check, whose testparm runs beside its own reading, gives testparm no pipe to wait on either.
+    const Result check = Conf({"check", fifo}, 10);
+    EXPECT_EQ(check.status, 2) << "(-1: killed after waiting 10 s)";
+    EXPECT_NE(check.err.find("is a named pipe (FIFO)"), std::string::npos) << check.err;
+    ExpectNoLeftovers();
 }
 
 TEST_F(ConfTest, ErrorsGiveOneLineAndLeaveTheFile) {

@@ -150,7 +150,9 @@ KillTally KillLoop(const std::string& old, int kills, unsigned seed) {
     std::string changed = old;
     changed.replace(changed.find(share5) + share5.size(), 60, "changed");
     const auto run = [&] {
-        return Start({KILLED_CONF, "set", file, "share5", "comment=changed"}, tmp.Path().string());
+        // Samba's check comes before the copy-out and is not what this test is about: without it each
+        // run reaches its copy-out in a fraction of the time.
+        return Start({KILLED_CONF, "set", "--no-check", file, "share5", "comment=changed"}, tmp.Path().string());
     };
     const auto copying = [&] { return !Matching(target.Path(), ".smb.conf.tmp-").empty(); };
     const auto reset = [&] {

@@ -136,11 +136,14 @@ private:
     GeneratedFile file_;
 };
 
-// The seeds to run: VELLICOR_DIFFERENTIAL_SEED=N runs the file of one seed again, else 1 to 2000.
+// The seeds to run: VELLICOR_DIFFERENTIAL_SEED=N runs the file of one seed again, else 1 to 500, or 1 to
+// 2000 with VELLICOR_LONG_TESTS=1 (the run before a release).
 std::vector<unsigned> Seeds() {
     if (const char* one = std::getenv("VELLICOR_DIFFERENTIAL_SEED")) return {static_cast<unsigned>(std::atoi(one))};
+    const char* longTests = std::getenv("VELLICOR_LONG_TESTS");
+    const unsigned last = longTests && std::string(longTests) == "1" ? 2000 : 500;
     std::vector<unsigned> seeds;
-    for (unsigned seed = 1; seed <= 2000; ++seed) seeds.push_back(seed);
+    for (unsigned seed = 1; seed <= last; ++seed) seeds.push_back(seed);
     return seeds;
 }
 

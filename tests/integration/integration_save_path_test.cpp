@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -148,7 +149,10 @@ TEST_F(SavePathTest, TwoConcurrentSetsNeverLoseAChange) {
     env.push_back(nullptr);
     const std::string errA = (files.Path() / "a.err").string(), errB = (files.Path() / "b.err").string();
 
-    for (int i = 0; i < 200; ++i) {
+    // 50 pairs, or 200 with VELLICOR_LONG_TESTS=1 (the run before a release).
+    const char* longTests = std::getenv("VELLICOR_LONG_TESTS");
+    const int pairs = longTests && std::string(longTests) == "1" ? 200 : 50;
+    for (int i = 0; i < pairs; ++i) {
         const std::string comment = "comment=c" + std::to_string(i);
         const std::string connections = "max connections=" + std::to_string(i + 1);
         const pid_t a = Start({"set", file, "data", comment}, errA, env.data());

@@ -75,7 +75,9 @@ TEST(ConfScratchFiles, CheckFilesThatGoneRunsLeftGoWithTheNextCheckWhereverTheyL
     for (const auto& path : goneFiles) testfiles::WriteBytes(path, "a killed run's");
     for (const auto& path : liveFiles) testfiles::WriteBytes(path, "a live run's");
 
-    EXPECT_EQ(Conf({"check", plain}, tmp.Path().string()).status, 0);
+    // Without include lines the check file goes to the temporary folder ("check" reads the file itself).
+    const Result plainSet = Conf({"set", plain, "data", "comment=p"}, tmp.Path().string());
+    EXPECT_EQ(plainSet.status, 0) << plainSet.err;
     const Result set = Conf({"set", including, "data", "comment=c"}, tmp.Path().string());
     EXPECT_EQ(set.status, 0) << set.err;
 

@@ -203,6 +203,78 @@ TEST(CheckComparison, WhatSambaNeverReadBeforeTheEditIsNotTheEdits) {
     }
 }
 
+// Warns of each line holding "odd" (a warning of its line alone) or "wide" (one that may come of the
+// rest of the file), refuses a line holding "bad", and counts its runs.
+class CountingStandIn {
+public:
+    ConfigurationChecker Checker() {
+        return [this](const std::string& bytes, const std::string&) {
+            ++runs;
+            ConfigurationCheck check;
+            int number = 0;
+            for (std::size_t start = 0; start < bytes.size(); ++number) {
+                const std::size_t end = std::min(bytes.find('\n', start), bytes.size());
+                const std::string line = bytes.substr(start, end - start);
+                start = end + 1;
+                if (line.find("odd") != std::string::npos) {
+                    check.Warnings.push_back({"odd " + line, number + 1});
+                    check.Warnings.back().OfItsLine = true;
+                }
+                if (line.find("wide") != std::string::npos) check.Warnings.push_back({"wide", number + 1});
+                if (line.find("bad") != std::string::npos) check.Errors.push_back({"refused " + line, number + 1});
+            }
+            check.Loaded = check.Errors.empty();
+            return check;
+        };
+    }
+    int runs = 0;
+};
+
+TEST(CheckComparison, TheFileAsItStoodIsCheckedOnlyWhenTheLinesCannotTell) {
+    const struct {
+        const char* name;
+        const char* before;
+        const char* after;
+        int runs;
+        std::vector<bool> warnings;
+    } cases[] = {
+        {"no message at all", "[a]\nx = 1\n", "[a]\nx = 2\n", 1, {}},
+        {"a warning of a line left as it was", "[a]\nk = odd\nx = 1\n", "[a]\nk = odd\nx = 2\n", 1, {false}},
+        {"the line moved within its section", "[a]\nk = odd\nx = 1\n", "[a]\nx = 2\nk = odd\n", 1, {false}},
+        {"a line added", "[a]\nx = 1\n", "[a]\nx = 1\nk = odd\n", 2, {true}},
+        {"the line now twice", "[a]\nk = odd\n", "[a]\nk = odd\n[b]\nk = odd\n", 2, {false, true}},
+        {"the line moved to another section", "[a]\nk = odd\n[b]\n", "[a]\n[b]\nk = odd\n", 2, {false}},
+        {"a warning that may come of other lines", "[a]\nk = wide\n", "[a]\nk = wide\nx = 1\n", 2, {false}},
+        {"an error", "[a]\nk = odd\n", "[a]\nk = odd\nx = bad\n", 2, {false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CountingStandIn testparm;
+        const ConfigurationCheck check =
+            CheckAgainstBefore(testparm.Checker(), c.after, "/t", std::string(c.before), "/t");
+        EXPECT_EQ(testparm.runs, c.runs);
+        EXPECT_EQ(NewMarks(check.Warnings), c.warnings);
+    }
+}
+
+TEST(CheckComparison, ACheckWithoutAnAnswerStopsTheSaveAndAsksNoMore) {
+    int runs = 0;
+    const ConfigurationChecker check = [&](const std::string&, const std::string&) {
+        ++runs;
+        ConfigurationCheck result;
+        result.Skipped = result.Unanswered = true;
+        result.Note = "no answer";
+        return result;
+    };
+    const ConfigurationCheck result = CheckAgainstBefore(check, "after", "/t", std::string("before"), "/t");
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(StopsSave(result));
+    EXPECT_FALSE(AddsErrors(result));
+    ConfigurationCheck skipped;
+    skipped.Skipped = true;  // no testparm at all: the save goes on, unchecked
+    EXPECT_FALSE(StopsSave(skipped));
+}
+
 TEST(CheckComparison, ABeforeCheckThatThrowsLeavesEveryMessageNew) {
     const ConfigurationChecker check = [](const std::string& bytes, const std::string&) {
         if (bytes == "before") throw std::runtime_error("no answer");
@@ -281,6 +353,24 @@ TEST_F(SaveOfABrokenFileTest, ANewDocumentHasNothingToCompareWith) {
     const SaveResult result = document_.SaveAs(target, {testparm_.Checker()});
     EXPECT_EQ(result.Outcome, SaveOutcome::CheckFailed);
     EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+TEST_F(SaveOfABrokenFileTest, ACheckWithoutAnAnswerWritesNothingUnlessSavedAnyway) {
+    SetComment("data", "fine");
+    const ConfigurationChecker silent = [](const std::string&, const std::string&) {
+        ConfigurationCheck check;
+        check.Skipped = check.Unanswered = true;
+        return check;
+    };
+    SaveOptions options{silent};
+    SaveResult result = document_.Save(source_, options);
+    EXPECT_EQ(result.Outcome, SaveOutcome::CheckFailed);
+    EXPECT_EQ(ReadBytes(source_), kBroken);
+    EXPECT_FALSE(std::filesystem::exists(source_ + ".~1~"));
+    options.SaveAnyway = true;
+    result = document_.Save(source_, options);
+    EXPECT_EQ(result.Outcome, SaveOutcome::Saved);
+    EXPECT_NE(ReadBytes(source_).find("comment = fine"), std::string::npos);
 }
 
 } // namespace

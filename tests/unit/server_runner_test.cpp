@@ -64,6 +64,19 @@ TEST(ProgramRunnerTest, KeepsStdoutAndStderrApart) {
     EXPECT_EQ(DescribeFailure(result, 5s), "exit code 2: Load smb config");
 }
 
+TEST(ProgramRunnerTest, OutputOfNoUseGoesNowhereAndTheErrorsStillCome) {
+    // More than a pipe holds: were the output a pipe nobody reads, the program would wait on it.
+    const size_t before = OpenDescriptors();
+    const RunResult result = RunProgramWith(
+        Shell("head -c 300000 /dev/zero; test -w /dev/stdout && printf 'said\\n' >&2; exit 1"), 5s, RunOutput::ErrorsOnly);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "said\n");
+    EXPECT_EQ(OpenDescriptors(), before);
+    EXPECT_TRUE(NoChildLeft());
+}
+
 TEST(ProgramRunnerTest, PassesArgumentsWithoutAShell) {
     const RunResult result = RunProgram({"printf", "%s|", "a b", "$HOME", "*", ";", "`id`", ""}, 5s);
     EXPECT_EQ(result.exitCode, 0);

@@ -2,6 +2,7 @@
 // the line each message is about, and that the check leaves no file behind.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -164,8 +165,140 @@ TEST(TestparmCheck, AMessageOverSeveralLinesIsReadAsOne) {
 }
 
 TEST(TestparmCheck, IncludeLinesAreFoundAsTheServerMatchesKeys) {
-    EXPECT_TRUE(HasIncludeLines("[a]\n  INCLUDE=/x\n"));
-    EXPECT_FALSE(HasIncludeLines("[a]\n  # include = /x\n  comment = include = y\n"));
+    const struct {
+        const char* bytes;
+        bool include;
+    } cases[] = {
+        {"[a]\n  INCLUDE=/x\n", true},
+        {"[a]\n\tin clude = /x\n", true},
+        {"[global]\r\n   include = /x\r\n", true},
+        {"include = /x", true},  // no line end at all
+        {"[a]\n  # include = /x\n  comment = include = y\n", false},
+        {"[a]\n  ; include = /x\n", false},
+        {"[include]\n  path = /x\n", false},
+        {"[a]\n  includes = /x\n  include\n", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HasIncludeLines(c.bytes), c.include) << c.bytes;
+}
+
+RunResult Answered(int exitCode, std::string err) {
+    RunResult run;
+    run.started = true;
+    run.exitCode = exitCode;
+    run.err = std::move(err);
+    return run;
+}
+
+// testparm exits 1 for some warnings too ("ERROR: lock directory ..."): only a file it did not load
+// has errors.
+TEST(TestparmCheck, AFileThatLoadsHasWarningsWhateverTheExitStatus) {
+    const struct {
+        const char* name;
+        RunResult run;
+        bool loaded;
+        std::size_t errors, warnings;
+    } cases[] = {
+        {"netbios name too long",
+         Answered(0, "Load smb config files from /t\nLoaded services file OK.\nWeak crypto is allowed\n\n"
+                     "WARNING: The 'netbios name' is too long (max. 15 chars).\n\nServer role: ROLE_STANDALONE\n"),
+         true, 0, 1},
+        {"loaded, exit 1", Answered(1, "Loaded services file OK.\nERROR: lock directory /x does not exist\n"), true, 0, 1},
+        {"not loaded", Answered(1, "set_variable_helper(maybe): value is not boolean!\nError loading services.\n"), false,
+         1, 0},
+        {"not loaded, nothing said", Answered(1, "Error loading services.\n"), false, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ConfigurationCheck check = ReadTestparmRun(c.run, "[global]\n   netbios name = ABCDEFGHIJKLMNOPQ\n");
+        EXPECT_EQ(check.Loaded, c.loaded);
+        EXPECT_EQ(check.Errors.size(), c.errors);
+        EXPECT_EQ(check.Warnings.size(), c.warnings);
+    }
+}
+
+TEST(TestparmCheck, MessagesNameTheirLinesInADosFile) {
+    const std::string bytes = "[global]\r\n   workgroup = W\r\n[data]\r\n   path = /srv\r\n   frobnicate = 1\r\n"
+                              "[more]\r\n   guest ok = maybe\r\n";
+    const ConfigurationCheck check = ReadTestparmRun(
+        Answered(1, "Ignoring unknown parameter \"frobnicate\"\nWARNING: No path in service more - making it unavailable!\n"
+                    "set_variable_helper(maybe): value is not boolean!\nError loading services.\n"),
+        bytes);
+    std::vector<int> lines;
+    for (const CheckMessage& message : check.Warnings) lines.push_back(message.Line);
+    for (const CheckMessage& message : check.Errors) lines.push_back(message.Line);
+    EXPECT_EQ(lines, (std::vector<int>{5, 6, 7}));
+}
+
+TEST(TestparmCheck, OnlyWarningsOfTheirLineAloneAreMarkedSo) {
+    const std::string bytes = "[global]\n   syslog = 1\n   frobnicate = 1\n[data]\n   workgroup = W\n"
+                              "   socket options = SO_RCVBUF=1\n";
+    const ConfigurationCheck check = ReadTestparmRun(
+        Answered(0, "Ignoring unknown parameter \"frobnicate\"\n"
+                    "lpcfg_do_global_parameter: WARNING: The \"syslog\" option is deprecated\n"
+                    "Global parameter workgroup found in service section!\nLoaded services file OK.\n"
+                    "WARNING: socket options = SO_RCVBUF=1\nThis warning is printed because\n"
+                    "WARNING: You have some share names that are longer than 12 characters.\n"),
+        bytes);
+    std::vector<std::pair<int, bool>> marks;
+    for (const CheckMessage& message : check.Warnings) marks.emplace_back(message.Line, message.OfItsLine);
+    EXPECT_EQ(marks, (std::vector<std::pair<int, bool>>{{3, true}, {2, true}, {5, true}, {6, false}, {0, false}}));
+}
+
+// A stand-in for testparm that gives no answer, in each of the ways a run can end without one.
+TEST(TestparmCheck, ACheckWithoutAnAnswerSaysSoAndHowLongItRan) {
+    const auto ended = [](auto change) {
+        RunResult run;
+        run.started = true;
+        change(run);
+        return run;
+    };
+    const struct {
+        const char* name;
+        RunResult run;
+        const char* says;
+    } cases[] = {
+        {"past its limit", ended([](RunResult& r) { r.timedOut = true; }), "stopped after"},
+        {"killed", ended([](RunResult& r) { r.termSignal = SIGKILL; }), "ended by signal"},
+        {"crashed", ended([](RunResult& r) { r.termSignal = SIGSEGV; }), "ended by signal"},
+        {"its wrapper killed", ended([](RunResult& r) { r.exitCode = 137; }), "exit status 137"},
+        {"not started", RunResult{}, "could not be started"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestparmCheckOptions options;
+        options.Testparm = "/bin/true";
+        options.Runner = [&](const std::vector<std::string>&, std::chrono::milliseconds) { return c.run; };
+        const ConfigurationCheck check = CheckWithTestparm("[global]\n", "/tmp/smb.conf", options);
+        EXPECT_TRUE(check.Unanswered);
+        EXPECT_TRUE(check.Skipped);
+        EXPECT_TRUE(StopsSave(check));
+        EXPECT_TRUE(check.Errors.empty());
+        EXPECT_NE(check.Note.find("gave no answer"), std::string::npos) << check.Note;
+        EXPECT_NE(check.Note.find(c.says), std::string::npos) << check.Note;
+        EXPECT_EQ(check.Note.find("cannot load"), std::string::npos) << check.Note;
+    }
+}
+
+TEST(TestparmCheck, TheLimitGrowsWithTheFile) {
+    std::vector<std::chrono::milliseconds> limits;
+    TestparmCheckOptions options;
+    options.Testparm = "/bin/true";
+    options.Runner = [&](const std::vector<std::string>&, std::chrono::milliseconds limit) {
+        limits.push_back(limit);
+        return Answered(0, "Loaded services file OK.\n");
+    };
+    const std::string line = "[s]\n   path = /srv/s\n";
+    std::string large;
+    while (large.size() < (std::size_t{40} << 20)) large += line;
+    EXPECT_TRUE(CheckWithTestparm(line, "/tmp/smb.conf", options).Loaded);
+    EXPECT_TRUE(CheckWithTestparm(large, "/tmp/smb.conf", options).Loaded);
+    options.Limit = std::chrono::seconds(3);  // as given: whatever the size
+    CheckWithTestparm(large, "/tmp/smb.conf", options);
+    ASSERT_EQ(limits.size(), 3u);
+    EXPECT_EQ(limits[0], std::chrono::seconds(15));
+    EXPECT_GE(limits[1], std::chrono::seconds(40));
+    EXPECT_EQ(limits[2], std::chrono::seconds(3));
 }
 
 TEST(TestparmCheck, WithoutTestparmTheCheckIsSkippedWithANote) {
@@ -177,18 +310,15 @@ TEST(TestparmCheck, WithoutTestparmTheCheckIsSkippedWithANote) {
     EXPECT_NE(check.Note.find("not checked"), std::string::npos);
 }
 
-TEST(TestparmCheck, ATestparmThatHangsIsSkippedNotTakenAsAVerdict) {
-    TestparmCheckOptions options;
-    options.Runner = [](const std::vector<std::string>&, std::chrono::milliseconds) {
-        RunResult run;
-        run.started = true;
-        run.timedOut = true;
-        return run;
-    };
-    options.Testparm = "/bin/true";
-    const ConfigurationCheck check = CheckWithTestparm("[global]\n", "/tmp/smb.conf", options);
-    EXPECT_TRUE(check.Skipped);
+TEST_F(TestparmCheckTest, ANetbiosNameTooLongIsAWarning) {
+    const ConfigurationCheck check =
+        CheckWithTestparm("[global]\n   netbios name = ABCDEFGHIJKLMNOPQRST\n[data]\n   path = /srv\n", Target());
+    EXPECT_FALSE(check.Skipped);
+    EXPECT_TRUE(check.Loaded);
     EXPECT_TRUE(check.Errors.empty());
+    ASSERT_EQ(check.Warnings.size(), 1u);
+    EXPECT_NE(check.Warnings[0].Text.find("'netbios name' is too long"), std::string::npos) << check.Warnings[0].Text;
+    EXPECT_FALSE(StopsSave(check));
 }
 
 } // namespace
