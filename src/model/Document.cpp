@@ -13,6 +13,7 @@
 #include "ProfileCache.h"
 #include "ProfileFile.h"
 #include "QuotedText.h"
+#include "ReadBack.h"
 #include "ReadLimit.h"
 #include "SambaView.h"
 #include "ParameterCatalogue.h"
@@ -217,10 +218,22 @@ void Document::LoadService(const std::string& Section) {
 
 void Document::SaveService(const std::string& Section) {
     const ProfileOperationScope save;
+    if (!IsGlobalSection(Section)) RefuseIncludedSection(Section);
+    const ModelState staged;
+    const std::optional<std::string> before = WorkingCopyBytes();
+    const bool wasModified = modified_;
     modified_ = true;
-    vellicor::SaveService(work_, Section);
+    const std::vector<std::size_t> changed = vellicor::SaveService(work_, Section);
     if (IsGlobalSection(Section)) DefaultService = CurrentService;
     ProfileFile(work_).UpdateFile();
+    try {
+        CheckValuesReadBack(work_, Section, InstalledParameters(), WrittenFields(changed, CurrentService));
+    } catch (const Error&) {
+        ReplaceWorkingCopy(before.value_or(""));
+        modified_ = wasModified;
+        staged.Restore();
+        throw;
+    }
 }
 
 void Document::ReloadDefaultService() { LoadDefaultService(work_); }
@@ -233,9 +246,19 @@ void Document::SaveGlobals() {
 void Document::SaveParameterRows(ParameterRows& Rows, const std::string& Section,
                                  const std::function<bool(const ParameterRow&)>& WrittenElsewhere) {
     if (!Rows.Changed()) return;
+    if (!IsGlobalSection(Section)) RefuseIncludedSection(Section);
+    const std::optional<std::string> before = WorkingCopyBytes();
+    const bool wasModified = modified_;
     modified_ = true;
     Rows.Apply(Section, WrittenElsewhere);
     ProfileFile(work_).UpdateFile();
+    try {
+        CheckValuesReadBack(work_, Section, InstalledParameters(), WrittenRows(Rows, WrittenElsewhere));
+    } catch (const Error&) {
+        ReplaceWorkingCopy(before.value_or(""));
+        modified_ = wasModified;
+        throw;
+    }
     if (IsGlobalSection(Section)) LoadDocumentModel(work_);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Loading and saving the settings records through the parameter table.
 #include <cstdint>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "Records.h"
 
@@ -16,7 +18,8 @@ void LoadService(const std::string& FileName, const std::string& SectionName);
 // Both throw Error, writing nothing, when a changed text holds a line break, NUL or Ctrl-Z or ends in
 // "\": the server would read it as more than the one value.
 void SaveGlobals(const std::string& FileName);
-void SaveService(const std::string& FileName, const std::string& SectionName);
+// SaveService returns the first rows of the groups it changed.
+std::vector<std::size_t> SaveService(const std::string& FileName, const std::string& SectionName);
 
 bool TextToBool(const std::string& Text);
 std::string BoolToText(bool Value);

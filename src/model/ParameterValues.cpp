@@ -7,6 +7,7 @@
 #include "ProfileDocument.h"
 #include "ProfileFile.h"
 #include "SambaReading.h"
+#include "ValueInEffect.h"
 #include "ValueText.h"
 
 namespace vellicor {
@@ -112,18 +113,9 @@ void WriteParameter(const std::string& FileName, const std::string& Section, con
     const auto group = Catalogue.GroupOf(Parameter);
     const std::vector<std::string> names = NamesOf(group);
 
-    // What the section has without a line of its own: the global line it sees, else the default.
-    std::optional<std::string> inherited;
-    if (!IsGlobalSection(Section)) {
-        const int seen = profile.LastGlobalKeySeenBy(Section, names);
-        if (seen >= 0) {
-            const SambaParameter& name = *group[static_cast<std::size_t>(seen)];
-            if (const auto text = profile.ReadGlobalValueSeenBy(Section, name.Name))
-                inherited = MeaningOf(Catalogue, name, *text);
-        }
-    }
-    const SambaParameter& primary = Catalogue.PrimaryOf(Parameter);
-    if (!inherited && primary.Default) inherited = MeaningOf(Catalogue, primary, *primary.Default);
+    // What the section has without a line of its own, as Samba reads the file: what a copy or an
+    // include gives it, the global line it sees, else the default.
+    const std::optional<std::string> inherited = MeaningWithoutOwnLines(FileName, Section, Catalogue, Parameter);
 
     const auto meaning = MeaningOf(Catalogue, Parameter, Value);
     if (meaning && meaning == inherited) {

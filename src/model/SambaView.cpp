@@ -9,6 +9,7 @@
 
 #include "Error.h"
 #include "FileIo.h"
+#include "ProfileCache.h"
 #include "ProfileFile.h"
 #include "ProfileSyntax.h"
 #include "ReadLimit.h"
@@ -218,8 +219,8 @@ std::string IncludeStateText(IncludeState State) {
 }
 
 SambaViewFile::SambaViewFile(const std::string& File, const ParameterCatalogue& Catalogue) : path_(File) {
-    std::string bytes;
-    if (auto read = ReadIncluded(File)) bytes = std::move(*read);
+    // Through the profile cache: a working copy may hold writes not yet flushed to disk.
+    const std::string bytes = CachedFileForReading(File).document.Serialize();
     reading_ = ReadAsSamba(bytes, Catalogue, File);
     if (!reading_.Expanded) return;
     scratch_.emplace("vellicor-view-");

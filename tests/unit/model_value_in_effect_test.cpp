@@ -155,8 +155,16 @@ TEST(ValueInEffectTest, AWriteThatWouldNotTakeEffectFailsNamingWhatSambaUses) {
         {"a print command before the share's printing line",
          "[p]\n   path = /p\n   print command = mine\n   printing = bsd\n", "p", "print command", "mine",
          "as [p]'s line \"printing = bsd\" sets its print commands"},
-        {"an include may set it again", "[s]\n   path = /p\n   comment = c\n   include = /x.conf\n", "s", "comment",
-         "c", nullptr, "cannot tell whether it takes effect: an include or copy line in [s] after it"},
+        {"an include that depends on the client may set it again",
+         "[s]\n   path = /p\n   comment = c\n   include = /x.%m.conf\n", "s", "comment", "c", nullptr,
+         "cannot tell whether it takes effect: an include or copy line in [s] after it"},
+        {"a missing include sets nothing", "[s]\n   path = /p\n   comment = c\n   include = /nonexistent/x.conf\n", "s",
+         "comment", "c", nullptr},
+        {"what a copy gives where the section has no line",
+         "[o]\n   path = /o\n   browseable = no\n[s]\n   copy = o\n   path = /p\n", "s", "browseable", "yes",
+         "Samba would use \"no\", from [s]'s line \"browseable = no\""},
+        {"a line after the copy", "[o]\n   path = /o\n   browseable = no\n[s]\n   copy = o\n   browseable = yes\n", "s",
+         "browseable", "yes", nullptr},
     };
     const ParameterCatalogue& catalogue = Samba417();
     for (const Check& c : checks) {
