@@ -22,6 +22,11 @@ std::vector<std::string> NamesOf(const std::vector<const SambaParameter*>& group
     return names;
 }
 
+// Read by a reader of their own in Samba, not as the integers their type says.
+bool IsEnctypeList(const SambaParameter& parameter) {
+    return parameter.Name == "kdc supported enctypes" || parameter.Name == "kdc default domain supported enctypes";
+}
+
 bool AllDigits(const std::string& text, std::size_t from, int base) {
     if (from >= text.size()) return false;
     for (std::size_t i = from; i < text.size(); ++i) {
@@ -61,6 +66,10 @@ std::string NegatedMeaning(const std::string& Meaning) {
 std::optional<std::string> MeaningOf(const ParameterCatalogue& Catalogue, const SambaParameter& Parameter,
                                      const std::string& Text) {
     std::optional<std::string> meaning;
+    if (IsEnctypeList(Parameter)) {
+        if (const auto mask = SambaEnctypes(Text)) return DecimalText(static_cast<int32_t>(*mask));
+        return std::nullopt;
+    }
     switch (Parameter.Type) {
     case SambaType::Bool:
     case SambaType::BoolRev:
@@ -91,6 +100,10 @@ std::optional<std::string> MeaningOf(const ParameterCatalogue& Catalogue, const 
 }
 
 std::string WhatItAccepts(const SambaParameter& Parameter, const std::string& Text) {
+    if (IsEnctypeList(Parameter))
+        return SambaEnctypes(Text) ? ""
+                                   : "encryption types: numbers (0x for hexadecimal) or rc4-hmac, aes128-cts, "
+                                     "aes256-cts, aes256-cts-sk";
     switch (Parameter.Type) {
     case SambaType::Bool:
     case SambaType::BoolRev: return SambaBool(Text) ? "" : "yes, no, true, false, on, off, 1 or 0";

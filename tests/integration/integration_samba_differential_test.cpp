@@ -260,8 +260,8 @@ const std::map<std::string, std::vector<std::string>> TextsOfParameter = {
     {"winbind separator", {"+", "\\"}},
     {"name resolve order", {"lmhosts wins host bcast", "host, bcast", "wins"}},
     {"smb ports", {"445 139", "445", "139,445"}},
-    {"kdc supported enctypes", {"12", "0x40", "017", "0"}},
-    {"kdc default domain supported enctypes", {"12", "0x40", "017", "0"}},
+    {"kdc supported enctypes", {"12", "0x40", "017", "0", "aes256-cts, 1", "rc4-hmac 0x8"}},
+    {"kdc default domain supported enctypes", {"12", "0x40", "017", "0", "aes256-cts, 1", "rc4-hmac 0x8"}},
     {"unix password sync", {"no", "No", "false", "0", "OFF"}},
 };
 
@@ -285,8 +285,6 @@ const std::map<std::string, const char*> NotYetAsTestparm = {
     {"map hidden", "against store dos attributes"}, {"map readonly", "against store dos attributes"},
     {"map system", "against store dos attributes"}, {"store dos attributes", "against the map flags"},
     {"passdb backend", "the backend's own reading"},
-    // Read as decimal digits by their own reader: "017" is 17.
-    {"kdc supported enctypes", "decimal reader"}, {"kdc default domain supported enctypes", "decimal reader"},
 };
 
 const char* TypeName(SambaType type) {
