@@ -77,7 +77,8 @@ std::optional<std::string> MeaningOf(const ParameterCatalogue& Catalogue, const 
         break;
     case SambaType::Enum:
         if (const auto index = SambaEnumIndex(Text, Parameter.EnumWords)) {
-            const std::string word = NormalKey(Parameter.EnumWords[*index]);
+            const bool printed = *index < Parameter.EnumPrinted.size() && !Parameter.EnumPrinted[*index].empty();
+            const std::string word = NormalKey(printed ? Parameter.EnumPrinted[*index] : Parameter.EnumWords[*index]);
             const auto flag = SambaBool(word);
             meaning = flag ? BoolToText(*flag) : word;
         }

@@ -268,21 +268,10 @@ const std::map<std::string, std::vector<std::string>> TextsOfParameter = {
 // Where get and show do not yet print what testparm prints, and why. Each must still differ in some
 // case, so an entry goes when its cause is fixed.
 const std::map<std::string, const char*> NotYetAsTestparm = {
-    // Words that share one value: testparm prints the first of them ("SMB3_11" as "SMB3").
-    {"allow dns updates", "words of one value"}, {"client ipc max protocol", "words of one value"},
-    {"client ipc min protocol", "words of one value"}, {"client ipc signing", "words of one value"},
-    {"client max protocol", "words of one value"}, {"client min protocol", "words of one value"},
-    {"client signing", "words of one value"}, {"client smb encrypt", "words of one value"},
-    {"client use kerberos", "words of one value"}, {"inherit owner", "words of one value"},
-    {"kerberos method", "words of one value"}, {"ldap ssl", "words of one value"},
-    {"ntlm auth", "words of one value"}, {"server max protocol", "words of one value"},
-    {"server min protocol", "words of one value"}, {"server role", "words of one value"},
-    {"server signing", "words of one value"}, {"server smb encrypt", "words of one value"},
-    // Samba's rules at load time: "printing" in [global] and the pause and resume commands, the DOS
-    // attributes mapped or stored, not both; the backend list.
+    // The DOS attributes mapped or stored, not both, as Samba sets them for a domain controller's role
+    // (where the file has a share); the backend list.
     {"lppause command", "set by printing"}, {"lpresume command", "set by printing"},
-    {"map archive", "against store dos attributes"},
-    {"map hidden", "against store dos attributes"}, {"map readonly", "against store dos attributes"},
+    {"map archive", "against store dos attributes"}, {"map hidden", "against store dos attributes"},
     {"map system", "against store dos attributes"}, {"store dos attributes", "against the map flags"},
     {"passdb backend", "the backend's own reading"},
 };
