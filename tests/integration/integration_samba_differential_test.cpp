@@ -270,7 +270,6 @@ const std::map<std::string, std::vector<std::string>> TextsOfParameter = {
 const std::map<std::string, const char*> NotYetAsTestparm = {
     // The DOS attributes mapped or stored, not both, as Samba sets them for a domain controller's role
     // (where the file has a share); the backend list.
-    {"lppause command", "set by printing"}, {"lpresume command", "set by printing"},
     {"map archive", "against store dos attributes"}, {"map hidden", "against store dos attributes"},
     {"map system", "against store dos attributes"}, {"store dos attributes", "against the map flags"},
     {"passdb backend", "the backend's own reading"},

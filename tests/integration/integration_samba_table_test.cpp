@@ -193,6 +193,10 @@ const Case Cases[] = {
     {"print command before printing = bsd",
      "[global]\n   workgroup = W\n[p]\n   path = /tmp\n   print command = old\n   printing = bsd\n", "p",
      "print command", "new", "lpr -r -P'%p' %s", NoChange, true},
+    // A style without commands to pause and resume leaves them as they were.
+    {"lppause command before printing = bsd",
+     "[global]\n   workgroup = W\n[p]\n   path = /tmp\n   lppause command = old\n   printing = bsd\n", "p",
+     "lppause command", "new", "new", {5, 1, {"   lppause command = new"}}},
     {"printing = cups over the global print command",
      "[global]\n   workgroup = W\n   print command = /bin/g %s\n[p]\n   path = /tmp\n   printing = cups\n", "p",
      "print command", "/bin/p %s", "/bin/p %s", {7, 0, {"   print command = /bin/p %s"}}},
