@@ -313,6 +313,13 @@ const Printed PrintedCases[] = {
     {"a module's option of the share's own", "[global]\n   foo:bar = g\n[data]\n   path = /s\n   foo:bar = own\n", "data",
      "foo:bar"},
     {"include", "[data]\n   path = /s\n   include = /nonexistent/vellicor-extra.conf\n", "data", "include"},
+    // A share "auto services" adds for a user, made from [homes].
+    {"the path of a share auto services adds", "[global]\n   auto services = root\n[homes]\n   read only = no\n", "root",
+     "path"},
+    {"[homes]'s value in a share auto services adds", "[global]\n   preload = root\n[homes]\n   read only = no\n",
+     "root", "read only"},
+    {"[homes]'s comment in a share auto services adds",
+     "[global]\n   auto services = root\n[homes]\n   comment = Home\n", "root", "comment"},
     // testparm prints the level it runs at; smbd's default is 0, and the file's level is the file's.
     {"log level not set", "[global]\n   workgroup = W\n", "global", "log level", "0"},
     {"log level set", "[global]\n   log level = 3\n", "global", "log level", "3"},
