@@ -119,7 +119,19 @@ bool IsActiveDirectoryDc(const ProfileFile& profile, const ParameterCatalogue& c
     const SambaParameter* role = catalogue.Find("server role");
     if (!role) return false;
     const auto meaning = AsTheFileSays(profile, "global", catalogue, catalogue.PrimaryOf(*role)).Meaning;
-    return meaning == "activedirectorydomaincontroller" || meaning == "domaincontroller" || meaning == "dc";
+    if (meaning != "activedirectorydomaincontroller" && meaning != "domaincontroller" && meaning != "dc") return false;
+    // A domain's security makes the server a member of it, whatever role the file names.
+    const SambaParameter* security = catalogue.Find("security");
+    if (!security) return true;
+    const auto by = AsTheFileSays(profile, "global", catalogue, catalogue.PrimaryOf(*security)).Meaning;
+    return by != "domain" && by != "ads";
+}
+
+// Whether the file has a share: Samba sets what the role forces on shares when it meets the first.
+bool HasShare(const ProfileFile& profile) {
+    std::vector<std::string> sections;
+    profile.ReadSections(sections);
+    return std::any_of(sections.begin(), sections.end(), [](const std::string& name) { return !IsGlobalName(name); });
 }
 
 // The defaults the server role changes, where nothing in the file sets the value.
@@ -225,9 +237,13 @@ std::optional<ValueInEffect> ForcedAfterLoad(const ProfileFile& profile, const s
                                              const ParameterCatalogue& catalogue, const SambaParameter& primary) {
     if (IsActiveDirectoryDc(profile, catalogue)) {
         if (IsGlobalName(section) && Is(primary, "passdb backend")) return ValueInEffect{"samba_dsdb", ActiveDirectoryDc, "", true};
-        if (Is(primary, "map archive") &&
+        // The DOS attributes are stored, not mapped: in [global] whatever it says, in a share unless it says.
+        const bool stored = Is(primary, "store dos attributes");
+        const bool mapped = Is(primary, "map archive") || Is(primary, "map hidden") || Is(primary, "map system") ||
+                            Is(primary, "map readonly");
+        if ((stored || mapped) && HasShare(profile) &&
             (IsGlobalName(section) || profile.LastKeyOf(section, NamesWith(catalogue, primary, nullptr)) < 0))
-            return ValueInEffect{"no", ActiveDirectoryDc, "", true};
+            return ValueInEffect{stored ? "yes" : "no", ActiveDirectoryDc, "", true};
     }
     if (IsGlobalName(section)) {
         // The client's older authentications stand only on the ones below them.

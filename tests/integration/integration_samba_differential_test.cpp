@@ -268,11 +268,6 @@ const std::map<std::string, std::vector<std::string>> TextsOfParameter = {
 // Where get and show do not yet print what testparm prints, and why. Each must still differ in some
 // case, so an entry goes when its cause is fixed.
 const std::map<std::string, const char*> NotYetAsTestparm = {
-    // The DOS attributes mapped or stored, not both, as Samba sets them for a domain controller's role
-    // (where the file has a share); the backend list.
-    {"map archive", "against store dos attributes"}, {"map hidden", "against store dos attributes"},
-    {"map system", "against store dos attributes"}, {"store dos attributes", "against the map flags"},
-    {"passdb backend", "the backend's own reading"},
 };
 
 const char* TypeName(SambaType type) {

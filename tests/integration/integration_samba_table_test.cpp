@@ -210,6 +210,15 @@ const Case Cases[] = {
      {7, 0, {"   map archive = yes"}}},
     {"passdb backend of a domain controller", DomainController, "global", "passdb backend", "tdbsam", "samba_dsdb",
      NoChange, true},
+    {"store dos attributes in [global] of a domain controller", DomainController, "global", "store dos attributes",
+     "no", "Yes", NoChange, true},
+    {"store dos attributes in a share of a domain controller", DomainController, "data", "store dos attributes", "no",
+     "No", {7, 0, {"   store dos attributes = no"}}},
+    // A domain's security makes the server a member, whatever role the file names.
+    {"passdb backend of a domain controller with security = ads",
+     "[global]\n   workgroup = W\n   server role = active directory domain controller\n   security = ads\n"
+     "   realm = ad.example.com\n[data]\n   path = /srv\n",
+     "global", "passdb backend", "smbpasswd", "smbpasswd", {6, 0, {"   passdb backend = smbpasswd"}}},
     {"vfs objects of a domain controller's share", DomainController, "data", "vfs objects", "recycle", "recycle",
      {7, 0, {"   vfs objects = recycle"}}},
     // A list that begins with "+x" or "-x" edits the list before it; an empty one keeps it.

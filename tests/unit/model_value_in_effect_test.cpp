@@ -94,8 +94,20 @@ const Reading Readings[] = {
     // What the role of an active directory domain controller sets.
     {"a domain controller's passdb backend", "[global]\n   server role = dc\n   passdb backend = tdbsam\n", "global",
      "passdb backend", "samba_dsdb"},
-    {"a domain controller's map archive", "[global]\n   server role = active directory domain controller\n   map archive = yes\n",
-     "global", "map archive", "no"},
+    {"a domain controller's map archive",
+     "[global]\n   server role = active directory domain controller\n   map archive = yes\n[s]\n   path = /p\n", "global",
+     "map archive", "no"},
+    // Samba sets what the role forces when it meets the first share.
+    {"a domain controller's map archive without a share",
+     "[global]\n   server role = active directory domain controller\n   map archive = yes\n", "global", "map archive",
+     "yes"},
+    {"a share of a domain controller inherits stored DOS attributes",
+     "[global]\n   server role = dc\n   store dos attributes = no\n[s]\n   path = /p\n", "s", "store dos attributes",
+     "yes"},
+    // A domain's security makes the server a member of it, whatever the role says.
+    {"a domain controller's passdb backend with security = ads",
+     "[global]\n   server role = dc\n   security = ads\n   realm = A.B\n   passdb backend = tdbsam\n", "global",
+     "passdb backend", "tdbsam"},
     {"a share of a domain controller inherits it",
      "[global]\n   server role = domain controller\n   map archive = yes\n[s]\n   path = /p\n", "s", "map archive", "no"},
     {"a share of a domain controller that sets it",
