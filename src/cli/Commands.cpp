@@ -27,16 +27,32 @@ void PrintValues(const DocumentSettings& settings, const std::string& workFile, 
 }
 
 // A value of a table row that its field cannot hold (an enumeration's "auto" in a flag) is written as
-// given, by the rules for any parameter.
-bool FieldHolds(const DocumentSettings& Settings, const Assignment& assignment) {
+// given, by the rules for any parameter; so is one the field holds already, as the section's own lines
+// give it, where Samba reads another (a copy or an include gives it): the field would see no change.
+bool FieldHolds(const DocumentSettings& Settings, const Assignment& assignment, const std::string& workFile,
+                const std::string& section) {
     if (!assignment.Parameter) return true;
     const ParmTableRow& row = ParmTable[assignment.Row];
+    const Text loaded =
+        row.ParmClass == pcGlobal ? FieldText(row, Settings.Globals) : FieldText(row, Settings.CurrentService);
+    if (loaded && ServerMeaning(row, *loaded) == ServerMeaning(row, assignment.Value)) {
+        const ParameterCatalogue& catalogue = InstalledParameters();
+        if (ValueSambaReads(workFile, section, catalogue, *assignment.Parameter).Meaning !=
+            MeaningOf(catalogue, *assignment.Parameter, assignment.Value))
+            return false;
+    }
     GlobalSettings globals = Settings.Globals;
     ServiceSettings service = Settings.CurrentService;
     const bool read = row.ParmClass == pcGlobal ? AssignFromText(row, globals, assignment.Value)
                                                 : AssignFromText(row, service, assignment.Value);
     const Text text = row.ParmClass == pcGlobal ? FieldText(row, globals) : FieldText(row, service);
     return read && text && ServerMeaning(row, *text) == ServerMeaning(row, assignment.Value);
+}
+
+bool IsDirective(const Assignment& assignment) {
+    if (!assignment.Parameter) return false;
+    const std::string& name = InstalledParameters().PrimaryOf(*assignment.Parameter).Name;
+    return name == "copy" || name == "include";
 }
 
 } // namespace
@@ -87,13 +103,20 @@ std::vector<Assignment> ParseAssignments(const std::string& Section, const std::
 }
 
 void ApplyAssignments(Document& Doc, const std::string& Section, const std::vector<Assignment>& Assignments) {
+    // A copy or an include is read where it stands: written first, the section's values given with it
+    // come after it and win over what it brings.
+    for (const Assignment& assignment : Assignments)
+        if (IsDirective(assignment))
+            WriteParameter(Doc.WorkFile(), Section, InstalledParameters(), *assignment.Parameter, assignment.Value);
     std::vector<Assignment> others;
     auto applyRows = [&] {
-        for (const Assignment& assignment : Assignments)
-            if (assignment.Row != NotARow && FieldHolds(Doc.Settings(), assignment))
+        for (const Assignment& assignment : Assignments) {
+            if (IsDirective(assignment)) continue;
+            if (assignment.Row != NotARow && FieldHolds(Doc.Settings(), assignment, Doc.WorkFile(), Section))
                 Apply(Doc.Settings(), assignment);
             else
                 others.push_back(assignment);
+        }
     };
     if (IsGlobalSection(Section)) {
         Doc.Settings().CurrentService = Doc.Settings().DefaultService;  // the global section's per-service values, as opened

@@ -11,6 +11,7 @@
 #include "ParameterCatalogue.h"
 #include "ParmTable.h"
 #include "ProfileDocument.h"
+#include "ReadBack.h"
 #include "SambaView.h"
 #include "SectionView.h"
 #include "ServiceNames.h"
@@ -38,6 +39,20 @@ std::vector<std::string> NamesOfKey(const std::string& key) {
     return names;
 }
 
+// The values Source gives, for the read-back of a copy or a rename; none where there is no Samba
+// to read it as, or for the global section, whose copy starts empty.
+SectionValues ValuesToCarry(const Document& doc, const std::string& source) {
+    const ParameterCatalogue& catalogue = InstalledParameters();
+    if (catalogue.Empty() || IsGlobalSection(source)) return {};
+    return ValuesOfSection(doc.WorkFile(), source, catalogue);
+}
+
+void CheckCarriedOver(const Document& doc, const std::string& source, const std::string& name,
+                      const SectionValues& values, bool sourceGone) {
+    const ParameterCatalogue& catalogue = InstalledParameters();
+    if (!catalogue.Empty()) CheckSectionReadsBack(doc.WorkFile(), source, name, values, catalogue, sourceGone);
+}
+
 } // namespace
 
 void AddSection(const std::string& File, const std::string& Name, const std::vector<std::string>& Assignments,
@@ -49,6 +64,7 @@ void AddSection(const std::string& File, const std::string& Name, const std::vec
     session.Doc().CreateService(Name);
     if (!assignments.empty()) ApplyAssignments(session.Doc(), Name, assignments);
     const std::vector<std::string> notes = CheckAssignmentsTakeEffect(session.Doc(), Name, assignments);
+    CheckCarriedOver(session.Doc(), Name, Name, {}, false);
     session.Save(File, Write);
     for (const std::string& note : notes) std::cerr << "vellicor-conf: warning: " << note << '\n';
 }
@@ -70,7 +86,9 @@ std::string CopySection(const std::string& File, const std::string& Name, const 
     const std::string name =
         NewName ? *NewName
                 : FreeCopyName("Copy of " + source, [&](const std::string& n) { return session.Doc().HasSection(n); });
+    const SectionValues values = ValuesToCarry(session.Doc(), source);
     session.Doc().CopyService(source, name);
+    CheckCarriedOver(session.Doc(), source, name, values, false);
     session.Save(File, Write);
     return name;
 }
@@ -79,6 +97,7 @@ void RenameSection(const std::string& File, const std::string& Old, const std::s
     RefuseUnusableName(New);
     ConfSession session(File, Access::Write, Write);
     const std::string source = session.Doc().SectionAsSpelt(Old);
+    const SectionValues values = ValuesToCarry(session.Doc(), source);
     if (IsGlobalSection(source)) {
         // The global section cannot be renamed: as in the window, it is copied instead.
         session.Doc().CopyService(source, New);
@@ -87,6 +106,7 @@ void RenameSection(const std::string& File, const std::string& Old, const std::s
             throw Error("Section " + New + " already exists; give --force to replace it");
         session.Doc().MoveService(source, New, Write.Force);
     }
+    CheckCarriedOver(session.Doc(), source, New, values, !IsGlobalSection(source));
     session.Save(File, Write);
 }
 
@@ -95,6 +115,8 @@ void UnsetKeys(const std::string& File, const std::string& Section, const std::v
     ConfSession session(File, Access::Write, Write);
     const std::string section = IsGlobalSection(Section) ? "global" : session.Doc().SectionAsSpelt(Section);
     std::vector<std::string> names;
+    const ParameterCatalogue& catalogue = InstalledParameters();
+    std::vector<WrittenValue> removed;
     for (const std::string& key : Keys) {
         std::vector<std::string> ofKey = NamesOfKey(key);
         if (ofKey.empty()) {
@@ -102,8 +124,11 @@ void UnsetKeys(const std::string& File, const std::string& Section, const std::v
             ofKey.push_back(key);
         }
         names.insert(names.end(), ofKey.begin(), ofKey.end());
+        if (const SambaParameter* known = catalogue.Find(key)) removed.push_back({known, std::nullopt});
     }
     session.Doc().DeleteKeys(section, names);
+    for (const std::string& note : CheckValuesReadBack(session.Doc().WorkFile(), section, catalogue, removed))
+        std::cerr << "vellicor-conf: warning: " << note << '\n';
     session.Save(File, Write);
 }
 

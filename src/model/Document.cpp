@@ -12,6 +12,7 @@
 #include "ProfileDocument.h"
 #include "ProfileFile.h"
 #include "QuotedText.h"
+#include "ReadBack.h"
 #include "ReadLimit.h"
 #include "SambaView.h"
 #include "ParameterCatalogue.h"
@@ -195,10 +196,22 @@ void Document::LoadService(const std::string& Section) {
 
 void Document::SaveService(const std::string& Section) {
     const ProfileOperationScope save;
+    if (!IsGlobalSection(Section)) RefuseIncludedSection(Section);
+    const DocumentSettings staged = settings_;
+    const std::optional<std::string> before = WorkingCopyBytes();
+    const bool wasModified = modified_;
     modified_ = true;
-    vellicor::SaveService(settings_, work_, Section);
+    const std::vector<std::size_t> changed = vellicor::SaveService(settings_, work_, Section);
     if (IsGlobalSection(Section)) settings_.DefaultService = settings_.CurrentService;
     ProfileFile(work_).UpdateFile();
+    try {
+        CheckValuesReadBack(work_, Section, InstalledParameters(), WrittenFields(changed, settings_.CurrentService));
+    } catch (const Error&) {
+        ReplaceWorkingCopy(before.value_or(""));
+        modified_ = wasModified;
+        settings_ = staged;
+        throw;
+    }
 }
 
 void Document::ReloadDefaultService() { LoadDefaultService(settings_, work_); }
@@ -211,9 +224,19 @@ void Document::SaveGlobals() {
 void Document::SaveParameterRows(ParameterRows& Rows, const std::string& Section,
                                  const std::function<bool(const ParameterRow&)>& WrittenElsewhere) {
     if (!Rows.Changed()) return;
+    if (!IsGlobalSection(Section)) RefuseIncludedSection(Section);
+    const std::optional<std::string> before = WorkingCopyBytes();
+    const bool wasModified = modified_;
     modified_ = true;
     Rows.Apply(Section, WrittenElsewhere);
     ProfileFile(work_).UpdateFile();
+    try {
+        CheckValuesReadBack(work_, Section, InstalledParameters(), WrittenRows(Rows, WrittenElsewhere));
+    } catch (const Error&) {
+        ReplaceWorkingCopy(before.value_or(""));
+        modified_ = wasModified;
+        throw;
+    }
     if (IsGlobalSection(Section)) LoadDocumentModel(settings_, work_);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Loading and saving the settings records through the parameter table.
 #include <cstdint>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "DocumentSettings.h"
 #include "Records.h"
@@ -20,7 +22,8 @@ void LoadService(DocumentSettings& Settings, const std::string& FileName, const 
 // Both throw Error, writing nothing, when a changed text holds a line break, NUL or Ctrl-Z or ends in
 // "\": the server would read it as more than the one value.
 void SaveGlobals(DocumentSettings& Settings, const std::string& FileName);
-void SaveService(DocumentSettings& Settings, const std::string& FileName, const std::string& SectionName);
+// SaveService returns the first rows of the groups it changed.
+std::vector<std::size_t> SaveService(DocumentSettings& Settings, const std::string& FileName, const std::string& SectionName);
 
 bool TextToBool(const std::string& Text);
 std::string BoolToText(bool Value);

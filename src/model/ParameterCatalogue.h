@@ -21,6 +21,9 @@ struct SambaParameter {
     SambaType Type = SambaType::String;
     bool Global = false;               // false: per-share (may also stand in the global section)
     std::vector<std::string> EnumWords; // Enum only: the accepted words, in testparm's order
+    // Enum only, beside EnumWords where known: the word testparm prints for each (of words that give
+    // one value, the first: "SMB3" for "SMB3_11"); empty where it prints the word itself.
+    std::vector<std::string> EnumPrinted;
     bool Deprecated = false;
     bool Synonym = false;              // another name of SynonymOf
     bool Inverse = false;              // a synonym holding the negation (writeable of read only)

@@ -7,6 +7,7 @@
 #include "ProfileDocument.h"
 #include "ProfileFile.h"
 #include "SambaReading.h"
+#include "ValueInEffect.h"
 #include "ValueText.h"
 
 namespace vellicor {
@@ -19,6 +20,11 @@ std::vector<std::string> NamesOf(const std::vector<const SambaParameter*>& group
     std::vector<std::string> names;
     for (const SambaParameter* parameter : group) names.push_back(parameter->Name);
     return names;
+}
+
+// Read by a reader of their own in Samba, not as the integers their type says.
+bool IsEnctypeList(const SambaParameter& parameter) {
+    return parameter.Name == "kdc supported enctypes" || parameter.Name == "kdc default domain supported enctypes";
 }
 
 bool AllDigits(const std::string& text, std::size_t from, int base) {
@@ -60,6 +66,10 @@ std::string NegatedMeaning(const std::string& Meaning) {
 std::optional<std::string> MeaningOf(const ParameterCatalogue& Catalogue, const SambaParameter& Parameter,
                                      const std::string& Text) {
     std::optional<std::string> meaning;
+    if (IsEnctypeList(Parameter)) {
+        if (const auto mask = SambaEnctypes(Text)) return DecimalText(static_cast<int32_t>(*mask));
+        return std::nullopt;
+    }
     switch (Parameter.Type) {
     case SambaType::Bool:
     case SambaType::BoolRev:
@@ -67,7 +77,8 @@ std::optional<std::string> MeaningOf(const ParameterCatalogue& Catalogue, const 
         break;
     case SambaType::Enum:
         if (const auto index = SambaEnumIndex(Text, Parameter.EnumWords)) {
-            const std::string word = NormalKey(Parameter.EnumWords[*index]);
+            const bool printed = *index < Parameter.EnumPrinted.size() && !Parameter.EnumPrinted[*index].empty();
+            const std::string word = NormalKey(printed ? Parameter.EnumPrinted[*index] : Parameter.EnumWords[*index]);
             const auto flag = SambaBool(word);
             meaning = flag ? BoolToText(*flag) : word;
         }
@@ -90,6 +101,10 @@ std::optional<std::string> MeaningOf(const ParameterCatalogue& Catalogue, const 
 }
 
 std::string WhatItAccepts(const SambaParameter& Parameter, const std::string& Text) {
+    if (IsEnctypeList(Parameter))
+        return SambaEnctypes(Text) ? ""
+                                   : "encryption types: numbers (0x for hexadecimal) or rc4-hmac, aes128-cts, "
+                                     "aes256-cts, aes256-cts-sk";
     switch (Parameter.Type) {
     case SambaType::Bool:
     case SambaType::BoolRev: return SambaBool(Text) ? "" : "yes, no, true, false, on, off, 1 or 0";
@@ -112,18 +127,9 @@ void WriteParameter(const std::string& FileName, const std::string& Section, con
     const auto group = Catalogue.GroupOf(Parameter);
     const std::vector<std::string> names = NamesOf(group);
 
-    // What the section has without a line of its own: the global line it sees, else the default.
-    std::optional<std::string> inherited;
-    if (!IsGlobalSection(Section)) {
-        const int seen = profile.LastGlobalKeySeenBy(Section, names);
-        if (seen >= 0) {
-            const SambaParameter& name = *group[static_cast<std::size_t>(seen)];
-            if (const auto text = profile.ReadGlobalValueSeenBy(Section, name.Name))
-                inherited = MeaningOf(Catalogue, name, *text);
-        }
-    }
-    const SambaParameter& primary = Catalogue.PrimaryOf(Parameter);
-    if (!inherited && primary.Default) inherited = MeaningOf(Catalogue, primary, *primary.Default);
+    // What the section has without a line of its own, as Samba reads the file: what a copy or an
+    // include gives it, the global line it sees, else the default.
+    const std::optional<std::string> inherited = MeaningWithoutOwnLines(FileName, Section, Catalogue, Parameter);
 
     const auto meaning = MeaningOf(Catalogue, Parameter, Value);
     if (meaning && meaning == inherited) {

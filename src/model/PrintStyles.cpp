@@ -1,6 +1,7 @@
 #include "PrintStyles.h"
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 namespace vellicor {
@@ -12,21 +13,26 @@ constexpr std::array<std::string_view, 7> CommandNames = {"printcommand",  "lpqc
                                                           "lppausecommand", "lpresumecommand", "queuepausecommand",
                                                           "queueresumecommand"};
 
+using Commands = std::array<std::optional<std::string_view>, 7>;
+
 struct StyleCommands {
     std::string_view style;
-    std::array<std::string_view, 7> commands;
+    Commands commands;
 };
 
-constexpr std::array<std::string_view, 7> Lpr = {"lpr -r -P'%p' %s", "lpq -P'%p'", "lprm -P'%p' %j", "", "", "", ""};
-constexpr std::array<std::string_view, 7> Lpc = {"lpr -r -P'%p' %s",    "lpq -P'%p'",          "lprm -P'%p' %j",
+// Styles without commands to pause and resume leave those four as they were (none: kept).
+constexpr Commands Lpr = {"lpr -r -P'%p' %s", "lpq -P'%p'", "lprm -P'%p' %j", std::nullopt, std::nullopt,
+                          std::nullopt, std::nullopt};
+constexpr Commands Lpc = {"lpr -r -P'%p' %s",    "lpq -P'%p'",          "lprm -P'%p' %j",
                                                  "lpc hold '%p' %j",    "lpc release '%p' %j", "lpc stop '%p'",
                                                  "lpc start '%p'"};
-constexpr std::array<std::string_view, 7> Lp = {"lp -c -d%p %s; rm %s", "lpstat -o%p", "cancel %p-%j",
+constexpr Commands Lp = {"lp -c -d%p %s; rm %s", "lpstat -o%p", "cancel %p-%j",
                                                 "lp -i %p-%j -H hold",  "lp -i %p-%j -H resume", "disable %p",
                                                 "enable %p"};
 // The queue is asked of the print system by the printer's name alone.
-constexpr std::array<std::string_view, 7> Cups = {"", "%p", "", "", "", "", ""};
-constexpr std::array<std::string_view, 7> Qnx = {"lp -r -P%p %s", "lpq -P%p", "lprm -P%p %j", "", "", "", ""};
+constexpr Commands Cups = {"", "%p", "", "", "", "", ""};
+constexpr Commands Qnx = {"lp -r -P%p %s", "lpq -P%p", "lprm -P%p %j", std::nullopt, std::nullopt, std::nullopt,
+                          std::nullopt};
 
 constexpr std::array<StyleCommands, 11> Styles = {{{"bsd", Lpr},
                                                    {"aix", Lpr},
@@ -54,7 +60,10 @@ std::optional<std::string> PrintCommandOfStyle(const std::string& NormalStyle, c
     const auto column = ColumnOf(NormalName);
     if (!column) return std::nullopt;
     for (const StyleCommands& style : Styles)
-        if (style.style == NormalStyle) return std::string(style.commands[*column]);
+        if (style.style == NormalStyle) {
+            const auto& command = style.commands[*column];
+            return command ? std::optional<std::string>(*command) : std::nullopt;
+        }
     return std::nullopt;
 }
 

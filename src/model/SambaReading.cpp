@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <iterator>
+#include <utility>
 
 #include "ProfileDocument.h"
 
@@ -105,6 +107,41 @@ std::optional<bool> SambaBool(std::string_view text) {
 int32_t SambaInteger(std::string_view text) {
     if (text.empty()) return -1;
     return Low32(StrToLL(text, 0).value);
+}
+
+std::optional<uint32_t> SambaEnctypes(std::string_view text) {
+    static const std::pair<std::string_view, uint32_t> named[] = {
+        {"arcfour-hmac-md5", 0x04},        {"rc4-hmac", 0x04},      {"aes128-cts-hmac-sha1-96", 0x08},
+        {"aes128-cts", 0x08},              {"aes256-cts-hmac-sha1-96", 0x10}, {"aes256-cts", 0x10},
+        {"aes256-cts-hmac-sha1-96-sk", 0x20}, {"aes256-cts-sk", 0x20},
+    };
+    auto sameWord = [](std::string_view a, std::string_view b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               });
+    };
+    uint32_t mask = 0;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = std::min(text.find_first_of(" \t\n\r,;", at), text.size());
+        const std::string_view element = text.substr(at, end - at);
+        at = end + 1;
+        if (element.empty()) continue;
+        const auto name = std::find_if(std::begin(named), std::end(named),
+                                       [&](const auto& entry) { return sameWord(entry.first, element); });
+        if (name != std::end(named)) {
+            mask |= name->second;
+            continue;
+        }
+        // strtoul's reading of the whole element, without a sign that makes it negative.
+        const bool hex = element.size() > 2 && element[0] == '0' && element[1] == 'x';
+        const std::string_view digits = hex ? element.substr(2) : element;
+        const Parsed parsed = StrToLL(digits, hex ? 16 : 10);
+        if (!parsed.digits || parsed.end != digits.size() || digits.front() == '-' || parsed.value == INT64_MAX)
+            return std::nullopt;
+        mask |= static_cast<uint32_t>(parsed.value);
+    }
+    return mask;
 }
 
 std::optional<int32_t> SambaOctal(std::string_view text) {

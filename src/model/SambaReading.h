@@ -19,6 +19,11 @@ std::optional<int32_t> SambaOctal(std::string_view text);
 // A size: decimal digits with an optional K, M, G, T or P after any blanks, fitting 32 bits; refused
 // otherwise.
 std::optional<int32_t> SambaBytes(std::string_view text);
+// The Kerberos encryption types of "kdc supported enctypes" as Samba's own reader of it takes them: a
+// list of names (rc4-hmac, aes128-cts, aes256-cts, aes256-cts-sk and their long forms) and numbers
+// (decimal, or hexadecimal after "0x", so "017" is 17), each type's bits added; refused when an
+// element is neither.
+std::optional<uint32_t> SambaEnctypes(std::string_view text);
 // The position of the word in an enumeration's list (matched without regard to case or blanks).
 std::optional<std::size_t> SambaEnumIndex(std::string_view text, const std::vector<std::string>& words);
 

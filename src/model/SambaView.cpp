@@ -8,10 +8,13 @@
 #include <unordered_map>
 
 #include "Error.h"
+#include "AutoServices.h"
 #include "FileIo.h"
+#include "ProfileCache.h"
 #include "ProfileFile.h"
 #include "ProfileSyntax.h"
 #include "ReadLimit.h"
+#include "SectionListing.h"
 
 namespace vellicor {
 
@@ -185,6 +188,28 @@ bool MayIncludeOrCopy(std::string_view bytes) {
     return false;
 }
 
+// The shares "auto services" adds, as sections at the end: [homes]'s lines with the share's path and
+// comment, for the readers of the view. The file holds no such section; a write names none.
+std::string AutoServiceSections(const std::string& bytes) {
+    const std::vector<ListedSection> added = SharesAddedByAutoServices(bytes, ListSectionsOf(bytes));
+    if (added.empty()) return {};
+    const ProfileDocument read = ProfileDocument::Parse(bytes);
+    std::vector<std::pair<std::string, std::string>> homes;
+    for (auto& [key, value] : read.KeyValues("homes")) {
+        const std::string normal = NormalKey(key);
+        if (normal == "path" || normal == "directory" || normal == "comment" || normal == IncludeKey || normal == CopyKey)
+            continue;
+        if (value.empty() || value.back() != '\\') homes.emplace_back(key, value);
+    }
+    std::string text = "\n";
+    for (const ListedSection& share : added) {
+        text += "[" + share.name + "]\n";
+        for (const auto& [key, value] : homes) text += "   " + key + " = " + value + "\n";
+        text += "   path = " + share.path + "\n   comment = " + share.comment + "\n";
+    }
+    return text;
+}
+
 } // namespace
 
 SambaReading ReadAsSamba(std::string_view Bytes, const ParameterCatalogue& Catalogue, const std::string& File) {
@@ -218,9 +243,14 @@ std::string IncludeStateText(IncludeState State) {
 }
 
 SambaViewFile::SambaViewFile(const std::string& File, const ParameterCatalogue& Catalogue) : path_(File) {
-    std::string bytes;
-    if (auto read = ReadIncluded(File)) bytes = std::move(*read);
+    // Through the profile cache: a working copy may hold writes not yet flushed to disk.
+    const std::string bytes = CachedFileForReading(File).document.Serialize();
     reading_ = ReadAsSamba(bytes, Catalogue, File);
+    if (const std::string added = AutoServiceSections(reading_.Bytes); !added.empty()) {
+        EndLine(reading_.Bytes, false);
+        reading_.Bytes += added;
+        reading_.Expanded = true;
+    }
     if (!reading_.Expanded) return;
     scratch_.emplace("vellicor-view-");
     if (scratch_->ErrorNumber() || scratch_->Write(reading_.Bytes) || scratch_->Close())

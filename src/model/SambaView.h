@@ -53,7 +53,8 @@ std::string IncludeStateText(IncludeState State);
 
 // The file whose sections are those Samba reads: File itself when nothing is included or copied, else
 // a private scratch file holding ReadAsSamba's text, removed (and forgotten by the profile cache) with
-// the object. The profile readers read Path().
+// the object. The profile readers read Path(). Its text ends with the shares "auto services" adds
+// (AutoServices.h), which the file itself holds no section of.
 class SambaViewFile {
 public:
     SambaViewFile(const std::string& File, const ParameterCatalogue& Catalogue);

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "Error.h"
 #include "FieldValues.h"
@@ -21,8 +22,10 @@
 #include "ParmTable.h"
 #include "ProfileFile.h"
 #include "ProfileSyntax.h"
+#include "SambaView.h"
 #include "SectionLines.h"
 #include "ServerDefaults.h"
+#include "ValueInEffect.h"
 
 namespace vellicor {
 
@@ -60,13 +63,15 @@ Text InSenseOf(std::size_t carrier, std::size_t primary, const Text& text) {
     return BoolToText(!TextToBool(*text));
 }
 
+// Returns whether the field was changed, so written.
 template <class Record, std::size_t N>
-void SaveGroup(ProfileFile& profile, const std::string& section, const RowGroup& group, const Record& record,
+bool SaveGroup(ProfileFile& profile, const std::string& section, const RowGroup& group, const Record& record,
                const Record& inFile, const std::optional<std::string>& inheritedMeaning,
                const std::array<uint8_t, N>& found, std::size_t firstRow, bool primaryFirst,
                std::array<RowReading, ParmCount>& readings) {
     const ParmTableRow& primary = ParmTable[group.First];
-    if (!SameFieldValue(primary, record, inFile)) {
+    const bool changed = !SameFieldValue(primary, record, inFile);
+    if (changed) {
         const Text staged = FieldText(primary, record);
         const auto applied = AppliedLineOf(profile, section, group);
         const std::size_t carrier = applied ? applied->Row : NameForNewLine(group, found, firstRow, primaryFirst);
@@ -81,6 +86,7 @@ void SaveGroup(ProfileFile& profile, const std::string& section, const RowGroup&
         readings[row].ValueText = profile.ReadValue(section, ParmTable[row].Name);
         readings[row].ValueInvalid = false;
     }
+    return changed;
 }
 
 // A changed text the server could not read back as one value (a line break, NUL, Ctrl-Z, a final "\")
@@ -121,19 +127,28 @@ void SaveGlobals(DocumentSettings& Settings, const std::string& FileName) {
     }
 }
 
-void SaveService(DocumentSettings& Settings, const std::string& FileName, const std::string& SectionName) {
+std::vector<std::size_t> SaveService(DocumentSettings& Settings, const std::string& FileName, const std::string& SectionName) {
     ProfileFile profile(FileName);
     const InheritedValues inherited = InheritedBy(profile, SectionName, Settings.DefaultService);
     const ServiceSettings inFile = ValuesInFile(profile, SectionName, inherited.Values, FirstLocalRow, ParmCount);
     CheckWritable(Settings.CurrentService, inFile, FirstLocalRow, ParmCount);
     // The names the file used: those of the global section at its last load and those the section holds.
     const auto found = WithHeldKeys(Settings.GlobalSectionFound, profile, SectionName, FirstLocalRow);
+    // Where the section copies or includes, what it has without its own lines is Samba's reading of it.
+    const bool expanded = SambaViewFile(FileName, InstalledParameters()).Reading().Expanded;
+    std::vector<std::size_t> changed;
     for (std::size_t row = FirstLocalRow; row < ParmCount;) {
         const RowGroup group = GroupOf(row);
-        SaveGroup(profile, SectionName, group, Settings.CurrentService, inFile,
-                  inherited.Meaning[group.First - FirstLocalRow], found, FirstLocalRow, false, Settings.Rows);
+        std::optional<std::string> baseline = inherited.Meaning[group.First - FirstLocalRow];
+        if (expanded && !SameFieldValue(ParmTable[group.First], Settings.CurrentService, inFile))
+            if (const SambaParameter* known = SambaParameterOf(ParmTable[group.First]))
+                baseline = MeaningWithoutOwnLines(FileName, SectionName, InstalledParameters(), *known);
+        if (SaveGroup(profile, SectionName, group, Settings.CurrentService, inFile, baseline, found, FirstLocalRow,
+                      false, Settings.Rows))
+            changed.push_back(group.First);
         row = group.End;
     }
+    return changed;
 }
 
 } // namespace vellicor

@@ -1,16 +1,21 @@
 #include "ValueInEffect.h"
 
+#include <algorithm>
 #include <cctype>
 #include <vector>
 
 #include "Error.h"
+#include "FileIo.h"
 #include "ParameterValues.h"
 #include "PrintStyles.h"
+#include "ProfileCache.h"
 #include "ProfileDocument.h"
 #include "ProfileFile.h"
 #include "ProfileSyntax.h"
 #include "QuotedText.h"
 #include "SambaReading.h"
+#include "SambaView.h"
+#include "ScratchFiles.h"
 
 namespace vellicor {
 
@@ -114,7 +119,19 @@ bool IsActiveDirectoryDc(const ProfileFile& profile, const ParameterCatalogue& c
     const SambaParameter* role = catalogue.Find("server role");
     if (!role) return false;
     const auto meaning = AsTheFileSays(profile, "global", catalogue, catalogue.PrimaryOf(*role)).Meaning;
-    return meaning == "activedirectorydomaincontroller" || meaning == "domaincontroller" || meaning == "dc";
+    if (meaning != "activedirectorydomaincontroller" && meaning != "domaincontroller" && meaning != "dc") return false;
+    // A domain's security makes the server a member of it, whatever role the file names.
+    const SambaParameter* security = catalogue.Find("security");
+    if (!security) return true;
+    const auto by = AsTheFileSays(profile, "global", catalogue, catalogue.PrimaryOf(*security)).Meaning;
+    return by != "domain" && by != "ads";
+}
+
+// Whether the file has a share: Samba sets what the role forces on shares when it meets the first.
+bool HasShare(const ProfileFile& profile) {
+    std::vector<std::string> sections;
+    profile.ReadSections(sections);
+    return std::any_of(sections.begin(), sections.end(), [](const std::string& name) { return !IsGlobalName(name); });
 }
 
 // The defaults the server role changes, where nothing in the file sets the value.
@@ -220,9 +237,13 @@ std::optional<ValueInEffect> ForcedAfterLoad(const ProfileFile& profile, const s
                                              const ParameterCatalogue& catalogue, const SambaParameter& primary) {
     if (IsActiveDirectoryDc(profile, catalogue)) {
         if (IsGlobalName(section) && Is(primary, "passdb backend")) return ValueInEffect{"samba_dsdb", ActiveDirectoryDc, "", true};
-        if (Is(primary, "map archive") &&
+        // The DOS attributes are stored, not mapped: in [global] whatever it says, in a share unless it says.
+        const bool stored = Is(primary, "store dos attributes");
+        const bool mapped = Is(primary, "map archive") || Is(primary, "map hidden") || Is(primary, "map system") ||
+                            Is(primary, "map readonly");
+        if ((stored || mapped) && HasShare(profile) &&
             (IsGlobalName(section) || profile.LastKeyOf(section, NamesWith(catalogue, primary, nullptr)) < 0))
-            return ValueInEffect{"no", ActiveDirectoryDc, "", true};
+            return ValueInEffect{stored ? "yes" : "no", ActiveDirectoryDc, "", true};
     }
     if (IsGlobalName(section)) {
         // The client's older authentications stand only on the ones below them.
@@ -283,18 +304,56 @@ ValueInEffect ValueSambaUses(const std::string& FileName, const std::string& Sec
     return ValueIn(profile, Section, Catalogue, primary);
 }
 
+namespace {
+
+ValueInEffect ValueInView(const SambaViewFile& view, const std::string& section, const ParameterCatalogue& catalogue,
+                          const SambaParameter& parameter) {
+    ValueInEffect effect = ValueSambaUses(view.Path(), section, catalogue, parameter);
+    const auto& includes = view.Reading().Includes;
+    const bool byClient = std::any_of(includes.begin(), includes.end(), [](const IncludeLine& include) {
+        return include.State == IncludeState::DependsOnClient;
+    });
+    if (!byClient) effect.Unsure.clear();
+    return effect;
+}
+
+} // namespace
+
+ValueInEffect ValueSambaReads(const std::string& FileName, const std::string& Section, const ParameterCatalogue& Catalogue,
+                              const SambaParameter& Parameter) {
+    const SambaViewFile view(FileName, Catalogue);
+    return ValueInView(view, Section, Catalogue, Parameter);
+}
+
+std::optional<std::string> MeaningWithoutOwnLines(const std::string& FileName, const std::string& Section,
+                                                  const ParameterCatalogue& Catalogue, const SambaParameter& Parameter) {
+    ProfileDocument without = CachedFileForReading(FileName).document;
+    for (const SambaParameter* name : Catalogue.GroupOf(Parameter)) without.RemoveKey(Section, name->Name);
+    ScratchFile scratch("vellicor-without-");
+    if (scratch.ErrorNumber() || scratch.Write(without.Serialize()) || scratch.Close())
+        throw Error("cannot make a scratch file in " + TemporaryFolder());
+    std::optional<std::string> meaning;
+    {
+        const SambaViewFile view(scratch.Path(), Catalogue);
+        meaning = ValueSambaUses(view.Path(), Section, Catalogue, Parameter).Meaning;
+    }
+    ProfileFile::ForgetFile(scratch.Path());
+    return meaning;
+}
+
 std::string CheckTakesEffect(const std::string& FileName, const std::string& Section, const ParameterCatalogue& Catalogue,
                              const SambaParameter& Parameter, const std::string& Value) {
     // These two are read where they stand, as directives; Samba keeps no value of them to compare.
     if (Is(Catalogue.PrimaryOf(Parameter), "include") || Is(Catalogue.PrimaryOf(Parameter), "copy")) return {};
+    const SambaViewFile view(FileName, Catalogue);
     auto asked = MeaningOf(Catalogue, Parameter, Value);
     const SambaParameter& primary = Catalogue.PrimaryOf(Parameter);
     // A list that edits the one before it asks for the edited list; an empty one asks for no list.
     if (primary.Type == SambaType::List && HasElements(Value))
-        asked = SambaList(ListBefore(ProfileFile(FileName), Section, Catalogue, primary), Value);
+        asked = SambaList(ListBefore(ProfileFile(view.Path()), Section, Catalogue, primary), Value);
     // The realm asked for in any case is the one Samba keeps in capitals.
     if (Is(primary, "realm") && asked) asked = Capitals(*asked);
-    const ValueInEffect effect = ValueSambaUses(FileName, Section, Catalogue, Parameter);
+    const ValueInEffect effect = ValueInView(view, Section, Catalogue, Parameter);
     const std::string place = IsGlobalName(Section) ? "[global]" : "[" + Section + "]";
     if (effect.Meaning == asked) {
         if (effect.Unsure.empty()) return {};

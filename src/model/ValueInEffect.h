@@ -24,6 +24,18 @@ struct ValueInEffect {
 ValueInEffect ValueSambaUses(const std::string& FileName, const std::string& Section, const ParameterCatalogue& Catalogue,
                              const SambaParameter& Parameter);
 
+// ValueSambaUses with the file's includes and copies applied as Samba applies them (SambaViewFile):
+// only an include whose file depends on the client leaves the value Unsure.
+ValueInEffect ValueSambaReads(const std::string& FileName, const std::string& Section, const ParameterCatalogue& Catalogue,
+                              const SambaParameter& Parameter);
+
+// What Samba would give the section if it had no line of its own of the parameter (under any of its
+// names): what a copy or an include gives it, else the global value it sees, else the default, with
+// the rules after loading; the meaning in the primary's sense, nullopt for no value. The value a line
+// may be left out for, because the section gets it anyway.
+std::optional<std::string> MeaningWithoutOwnLines(const std::string& FileName, const std::string& Section,
+                                                  const ParameterCatalogue& Catalogue, const SambaParameter& Parameter);
+
 // The value, when one of Samba's rules after loading decides it rather than the file's lines as they
 // stand: what Samba forces (the role's values, [printers], a share without a path), a share's
 // "printing =" over its print commands, a list edited by "+x -y" or kept by an empty text, the realm
@@ -36,7 +48,7 @@ std::optional<ValueInEffect> ValueByLoadRule(const std::string& FileName, const 
 bool SambaKeepsKey(const std::string& FileName, const std::string& Section, const std::string& Key);
 
 // After a write of Value for Parameter into Section: throws Error naming the parameter, the value
-// Samba would use and why, when that is not Value's meaning. Returns a note when the file alone
+// Samba would use (ValueSambaReads) and why, when that is not Value's meaning. Returns a note when the file alone
 // cannot tell (empty otherwise).
 std::string CheckTakesEffect(const std::string& FileName, const std::string& Section, const ParameterCatalogue& Catalogue,
                              const SambaParameter& Parameter, const std::string& Value);

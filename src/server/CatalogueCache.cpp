@@ -16,7 +16,9 @@
 namespace vellicor {
 namespace {
 
-constexpr std::string_view CatalogueFormat = "vellicor parameter catalogue 1";
+// 2: with the words testparm prints for enumeration words (an older file is asked again).
+constexpr std::string_view CatalogueFormatNumber = "2";
+constexpr std::string_view CatalogueFormat = "vellicor parameter catalogue 2";
 constexpr std::string_view IndexFormat = "vellicor testparm index 1";
 constexpr std::string_view IndexName = "testparm-index";
 // The index stays small: a few testparm programs at most are ever asked on one machine.
@@ -136,7 +138,9 @@ std::string CatalogueCache::FileOf(std::string_view version) const {
     }
     if (name.empty()) name = "unknown";
     // Versions that differ only in unsafe characters share a file; the version inside tells them apart.
-    return folder_ + "/catalogue-" + name + ".cache";
+    // The format's number is in the name too, so that a program of an older format sharing the folder
+    // keeps its own file rather than each replacing the other's at every start.
+    return folder_ + "/catalogue-" + name + "." + std::string(CatalogueFormatNumber) + ".cache";
 }
 
 std::optional<TestparmOutputs> CatalogueCache::Load(std::string_view version) const {
@@ -146,9 +150,11 @@ std::optional<TestparmOutputs> CatalogueCache::Load(std::string_view version) co
     const auto storedVersion = reader.Next("version");
     const auto parameterList = reader.Next("parameters");
     const auto defaults = reader.Next("defaults");
-    if (!storedVersion || !parameterList || !defaults || !reader.AtEnd() || *storedVersion != version)
+    const auto enumWords = reader.Next("enumwords");
+    if (!storedVersion || !parameterList || !defaults || !enumWords || !reader.AtEnd() || *storedVersion != version)
         return std::nullopt;
-    return TestparmOutputs{std::string(*storedVersion), std::string(*parameterList), std::string(*defaults)};
+    return TestparmOutputs{std::string(*storedVersion), std::string(*parameterList), std::string(*defaults),
+                           std::string(*enumWords)};
 }
 
 int CatalogueCache::Store(const TestparmOutputs& outputs) const {
@@ -156,6 +162,7 @@ int CatalogueCache::Store(const TestparmOutputs& outputs) const {
     writer.Field("version", outputs.Version);
     writer.Field("parameters", outputs.ParameterList);
     writer.Field("defaults", outputs.Defaults);
+    writer.Field("enumwords", outputs.EnumWords);
     return WriteFile(folder_, FileOf(outputs.Version), writer.Finish());
 }
 

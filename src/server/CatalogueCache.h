@@ -14,6 +14,9 @@ struct TestparmOutputs {
     std::string Version;       // of `testparm -V`, e.g. "4.17.12-Debian"
     std::string ParameterList; // `testparm --show-all-parameters`
     std::string Defaults;      // `testparm -s -v` of an empty file
+    // What testparm prints for the enumeration words it prints otherwise, one "name\tword\tprinted\n" line
+    // each (EnumWordsPrinted).
+    std::string EnumWords{};
 };
 
 // $XDG_CACHE_HOME/vellicor when that is an absolute path, else $HOME/.cache/vellicor; empty when neither

@@ -39,7 +39,7 @@ public:
 
     // Asks testparm for everything the cache keeps of a version.
     std::optional<TestparmOutputs> AskAll(std::string version, std::string& failure) const {
-        TestparmOutputs outputs{std::move(version), {}, {}};
+        TestparmOutputs outputs{std::move(version), {}, {}, {}};
         std::optional<std::string> list = Run({"--show-all-parameters"}, options_.ListLimit, failure);
         if (!list) return std::nullopt;
         // An empty configuration, for testparm to show every default.
@@ -50,9 +50,25 @@ public:
         }
         std::optional<std::string> defaults = Run({"-s", "-v", empty.Path()}, options_.ListLimit, failure);
         if (!defaults) return std::nullopt;
+        outputs.EnumWords = AskEnumWords(*list);
         outputs.ParameterList = std::move(*list);
         outputs.Defaults = std::move(*defaults);
         return outputs;
+    }
+
+    // What testparm prints for each enumeration word, one run per word position. A round that cannot
+    // be asked teaches nothing: its words are printed as they are spelt.
+    std::string AskEnumWords(const std::string& list) const {
+        std::string learned;
+        const std::vector<std::string> rounds = EnumWordRounds(list);
+        for (std::size_t round = 0; round < rounds.size(); ++round) {
+            ScratchFile file("vellicor-testparm-");
+            if (file.ErrorNumber() || file.Write(rounds[round]) || file.Close()) continue;
+            std::string failure;
+            if (const std::optional<std::string> output = Run({"-s", "-v", file.Path()}, options_.ListLimit, failure))
+                learned += EnumWordsPrinted(list, round, *output);
+        }
+        return learned;
     }
 
     const std::string& Path() const { return path_; }
@@ -64,7 +80,7 @@ private:
 };
 
 ParameterCatalogue CatalogueOf(const TestparmOutputs& outputs) {
-    return MakeCatalogue(outputs.Version, outputs.ParameterList, outputs.Defaults);
+    return MakeCatalogue(outputs.Version, outputs.ParameterList, outputs.Defaults, outputs.EnumWords);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "TestparmOutput.h"
 
+#include <algorithm>
 #include <optional>
 #include <unordered_set>
 #include <utility>
@@ -221,10 +222,77 @@ void ApplyDefaults(std::vector<SambaParameter>& parameters,
     }
 }
 
-ParameterCatalogue MakeCatalogue(std::string version, std::string_view parameterList, std::string_view defaults) {
+namespace {
+
+// The enumerations a round sets: every primary one but the one that moves the settings elsewhere.
+std::vector<SambaParameter> RoundParameters(std::string_view parameterList) {
+    std::vector<SambaParameter> enums;
+    for (SambaParameter& parameter : ParseParameterList(parameterList))
+        if (parameter.Type == SambaType::Enum && !parameter.Synonym && parameter.Name != "config backend")
+            enums.push_back(std::move(parameter));
+    return enums;
+}
+
+} // namespace
+
+std::vector<std::string> EnumWordRounds(std::string_view parameterList) {
+    const std::vector<SambaParameter> enums = RoundParameters(parameterList);
+    std::size_t rounds = 0;
+    for (const SambaParameter& parameter : enums) rounds = std::max(rounds, parameter.EnumWords.size());
+    std::vector<std::string> files;
+    for (std::size_t round = 0; round < rounds; ++round) {
+        // A domain member's security needs a realm and an idmap range for testparm to load the file.
+        std::string text = "[global]\n   realm = EXAMPLE.COM\n   idmap config * : range = 1000-2000\n";
+        for (const SambaParameter& parameter : enums)
+            if (round < parameter.EnumWords.size()) text += "   " + parameter.Name + " = " + parameter.EnumWords[round] + "\n";
+        files.push_back(std::move(text));
+    }
+    return files;
+}
+
+std::string EnumWordsPrinted(std::string_view parameterList, std::size_t Round, std::string_view output) {
+    const auto printed = ParseDefaults(output);
+    std::string lines;
+    for (const SambaParameter& parameter : RoundParameters(parameterList)) {
+        if (Round >= parameter.EnumWords.size()) continue;
+        const std::string& word = parameter.EnumWords[Round];
+        const auto found = printed.find(NormalKey(parameter.Name));
+        if (found == printed.end() || NormalKey(found->second) == NormalKey(word)) continue;
+        const bool oneLine = found->second.find_first_of("\t\n") == std::string::npos;
+        if (oneLine) lines += parameter.Name + "\t" + word + "\t" + found->second + "\n";
+    }
+    return lines;
+}
+
+void ApplyEnumWords(std::vector<SambaParameter>& parameters, std::string_view enumWords) {
+    std::unordered_map<std::string, std::unordered_map<std::string, std::string>> byName;
+    std::size_t at = 0;
+    while (at < enumWords.size()) {
+        const std::size_t end = std::min(enumWords.find('\n', at), enumWords.size());
+        const std::string_view line = enumWords.substr(at, end - at);
+        at = end + 1;
+        const std::size_t first = line.find('\t'), second = line.find('\t', first + 1);
+        if (first == std::string_view::npos || second == std::string_view::npos) continue;
+        byName[NormalKey(line.substr(0, first))][NormalKey(line.substr(first + 1, second - first - 1))] =
+            std::string(line.substr(second + 1));
+    }
+    for (SambaParameter& parameter : parameters) {
+        // A synonym reads as its primary.
+        const auto found = byName.find(NormalKey(parameter.Synonym ? parameter.SynonymOf : parameter.Name));
+        if (found == byName.end()) continue;
+        parameter.EnumPrinted.assign(parameter.EnumWords.size(), "");
+        for (std::size_t i = 0; i < parameter.EnumWords.size(); ++i)
+            if (const auto word = found->second.find(NormalKey(parameter.EnumWords[i])); word != found->second.end())
+                parameter.EnumPrinted[i] = word->second;
+    }
+}
+
+ParameterCatalogue MakeCatalogue(std::string version, std::string_view parameterList, std::string_view defaults,
+                                 std::string_view enumWords) {
     std::vector<SambaParameter> parameters = ParseParameterList(parameterList);
     if (parameters.empty()) return {};
     ApplyDefaults(parameters, ParseDefaults(defaults));
+    ApplyEnumWords(parameters, enumWords);
     return ParameterCatalogue(std::move(version), std::move(parameters));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // Reading what testparm prints about its parameters. Pure text in, data out: no process is run here.
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -25,7 +26,18 @@ std::string ParseVersion(std::string_view text);
 void ApplyDefaults(std::vector<SambaParameter>& parameters,
                    const std::unordered_map<std::string, std::string>& defaults);
 
-// The catalogue of the three outputs; empty when the parameter list holds no parameter.
-ParameterCatalogue MakeCatalogue(std::string version, std::string_view parameterList, std::string_view defaults);
+// The files that make testparm print every enumeration word, one file per word position: file k sets
+// each enumeration (but "config backend", which would take the settings from elsewhere) to its k-th
+// word, beside the lines a domain member's words need for testparm to load it.
+std::vector<std::string> EnumWordRounds(std::string_view parameterList);
+// Of `testparm -s -v` of round file Round: a "name\tword\tprinted\n" line for each word testparm
+// prints as another word (of words that give one value, it prints the first).
+std::string EnumWordsPrinted(std::string_view parameterList, std::size_t Round, std::string_view output);
+// Sets EnumPrinted from such lines.
+void ApplyEnumWords(std::vector<SambaParameter>& parameters, std::string_view enumWords);
+
+// The catalogue of the outputs; empty when the parameter list holds no parameter.
+ParameterCatalogue MakeCatalogue(std::string version, std::string_view parameterList, std::string_view defaults,
+                                 std::string_view enumWords = {});
 
 } // namespace vellicor

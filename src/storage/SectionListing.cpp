@@ -78,13 +78,17 @@ std::vector<ListedSection> ListSectionsOf(std::string_view bytes) {
 std::optional<std::string> OneSectionOf(std::string_view bytes, const std::string& section) {
     const std::string wanted = NormalSection(section), globalName = NormalSection("global");
     std::string kept;
-    bool keep = true, found = wanted == globalName, pullsIn = false;
+    bool keep = true, found = wanted == globalName, pullsIn = false, shareMet = false;
     ScanLogicalLines(bytes, [&](const LineReading& line) {
         if (pullsIn) return;
         if (line.kind == LineKind::Header) {
             const std::string normal = NormalSection(line.name);
             keep = normal == wanted || normal == globalName;
             found = found || normal == wanted;
+            // Samba settles some global values when it meets the first share (a domain controller's
+            // forced DOS attribute flags): the global section's reading keeps that share's header.
+            if (!keep && !shareMet && wanted == globalName) kept += line.bytes;
+            if (normal != globalName) shareMet = true;
         } else if (line.kind == LineKind::Key && WhichKey(line.name) == ListedKey::PullsIn) {
             pullsIn = true;
             return;

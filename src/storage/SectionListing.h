@@ -22,7 +22,8 @@ struct ListedSection {
 std::vector<ListedSection> ListSectionsOf(std::string_view bytes);
 
 // What Samba reads for one section of a file that pulls in nothing else: the lines before the first
-// header, every part of the global section and every part of section, in file order, as they stand.
+// header, every part of the global section and every part of section, in file order, as they stand;
+// for the global section also the first share's header, where Samba settles some global values.
 // Nothing when the file holds an "include" or "copy" line (then other files and sections count too)
 // or no header of section (a share Samba adds itself, or none).
 std::optional<std::string> OneSectionOf(std::string_view bytes, const std::string& section);

@@ -122,21 +122,35 @@ TEST(ConfValues, GetWithoutSambaReadsTheFile) {
 namespace vellicor::integration {
 namespace {
 
-// A value that an include after it may set again is written, and set says that the file alone
-// cannot tell whether it takes effect.
-TEST(ConfValues, SetSaysWhenAnIncludeMaySetTheValueAgain) {
+// Only an include whose file depends on the client leaves the value open, and set says that the file
+// alone cannot tell whether it takes effect; an include that is read, or missing, settles it.
+TEST(ConfValues, SetSaysWhenAnIncludeThatDependsOnTheClientMaySetTheValueAgain) {
     if (FindTestparm().empty()) GTEST_SKIP() << "testparm is not installed (Debian package samba-common-bin)";
     TempFolder files;
     const std::string included = files.Write("extra.conf", "");
-    const std::string file =
-        files.Write("smb.conf", "[global]\n   workgroup = W\n[data]\n   path = /srv\n   include = " + included + "\n");
     const std::string tmp = (files.Path() / "tmp").string();
     std::filesystem::create_directory(tmp);
-    const Result r = Conf({"set", file, "data", "comment=new"}, tmp);
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find("warning: \"comment\" in [data] is written, but the file alone cannot tell"), std::string::npos)
-        << r.err;
-    EXPECT_NE(ReadBytes(file).find("comment = new"), std::string::npos) << ReadBytes(file);
+    const struct {
+        const char* what;
+        std::string include;
+        bool warns;
+    } cases[] = {
+        {"an include of the client's name", files.Path().string() + "/extra.%m.conf", true},
+        {"an include that is read", included, false},
+        {"an include that is missing", files.Path().string() + "/missing.conf", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file =
+            files.Write("smb.conf", "[global]\n   workgroup = W\n[data]\n   path = /srv\n   include = " + c.include + "\n");
+        const Result r = Conf({"set", file, "data", "comment=new"}, tmp);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.find("warning: \"comment\" in [data] is written, but the file alone cannot tell") !=
+                      std::string::npos,
+                  c.warns)
+            << r.err;
+        EXPECT_NE(ReadBytes(file).find("comment = new"), std::string::npos) << ReadBytes(file);
+    }
 }
 
 } // namespace

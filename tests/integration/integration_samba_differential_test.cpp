@@ -265,33 +265,14 @@ const std::map<std::string, std::vector<std::string>> TextsOfParameter = {
     {"winbind separator", {"+", "\\"}},
     {"name resolve order", {"lmhosts wins host bcast", "host, bcast", "wins"}},
     {"smb ports", {"445 139", "445", "139,445"}},
-    {"kdc supported enctypes", {"12", "0x40", "017", "0"}},
-    {"kdc default domain supported enctypes", {"12", "0x40", "017", "0"}},
+    {"kdc supported enctypes", {"12", "0x40", "017", "0", "aes256-cts, 1", "rc4-hmac 0x8"}},
+    {"kdc default domain supported enctypes", {"12", "0x40", "017", "0", "aes256-cts, 1", "rc4-hmac 0x8"}},
     {"unix password sync", {"no", "No", "false", "0", "OFF"}},
 };
 
 // Where get and show do not yet print what testparm prints, and why. Each must still differ in some
 // case, so an entry goes when its cause is fixed.
 const std::map<std::string, const char*> NotYetAsTestparm = {
-    // Words that share one value: testparm prints the first of them ("SMB3_11" as "SMB3").
-    {"allow dns updates", "words of one value"}, {"client ipc max protocol", "words of one value"},
-    {"client ipc min protocol", "words of one value"}, {"client ipc signing", "words of one value"},
-    {"client max protocol", "words of one value"}, {"client min protocol", "words of one value"},
-    {"client signing", "words of one value"}, {"client smb encrypt", "words of one value"},
-    {"client use kerberos", "words of one value"}, {"inherit owner", "words of one value"},
-    {"kerberos method", "words of one value"}, {"ldap ssl", "words of one value"},
-    {"ntlm auth", "words of one value"}, {"server max protocol", "words of one value"},
-    {"server min protocol", "words of one value"}, {"server role", "words of one value"},
-    {"server signing", "words of one value"}, {"server smb encrypt", "words of one value"},
-    // Samba's rules at load time: "printing" in [global] and the pause and resume commands, the DOS
-    // attributes mapped or stored, not both; the backend list.
-    {"lppause command", "set by printing"}, {"lpresume command", "set by printing"},
-    {"map archive", "against store dos attributes"},
-    {"map hidden", "against store dos attributes"}, {"map readonly", "against store dos attributes"},
-    {"map system", "against store dos attributes"}, {"store dos attributes", "against the map flags"},
-    {"passdb backend", "the backend's own reading"},
-    // Read as decimal digits by their own reader: "017" is 17.
-    {"kdc supported enctypes", "decimal reader"}, {"kdc default domain supported enctypes", "decimal reader"},
 };
 
 const char* TypeName(SambaType type) {

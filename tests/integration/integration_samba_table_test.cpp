@@ -44,6 +44,7 @@ struct Case {
     bool refused = false;  // exit status 1, the file as it was
     std::string given{};   // the key as the command is given it, when not the primary name
     std::string command = "set";  // or "add", which makes the section with the value
+    std::vector<std::string> earlier{};  // KEY=VALUE arguments given before the key's own
 };
 
 const std::string Share = "[global]\n   workgroup = W\n[data]\n   path = /srv\n";
@@ -51,6 +52,14 @@ const std::string Share = "[global]\n   workgroup = W\n[data]\n   path = /srv\n"
 const std::string DomainController =
     "[global]\n   workgroup = W\n   server role = active directory domain controller\n   realm = ad.example.com\n"
     "[data]\n   path = /srv\n";
+
+// Stands in a case's text for the path of a file that holds IncludedText.
+const std::string IncludedMark = "@included@";
+const std::string IncludedText = "   browseable = no\n";
+
+// [data] copies [other], which is not browseable.
+const std::string Copies =
+    "[global]\n   workgroup = W\n[other]\n   path = /srv/o\n   browseable = no\n[data]\n   copy = other\n   path = /srv/d\n";
 
 const Case Cases[] = {
     // Which section is the global one, and where a global key goes.
@@ -87,10 +96,10 @@ const Case Cases[] = {
     {"[S] beside [\xc5\xbf]", "[global]\n   workgroup = W\n[\xc5\xbf]\n   path = /long\n[S]\n   path = /plain\n",
      "\xc5\xbf", "comment", "new", "new", {5, 0, {"   comment = new"}}},
     // What Samba loads with the file: a section copied, a section of an included file.
-    {"copy = gives the values the section does not set",
+    {"copy = gives the values the section does not set, so a line of the same value is not needed",
      "[global]\n   workgroup = W\n[src]\n   path = /src\n   browseable = no\n   comment = src\n[data]\n"
      "   comment = own\n   copy = src\n   guest ok = yes\n",
-     "data", "browseable", "no", "No", {11, 0, {"   browseable = no"}}},
+     "data", "browseable", "no", "No", NoChange},
     {"copy = under the section's own line", "[global]\n   workgroup = W\n[src]\n   path = /src\n   comment = src\n[data]\n"
      "   comment = own\n   copy = src\n", "data", "comment", "new", "new", {7, 1, {"   comment = new"}}},
     {"a section only an included file holds",
@@ -184,6 +193,10 @@ const Case Cases[] = {
     {"print command before printing = bsd",
      "[global]\n   workgroup = W\n[p]\n   path = /tmp\n   print command = old\n   printing = bsd\n", "p",
      "print command", "new", "lpr -r -P'%p' %s", NoChange, true},
+    // A style without commands to pause and resume leaves them as they were.
+    {"lppause command before printing = bsd",
+     "[global]\n   workgroup = W\n[p]\n   path = /tmp\n   lppause command = old\n   printing = bsd\n", "p",
+     "lppause command", "new", "new", {5, 1, {"   lppause command = new"}}},
     {"printing = cups over the global print command",
      "[global]\n   workgroup = W\n   print command = /bin/g %s\n[p]\n   path = /tmp\n   printing = cups\n", "p",
      "print command", "/bin/p %s", "/bin/p %s", {7, 0, {"   print command = /bin/p %s"}}},
@@ -197,6 +210,15 @@ const Case Cases[] = {
      {7, 0, {"   map archive = yes"}}},
     {"passdb backend of a domain controller", DomainController, "global", "passdb backend", "tdbsam", "samba_dsdb",
      NoChange, true},
+    {"store dos attributes in [global] of a domain controller", DomainController, "global", "store dos attributes",
+     "no", "Yes", NoChange, true},
+    {"store dos attributes in a share of a domain controller", DomainController, "data", "store dos attributes", "no",
+     "No", {7, 0, {"   store dos attributes = no"}}},
+    // A domain's security makes the server a member, whatever role the file names.
+    {"passdb backend of a domain controller with security = ads",
+     "[global]\n   workgroup = W\n   server role = active directory domain controller\n   security = ads\n"
+     "   realm = ad.example.com\n[data]\n   path = /srv\n",
+     "global", "passdb backend", "smbpasswd", "smbpasswd", {6, 0, {"   passdb backend = smbpasswd"}}},
     {"vfs objects of a domain controller's share", DomainController, "data", "vfs objects", "recycle", "recycle",
      {7, 0, {"   vfs objects = recycle"}}},
     // A list that begins with "+x" or "-x" edits the list before it; an empty one keeps it.
@@ -210,6 +232,20 @@ const Case Cases[] = {
     {"empty dcerpc endpoint servers", Share, "global", "dcerpc endpoint servers", "",
      "epmapper, wkssvc, samr, netlogon, lsarpc, drsuapi, dssetup, unixinfo, browser, eventlog6, backupkey, dnsserver",
      NoChange, true},
+    // What a section copies is what it has without a line of its own; a line before the copy line
+    // gives way to what the copy brings.
+    {"browseable = yes over what a copy gives", Copies, "data", "browseable", "yes", "Yes",
+     {9, 0, {"   browseable = yes"}}},
+    {"browseable = no before a copy of yes",
+     "[global]\n   workgroup = W\n[other]\n   path = /srv/o\n[data]\n   browseable = no\n   copy = other\n", "data",
+     "browseable", "yes", "Yes", {6, 1, {}}},
+    {"add with a copy and a value over it", "[global]\n   workgroup = W\n[other]\n   path = /srv/o\n   browseable = no\n",
+     "new", "browseable", "yes", "Yes", {6, 0, {"", "[new]", "   copy = other", "   browseable = yes"}}, false, "", "add",
+     {"copy=other"}},
+    // A new line goes before the include that ends the section, whose file then sets the value again.
+    {"browseable = yes before an included no",
+     "[global]\n   workgroup = W\n[data]\n   path = /srv/d\n   include = " + IncludedMark + "\n", "data", "browseable",
+     "yes", "No", NoChange, true},
     // A size as Samba reads it.
     {"max log size = 2047M", Share, "global", "max log size", "2047M", "2146435072",
      {3, 0, {"   max log size = 2146435072"}}},
@@ -286,6 +322,13 @@ const Printed PrintedCases[] = {
     {"a module's option of the share's own", "[global]\n   foo:bar = g\n[data]\n   path = /s\n   foo:bar = own\n", "data",
      "foo:bar"},
     {"include", "[data]\n   path = /s\n   include = /nonexistent/vellicor-extra.conf\n", "data", "include"},
+    // A share "auto services" adds for a user, made from [homes].
+    {"the path of a share auto services adds", "[global]\n   auto services = root\n[homes]\n   read only = no\n", "root",
+     "path"},
+    {"[homes]'s value in a share auto services adds", "[global]\n   preload = root\n[homes]\n   read only = no\n",
+     "root", "read only"},
+    {"[homes]'s comment in a share auto services adds",
+     "[global]\n   auto services = root\n[homes]\n   comment = Home\n", "root", "comment"},
     // testparm prints the level it runs at; smbd's default is 0, and the file's level is the file's.
     {"log level not set", "[global]\n   workgroup = W\n", "global", "log level", "0"},
     {"log level set", "[global]\n   log level = 3\n", "global", "log level", "3"},
@@ -306,25 +349,31 @@ TEST_F(SambaTableTest, SetChangesWhatSambaReadsAndOnlyTheIntendedLines) {
     for (const Case& c : Cases) {
         const std::string given = c.given.empty() ? c.key : c.given;
         SCOPED_TRACE(std::string(c.name) + ": " + c.command + " [" + c.section + "] " + given + "=" + c.value);
-        const std::string intended = Apply(c.text, c.change);
+        std::string text = c.text;
+        if (const auto mark = text.find(IncludedMark); mark != std::string::npos)
+            text.replace(mark, IncludedMark.size(), files.Write("included.conf", IncludedText));
+        const std::string intended = Apply(text, c.change);
         // The table holds Samba's reading: testparm gives it for the file as it should become.
         EXPECT_EQ(Samba(files.Write("intended.conf", intended), c.section, c.key), c.samba) << "table";
 
-        const std::string file = files.Write("smb.conf", c.text);
+        const std::string file = files.Write("smb.conf", text);
         if (c.command == "set") {
             EXPECT_EQ(Shown(file, c.section, c.key), Samba(file, c.section, c.key)) << "show before the set";
         }
 
-        const Result r = Conf({c.command, file, c.section, given + "=" + c.value});
+        std::vector<std::string> args = {c.command, file, c.section};
+        args.insert(args.end(), c.earlier.begin(), c.earlier.end());
+        args.push_back(given + "=" + c.value);
+        const Result r = Conf(args);
         const std::string now = ReadBytes(file);
         if (c.refused) {
             EXPECT_EQ(r.status, 1) << r.err;
             EXPECT_EQ(SplitLines(r.err).size(), 1u) << r.err;
-            EXPECT_EQ(now, c.text) << LineDiff(c.text, now);
+            EXPECT_EQ(now, text) << LineDiff(text, now);
             continue;
         }
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(now, intended) << "change made:\n" << LineDiff(c.text, now) << "intended:\n" << LineDiff(c.text, intended);
+        EXPECT_EQ(now, intended) << "change made:\n" << LineDiff(text, now) << "intended:\n" << LineDiff(text, intended);
         EXPECT_EQ(Samba(file, c.section, c.key), c.samba) << "testparm after the set";
         EXPECT_EQ(Shown(file, c.section, c.key), Samba(file, c.section, c.key)) << "show after the set";
     }

@@ -94,8 +94,20 @@ const Reading Readings[] = {
     // What the role of an active directory domain controller sets.
     {"a domain controller's passdb backend", "[global]\n   server role = dc\n   passdb backend = tdbsam\n", "global",
      "passdb backend", "samba_dsdb"},
-    {"a domain controller's map archive", "[global]\n   server role = active directory domain controller\n   map archive = yes\n",
-     "global", "map archive", "no"},
+    {"a domain controller's map archive",
+     "[global]\n   server role = active directory domain controller\n   map archive = yes\n[s]\n   path = /p\n", "global",
+     "map archive", "no"},
+    // Samba sets what the role forces when it meets the first share.
+    {"a domain controller's map archive without a share",
+     "[global]\n   server role = active directory domain controller\n   map archive = yes\n", "global", "map archive",
+     "yes"},
+    {"a share of a domain controller inherits stored DOS attributes",
+     "[global]\n   server role = dc\n   store dos attributes = no\n[s]\n   path = /p\n", "s", "store dos attributes",
+     "yes"},
+    // A domain's security makes the server a member of it, whatever the role says.
+    {"a domain controller's passdb backend with security = ads",
+     "[global]\n   server role = dc\n   security = ads\n   realm = A.B\n   passdb backend = tdbsam\n", "global",
+     "passdb backend", "tdbsam"},
     {"a share of a domain controller inherits it",
      "[global]\n   server role = domain controller\n   map archive = yes\n[s]\n   path = /p\n", "s", "map archive", "no"},
     {"a share of a domain controller that sets it",
@@ -155,8 +167,16 @@ TEST(ValueInEffectTest, AWriteThatWouldNotTakeEffectFailsNamingWhatSambaUses) {
         {"a print command before the share's printing line",
          "[p]\n   path = /p\n   print command = mine\n   printing = bsd\n", "p", "print command", "mine",
          "as [p]'s line \"printing = bsd\" sets its print commands"},
-        {"an include may set it again", "[s]\n   path = /p\n   comment = c\n   include = /x.conf\n", "s", "comment",
-         "c", nullptr, "cannot tell whether it takes effect: an include or copy line in [s] after it"},
+        {"an include that depends on the client may set it again",
+         "[s]\n   path = /p\n   comment = c\n   include = /x.%m.conf\n", "s", "comment", "c", nullptr,
+         "cannot tell whether it takes effect: an include or copy line in [s] after it"},
+        {"a missing include sets nothing", "[s]\n   path = /p\n   comment = c\n   include = /nonexistent/x.conf\n", "s",
+         "comment", "c", nullptr},
+        {"what a copy gives where the section has no line",
+         "[o]\n   path = /o\n   browseable = no\n[s]\n   copy = o\n   path = /p\n", "s", "browseable", "yes",
+         "Samba would use \"no\", from [s]'s line \"browseable = no\""},
+        {"a line after the copy", "[o]\n   path = /o\n   browseable = no\n[s]\n   copy = o\n   browseable = yes\n", "s",
+         "browseable", "yes", nullptr},
     };
     const ParameterCatalogue& catalogue = Samba417();
     for (const Check& c : checks) {

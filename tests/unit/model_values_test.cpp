@@ -85,6 +85,17 @@ TEST(SambaReadingTest, SizesTakeDecimalDigitsAndAUnitAfterAnyBlanks) {
     for (const auto& [text, value] : cases) EXPECT_EQ(SambaBytes(text), value) << text;
 }
 
+// As testparm 4.17 prints "kdc supported enctypes" for each text.
+TEST(SambaReadingTest, EncryptionTypesAreDecimalOrHexNumbersAndNamesAddedTogether) {
+    const std::pair<const char*, std::optional<uint32_t>> cases[] = {
+        {"017", 17}, {"0x40", 64}, {"12", 12}, {"0", 0}, {"00", 0}, {"+5", 5}, {"", 0}, {"1 2", 3}, {"1,4", 5},
+        {"rc4-hmac aes128-cts", 12}, {"AES256-CTS, 1", 17}, {"4294967295", 4294967295u}, {"4294967296", 0},
+        {"12abc", std::nullopt}, {"-3", std::nullopt}, {"0X10", std::nullopt}, {"0x", std::nullopt},
+        {"0xg", std::nullopt},
+    };
+    for (const auto& [text, value] : cases) EXPECT_EQ(SambaEnctypes(text), value) << text;
+}
+
 TEST(SambaReadingTest, EnumerationWordsMatchWithoutCaseOrBlanks) {
     const std::vector<std::string> words{"lower", "upper"};
     EXPECT_EQ(SambaEnumIndex("UPPER", words), 1u);

@@ -31,7 +31,7 @@ protected:
     static TestparmOutputs Sample(const std::string& version) {
         // Bytes a line format would trip over: NUL, a lone "end" line, a field header inside a field.
         return {version, std::string("[local]\nread only=P_BOOL,\nend\n\0x", 32),
-                "[global]\n\tworkgroup = WORKGROUP\ndefaults 3\nabc\n"};
+                "[global]\n\tworkgroup = WORKGROUP\ndefaults 3\nabc\n", "server signing\tforced\trequired\n"};
     }
 
     static ProgramIdentity Program(const std::string& path = "/usr/bin/testparm") {
@@ -44,6 +44,7 @@ void ExpectSame(const std::optional<TestparmOutputs>& loaded, const TestparmOutp
     EXPECT_EQ(loaded->Version, stored.Version);
     EXPECT_EQ(loaded->ParameterList, stored.ParameterList);
     EXPECT_EQ(loaded->Defaults, stored.Defaults);
+    EXPECT_EQ(loaded->EnumWords, stored.EnumWords);
 }
 
 mode_t ModeOf(const std::string& path) {
@@ -102,7 +103,12 @@ TEST_F(CatalogueCacheTest, ADamagedFileIsNotBelievedAndIsRewritten) {
         {"cut by one byte", [](std::string s) { return s.substr(0, s.size() - 1); }},
         {"cut in half", [](std::string s) { return s.substr(0, s.size() / 2); }},
         {"a byte more", [](std::string s) { return s + "x"; }},
-        {"another format", [](std::string s) { return s.replace(0, s.find('\n'), "vellicor parameter catalogue 2"); }},
+        {"another format", [](std::string s) { return s.replace(0, s.find('\n'), "vellicor parameter catalogue 3"); }},
+        // The format before the enumeration words were kept.
+        {"the older format", [](std::string s) {
+             s = s.substr(0, s.find("enumwords "));
+             return s.replace(0, s.find('\n'), "vellicor parameter catalogue 1") + "end\n";
+         }},
         {"foreign", [](std::string) { return std::string("[global]\n\tworkgroup = X\n"); }},
         {"a length too long", [](std::string s) { return s.replace(s.find("parameters 32"), 13, "parameters 33"); }},
         {"a length not a number", [](std::string s) { return s.replace(s.find("parameters 32"), 13, "parameters -1"); }},

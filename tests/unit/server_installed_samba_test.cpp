@@ -2,9 +2,11 @@
 // what a failing or missing testparm leaves, and one load from the real testparm.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "InstalledSamba.h"
 #include "Leftovers.h"
 #include "TestFiles.h"
+#include "TestparmOutput.h"
 
 namespace vellicor {
 namespace {
@@ -46,12 +49,30 @@ struct FakeTestparm {
             if (option == "-V") result.out = version;
             if (option == "--show-all-parameters") result.out = list;
             if (option == "-s") {
-                emptyFileSeen = argv.size() == 4 && argv[2] == "-v" && fs::is_regular_file(argv[3]) &&
-                                fs::file_size(argv[3]) == 0;
-                result.out = defaults;
+                const bool empty = argv.size() == 4 && argv[2] == "-v" && fs::is_regular_file(argv[3]) &&
+                                   fs::file_size(argv[3]) == 0;
+                emptyFileSeen = emptyFileSeen || empty;
+                result.out = empty ? defaults : Echoed(argv.at(3));
             }
             return result;
         };
+    }
+    // A file that sets values, read back with every value as the file spells it.
+    static std::string Echoed(const std::string& file) {
+        std::string out = "[global]\n";
+        std::istringstream lines(testfiles::ReadBytes(file));
+        for (std::string line; std::getline(lines, line);) {
+            const auto equals = line.find(" = ");
+            if (equals != std::string::npos) out += "\t" + line.substr(3, equals - 3) + line.substr(equals) + "\n";
+        }
+        return out;
+    }
+    // What a start without a cache asks: the version, the list, the defaults, then one run per word
+    // position of the enumerations.
+    std::vector<std::string> ColdStart() const {
+        std::vector<std::string> options{"-V", "--show-all-parameters", "-s"};
+        options.insert(options.end(), EnumWordRounds(list).size(), "-s");
+        return options;
     }
     std::vector<std::string> Options() const {
         std::vector<std::string> options;
@@ -86,7 +107,8 @@ TEST_F(InstalledSambaTest, AColdStartAsksTestparmAndAWarmStartRunsNothing) {
     EXPECT_EQ(note, "");
     EXPECT_EQ(cold.All().size(), 515u);
     EXPECT_EQ(cold.Version(), "4.17.12-Debian");
-    EXPECT_EQ(fake.Options(), (std::vector<std::string>{"-V", "--show-all-parameters", "-s"}));
+    EXPECT_EQ(fake.Options(), fake.ColdStart());
+    EXPECT_GT(EnumWordRounds(fake.list).size(), 10u) << "one run per word of the longest enumeration";
     EXPECT_EQ(fake.calls.at(0).at(0), fs::canonical(program).string());
     EXPECT_TRUE(fake.emptyFileSeen);
     // The empty file was a scratch file of this process's in the temporary folder, and is gone again.
@@ -129,7 +151,7 @@ TEST_F(InstalledSambaTest, AnUpgradeToANewVersionIsAskedEverything) {
     fake.defaults = "[global]\n\tnew parameter = No\n";
     fake.calls.clear();
     const ParameterCatalogue upgraded = Load(note);
-    EXPECT_EQ(fake.Options(), (std::vector<std::string>{"-V", "--show-all-parameters", "-s"}));
+    EXPECT_EQ(fake.Options(), fake.ColdStart());
     EXPECT_EQ(upgraded.Version(), "4.19.5-Debian");
     ASSERT_EQ(upgraded.All().size(), 1u);
     EXPECT_EQ(upgraded.All()[0].Default, "No");
@@ -147,7 +169,26 @@ TEST_F(InstalledSambaTest, ADamagedCacheFileIsMadeAgain) {
     testfiles::WriteBytes(file, good.substr(0, good.size() / 3));
     fake.calls.clear();
     EXPECT_EQ(Load(note).All().size(), 515u);
-    EXPECT_EQ(fake.Options(), (std::vector<std::string>{"-V", "--show-all-parameters", "-s"}));
+    EXPECT_EQ(fake.Options(), fake.ColdStart());
+    EXPECT_EQ(testfiles::ReadBytes(file), good);
+}
+
+// A file of the format before the enumeration words were kept is asked again, and replaced.
+TEST_F(InstalledSambaTest, ACacheFileOfAnOlderFormatIsMadeAgain) {
+    std::string note;
+    Load(note);
+    const CatalogueCache cache(Options().CacheFolder);
+    const std::string file = cache.FileOf("4.17.12-Debian");
+    const std::string good = testfiles::ReadBytes(file);
+    std::string older = good;
+    const auto format = older.find("catalogue 2\n");
+    ASSERT_NE(format, std::string::npos);
+    older.replace(format, 12, "catalogue 1\n");
+    older = older.substr(0, older.find("enumwords "));
+    testfiles::WriteBytes(file, older + "end\n");
+    fake.calls.clear();
+    EXPECT_EQ(Load(note).All().size(), 515u);
+    EXPECT_EQ(fake.Options(), fake.ColdStart());
     EXPECT_EQ(testfiles::ReadBytes(file), good);
 }
 
@@ -191,7 +232,7 @@ TEST_F(InstalledSambaTest, AFailingTestparmGivesAnEmptyCatalogueAndANote) {
         // Nothing was cached: a later good run asks again.
         fake = FakeTestparm();
         EXPECT_FALSE(Load(note).Empty());
-        EXPECT_EQ(fake.calls.size(), 3u);
+        EXPECT_EQ(fake.Options(), fake.ColdStart());
         fs::remove_all(Options().CacheFolder);
     }
 }
@@ -251,7 +292,14 @@ TEST_F(RealTestparmTest, LoadsTheInstalledSambaAndThenFromTheCache) {
     std::string note;
     const ParameterCatalogue first = LoadParameterCatalogue(options, note);
     ASSERT_EQ(note, "");
-    EXPECT_EQ(runs, 3);
+    // The version, the list, the defaults, and one run per word position of the enumerations.
+    const RunResult list = RunProgram({"/usr/bin/testparm", "--show-all-parameters"}, 20s);
+    ASSERT_TRUE(list.Succeeded());
+    EXPECT_EQ(runs, 3 + static_cast<int>(EnumWordRounds(list.out).size()));
+    // Of words that give one value, testparm prints the first.
+    const SambaParameter* signing = first.Find("server signing");
+    ASSERT_NE(signing, nullptr);
+    EXPECT_NE(std::find(signing->EnumPrinted.begin(), signing->EnumPrinted.end(), "required"), signing->EnumPrinted.end());
     EXPECT_GT(first.All().size(), 400u);
     for (const char* name : {"vfs objects", "server min protocol", "valid users", "readonly", "writeable"})
         EXPECT_NE(first.Find(name), nullptr) << name;

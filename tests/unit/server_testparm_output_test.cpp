@@ -340,5 +340,35 @@ TEST(CatalogueTest, NoParameterMeansAnEmptyCatalogue) {
     EXPECT_FALSE(one.All()[0].Default.has_value());
 }
 
+// Words that give one value: one testparm run per word position learns the word it prints for each,
+// and the catalogue reads every such word as the one printed.
+TEST(EnumWordsTest, EachRoundSetsEveryEnumerationToOneWordAndWhatTestparmPrintsIsLearned) {
+    const std::string list =
+        "[global]\nserver signing=P_ENUM,default|No|if_required|required|mandatory|forced,\n"
+        "config backend=P_ENUM,file|registry,\nsecurity=P_ENUM,AUTO|USER|DOMAIN|ADS,\n"
+        "[local]\ncase sensitive=P_ENUM,No|Yes|Auto, (synonyms: casesignames)\n"
+        "casesignames=P_ENUM,No|Yes|Auto,FLAG_SYNONYM (synonym of case sensitive)\n";
+    const std::vector<std::string> rounds = EnumWordRounds(list);
+    ASSERT_EQ(rounds.size(), 6u);
+    EXPECT_NE(rounds[4].find("   server signing = mandatory\n"), std::string::npos) << rounds[4];
+    EXPECT_EQ(rounds[4].find("case sensitive"), std::string::npos) << "it has three words only";
+    EXPECT_NE(rounds[1].find("   case sensitive = Yes\n"), std::string::npos) << rounds[1];
+    EXPECT_EQ(rounds[1].find("casesignames"), std::string::npos) << "a synonym is its primary";
+    // Settings elsewhere would make testparm read nothing more of the file.
+    for (const std::string& round : rounds) EXPECT_EQ(round.find("config backend"), std::string::npos) << round;
+    // A domain member's words load only beside a realm.
+    EXPECT_NE(rounds[3].find("   security = ADS\n"), std::string::npos);
+    EXPECT_NE(rounds[3].find("   realm = "), std::string::npos);
+
+    std::string learned = EnumWordsPrinted(list, 4, "[global]\n\tserver signing = required\n\tsecurity = ADS\n");
+    EXPECT_EQ(learned, "server signing\tmandatory\trequired\n");
+    learned += EnumWordsPrinted(list, 5, "[global]\n\tserver signing = required\n");
+    learned += EnumWordsPrinted(list, 1, "[global]\n\tserver signing = No\n\tcase sensitive = Yes\n");
+    const ParameterCatalogue catalogue = MakeCatalogue("4.17", list, "[global]\n\tserver signing = default\n", learned);
+    const SambaParameter& signing = *catalogue.Find("server signing");
+    EXPECT_EQ(signing.EnumPrinted, (std::vector<std::string>{"", "", "", "", "required", "required"}));
+    EXPECT_TRUE(catalogue.Find("casesignames")->EnumPrinted.empty()) << "nothing learned of it";
+}
+
 } // namespace
 } // namespace vellicor

@@ -79,7 +79,8 @@ TEST(SectionListing, OneSectionKeepsTheGlobalLinesAndTheSectionsParts) {
               "[globals]\nlog level = 1\n"},
         {" a ", "# opening\nworkgroup = W\n[global]\nsecurity = user\n[globals]\nlog level = 1\n[ a ]\npath = /spaced\n"},
         {"b", "# opening\nworkgroup = W\n[global]\nsecurity = user\n[B]\npath = /b\n[globals]\nlog level = 1\n"},
-        {"GLOBAL", "# opening\nworkgroup = W\n[global]\nsecurity = user\n[globals]\nlog level = 1\n"},
+        // The first share's header stays, without its lines: Samba settles some global values there.
+        {"GLOBAL", "# opening\nworkgroup = W\n[a]\n[global]\nsecurity = user\n[globals]\nlog level = 1\n"},
         {"missing", std::nullopt},
     };
     for (const Case& c : cases) {
