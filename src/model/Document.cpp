@@ -188,7 +188,10 @@ std::string Document::PathOf(const std::string& Section) const { return PathIn(C
 
 std::vector<ServiceSummary> Document::ServiceSummaries() const {
     const ProfileOperationScope listing;  // one look at the file on disk for the whole list
-    const ProfileDocument& profile = CachedFileForReading(work_).document;
+    const CachedProfile& cached = CachedFileForReading(work_);
+    // A copy that cannot be read would list no services, as if the file held none.
+    if (cached.unreadable) throw Error("The working copy " + work_ + " of " + source_ + " cannot be read");
+    const ProfileDocument& profile = cached.document;
     std::vector<ServiceSummary> summaries;
     std::vector<std::string> names = profile.SectionNames();
     summaries.reserve(names.size());

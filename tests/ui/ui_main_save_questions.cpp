@@ -139,6 +139,33 @@ private slots:
         }
     }
 
+    // A Save as the check stops writes nothing and moves nothing: the document keeps its file, its
+    // caption and its modified mark, so closing still asks about the edits.
+    void aRefusedSaveAsKeepsTheDocumentAndItsEdits() {
+        SKIP_WITHOUT_TESTPARM();
+        Fixture f;
+        const std::string source = f.OpenText("smb.conf", kGood);
+        f.Control<QAction>("RohKonfiguration")->trigger();
+        auto* memo = f.Control<QPlainTextEdit>("Memo1");
+        memo->setPlainText(memo->toPlainText().replace("[data]", "   security = share\n[data]"));
+        f.Control<QAction>("VisuelleConfiguration")->trigger();
+        const std::string target = f.Path("other.conf");
+        const auto check = AnswerDialog("CheckResultDialog", "GoBackButton");
+        f.SaveAs(target);
+        QVERIFY(*check);
+        QVERIFY(!std::filesystem::exists(target));
+        QCOMPARE(f.form->CurrentDocument().SourceFile(), source);
+        QVERIFY(f.form->CurrentDocument().Modified());
+        QVERIFY2(f.form->windowTitle().startsWith("smb.conf[*]"), qPrintable(f.form->windowTitle()));
+        QVERIFY(f.form->isWindowModified());
+        QCOMPARE(ReadBytes(source), kGood);
+        f.answers.push_back(vellicor::MsgResult::Cancel);
+        QVERIFY(!f.form->close());
+        QVERIFY(!f.asked.empty());
+        QVERIFY2(f.asked.back().text == QStringLiteral("Save changes to smb.conf?"), qPrintable(f.asked.back().text));
+        QVERIFY(f.Errors().empty());
+    }
+
     // A file Samba could not load as it was opened: an edit that adds no error is saved without a
     // question, and the status bar says once that the file had its errors before.
     void anEditThatAddsNoErrorToARefusedFileIsSaved() {

@@ -1,6 +1,7 @@
 // The commands on whole sections: New, Delete, Duplicate and rename, on real working copies.
 #include <algorithm>
 #include <array>
+#include <filesystem>
 
 #include "SdimainServicesNames.h"
 #include "ui_services_fixture.h"
@@ -73,17 +74,32 @@ private slots:
         QVERIFY(f.asked.empty());
     }
 
-    void newOnANameTheFileHasShowsTheError() {
-        Fixture f;
-        f.Open("[NewService]\n   path = /x\n");
-        f.Items()->removeRow(0);  // the list and the file disagree
-        const std::string before = f.Work();
-        f.form->New1Click();
-        QCOMPARE(f.asked.size(), size_t(1));
-        QCOMPARE(f.asked[0].text, QStringLiteral("Section NewService already exists"));
-        QCOMPARE(f.asked[0].icon, MsgIcon::Error);
-        QCOMPARE(f.Captions(), std::vector<std::string>{"NewService"});  // the item stays
-        QCOMPARE(f.Work(), before);
+    // A create that fails adds no row: the list shows only sections the file holds.
+    void aNewThatFailsAddsNoRow() {
+        const struct {
+            const char* what;
+            const char* expectedError;
+        } cases[] = {{"the name is taken", "Section NewService already exists"},
+                     {"the working copy cannot be written", nullptr}};
+        for (const auto& c : cases) {
+            Fixture f;
+            if (c.expectedError) {
+                f.Open("[NewService]\n   path = /x\n");
+                f.Items()->removeRow(0);  // the list and the file disagree
+            } else {
+                f.Open("[data]\n   path = /x\n");
+                // A folder in the working copy's place: no user, root included, can write the file.
+                std::filesystem::remove(f.form->CurrentDocument().WorkFile());
+                std::filesystem::create_directory(f.form->CurrentDocument().WorkFile());
+            }
+            const std::vector<std::string> rowsBefore = f.Captions();
+            f.form->New1Click();
+            QVERIFY2(f.asked.size() == 1, c.what);
+            if (c.expectedError) QCOMPARE(f.asked[0].text, QString::fromLatin1(c.expectedError));
+            QCOMPARE(f.asked[0].icon, MsgIcon::Error);
+            QVERIFY2(f.Captions() == rowsBefore, c.what);
+            if (!c.expectedError) std::filesystem::remove(f.form->CurrentDocument().WorkFile());
+        }
     }
 
     void deleteAsksOnceForAService() {

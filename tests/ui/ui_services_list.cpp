@@ -14,6 +14,8 @@
 #include <QTreeView>
 
 #include <cmath>
+#include <filesystem>
+#include <unistd.h>
 
 #include "CaptionWidths.h"
 #include "SdimainServicesNames.h"
@@ -127,6 +129,35 @@ private slots:
         QCOMPARE(f.Rows(), 7);
         QCOMPARE(f.Cell(f.RowOf("bare"), 2), QStringLiteral("now with a comment"));
         QVERIFY(!f.form->SelectedServiceItem().isValid());
+    }
+
+    // A working copy that cannot be read is an error naming it; the list keeps the rows it showed.
+    void refillOfAnUnreadableWorkingCopyNamesIt() {
+        const struct {
+            const char* what;
+            bool permissions;  // the file's mode says no; else a folder stands in the file's place
+        } cases[] = {{"a folder in its place", false}, {"mode 000", true}};
+        for (const auto& c : cases) {
+            Fixture f;
+            f.Open(Mixed);
+            const std::vector<std::string> rowsBefore = f.Captions();
+            const std::string work = f.form->CurrentDocument().WorkFile();
+            if (c.permissions) {
+                std::filesystem::permissions(work, std::filesystem::perms::none);
+                // Root reads the file whatever its mode says.
+                if (::access(work.c_str(), R_OK) == 0) QSKIP("this user reads a file of mode 000: run as a plain user");
+            } else {
+                std::filesystem::remove(work);
+                std::filesystem::create_directory(work);
+            }
+            QVERIFY(f.form->ListView1KeyUp(Qt::Key_F5));
+            QVERIFY2(f.asked.size() == 1, c.what);
+            QVERIFY2(f.asked[0].icon == vellicor::MsgIcon::Error, c.what);
+            QVERIFY2(f.asked[0].text.contains(QString::fromLocal8Bit(work)), qPrintable(f.asked[0].text));
+            QVERIFY2(f.Captions() == rowsBefore, c.what);
+            if (c.permissions) std::filesystem::permissions(work, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+            else std::filesystem::remove(work);
+        }
     }
 
     void withoutDocumentNothingHappens() {

@@ -28,8 +28,9 @@ void TSDIAppForm::New1Click() {
         std::vector<std::string> captions;
         for (int row = 0; row < ListItems->rowCount(); ++row) captions.push_back(ListItems->At(row).name);
         const std::string name = NextNewServiceName(captions);
-        AddServiceItem(name, "", "");
+        // The row comes with the section: a create that fails leaves the list as it was.
         document_.CreateService(name);
+        AddServiceItem(name, "", "");
     });
 }
 
