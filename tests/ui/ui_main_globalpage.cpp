@@ -13,7 +13,7 @@
 
 #include "AdvGobal.h"
 #include "Mounts.h"
-#include "SdimainWidgets.h"
+#include "UpDownButtons.h"
 #include "ui_main_fixture.h"
 
 using namespace main_test;
@@ -170,7 +170,7 @@ private slots:
         QCOMPARE(level->text(), QString("3"));
         QVERIFY(level->isReadOnly());
         QVERIFY(level->toolTip().contains("3 auth:5 passdb:10"));
-        QTest::mouseClick(f.Control<TUpDown>("UpDown1")->UpButton, Qt::LeftButton);
+        QTest::mouseClick(f.Control<UpDownButtons>("UpDown1")->UpButton, Qt::LeftButton);
         QTest::keyClick(level, Qt::Key_Up);
         QCOMPARE(level->text(), QString("3"));
         f.Control<QLineEdit>("Edit1")->setText("OTHER");
@@ -181,7 +181,7 @@ private slots:
         f.OpenText("plain.conf", Conf("   log level = 3\n"));
         QVERIFY(!level->isReadOnly());
         QVERIFY(level->toolTip().isEmpty());
-        QTest::mouseClick(f.Control<TUpDown>("UpDown1")->UpButton, Qt::LeftButton);
+        QTest::mouseClick(f.Control<UpDownButtons>("UpDown1")->UpButton, Qt::LeftButton);
         QCOMPARE(level->text(), QString("4"));
     }
 
@@ -193,15 +193,15 @@ private slots:
         QTest::keyClicks(f.Control<QLineEdit>("Edit3"), "47");
         QCOMPARE(f.Control<QLineEdit>("Edit3")->text(), QString("4"));  // one character can be typed
         f.Control<QLineEdit>("Edit3")->setText("8");
-        f.Control<TUpDown>("UpDown1")->StepUp();
+        f.Control<UpDownButtons>("UpDown1")->StepUp();
         QCOMPARE(f.Control<QLineEdit>("Edit3")->text(), QString("9"));
-        QTest::mouseClick(f.Control<TUpDown>("UpDown1")->UpButton, Qt::LeftButton);
+        QTest::mouseClick(f.Control<UpDownButtons>("UpDown1")->UpButton, Qt::LeftButton);
         QCOMPARE(f.Control<QLineEdit>("Edit3")->text(), QString("9"));  // no wrap-around
         // A loaded 12 is past the arrows' range: up keeps it, down steps it, and never the other way round.
         f.Control<QLineEdit>("Edit3")->setText("12");
-        f.Control<TUpDown>("UpDown1")->StepUp();
+        f.Control<UpDownButtons>("UpDown1")->StepUp();
         QCOMPARE(f.Control<QLineEdit>("Edit3")->text(), QString("12"));
-        f.Control<TUpDown>("UpDown1")->StepDown();
+        f.Control<UpDownButtons>("UpDown1")->StepDown();
         QCOMPARE(f.Control<QLineEdit>("Edit3")->text(), QString("11"));
         // The arrow keys in the field step as the arrows do.
         f.Control<QLineEdit>("Edit3")->setText("5");
@@ -211,7 +211,7 @@ private slots:
         QTest::keyClick(f.Control<QLineEdit>("Edit3"), Qt::Key_Down);
         QCOMPARE(f.Control<QLineEdit>("Edit3")->text(), QString("4"));
         f.Control<QLineEdit>("Edit3")->setText("0");
-        f.Control<TUpDown>("UpDown1")->StepDown();
+        f.Control<UpDownButtons>("UpDown1")->StepDown();
         QCOMPARE(f.Control<QLineEdit>("Edit3")->text(), QString("0"));
     }
 

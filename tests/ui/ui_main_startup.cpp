@@ -18,7 +18,7 @@
 #include "About.h"
 #include "IconLibrary.h"
 #include "Pictures.h"
-#include "SdimainWidgets.h"
+#include "ToolbarPanel.h"
 #include "Splash.h"
 #include "VersionInfo.h"
 #include "ui_main_fixture.h"
@@ -233,7 +233,7 @@ private slots:
         f.form->show();
         f.Control<QLineEdit>("Edit1")->setText("typed");
         f.answers = {vellicor::MsgResult::Discard, vellicor::MsgResult::Discard};
-        auto* panel = f.Control<TSpeedPanel>("SpeedPanel");
+        auto* panel = f.Control<ToolbarPanel>("SpeedPanel");
         QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(panel->width() - 5, 15));
         // The new document's workgroup is the server's default (the installed Samba's once a start-up read it).
         QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QString::fromLocal8Bit(vellicor::Globals.Workgroup.value_or("")));

@@ -43,7 +43,7 @@
 #include "TextSearchBar.h"
 #include "MessageBox.h"
 #include "Pictures.h"
-#include "SdimainWidgets.h"
+#include "ToolbarPanel.h"
 #include "Section.h"
 #include "VersionInfo.h"
 #include "WindowFit.h"
@@ -220,7 +220,7 @@ void TSDIAppForm::BuildMenus() {
 }
 
 void TSDIAppForm::BuildToolbar() {
-    SpeedPanel = new TSpeedPanel(this);
+    SpeedPanel = new ToolbarPanel(this);
     SpeedPanel->setObjectName("SpeedPanel");
     SpeedPanel->setFixedHeight(30);
     SpeedPanel->setFrameShape(QFrame::StyledPanel);
@@ -390,7 +390,7 @@ void TSDIAppForm::WireCommands() {
     wireButton(SaveBtn, &TSDIAppForm::SaveItemClick);
     wireButton(ExitBtn, &TSDIAppForm::ExitItemClick);
     wireButton(PrintBtn, &TSDIAppForm::Print1Click);
-    connect(SpeedPanel, &TSpeedPanel::clicked, this, [this] { RunCommand([this] { NewItemClick(); }); });
+    connect(SpeedPanel, &ToolbarPanel::clicked, this, [this] { RunCommand([this] { NewItemClick(); }); });
     connect(RecentMenu, &QMenu::aboutToShow, this, [this] { RebuildRecentMenu(); });
     connect(RecentMenu, &QMenu::triggered, this, [this](QAction* chosen) {
         const QString path = chosen->data().toString();

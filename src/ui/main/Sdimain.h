@@ -38,8 +38,8 @@ class RawEditor;
 class ServiceListModel;
 class TextSearchBar;
 class TProblemsPanel;
-class TSpeedPanel;
-class TUpDown;
+class ToolbarPanel;
+class UpDownButtons;
 
 class TSDIAppForm : public QMainWindow {
     Q_OBJECT
@@ -148,7 +148,7 @@ private:
     QAction* RevertItem = nullptr;
     QAction* RestoreItem = nullptr;
     // ---- toolbar ----
-    TSpeedPanel* SpeedPanel = nullptr;
+    ToolbarPanel* SpeedPanel = nullptr;
     QToolButton* SpeedButton8 = nullptr;  // New
     QToolButton* OpenBtn = nullptr;
     QToolButton* SaveBtn = nullptr;
@@ -201,7 +201,7 @@ private:
     QLineEdit* Edit1 = nullptr;           // Workgroup
     QLineEdit* Edit2 = nullptr;           // Guest Account
     QLineEdit* Edit3 = nullptr;           // Debug-Level
-    TUpDown* UpDown1 = nullptr;
+    UpDownButtons* UpDown1 = nullptr;
     QCheckBox* CheckBox1 = nullptr;       // Load Printers
     QPushButton* Button1 = nullptr;       // More to come
     QGroupBox* GroupBoxFiles = nullptr;   // "Configuration Files"

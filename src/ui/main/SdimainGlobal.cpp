@@ -23,7 +23,7 @@
 #include "Model.h"
 #include "Pictures.h"
 #include "Sdimain.h"
-#include "SdimainWidgets.h"
+#include "UpDownButtons.h"
 #include "Mounts.h"
 #include "TextHelpers.h"
 #include "WorkingCopy.h"
@@ -138,7 +138,7 @@ void TSDIAppForm::BuildGlobalPage(QWidget* page) {
                            "specified in the smb.conf file.");
     Edit3->setValidator(new OneCharacterValidator(Edit3));
     Edit3->setMaximumWidth(36);
-    UpDown1 = new TUpDown(Edit3, 0, 9);
+    UpDown1 = new UpDownButtons(Edit3, 0, 9);
     UpDown1->setObjectName("UpDown1");
     CheckBox1 = new QCheckBox(QStringLiteral("Load Printers"));
     CheckBox1->setObjectName("CheckBox1");
