@@ -99,12 +99,12 @@ private slots:
         for (const auto& c : cases) {
             Fixture f;
             const std::string source = f.OpenText("smb.conf", kGood);
-            f.Control<QLineEdit>("Edit1")->setText("CHANGED");
+            f.Control<QLineEdit>("workgroup")->setText("CHANGED");
             // The refused line comes with the edit, typed in the raw view.
-            f.Control<QAction>("RohKonfiguration")->trigger();
-            auto* memo = f.Control<QPlainTextEdit>("Memo1");
+            f.Control<QAction>("rawViewAction")->trigger();
+            auto* memo = f.Control<QPlainTextEdit>("rawEditor");
             memo->setPlainText(memo->toPlainText().replace("[data]", "   security = share\n[data]"));
-            f.Control<QAction>("VisuelleConfiguration")->trigger();
+            f.Control<QAction>("visualViewAction")->trigger();
             QStringList row;
             bool goBackIsDefault = false;
             QString review;
@@ -119,7 +119,7 @@ private slots:
                 auto* back = dialog->findChild<QPushButton*>("GoBackButton");
                 goBackIsDefault = back && back->isDefault();
             });
-            f.Control<QAction>("SaveItem")->trigger();
+            f.Control<QAction>("saveAction")->trigger();
             QVERIFY2(*shown, c.what);
             QVERIFY2(row.size() == 4, c.what);
             QCOMPARE(row[0], QStringLiteral("3"));
@@ -145,10 +145,10 @@ private slots:
         SKIP_WITHOUT_TESTPARM();
         Fixture f;
         const std::string source = f.OpenText("smb.conf", kGood);
-        f.Control<QAction>("RohKonfiguration")->trigger();
-        auto* memo = f.Control<QPlainTextEdit>("Memo1");
+        f.Control<QAction>("rawViewAction")->trigger();
+        auto* memo = f.Control<QPlainTextEdit>("rawEditor");
         memo->setPlainText(memo->toPlainText().replace("[data]", "   security = share\n[data]"));
-        f.Control<QAction>("VisuelleConfiguration")->trigger();
+        f.Control<QAction>("visualViewAction")->trigger();
         const std::string target = f.Path("other.conf");
         const auto check = AnswerDialog("CheckResultDialog", "GoBackButton");
         f.SaveAs(target);
@@ -172,9 +172,9 @@ private slots:
         SKIP_WITHOUT_TESTPARM();
         Fixture f;
         const std::string source = f.OpenText("smb.conf", kRefused);
-        f.Control<QLineEdit>("Edit1")->setText("CHANGED");
+        f.Control<QLineEdit>("workgroup")->setText("CHANGED");
         const auto check = AnswerDialog("CheckResultDialog", "GoBackButton");
-        f.Control<QAction>("SaveItem")->trigger();
+        f.Control<QAction>("saveAction")->trigger();
         QVERIFY(!*check);
         QVERIFY(ReadBytes(source).find("workgroup = CHANGED") != std::string::npos);
         QVERIFY(ReadBytes(source).find("security = share") != std::string::npos);
@@ -205,21 +205,21 @@ private slots:
         for (const auto& c : cases) {
             Fixture f;
             const std::string source = f.OpenText("smb.conf", kGood);
-            f.Control<QLineEdit>("Edit1")->setText("CHANGED");
+            f.Control<QLineEdit>("workgroup")->setText("CHANGED");
             WriteBytes(source, theirs);
             const auto shown = AnswerDialog("ChangedOnDiskDialog", c.button);
-            f.Control<QAction>("SaveItem")->trigger();
+            f.Control<QAction>("saveAction")->trigger();
             QVERIFY2(*shown, c.what);
             const std::string now = ReadBytes(source);
             if (std::string(c.onDiskAfter) == "theirs") QVERIFY2(now == theirs, c.what);
             else QVERIFY2(now.find("workgroup = CHANGED") != std::string::npos && now.find("elsewhere") == std::string::npos, c.what);
-            QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QString::fromLatin1(c.fieldAfter));
+            QCOMPARE(f.Control<QLineEdit>("workgroup")->text(), QString::fromLatin1(c.fieldAfter));
             QVERIFY2(f.form->CurrentDocument().Modified() == c.modifiedAfter, c.what);
             QVERIFY2(f.Errors().empty(), c.what);
             // After Reload the file on disk is the version to compare with: the next save asks nothing.
             if (std::string(c.what) == "Reload") {
-                f.Control<QLineEdit>("Edit1")->setText("AGAIN");
-                f.Control<QAction>("SaveItem")->trigger();
+                f.Control<QLineEdit>("workgroup")->setText("AGAIN");
+                f.Control<QAction>("saveAction")->trigger();
                 QVERIFY(ReadBytes(source).find("workgroup = AGAIN") != std::string::npos);
                 QVERIFY(ReadBytes(source).find("# edited elsewhere") != std::string::npos);
             }
@@ -231,13 +231,13 @@ private slots:
         SKIP_WITHOUT_TESTPARM();
         Fixture f;
         const std::string source = f.OpenText("smb.conf", kGood);
-        f.Control<QLineEdit>("Edit1")->setText("CHANGED");
+        f.Control<QLineEdit>("workgroup")->setText("CHANGED");
         std::filesystem::remove(source);
         bool reloadEnabled = true;
         const auto shown = AnswerDialog("ChangedOnDiskDialog", "OverwriteButton", [&](QDialog* dialog) {
             reloadEnabled = dialog->findChild<QPushButton*>("ReloadButton")->isEnabled();
         });
-        f.Control<QAction>("SaveItem")->trigger();
+        f.Control<QAction>("saveAction")->trigger();
         QVERIFY(*shown);
         QVERIFY(!reloadEnabled);
         QVERIFY(ReadBytes(source).find("workgroup = CHANGED") != std::string::npos);
@@ -248,7 +248,7 @@ private slots:
         SKIP_WITHOUT_TESTPARM();
         Fixture f;
         const std::string source = f.OpenText("smb.conf", kGood);
-        f.Control<QLineEdit>("Edit1")->setText("CHANGED");
+        f.Control<QLineEdit>("workgroup")->setText("CHANGED");
         WriteBytes(source, kGood + "# edited elsewhere\n");
         QString onDisk, overwrite;
         std::shared_ptr<bool> reviewShown;
@@ -259,7 +259,7 @@ private slots:
             });
             dialog->findChild<QPushButton*>("ReviewButton")->click();
         });
-        f.Control<QAction>("SaveItem")->trigger();
+        f.Control<QAction>("saveAction")->trigger();
         QVERIFY(*shown);
         QVERIFY(reviewShown && *reviewShown);
         const QString name = QString::fromLocal8Bit(source);
@@ -281,11 +281,11 @@ private slots:
         QString unchanged;
         auto shown = AnswerDialog("ReviewDialog", "CloseButton",
                                   [&](QDialog* review) { unchanged = TextOf(review, "DiffView1"); });
-        f.Control<QAction>("ReviewItem")->trigger();
+        f.Control<QAction>("reviewAction")->trigger();
         QVERIFY(*shown);
         QVERIFY2(unchanged.startsWith("No differences"), qPrintable(unchanged));
 
-        f.Control<QLineEdit>("Edit1")->setText("CHANGED");
+        f.Control<QLineEdit>("workgroup")->setText("CHANGED");
         QString text;
         QColor added, removed, context;
         bool readOnly = false, fixed = false;
@@ -298,7 +298,7 @@ private slots:
             removed = BackgroundOf(view, "- ");
             context = BackgroundOf(view, " [data]");
         });
-        f.Control<QAction>("ReviewItem")->trigger();
+        f.Control<QAction>("reviewAction")->trigger();
         QVERIFY(*shown);
         const QString name = QString::fromLocal8Bit(source);
         QCOMPARE(text, QStringLiteral("--- %1 (on disk)\n+++ %1 (as Save would write it)\n@@ -1,4 +1,4 @@\n"
@@ -315,34 +315,34 @@ private slots:
     void theReviewShowsTextTypedInTheRawView() {
         Fixture f;
         const std::string source = f.OpenText("smb.conf", kGood);
-        f.Control<QAction>("RohKonfiguration")->trigger();
-        auto* raw = f.Control<QPlainTextEdit>("Memo1");
+        f.Control<QAction>("rawViewAction")->trigger();
+        auto* raw = f.Control<QPlainTextEdit>("rawEditor");
         raw->setFocus();
         raw->moveCursor(QTextCursor::End);
         QTest::keyClick(raw, Qt::Key_Return);
         QTest::keyClicks(raw, "   comment = typed");
         QString text;
         const auto shown = AnswerDialog("ReviewDialog", "CloseButton", [&](QDialog* review) { text = TextOf(review, "DiffView1"); });
-        f.Control<QAction>("ReviewItem")->trigger();
+        f.Control<QAction>("reviewAction")->trigger();
         QVERIFY(*shown);
         QVERIFY2(text.contains("\n+   comment = typed"), qPrintable(text));
         QCOMPARE(ReadBytes(source), kGood);  // reviewing writes nothing
-        f.Control<QAction>("SaveItem")->trigger();
+        f.Control<QAction>("saveAction")->trigger();
         QCOMPARE(ReadBytes(source), kGood + "   comment = typed\n");
     }
 
     // A new document has no file on disk: the review compares with nothing and says so.
     void theReviewOfANewDocumentComparesWithNoFile() {
         Fixture f;
-        f.Control<QAction>("NewItem")->trigger();
-        f.Control<QLineEdit>("Edit1")->setText("FRESH");
+        f.Control<QAction>("newAction")->trigger();
+        f.Control<QLineEdit>("workgroup")->setText("FRESH");
         QString heading, text;
         const auto shown = AnswerDialog("ReviewDialog", "CloseButton", [&](QDialog* review) {
             auto* label = review->findChild<QLabel*>("DiffHeading1");
             heading = label ? label->text() : QString();
             text = TextOf(review, "DiffView1");
         });
-        f.Control<QAction>("ReviewItem")->trigger();
+        f.Control<QAction>("reviewAction")->trigger();
         QVERIFY(*shown);
         QVERIFY2(heading.startsWith("On disk now (no file)"), qPrintable(heading));
         QVERIFY2(text.startsWith("--- new document (on disk)\n+++ new document (as Save would write it)\n@@ -0,0 ") &&
@@ -361,21 +361,21 @@ private slots:
         for (const auto& c : cases) {
             Fixture f;
             f.OpenText("smb.conf", kGood);
-            QVERIFY(f.Control<QAction>("RevertItem")->isEnabled());
-            f.Control<QLineEdit>("Edit1")->setText("CHANGED");
+            QVERIFY(f.Control<QAction>("revertAction")->isEnabled());
+            f.Control<QLineEdit>("workgroup")->setText("CHANGED");
             f.asked.clear();
             f.answers.push_back(c.answer);
-            f.Control<QAction>("RevertItem")->trigger();
+            f.Control<QAction>("revertAction")->trigger();
             QVERIFY(f.asked.size() == 1 && f.asked[0].caption == "Revert" &&
                     f.asked[0].buttons == vellicor::MsgButtons::YesNoDefaultNo);  // Enter alone keeps the edits
-            QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QString::fromLatin1(c.fieldAfter));
+            QCOMPARE(f.Control<QLineEdit>("workgroup")->text(), QString::fromLatin1(c.fieldAfter));
             QCOMPARE(f.form->CurrentDocument().Modified(), c.modifiedAfter);
         }
         Fixture f;
-        f.Control<QAction>("NewItem")->trigger();
-        QVERIFY(!f.Control<QAction>("RevertItem")->isEnabled());
-        QVERIFY(!f.Control<QAction>("RestoreItem")->isEnabled());
-        QVERIFY(f.Control<QAction>("ReviewItem")->isEnabled());
+        f.Control<QAction>("newAction")->trigger();
+        QVERIFY(!f.Control<QAction>("revertAction")->isEnabled());
+        QVERIFY(!f.Control<QAction>("restoreAction")->isEnabled());
+        QVERIFY(f.Control<QAction>("reviewAction")->isEnabled());
     }
 
     // Restore backup: the backups newest first with the diff of the chosen one against the file;
@@ -410,7 +410,7 @@ private slots:
                 diff = TextOf(dialog, "BackupDiff");
             });
             const auto check = AnswerDialog("CheckResultDialog", "GoBackButton");
-            f.Control<QAction>("RestoreItem")->trigger();
+            f.Control<QAction>("restoreAction")->trigger();
             QVERIFY2(*shown, c.what);
             QVERIFY2(labels.size() == 2 && labels[0].startsWith("smb.conf.~2~") && labels[1].startsWith("smb.conf.~1~"),
                      qPrintable(labels.join('|')));
@@ -436,7 +436,7 @@ private slots:
         Fixture f;
         const std::string source = f.OpenText("smb.conf", kGood);
         f.asked.clear();
-        f.Control<QAction>("RestoreItem")->trigger();
+        f.Control<QAction>("restoreAction")->trigger();
         QVERIFY(f.asked.size() == 1 && f.asked[0].text.contains("has no backups"));
         QCOMPARE(ReadBytes(source), kGood);
     }
@@ -460,10 +460,10 @@ private slots:
         } restore;
         Fixture f;
         const std::string source = f.OpenText("smb.conf", kGood);
-        f.Control<QLineEdit>("Edit1")->setText("CHANGED");
+        f.Control<QLineEdit>("workgroup")->setText("CHANGED");
         f.answers.push_back(vellicor::MsgResult::Yes);  // save as administrator
         const auto shown = AnswerDialog("ChangedOnDiskDialog", "OverwriteButton");
-        f.Control<QAction>("SaveItem")->trigger();
+        f.Control<QAction>("saveAction")->trigger();
         QVERIFY(*shown);
         QVERIFY(ReadBytes(source).find("workgroup = CHANGED") != std::string::npos);
         QVERIFY(!f.form->CurrentDocument().Modified());

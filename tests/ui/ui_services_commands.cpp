@@ -3,7 +3,7 @@
 #include <array>
 #include <filesystem>
 
-#include "SdimainServicesNames.h"
+#include "ServiceImages.h"
 #include "ui_services_fixture.h"
 
 using namespace services_test;
@@ -38,7 +38,7 @@ const char* const Conf =
 
 std::string Rename(Fixture& f, const std::string& from, const std::string& to) {
     std::string name = to;
-    f.form->ListView1Edited(f.Item(from), name);
+    f.form->CaptionEdited(f.Item(from), name);
     f.form->SetServiceCaption(f.Item(from), name);  // as the list does with what comes back
     return name;
 }
@@ -51,11 +51,11 @@ private slots:
     void newCreatesEmptySections() {
         Fixture f;
         f.Open(Conf);
-        f.form->New1Click();
-        f.form->New1Click();
+        f.form->NewService();
+        f.form->NewService();
         QCOMPARE(f.Caption(f.Rows() - 2), std::string("NewService"));
         QCOMPARE(f.Caption(f.Rows() - 1), std::string("NewService1"));
-        QCOMPARE(f.ItemAt(f.Rows() - 1).data(TSDIAppForm::ImageIndexRole).toInt(), 0);
+        QCOMPARE(f.ItemAt(f.Rows() - 1).data(MainWindow::ImageIndexRole).toInt(), 0);
         const auto sections = f.Sections();
         QCOMPARE(sections.back(), std::string("NewService1"));
         QCOMPARE(sections[sections.size() - 2], std::string("NewService"));
@@ -68,7 +68,7 @@ private slots:
         Fixture f;  // the window starts on a new document; its working copy does not exist yet
         QVERIFY(f.form->DocumentPresent);
         QVERIFY(!QFileInfo::exists(QString::fromStdString(vellicor::WorkFile)));
-        f.form->New1Click();
+        f.form->NewService();
         QCOMPARE(f.Sections(), std::vector<std::string>{"NewService"});
         QCOMPARE(f.Captions(), std::vector<std::string>{"NewService"});
         QVERIFY(f.asked.empty());
@@ -93,7 +93,7 @@ private slots:
                 std::filesystem::create_directory(f.form->CurrentDocument().WorkFile());
             }
             const std::vector<std::string> rowsBefore = f.Captions();
-            f.form->New1Click();
+            f.form->NewService();
             QVERIFY2(f.asked.size() == 1, c.what);
             if (c.expectedError) QCOMPARE(f.asked[0].text, QString::fromLatin1(c.expectedError));
             QCOMPARE(f.asked[0].icon, MsgIcon::Error);
@@ -107,7 +107,7 @@ private slots:
         f.Open(Conf);
         f.Select("other");
         f.answers = {MsgResult::No};
-        f.form->Delete1Click();
+        f.form->DeleteService();
         QCOMPARE(f.Work(), Dos(Conf));
         QVERIFY(f.Item("other"));
         QCOMPARE(f.asked.size(), size_t(1));
@@ -118,7 +118,7 @@ private slots:
 
         f.Select("other");
         f.answers = {MsgResult::Yes};
-        f.form->Delete1Click();
+        f.form->DeleteService();
         QCOMPARE(f.asked.size(), size_t(2));
         QVERIFY(!f.Item("other"));
         QCOMPARE(f.Value("other", "path"), std::string("<absent>"));
@@ -140,7 +140,7 @@ private slots:
             f.Open(Conf);
             f.Select("Homes");
             f.answers.assign(c.answers.begin(), c.answers.end());
-            f.form->Delete1Click();
+            f.form->DeleteService();
             QCOMPARE(f.asked.size(), c.questions);
             if (c.questions == 2) {
                 QCOMPARE(f.asked[1].caption, QStringLiteral("!!!Caution!!!"));
@@ -157,7 +157,7 @@ private slots:
     void deleteWithoutSelectionAsksNothing() {
         Fixture f;
         f.Open(Conf);
-        f.form->Delete1Click();
+        f.form->DeleteService();
         QVERIFY(f.asked.empty());
         QCOMPARE(f.Rows(), 5);
     }
@@ -168,7 +168,7 @@ private slots:
         QCOMPARE(vellicor::DefaultService.ReadOnly, false);
         f.Select("global");
         f.answers = {MsgResult::Yes, MsgResult::Yes};
-        f.form->Delete1Click();
+        f.form->DeleteService();
         QVERIFY(!f.Item("global"));
         vellicor::TServiceRecord defaults = vellicor::DefaultService;
         defaults.Name = vellicor::BuiltinServiceDefaults.Name;
@@ -180,7 +180,7 @@ private slots:
         f.Open(Conf);
         for (const char* expected : {"Copy of data", "Copy 2 of data", "Copy 3 of data"}) {
             f.Select("data");
-            f.form->Duplicate1Click();
+            f.form->DuplicateService();
             QCOMPARE(f.Caption(f.Rows() - 1), std::string(expected));
             QCOMPARE(f.Cell(f.Rows() - 1, 1), QStringLiteral("/srv/data"));
             QCOMPARE(f.Cell(f.Rows() - 1, 2), QStringLiteral("Data share"));
@@ -206,7 +206,7 @@ private slots:
         Fixture f;
         f.Open(Conf);
         f.Select("global");
-        f.form->Duplicate1Click();
+        f.form->DuplicateService();
         QCOMPARE(f.Caption(f.Rows() - 1), std::string("Copy of global"));
         QCOMPARE(f.Cell(f.Rows() - 1, 1), QString());
         QCOMPARE(f.Cell(f.Rows() - 1, 2), QString());
@@ -303,10 +303,10 @@ private slots:
         Fixture f;
         f.Open(Conf);
         Rename(f, "tail", "printers");
-        QCOMPARE(f.Item("printers").data(TSDIAppForm::ImageIndexRole).toInt(), 4);
+        QCOMPARE(f.Item("printers").data(MainWindow::ImageIndexRole).toInt(), 4);
         f.answers = {MsgResult::Yes};
         Rename(f, "other", "HOMES");
-        QCOMPARE(f.Item("HOMES").data(TSDIAppForm::ImageIndexRole).toInt(), 3);
+        QCOMPARE(f.Item("HOMES").data(MainWindow::ImageIndexRole).toInt(), 3);
         QCOMPARE(f.Value("homes", "guest ok"), std::string("yes"));
     }
 
@@ -316,7 +316,7 @@ private slots:
             f.Open(Conf);
             f.answers = {MsgResult::Yes};
             Rename(f, "other", "GLOBAL");
-            QCOMPARE(f.Item("GLOBAL").data(TSDIAppForm::ImageIndexRole).toInt(), 2);
+            QCOMPARE(f.Item("GLOBAL").data(MainWindow::ImageIndexRole).toInt(), 2);
             QCOMPARE(vellicor::DefaultService.GuestOk, true);
             QCOMPARE(vellicor::DefaultService.ReadOnly, true);
         }

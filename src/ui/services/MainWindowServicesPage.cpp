@@ -27,8 +27,8 @@
 #include "Model.h"
 #include "ModalResult.h"
 #include "ProfileFile.h"
-#include "Sdimain.h"
-#include "SdimainServicesNames.h"
+#include "MainWindow.h"
+#include "ServiceImages.h"
 #include "Section.h"
 #include "ServiceListModel.h"
 #include "TextHelpers.h"
@@ -36,19 +36,19 @@
 
 using namespace vellicor;
 
-static_assert(TSDIAppForm::ServiceNameRole == ServiceListModel::ServiceNameRole);
-static_assert(TSDIAppForm::ImageIndexRole == ServiceListModel::ImageIndexRole);
+static_assert(MainWindow::ServiceNameRole == ServiceListModel::ServiceNameRole);
+static_assert(MainWindow::ImageIndexRole == ServiceListModel::ImageIndexRole);
 
 namespace {
 
 QString Shown(const std::string& bytes) { return QString::fromLocal8Bit(bytes); }
 
 // The in-place caption edit: Qt writes the typed text back through setModelData, which hands it to
-// ListView1Edited; Escape closes the editor without calling it.
+// CaptionEdited; Escape closes the editor without calling it.
 class CaptionDelegate : public QStyledItemDelegate {
 public:
     // One delegate per view: the views send an editor's commit to their own delegate only.
-    CaptionDelegate(TSDIAppForm* form, QObject* view) : QStyledItemDelegate(view), form_(form) {}
+    CaptionDelegate(MainWindow* form, QObject* view) : QStyledItemDelegate(view), form_(form) {}
 
     bool Editing() const { return editors_ > 0; }
     // Every caption gets the size of the widest one: the icon view then lays out many rows with
@@ -96,7 +96,7 @@ public:
         std::string name = typed.toLocal8Bit().toStdString();
         bool done = false;  // after an error the caption stays as it was
         RunCommand([&] {
-            form_->ListView1Edited(where, name);
+            form_->CaptionEdited(where, name);
             done = true;
         });
         if (done && where.isValid()) form_->SetServiceCaption(where, name);
@@ -112,7 +112,7 @@ public:
     }
 
 private:
-    TSDIAppForm* form_;
+    MainWindow* form_;
     mutable int editors_ = 0;
     mutable bool committing_ = false;
     bool uniform_ = false;
@@ -122,17 +122,17 @@ private:
 // The keys of the list reach the window while no caption editor is open.
 class ListKeys : public QObject {
 public:
-    explicit ListKeys(TSDIAppForm* form) : QObject(form), form_(form) {}
+    explicit ListKeys(MainWindow* form) : QObject(form), form_(form) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::KeyPress && !form_->EditingCaption())
-            if (form_->ListView1KeyUp(static_cast<QKeyEvent*>(event)->key())) return true;
+            if (form_->ServiceListKey(static_cast<QKeyEvent*>(event)->key())) return true;
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    TSDIAppForm* form_;
+    MainWindow* form_;
 };
 
 QToolButton* MakeViewButton(QWidget* parent, const char* name, int tag, const QString& hint) {
@@ -157,117 +157,117 @@ QAction* MakeMenuAction(QMenu* menu, const char* name, const QString& caption, c
 
 } // namespace
 
-void TSDIAppForm::BuildServicesPage(QWidget* page) {
-    GroupBox4 = new QGroupBox(QStringLiteral("Pathlist"), page);
-    GroupBox4->setObjectName(QStringLiteral("GroupBox4"));
+void MainWindow::BuildServicesPage(QWidget* page) {
+    pathListBox = new QGroupBox(QStringLiteral("Pathlist"), page);
+    pathListBox->setObjectName(QStringLiteral("pathListBox"));
     auto* pageLayout = qobject_cast<QVBoxLayout*>(page->layout());
     if (!pageLayout) pageLayout = new QVBoxLayout(page);
-    pageLayout->addWidget(GroupBox4, 1);
+    pageLayout->addWidget(pathListBox, 1);
 
-    Panel1 = new QFrame(GroupBox4);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel2 = new QFrame(Panel1);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    BtnBigIcon = MakeViewButton(Panel2, "BtnBigIcon", 100, QStringLiteral("Big Symbols"));
-    BtnSmallIcon = MakeViewButton(Panel2, "BtnSmallIcon", 101, QStringLiteral("Small Symbols"));
-    BtnList = MakeViewButton(Panel2, "BtnList", 102, QStringLiteral("List"));
-    BtnDetail = MakeViewButton(Panel2, "BtnDetail", 103, QStringLiteral("Details"));
-    ViewButtons = new QButtonGroup(this);
-    ViewButtons->setExclusive(true);
-    auto* buttons = new QHBoxLayout(Panel2);
+    viewButtonsRow = new QFrame(pathListBox);
+    viewButtonsRow->setObjectName(QStringLiteral("viewButtonsRow"));
+    viewButtonsPanel = new QFrame(viewButtonsRow);
+    viewButtonsPanel->setObjectName(QStringLiteral("viewButtonsPanel"));
+    bigIconsButton = MakeViewButton(viewButtonsPanel, "bigIconsButton", 100, QStringLiteral("Big Symbols"));
+    smallIconsButton = MakeViewButton(viewButtonsPanel, "smallIconsButton", 101, QStringLiteral("Small Symbols"));
+    listButton = MakeViewButton(viewButtonsPanel, "listButton", 102, QStringLiteral("List"));
+    detailsButton = MakeViewButton(viewButtonsPanel, "detailsButton", 103, QStringLiteral("Details"));
+    viewStyleButtons = new QButtonGroup(this);
+    viewStyleButtons->setExclusive(true);
+    auto* buttons = new QHBoxLayout(viewButtonsPanel);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(1);
-    for (QToolButton* button : {BtnBigIcon, BtnSmallIcon, BtnList, BtnDetail}) {
-        ViewButtons->addButton(button);
+    for (QToolButton* button : {bigIconsButton, smallIconsButton, listButton, detailsButton}) {
+        viewStyleButtons->addButton(button);
         buttons->addWidget(button);
-        connect(button, &QToolButton::clicked, this, [this, button] { ArrangeViewListClick(button); });
+        connect(button, &QToolButton::clicked, this, [this, button] { ArrangeServiceList(button); });
     }
-    BtnBigIcon->setChecked(true);
-    auto* strip = new QHBoxLayout(Panel1);
+    bigIconsButton->setChecked(true);
+    auto* strip = new QHBoxLayout(viewButtonsRow);
     strip->setContentsMargins(0, 0, 0, 0);
     strip->addStretch();
-    strip->addWidget(Panel2);
+    strip->addWidget(viewButtonsPanel);
 
-    ListItems = new ServiceListModel(this);
-    ListItems->setObjectName(QStringLiteral("ListItems"));
-    ListItems->SetIconSource([this](int image) { return ServiceIcon(image); });
+    serviceRows = new ServiceListModel(this);
+    serviceRows->setObjectName(QStringLiteral("serviceRows"));
+    serviceRows->SetIconSource([this](int image) { return ServiceIcon(image); });
 
-    ListView1 = new QStackedWidget(GroupBox4);
-    ListView1->setObjectName(QStringLiteral("ListView1"));
-    ListView1Icons = new QListView(ListView1);
-    ListView1Icons->setObjectName(QStringLiteral("ListView1Icons"));
-    ListView1Icons->setModel(ListItems);
-    ListView1Details = new QTreeView(ListView1);
-    ListView1Details->setObjectName(QStringLiteral("ListView1Details"));
-    ListView1Details->setModel(ListItems);
-    ListView1Details->setSelectionModel(ListView1Icons->selectionModel());
-    ListView1Details->setRootIsDecorated(false);
-    ListView1Details->setItemsExpandable(false);
-    ListView1Details->setUniformRowHeights(true);
-    ListView1Details->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ListView1Details->setIconSize(QSize(16, 16));
-    ListView1Details->header()->setStretchLastSection(false);
+    serviceViews = new QStackedWidget(pathListBox);
+    serviceViews->setObjectName(QStringLiteral("serviceViews"));
+    serviceIconView = new QListView(serviceViews);
+    serviceIconView->setObjectName(QStringLiteral("serviceIconView"));
+    serviceIconView->setModel(serviceRows);
+    serviceDetailsView = new QTreeView(serviceViews);
+    serviceDetailsView->setObjectName(QStringLiteral("serviceDetailsView"));
+    serviceDetailsView->setModel(serviceRows);
+    serviceDetailsView->setSelectionModel(serviceIconView->selectionModel());
+    serviceDetailsView->setRootIsDecorated(false);
+    serviceDetailsView->setItemsExpandable(false);
+    serviceDetailsView->setUniformRowHeights(true);
+    serviceDetailsView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    serviceDetailsView->setIconSize(QSize(16, 16));
+    serviceDetailsView->header()->setStretchLastSection(false);
     // The columns are fitted to their widest texts by FitDetailsColumns: the header's own fitting
     // measures every row on each change.
-    ListView1Details->header()->setSectionResizeMode(QHeaderView::Fixed);
-    ListView1Details->header()->setSectionsClickable(false);
-    ListView1Icons->setUniformItemSizes(true);
-    ListView1->addWidget(ListView1Icons);
-    ListView1->addWidget(ListView1Details);
+    serviceDetailsView->header()->setSectionResizeMode(QHeaderView::Fixed);
+    serviceDetailsView->header()->setSectionsClickable(false);
+    serviceIconView->setUniformItemSizes(true);
+    serviceViews->addWidget(serviceIconView);
+    serviceViews->addWidget(serviceDetailsView);
     // The rows changed: the details columns follow once the change is done.
     auto fit = [this] {
         if (fitQueued_) return;
         fitQueued_ = true;
         QTimer::singleShot(0, this, [this] { FitDetailsColumns(); });
     };
-    connect(ListItems, &QAbstractItemModel::modelReset, this, fit);
-    connect(ListItems, &QAbstractItemModel::rowsInserted, this, fit);
-    connect(ListItems, &QAbstractItemModel::rowsRemoved, this, fit);
-    connect(ListItems, &QAbstractItemModel::dataChanged, this, fit);
+    connect(serviceRows, &QAbstractItemModel::modelReset, this, fit);
+    connect(serviceRows, &QAbstractItemModel::rowsInserted, this, fit);
+    connect(serviceRows, &QAbstractItemModel::rowsRemoved, this, fit);
+    connect(serviceRows, &QAbstractItemModel::dataChanged, this, fit);
 
     auto* keys = new ListKeys(this);
-    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(ListView1Icons),
-                                    static_cast<QAbstractItemView*>(ListView1Details)}) {
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(serviceIconView),
+                                    static_cast<QAbstractItemView*>(serviceDetailsView)}) {
         auto* captions = new CaptionDelegate(this, view);
-        captions->SetUniformSizes(view == ListView1Icons);
+        captions->SetUniformSizes(view == serviceIconView);
         view->setItemDelegate(captions);
         view->setSelectionMode(QAbstractItemView::SingleSelection);
         view->setEditTriggers(QAbstractItemView::SelectedClicked);
         view->setContextMenuPolicy(Qt::CustomContextMenu);
         view->installEventFilter(keys);
-        connect(view, &QAbstractItemView::doubleClicked, this, [this] { ListView1DblClick(); });
+        connect(view, &QAbstractItemView::doubleClicked, this, [this] { ModifyService(); });
         connect(view, &QWidget::customContextMenuRequested, this,
-                [this, view](const QPoint& at) { PopupMenu1->popup(view->viewport()->mapToGlobal(at)); });
+                [this, view](const QPoint& at) { serviceMenu->popup(view->viewport()->mapToGlobal(at)); });
     }
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    New1 = MakeMenuAction(PopupMenu1, "New1", QStringLiteral("&New"), QStringLiteral("Adds a new entry to the list"));
-    Modify1 = MakeMenuAction(PopupMenu1, "Modify1", QStringLiteral("&Modify"),
+    serviceMenu = new QMenu(this);
+    serviceMenu->setObjectName(QStringLiteral("serviceMenu"));
+    newServicePopupAction = MakeMenuAction(serviceMenu, "newServicePopupAction", QStringLiteral("&New"), QStringLiteral("Adds a new entry to the list"));
+    modifyServicePopupAction = MakeMenuAction(serviceMenu, "modifyServicePopupAction", QStringLiteral("&Modify"),
                              QStringLiteral("Modifies the current selected entry"));
-    Delete1 = MakeMenuAction(PopupMenu1, "Delete1", QStringLiteral("&Delete"),
+    deleteServicePopupAction = MakeMenuAction(serviceMenu, "deleteServicePopupAction", QStringLiteral("&Delete"),
                              QStringLiteral("Removes the current selected entry"));
-    Duplicate1 = MakeMenuAction(PopupMenu1, "Duplicate1", QStringLiteral("D&uplicate"),
+    duplicateServicePopupAction = MakeMenuAction(serviceMenu, "duplicateServicePopupAction", QStringLiteral("D&uplicate"),
                                 QStringLiteral("Duplicates the current selected service"));
-    connect(New1, &QAction::triggered, this, [this] { New1Click(); });
-    connect(Modify1, &QAction::triggered, this, [this] { ListView1DblClick(); });
-    connect(Delete1, &QAction::triggered, this, [this] { Delete1Click(); });
-    connect(Duplicate1, &QAction::triggered, this, [this] { Duplicate1Click(); });
+    connect(newServicePopupAction, &QAction::triggered, this, [this] { NewService(); });
+    connect(modifyServicePopupAction, &QAction::triggered, this, [this] { ModifyService(); });
+    connect(deleteServicePopupAction, &QAction::triggered, this, [this] { DeleteService(); });
+    connect(duplicateServicePopupAction, &QAction::triggered, this, [this] { DuplicateService(); });
     // A pop-up menu is a window of its own, so its status tips stop there; they are passed on by hand.
-    connect(PopupMenu1, &QMenu::hovered, this, [this](QAction* action) { ShowHint(action->statusTip()); });
-    connect(PopupMenu1, &QMenu::aboutToHide, this, [this] { ShowHint(QString()); });
+    connect(serviceMenu, &QMenu::hovered, this, [this](QAction* action) { ShowHint(action->statusTip()); });
+    connect(serviceMenu, &QMenu::aboutToHide, this, [this] { ShowHint(QString()); });
 
-    auto* layout = new QVBoxLayout(GroupBox4);
+    auto* layout = new QVBoxLayout(pathListBox);
     layout->setContentsMargins(6, 4, 6, 6);
     layout->setSpacing(2);
-    layout->addWidget(Panel1);
-    layout->addWidget(ListView1, 1);
-    ArrangeViewListClick(BtnBigIcon);
+    layout->addWidget(viewButtonsRow);
+    layout->addWidget(serviceViews, 1);
+    ArrangeServiceList(bigIconsButton);
 }
 
 // ---- the list ----
 
-void TSDIAppForm::FillServiceList() {
+void MainWindow::FillServiceList() {
     if (!DocumentPresent) return;
     RunCommand([this] {
         ProfileFile(document_.WorkFile()).UpdateFile();
@@ -280,123 +280,123 @@ void TSDIAppForm::FillServiceList() {
             rows.push_back({std::move(service.Name), std::move(caption), Shown(service.Path), Shown(service.Comment), image,
                             Shown(service.Source)});
         }
-        ListItems->Reset(std::move(rows));
+        serviceRows->Reset(std::move(rows));
     });
 }
 
-void TSDIAppForm::ClearServiceList() {
-    if (ListItems) ListItems->Reset({});
+void MainWindow::ClearServiceList() {
+    if (serviceRows) serviceRows->Reset({});
 }
 
-void TSDIAppForm::AddServiceItem(const std::string& Name, const std::string& Path, const std::string& Comment) {
-    ListItems->Append({Name, Shown(Name), Shown(Path), Shown(Comment), ImageIndexOf(Name)});
+void MainWindow::AddServiceItem(const std::string& Name, const std::string& Path, const std::string& Comment) {
+    serviceRows->Append({Name, Shown(Name), Shown(Path), Shown(Comment), ImageIndexOf(Name)});
 }
 
-void TSDIAppForm::SetServiceImage(const std::string& Name, const QModelIndex& Item) {
-    if (Item.isValid() && Item.model() == ListItems) ListItems->SetImage(Item.row(), ImageIndexOf(Name));
+void MainWindow::SetServiceImage(const std::string& Name, const QModelIndex& Item) {
+    if (Item.isValid() && Item.model() == serviceRows) serviceRows->SetImage(Item.row(), ImageIndexOf(Name));
 }
 
-QIcon TSDIAppForm::ServiceIcon(int ImageIndex) {
+QIcon MainWindow::ServiceIcon(int ImageIndex) {
     // One icon per picture, shared by every row that shows it (QIcon is shared on copy): a list of
     // many services renders each picture twice, not twice per service.
-    const qint64 small = ImageIndex < ImageList1.size() ? ImageList1[ImageIndex].cacheKey() : 0;
-    const qint64 large = ImageIndex < ImageList2.size() ? ImageList2[ImageIndex].cacheKey() : 0;
+    const qint64 small = ImageIndex < smallServiceIcons.size() ? smallServiceIcons[ImageIndex].cacheKey() : 0;
+    const qint64 large = ImageIndex < largeServiceIcons.size() ? largeServiceIcons[ImageIndex].cacheKey() : 0;
     auto icon = ServiceIcons.find({small, large});
     if (icon == ServiceIcons.end()) {
         QIcon both;
-        if (ImageIndex < ImageList1.size()) both.addPixmap(ImageList1[ImageIndex].pixmap(16, 16));
-        if (ImageIndex < ImageList2.size()) both.addPixmap(ImageList2[ImageIndex].pixmap(32, 32));
+        if (ImageIndex < smallServiceIcons.size()) both.addPixmap(smallServiceIcons[ImageIndex].pixmap(16, 16));
+        if (ImageIndex < largeServiceIcons.size()) both.addPixmap(largeServiceIcons[ImageIndex].pixmap(32, 32));
         icon = ServiceIcons.insert({small, large}, both);
     }
     return *icon;
 }
 
-void TSDIAppForm::SetServiceCaption(const QModelIndex& Item, const std::string& Name) {
-    if (Item.isValid() && Item.model() == ListItems) ListItems->SetName(Item.row(), Name);
+void MainWindow::SetServiceCaption(const QModelIndex& Item, const std::string& Name) {
+    if (Item.isValid() && Item.model() == serviceRows) serviceRows->SetName(Item.row(), Name);
 }
 
-std::string TSDIAppForm::ServiceName(const QModelIndex& Item) {
+std::string MainWindow::ServiceName(const QModelIndex& Item) {
     return Item.siblingAtColumn(0).data(ServiceNameRole).toByteArray().toStdString();
 }
 
-QModelIndex TSDIAppForm::SelectedServiceItem() const {
-    if (!ListView1Icons) return {};
-    const QModelIndexList selected = ListView1Icons->selectionModel()->selectedIndexes();
+QModelIndex MainWindow::SelectedServiceItem() const {
+    if (!serviceIconView) return {};
+    const QModelIndexList selected = serviceIconView->selectionModel()->selectedIndexes();
     if (selected.isEmpty()) return {};
     return selected.first().siblingAtColumn(0);
 }
 
-void TSDIAppForm::ArrangeViewListClick(QObject* Sender) {
+void MainWindow::ArrangeServiceList(QObject* Sender) {
     const int style = Sender ? Sender->property("Tag").toInt() - 100 : -1;
     if (style < 0 || style > 3) return;
-    ViewStyle = style;
+    viewStyle = style;
     if (auto* button = qobject_cast<QToolButton*>(Sender)) button->setChecked(true);
     if (style == 3) {
-        ListView1->setCurrentWidget(ListView1Details);
+        serviceViews->setCurrentWidget(serviceDetailsView);
         FitDetailsColumns();
         return;
     }
     // Large icons wrap left to right under their captions; small icons run left to right in rows;
     // the list runs top to bottom in columns.
-    ListView1Icons->setViewMode(style == 0 ? QListView::IconMode : QListView::ListMode);
-    ListView1Icons->setIconSize(style == 0 ? QSize(32, 32) : QSize(16, 16));
-    ListView1Icons->setFlow(style == 2 ? QListView::TopToBottom : QListView::LeftToRight);
-    ListView1Icons->setWrapping(true);
-    ListView1Icons->setResizeMode(QListView::Adjust);
-    ListView1Icons->setMovement(QListView::Static);
-    ListView1Icons->setWordWrap(style == 0);
-    ListView1Icons->setGridSize(style == 0 ? QSize(96, 64) : QSize());
-    ListView1Icons->setSpacing(style == 0 ? 0 : 2);
-    ListView1->setCurrentWidget(ListView1Icons);
+    serviceIconView->setViewMode(style == 0 ? QListView::IconMode : QListView::ListMode);
+    serviceIconView->setIconSize(style == 0 ? QSize(32, 32) : QSize(16, 16));
+    serviceIconView->setFlow(style == 2 ? QListView::TopToBottom : QListView::LeftToRight);
+    serviceIconView->setWrapping(true);
+    serviceIconView->setResizeMode(QListView::Adjust);
+    serviceIconView->setMovement(QListView::Static);
+    serviceIconView->setWordWrap(style == 0);
+    serviceIconView->setGridSize(style == 0 ? QSize(96, 64) : QSize());
+    serviceIconView->setSpacing(style == 0 ? 0 : 2);
+    serviceViews->setCurrentWidget(serviceIconView);
 }
 
-void TSDIAppForm::FitDetailsColumns() {
+void MainWindow::FitDetailsColumns() {
     fitQueued_ = false;
-    if (!ListView1Details || ListView1->currentWidget() != ListView1Details) return;  // fitted when shown
-    QHeaderView* header = ListView1Details->header();
-    auto* captions = static_cast<CaptionDelegate*>(ListView1Details->itemDelegate());
-    CaptionWidths& widths = captions->WidthsIn(ListView1Details->font());
+    if (!serviceDetailsView || serviceViews->currentWidget() != serviceDetailsView) return;  // fitted when shown
+    QHeaderView* header = serviceDetailsView->header();
+    auto* captions = static_cast<CaptionDelegate*>(serviceDetailsView->itemDelegate());
+    CaptionWidths& widths = captions->WidthsIn(serviceDetailsView->font());
     for (int column = 0; column < ServiceListModel::ColumnCount; ++column) {
         int width = header->sectionSizeHint(column);
-        if (const int widest = ListItems->WidestRow(column, widths); widest >= 0) {
-            const QModelIndex sample = ListItems->index(widest, column);
-            width = std::max(width, ListView1Details->sizeHintForIndex(sample).width() +
+        if (const int widest = serviceRows->WidestRow(column, widths); widest >= 0) {
+            const QModelIndex sample = serviceRows->index(widest, column);
+            width = std::max(width, serviceDetailsView->sizeHintForIndex(sample).width() +
                                         widths.Shortfall(sample.data().toString()));
         }
         header->resizeSection(column, width);
     }
 }
 
-bool TSDIAppForm::ListView1KeyUp(int Key) {
+bool MainWindow::ServiceListKey(int Key) {
     if (EditingCaption()) return false;
     switch (Key) {
     case Qt::Key_Return:
-    case Qt::Key_Enter: ListView1DblClick(); return true;
-    case Qt::Key_Insert: New1Click(); return true;
-    case Qt::Key_Delete: Delete1Click(); return true;
+    case Qt::Key_Enter: ModifyService(); return true;
+    case Qt::Key_Insert: NewService(); return true;
+    case Qt::Key_Delete: DeleteService(); return true;
     case Qt::Key_F2: EditSelectedCaption(); return true;
     case Qt::Key_F5: FillServiceList(); return true;
     default: return false;
     }
 }
 
-bool TSDIAppForm::EditingCaption() const {
-    for (const QAbstractItemView* view : {static_cast<const QAbstractItemView*>(ListView1Icons),
-                                          static_cast<const QAbstractItemView*>(ListView1Details)})
+bool MainWindow::EditingCaption() const {
+    for (const QAbstractItemView* view : {static_cast<const QAbstractItemView*>(serviceIconView),
+                                          static_cast<const QAbstractItemView*>(serviceDetailsView)})
         if (view && static_cast<const CaptionDelegate*>(view->itemDelegate())->Editing()) return true;
     return false;
 }
 
-void TSDIAppForm::DetachCaptionEditors() {
-    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(ListView1Icons),
-                                    static_cast<QAbstractItemView*>(ListView1Details)})
+void MainWindow::DetachCaptionEditors() {
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(serviceIconView),
+                                    static_cast<QAbstractItemView*>(serviceDetailsView)})
         if (view) static_cast<CaptionDelegate*>(view->itemDelegate())->Detach();
 }
 
-void TSDIAppForm::EditSelectedCaption() {
+void MainWindow::EditSelectedCaption() {
     const QModelIndex item = SelectedServiceItem();
     if (!item.isValid()) return;
-    auto* view = static_cast<QAbstractItemView*>(ListView1->currentWidget());
+    auto* view = static_cast<QAbstractItemView*>(serviceViews->currentWidget());
     view->setCurrentIndex(item);
     view->edit(item);
 }

@@ -10,7 +10,7 @@
 #include "Error.h"
 #include "LogFollower.h"
 #include "RawEditor.h"
-#include "Sdimain.h"
+#include "MainWindow.h"
 #include "TextFileView.h"
 #include "TextHelpers.h"
 #include "WorkingCopy.h"
@@ -27,27 +27,27 @@ QString FileNamePart(const std::string& path) {
 
 } // namespace
 
-void TSDIAppForm::SetPrintControlsVisible(bool visible) {
-    PrintBtn->setVisible(visible);
-    Print1->setVisible(visible);
-    SetupPage->setVisible(visible);
-    N2->setVisible(visible);
+void MainWindow::SetPrintControlsVisible(bool visible) {
+    printButton->setVisible(visible);
+    printAction->setVisible(visible);
+    printerSetupAction->setVisible(visible);
+    exitSeparator->setVisible(visible);
 }
 
-void TSDIAppForm::ChooseVisualView() { ChooseView(false); }
-void TSDIAppForm::ChooseRawView() { ChooseView(true); }
+void MainWindow::ChooseVisualView() { ChooseView(false); }
+void MainWindow::ChooseRawView() { ChooseView(true); }
 
-void TSDIAppForm::ChooseView(bool raw) {
+void MainWindow::ChooseView(bool raw) {
     if (raw != rawView_) {
-        ChangeWindow();
+        SwitchView();
         return;
     }
     // The view already shown: Qt has taken the mark off the chosen item; it stays as it was.
-    VisuelleConfiguration->setChecked(!rawView_);
-    RohKonfiguration->setChecked(rawView_);
+    visualViewAction->setChecked(!rawView_);
+    rawViewAction->setChecked(rawView_);
 }
 
-void TSDIAppForm::ChangeWindow() {
+void MainWindow::SwitchView() {
     // What was typed goes into the working copy before the view changes; should that fail, the
     // raw view stays with the text in it.
     if (rawView_) CommitRawText();
@@ -56,67 +56,67 @@ void TSDIAppForm::ChangeWindow() {
     rawView_ = !rawView_;
     const bool raw = rawView_;
     const bool visual = !raw;
-    VisuelleConfiguration->setChecked(visual);
-    RohKonfiguration->setChecked(raw);
+    visualViewAction->setChecked(visual);
+    rawViewAction->setChecked(raw);
     // The outgoing view goes first: were both shown for a moment, the window would grow to hold
     // both and stay that tall.
-    QTabWidget* const incoming = visual ? PageControl1 : PageControl2;
-    QTabWidget* const outgoing = visual ? PageControl2 : PageControl1;
+    QTabWidget* const incoming = visual ? visualPages : rawPages;
+    QTabWidget* const outgoing = visual ? rawPages : visualPages;
     outgoing->setVisible(false);
     outgoing->setEnabled(false);
     incoming->setVisible(true);
     incoming->setEnabled(true);
     SetPrintControlsVisible(raw);
     if (visual) {
-        SetPrintControlsVisible(ActiveCaption(PageControl1) == "Log-File");
-        EditMenu->menuAction()->setEnabled(ActiveCaption(PageControl1) == "Services-Config");
+        SetPrintControlsVisible(ActiveCaption(visualPages) == "Log-File");
+        editMenu->menuAction()->setEnabled(ActiveCaption(visualPages) == "Services-Config");
     }
-    EditMenu->menuAction()->setVisible(visual);
+    editMenu->menuAction()->setVisible(visual);
 
     if (raw) {
         LoadRawPages();
-        if (PageControl2->currentIndex() == 0) Memo1->setFocus();  // typing goes into the text at once
+        if (rawPages->currentIndex() == 0) rawEditor->setFocus();  // typing goes into the text at once
     } else {
         LoadLogView();
     }
 }
 
-void TSDIAppForm::LoadRawPages() {
+void MainWindow::LoadRawPages() {
     // The raw text shows the global page's edits too: they go into the working copy first (a
     // page the user did not touch writes nothing).
     if (document_.Modified()) WriteGlobalPage();
     // A document whose working copy was never written shows an empty text, not the last one's.
-    Memo1->ShowBytes(document_.WorkingCopyBytes().value_or(std::string()));
-    rawPage_ = PageControl2->currentIndex();
-    PageControl2->setTabText(0, FileNamePart(vellicor::SourceFile));
+    rawEditor->ShowBytes(document_.WorkingCopyBytes().value_or(std::string()));
+    rawPage_ = rawPages->currentIndex();
+    rawPages->setTabText(0, FileNamePart(vellicor::SourceFile));
     const struct {
         int index;
         const std::string& file;
         QPlainTextEdit* memo;
         const std::optional<std::string>& name;
-    } pages[] = {{1, vellicor::ServerUserMapFile, Memo2, vellicor::Globals.UsernameMap},
-                 {2, vellicor::ServerPrintcapFile, Memo3, vellicor::Globals.PrintcapName}};
+    } pages[] = {{1, vellicor::ServerUserMapFile, usernameMapView, vellicor::Globals.UsernameMap},
+                 {2, vellicor::ServerPrintcapFile, printcapFileView, vellicor::Globals.PrintcapName}};
     for (const auto& page : pages) {
         if (TextFileExists(page.file)) {
-            PageControl2->setTabVisible(page.index, true);
+            rawPages->setTabVisible(page.index, true);
             LoadTextFile(page.memo, page.file);
-            PageControl2->setTabText(page.index,
+            rawPages->setTabText(page.index,
                                      QString::fromLocal8Bit(vellicor::UnixFileName(page.name.value_or(""))));
         } else {
-            PageControl2->setTabVisible(page.index, false);
+            rawPages->setTabVisible(page.index, false);
         }
     }
 }
 
-bool TSDIAppForm::CommitRawText() {
-    if (!DocumentPresent || !Memo1->Edited()) return false;
-    const std::string bytes = Memo1->EditedBytes();
+bool MainWindow::CommitRawText() {
+    if (!DocumentPresent || !rawEditor->Edited()) return false;
+    const std::string bytes = rawEditor->EditedBytes();
     try {
         document_.ReplaceWorkingCopy(bytes);
     } catch (const vellicor::Error& error) {
         throw vellicor::Error(std::string(error.what()) + ". The typed text stays in the raw view, not yet written.");
     }
-    Memo1->Written(bytes);
+    rawEditor->Written(bytes);
     UpdateCaption();
     try {
         document_.ReloadWorkingCopy();
@@ -130,23 +130,23 @@ bool TSDIAppForm::CommitRawText() {
     return true;
 }
 
-void TSDIAppForm::LoadLogView() {
+void MainWindow::LoadLogView() {
     const bool found = TextFileExists(vellicor::ServerLogFile);
     ShowLogTab(found);
     if (found) LogTail->Load(vellicor::ServerLogFile);
     else LogTail->Clear();
 }
 
-void TSDIAppForm::ShowLogTab(bool shown) {
-    const int logPage = PageControl1->indexOf(TabSheet5);
+void MainWindow::ShowLogTab(bool shown) {
+    const int logPage = visualPages->indexOf(logTab);
     programChangesPage_ = true;
     // A hidden tab that stays enabled is still reached with the arrow keys.
-    PageControl1->setTabEnabled(logPage, shown);
-    PageControl1->setTabVisible(logPage, shown);
+    visualPages->setTabEnabled(logPage, shown);
+    visualPages->setTabVisible(logPage, shown);
     programChangesPage_ = false;
 }
 
-void TSDIAppForm::PageControl1Change() {
-    SetPrintControlsVisible(ActiveCaption(PageControl1) == "Log-File");
-    EditMenu->menuAction()->setEnabled(ActiveCaption(PageControl1) == "Services-Config");
+void MainWindow::VisualPageChanged() {
+    SetPrintControlsVisible(ActiveCaption(visualPages) == "Log-File");
+    editMenu->menuAction()->setEnabled(ActiveCaption(visualPages) == "Services-Config");
 }

@@ -1,5 +1,5 @@
 // The main window's construction, start-up handler and window commands.
-#include "Sdimain.h"
+#include "MainWindow.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -48,12 +48,12 @@
 #include "VersionInfo.h"
 #include "WindowFit.h"
 
-TSDIAppForm* SDIAppForm = nullptr;
+MainWindow* TheMainWindow = nullptr;
 
 using vellicor::RunCommand;
 
-TSDIAppForm::TSDIAppForm(QWidget* parent) : QMainWindow(parent) {
-    setObjectName("SDIAppForm");
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+    setObjectName("MainWindow");
     setWindowTitle(QStringLiteral("Vellicor - Version"));  // the design-time caption
     resize(482, 439);
 
@@ -64,10 +64,10 @@ TSDIAppForm::TSDIAppForm(QWidget* parent) : QMainWindow(parent) {
     clientLayout->setSpacing(0);
     setCentralWidget(client);
     BuildToolbar();
-    clientLayout->addWidget(SpeedPanel);
+    clientLayout->addWidget(toolbarPanel);
     BuildPages();
-    clientLayout->addWidget(PageControl1, 1);
-    clientLayout->addWidget(PageControl2, 1);
+    clientLayout->addWidget(visualPages, 1);
+    clientLayout->addWidget(rawPages, 1);
 
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName("StatusBar");
@@ -80,16 +80,16 @@ TSDIAppForm::TSDIAppForm(QWidget* parent) : QMainWindow(parent) {
     WatchServiceList();
     BuildProblemsPanel();
     setAcceptDrops(true);
-    RunCommand([this] { FormCreate(); });
+    RunCommand([this] { StartUp(); });
     // The dialogs of the whole run are the window's children: they go when it goes.
     CommandForm = new TCommandForm(this);
     SectionForm = new TSectionForm(this);
     CatchFileDrops();
 }
 
-TSDIAppForm::~TSDIAppForm() {
+MainWindow::~MainWindow() {
     DetachCaptionEditors();
-    if (SDIAppForm == this) SDIAppForm = nullptr;
+    if (TheMainWindow == this) TheMainWindow = nullptr;
 }
 
 // ---- construction ----
@@ -157,165 +157,165 @@ QPlainTextEdit* ReadOnlyTextPage(QWidget* page, const char* memoName, const char
 
 } // namespace
 
-void TSDIAppForm::BuildMenus() {
+void MainWindow::BuildMenus() {
     QMenuBar* bar = menuBar();
-    bar->setObjectName("MainMenu");
+    bar->setObjectName("mainMenu");
 
-    FileMenu = bar->addMenu(QStringLiteral("&File"));
-    FileMenu->setObjectName("FileMenu");
-    NewItem = MenuItem(FileMenu, "NewItem", "&New", "Create");
-    OpenItem = MenuItem(FileMenu, "OpenItem", "&Open...", "Open an existing configuration file.");
-    OpenSambaItem = MenuItem(FileMenu, "OpenSambaItem", "Open Samba's &configuration",
+    fileMenu = bar->addMenu(QStringLiteral("&File"));
+    fileMenu->setObjectName("fileMenu");
+    newAction = MenuItem(fileMenu, "newAction", "&New", "Create");
+    openAction = MenuItem(fileMenu, "openAction", "&Open...", "Open an existing configuration file.");
+    openSambaAction = MenuItem(fileMenu, "openSambaAction", "Open Samba's &configuration",
                              "Open the configuration file the installed Samba reads.");
-    RecentMenu = new QMenu(QStringLiteral("Open &Recent"), FileMenu);
-    RecentMenu->setObjectName("RecentMenu");
-    FileMenu->addMenu(RecentMenu);
-    SaveItem = MenuItem(FileMenu, "SaveItem", "&Save", "Update the last saved version of a config file.");
-    Saveas = MenuItem(FileMenu, "Saveas", "Save &as...",
+    recentMenu = new QMenu(QStringLiteral("Open &Recent"), fileMenu);
+    recentMenu->setObjectName("recentMenu");
+    fileMenu->addMenu(recentMenu);
+    saveAction = MenuItem(fileMenu, "saveAction", "&Save", "Update the last saved version of a config file.");
+    saveAsAction = MenuItem(fileMenu, "saveAsAction", "Save &as...",
                       "Save a config with a specific filename to any directory.");
-    BuildReviewItems();
-    N1 = Separator(FileMenu, "N1");
-    Print1 = MenuItem(FileMenu, "Print1", "&Print...", "Print the config files.");
-    SetupPage = MenuItem(FileMenu, "SetupPage", "P&rinter setup...",
+    BuildReviewActions();
+    printSeparator = Separator(fileMenu, "printSeparator");
+    printAction = MenuItem(fileMenu, "printAction", "&Print...", "Print the config files.");
+    printerSetupAction = MenuItem(fileMenu, "printerSetupAction", "P&rinter setup...",
                          "Choose a printer and adjust the printer settings.");
-    N2 = Separator(FileMenu, "N2");
-    ExitItem = MenuItem(FileMenu, "ExitItem", "E&xit", "Exit the application");
+    exitSeparator = Separator(fileMenu, "exitSeparator");
+    exitAction = MenuItem(fileMenu, "exitAction", "E&xit", "Exit the application");
     // The desktop's usual keys beside the program's own Alt+X.
-    NewItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    OpenItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    SaveItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    Saveas->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-    ExitItem->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::Key_Q)});
-    ExitItem->setShortcutContext(Qt::ApplicationShortcut);
-    SaveItem->setEnabled(false);
-    Saveas->setEnabled(false);
-    Print1->setVisible(false);
-    SetupPage->setVisible(false);
-    N2->setVisible(false);
+    newAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    openAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    saveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    saveAsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    exitAction->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::Key_Q)});
+    exitAction->setShortcutContext(Qt::ApplicationShortcut);
+    saveAction->setEnabled(false);
+    saveAsAction->setEnabled(false);
+    printAction->setVisible(false);
+    printerSetupAction->setVisible(false);
+    exitSeparator->setVisible(false);
 
-    EditMenu = bar->addMenu(QStringLiteral("&Edit"));
-    EditMenu->setObjectName("EditMenu");
-    NewMItem = MenuItem(EditMenu, "NewMItem", "&New", "Adds a new entry to the list");
-    ModifyMItem = MenuItem(EditMenu, "ModifyMItem", "&Modify", "Modifies the current selected entry");
-    Delete = MenuItem(EditMenu, "Delete", "&Delete", "Removes the current selected entry");
-    DupMItem = MenuItem(EditMenu, "DupMItem", "D&uplicate", "Duplicates the current selected service");
-    EditMenu->menuAction()->setEnabled(false);
+    editMenu = bar->addMenu(QStringLiteral("&Edit"));
+    editMenu->setObjectName("editMenu");
+    newServiceAction = MenuItem(editMenu, "newServiceAction", "&New", "Adds a new entry to the list");
+    modifyServiceAction = MenuItem(editMenu, "modifyServiceAction", "&Modify", "Modifies the current selected entry");
+    deleteServiceAction = MenuItem(editMenu, "deleteServiceAction", "&Delete", "Removes the current selected entry");
+    duplicateServiceAction = MenuItem(editMenu, "duplicateServiceAction", "D&uplicate", "Duplicates the current selected service");
+    editMenu->menuAction()->setEnabled(false);
 
-    ViewMenu = bar->addMenu(QStringLiteral("&View"));
-    ViewMenu->setObjectName("ViewMenu");
-    VisuelleConfiguration = MenuItem(ViewMenu, "VisuelleConfiguration", "&Visual Configuration",
+    viewMenu = bar->addMenu(QStringLiteral("&View"));
+    viewMenu->setObjectName("viewMenu");
+    visualViewAction = MenuItem(viewMenu, "visualViewAction", "&Visual Configuration",
                                      "Enables the visual configuration");
-    RohKonfiguration = MenuItem(ViewMenu, "RohKonfiguration", "&Raw Edit",
+    rawViewAction = MenuItem(viewMenu, "rawViewAction", "&Raw Edit",
                                 "Edit the configuration file as a text file");
     // Each choice swaps both marks, so the items are checkable but not grouped.
-    VisuelleConfiguration->setCheckable(true);
-    VisuelleConfiguration->setChecked(true);
-    RohKonfiguration->setCheckable(true);
+    visualViewAction->setCheckable(true);
+    visualViewAction->setChecked(true);
+    rawViewAction->setCheckable(true);
 
-    Help1 = bar->addMenu(QStringLiteral("&Help"));
-    Help1->setObjectName("Help1");
-    About1 = MenuItem(Help1, "About1", "Inf&o...",
+    helpMenu = bar->addMenu(QStringLiteral("&Help"));
+    helpMenu->setObjectName("helpMenu");
+    aboutAction = MenuItem(helpMenu, "aboutAction", "Inf&o...",
                       "Display information about Vellicor release version, and manufacturer.");
     // F1 is the help on the focused field, on every page and in the editor.
 }
 
-void TSDIAppForm::BuildToolbar() {
-    SpeedPanel = new ToolbarPanel(this);
-    SpeedPanel->setObjectName("SpeedPanel");
-    SpeedPanel->setFixedHeight(30);
-    SpeedPanel->setFrameShape(QFrame::StyledPanel);
-    SpeedPanel->setFrameShadow(QFrame::Raised);
-    SpeedButton8 = ToolButton(SpeedPanel, "SpeedButton8", vellicor::ToolGlyph::New, "Create|");
-    OpenBtn = ToolButton(SpeedPanel, "OpenBtn", vellicor::ToolGlyph::Open, "Open|");
-    SaveBtn = ToolButton(SpeedPanel, "SaveBtn", vellicor::ToolGlyph::Save, "Save|");
-    ExitBtn = ToolButton(SpeedPanel, "ExitBtn", vellicor::ToolGlyph::Exit, "Exit|");
-    PrintBtn = ToolButton(SpeedPanel, "PrintBtn", vellicor::ToolGlyph::Print, "Print|");
-    SaveBtn->setEnabled(false);
-    PrintBtn->setVisible(false);
-    auto* layout = new QHBoxLayout(SpeedPanel);
+void MainWindow::BuildToolbar() {
+    toolbarPanel = new ToolbarPanel(this);
+    toolbarPanel->setObjectName("toolbarPanel");
+    toolbarPanel->setFixedHeight(30);
+    toolbarPanel->setFrameShape(QFrame::StyledPanel);
+    toolbarPanel->setFrameShadow(QFrame::Raised);
+    newButton = ToolButton(toolbarPanel, "newButton", vellicor::ToolGlyph::New, "Create|");
+    openButton = ToolButton(toolbarPanel, "openButton", vellicor::ToolGlyph::Open, "Open|");
+    saveButton = ToolButton(toolbarPanel, "saveButton", vellicor::ToolGlyph::Save, "Save|");
+    exitButton = ToolButton(toolbarPanel, "exitButton", vellicor::ToolGlyph::Exit, "Exit|");
+    printButton = ToolButton(toolbarPanel, "printButton", vellicor::ToolGlyph::Print, "Print|");
+    saveButton->setEnabled(false);
+    printButton->setVisible(false);
+    auto* layout = new QHBoxLayout(toolbarPanel);
     layout->setContentsMargins(4, 1, 4, 1);
     layout->setSpacing(0);
-    layout->addWidget(SpeedButton8);
-    layout->addWidget(OpenBtn);
-    layout->addWidget(SaveBtn);
+    layout->addWidget(newButton);
+    layout->addWidget(openButton);
+    layout->addWidget(saveButton);
     layout->addSpacing(8);
-    layout->addWidget(PrintBtn);
+    layout->addWidget(printButton);
     layout->addSpacing(8);
-    layout->addWidget(ExitBtn);
+    layout->addWidget(exitButton);
     layout->addStretch(1);
     // The long part of a toolbar hint is empty: the status bar shows nothing over these buttons.
-    for (QToolButton* button : {SpeedButton8, OpenBtn, SaveBtn, ExitBtn, PrintBtn})
+    for (QToolButton* button : {newButton, openButton, saveButton, exitButton, printButton})
         button->installEventFilter(this);
 }
 
-void TSDIAppForm::BuildPages() {
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName("PageControl1");
+void MainWindow::BuildPages() {
+    visualPages = new QTabWidget(this);
+    visualPages->setObjectName("visualPages");
 
-    TabSheet1 = new QWidget;
-    TabSheet1->setObjectName("TabSheet1");
+    globalTab = new QWidget;
+    globalTab->setObjectName("globalTab");
     auto* globalFields = new QWidget;
     globalFields->setObjectName("GlobalFields");
     BuildGlobalPage(globalFields);
-    auto* globalLayout = new QVBoxLayout(TabSheet1);
+    auto* globalLayout = new QVBoxLayout(globalTab);
     globalLayout->setContentsMargins(0, 0, 0, 0);
     GlobalScroll = ScrollingPage(globalFields);  // a small screen scrolls the fields
     globalLayout->addWidget(GlobalScroll);
-    PageControl1->addTab(TabSheet1, QStringLiteral("Global-Config"));
+    visualPages->addTab(globalTab, QStringLiteral("Global-Config"));
 
-    TabSheet2 = new QWidget;
-    TabSheet2->setObjectName("TabSheet2");
-    Image1 = new QLabel(TabSheet2);
-    Image1->setObjectName("Image1");
+    servicesTab = new QWidget;
+    servicesTab->setObjectName("servicesTab");
+    viewButtonStrip = new QLabel(servicesTab);
+    viewButtonStrip->setObjectName("viewButtonStrip");
     const QPixmap strip = vellicor::DrawViewStrip(devicePixelRatioF());
-    Image1->setPixmap(strip);
-    Image1->setFixedSize(192, 16);
-    Image1->setVisible(false);
-    BuildServicesPage(TabSheet2);
-    PageControl1->addTab(TabSheet2, QStringLiteral("Services-Config"));
+    viewButtonStrip->setPixmap(strip);
+    viewButtonStrip->setFixedSize(192, 16);
+    viewButtonStrip->setVisible(false);
+    BuildServicesPage(servicesTab);
+    visualPages->addTab(servicesTab, QStringLiteral("Services-Config"));
 
-    TabSheet3 = UnderConstructionPage("TabSheet3");
-    PageControl1->addTab(TabSheet3, QStringLiteral("User-Config"));
-    PageControl1->setTabEnabled(2, false);
-    TabSheet4 = UnderConstructionPage("TabSheet4");
-    PageControl1->addTab(TabSheet4, QStringLiteral("Printer-Cap"));
-    PageControl1->setTabEnabled(3, false);
+    usersTab = UnderConstructionPage("usersTab");
+    visualPages->addTab(usersTab, QStringLiteral("User-Config"));
+    visualPages->setTabEnabled(2, false);
+    printcapTab = UnderConstructionPage("printcapTab");
+    visualPages->addTab(printcapTab, QStringLiteral("Printer-Cap"));
+    visualPages->setTabEnabled(3, false);
 
-    TabSheet5 = new QWidget;
-    TabSheet5->setObjectName("TabSheet5");
+    logTab = new QWidget;
+    logTab->setObjectName("logTab");
     BuildLogPage();
-    PageControl1->addTab(TabSheet5, QStringLiteral("Log-File"));
+    visualPages->addTab(logTab, QStringLiteral("Log-File"));
     ShowLogTab(false);
-    PageControl1->setCurrentIndex(0);
+    visualPages->setCurrentIndex(0);
 
     BuildRawPages();
 }
 
-void TSDIAppForm::BuildRawPages() {
-    PageControl2 = new QTabWidget(this);
-    PageControl2->setObjectName("PageControl2");
-    TabSheetRaw1 = new QWidget;
-    TabSheetRaw1->setObjectName("TabSheetRaw1");
-    Memo1 = new RawEditor(TabSheetRaw1);
-    Memo1->setObjectName("Memo1");
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    auto* rawLayout = new QVBoxLayout(TabSheetRaw1);
+void MainWindow::BuildRawPages() {
+    rawPages = new QTabWidget(this);
+    rawPages->setObjectName("rawPages");
+    workingCopyTab = new QWidget;
+    workingCopyTab->setObjectName("workingCopyTab");
+    rawEditor = new RawEditor(workingCopyTab);
+    rawEditor->setObjectName("rawEditor");
+    rawEditor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* rawLayout = new QVBoxLayout(workingCopyTab);
     rawLayout->setContentsMargins(0, 0, 0, 0);
-    rawLayout->addWidget(Memo1);
-    PageControl2->addTab(TabSheetRaw1, QString());
-    TabSheetRaw2 = new QWidget;
-    TabSheetRaw2->setObjectName("TabSheetRaw2");
-    Memo2 = ReadOnlyTextPage(TabSheetRaw2, "Memo2", "ReadOnlyNote2");
-    PageControl2->addTab(TabSheetRaw2, QString());
-    TabSheetRaw3 = new QWidget;
-    TabSheetRaw3->setObjectName("TabSheetRaw3");
-    Memo3 = ReadOnlyTextPage(TabSheetRaw3, "Memo3", "ReadOnlyNote3");
-    PageControl2->addTab(TabSheetRaw3, QString());
-    PageControl2->setCurrentIndex(0);
-    PageControl2->setVisible(false);
-    PageControl2->setEnabled(false);
-    connect(Memo1->document(), &QTextDocument::modificationChanged, this, [this] { UpdateCaption(); });
-    connect(PageControl2, &QTabWidget::currentChanged, this, [this](int index) {
+    rawLayout->addWidget(rawEditor);
+    rawPages->addTab(workingCopyTab, QString());
+    usernameMapTab = new QWidget;
+    usernameMapTab->setObjectName("usernameMapTab");
+    usernameMapView = ReadOnlyTextPage(usernameMapTab, "usernameMapView", "usernameMapNote");
+    rawPages->addTab(usernameMapTab, QString());
+    printcapFileTab = new QWidget;
+    printcapFileTab->setObjectName("printcapFileTab");
+    printcapFileView = ReadOnlyTextPage(printcapFileTab, "printcapFileView", "printcapFileNote");
+    rawPages->addTab(printcapFileTab, QString());
+    rawPages->setCurrentIndex(0);
+    rawPages->setVisible(false);
+    rawPages->setEnabled(false);
+    connect(rawEditor->document(), &QTextDocument::modificationChanged, this, [this] { UpdateCaption(); });
+    connect(rawPages, &QTabWidget::currentChanged, this, [this](int index) {
         // Leaving the working copy's page writes what was typed there; should that fail, the page stays.
         const int left = std::exchange(rawPage_, index);
         if (left != 0 || index == 0 || !rawView_) return;
@@ -324,40 +324,40 @@ void TSDIAppForm::BuildRawPages() {
             CommitRawText();
             written = true;
         });
-        if (!written) PageControl2->setCurrentIndex(0);
+        if (!written) rawPages->setCurrentIndex(0);
         UpdateCaption();
     });
 }
 
-void TSDIAppForm::BuildLogPage() {
-    auto* layout = new QVBoxLayout(TabSheet5);
+void MainWindow::BuildLogPage() {
+    auto* layout = new QVBoxLayout(logTab);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     auto* tools = new QHBoxLayout;
     tools->setContentsMargins(4, 2, 4, 0);
-    FollowLog = new QCheckBox(QStringLiteral("F&ollow"), TabSheet5);
-    FollowLog->setObjectName("FollowLog");
-    vellicor::SetHint(FollowLog, "Follow|Show new lines as the server writes them to its log");
-    tools->addWidget(FollowLog);
+    followLogCheck = new QCheckBox(QStringLiteral("F&ollow"), logTab);
+    followLogCheck->setObjectName("followLog");
+    vellicor::SetHint(followLogCheck, "Follow|Show new lines as the server writes them to its log");
+    tools->addWidget(followLogCheck);
     tools->addStretch(1);
-    Memo4 = new QPlainTextEdit(TabSheet5);
-    Memo4->setObjectName("Memo4");
-    Memo4->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));  // a log's columns line up
-    Memo4->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo4->setReadOnly(true);
-    Memo4->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    LogSearch = new TextSearchBar(Memo4, QStringLiteral("Log"), TabSheet5);
+    logView = new QPlainTextEdit(logTab);
+    logView->setObjectName("logView");
+    logView->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));  // a log's columns line up
+    logView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    logView->setReadOnly(true);
+    logView->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    LogSearch = new TextSearchBar(logView, QStringLiteral("Log"), logTab);
     LogSearch->setMinimumWidth(260);
     tools->addWidget(LogSearch);
     layout->addLayout(tools);
-    layout->addWidget(Memo4, 1);
-    setTabOrder(FollowLog, LogSearch);
-    setTabOrder(LogSearch, Memo4);
-    LogTail = new LogFollower(Memo4, this);
-    connect(FollowLog, &QCheckBox::toggled, this, [this](bool on) { LogTail->SetFollowing(on); });
+    layout->addWidget(logView, 1);
+    setTabOrder(followLogCheck, LogSearch);
+    setTabOrder(LogSearch, logView);
+    LogTail = new LogFollower(logView, this);
+    connect(followLogCheck, &QCheckBox::toggled, this, [this](bool on) { LogTail->SetFollowing(on); });
 }
 
-void TSDIAppForm::WireCommands() {
+void MainWindow::WireCommands() {
     auto wire = [this](QAction* action, auto handler) {
         connect(action, &QAction::triggered, this, [this, handler] {
             RunCommand([&] { (this->*handler)(); });
@@ -370,40 +370,40 @@ void TSDIAppForm::WireCommands() {
             UpdateCaption();
         });
     };
-    wire(NewItem, &TSDIAppForm::NewItemClick);
-    wire(OpenItem, &TSDIAppForm::OpenItemClick);
-    wire(OpenSambaItem, &TSDIAppForm::OpenSambaConfigurationClick);
-    wire(SaveItem, &TSDIAppForm::SaveItemClick);
-    wire(Saveas, &TSDIAppForm::SaveasClick);
-    wire(Print1, &TSDIAppForm::Print1Click);
-    wire(SetupPage, &TSDIAppForm::SetupPageClick);
-    wire(ExitItem, &TSDIAppForm::ExitItemClick);
-    wire(About1, &TSDIAppForm::About1Click);
-    wire(VisuelleConfiguration, &TSDIAppForm::ChooseVisualView);
-    wire(RohKonfiguration, &TSDIAppForm::ChooseRawView);
-    wire(NewMItem, &TSDIAppForm::New1Click);
-    wire(ModifyMItem, &TSDIAppForm::ListView1DblClick);
-    wire(Delete, &TSDIAppForm::Delete1Click);
-    wire(DupMItem, &TSDIAppForm::Duplicate1Click);
-    wireButton(SpeedButton8, &TSDIAppForm::NewItemClick);
-    wireButton(OpenBtn, &TSDIAppForm::OpenItemClick);
-    wireButton(SaveBtn, &TSDIAppForm::SaveItemClick);
-    wireButton(ExitBtn, &TSDIAppForm::ExitItemClick);
-    wireButton(PrintBtn, &TSDIAppForm::Print1Click);
-    connect(SpeedPanel, &ToolbarPanel::clicked, this, [this] { RunCommand([this] { NewItemClick(); }); });
-    connect(RecentMenu, &QMenu::aboutToShow, this, [this] { RebuildRecentMenu(); });
-    connect(RecentMenu, &QMenu::triggered, this, [this](QAction* chosen) {
+    wire(newAction, &MainWindow::NewDocument);
+    wire(openAction, &MainWindow::OpenDocument);
+    wire(openSambaAction, &MainWindow::OpenSambaConfiguration);
+    wire(saveAction, &MainWindow::SaveDocument);
+    wire(saveAsAction, &MainWindow::SaveDocumentAs);
+    wire(printAction, &MainWindow::Print);
+    wire(printerSetupAction, &MainWindow::PrinterSetup);
+    wire(exitAction, &MainWindow::Exit);
+    wire(aboutAction, &MainWindow::ShowAbout);
+    wire(visualViewAction, &MainWindow::ChooseVisualView);
+    wire(rawViewAction, &MainWindow::ChooseRawView);
+    wire(newServiceAction, &MainWindow::NewService);
+    wire(modifyServiceAction, &MainWindow::ModifyService);
+    wire(deleteServiceAction, &MainWindow::DeleteService);
+    wire(duplicateServiceAction, &MainWindow::DuplicateService);
+    wireButton(newButton, &MainWindow::NewDocument);
+    wireButton(openButton, &MainWindow::OpenDocument);
+    wireButton(saveButton, &MainWindow::SaveDocument);
+    wireButton(exitButton, &MainWindow::Exit);
+    wireButton(printButton, &MainWindow::Print);
+    connect(toolbarPanel, &ToolbarPanel::clicked, this, [this] { RunCommand([this] { NewDocument(); }); });
+    connect(recentMenu, &QMenu::aboutToShow, this, [this] { RebuildRecentMenu(); });
+    connect(recentMenu, &QMenu::triggered, this, [this](QAction* chosen) {
         const QString path = chosen->data().toString();
         RunCommand([&] { OpenRecentFile(path); });
     });
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
-        if (!programChangesPage_) RunCommand([this] { PageControl1Change(); });
+    connect(visualPages, &QTabWidget::currentChanged, this, [this] {
+        if (!programChangesPage_) RunCommand([this] { VisualPageChanged(); });
     });
 }
 
 // ---- start-up handler ----
 
-void TSDIAppForm::FormCreate() {
+void MainWindow::StartUp() {
     // 1. Hints reach ShowHint through the status-tip events of event().
     // 2. The caption from the version block.
     const QString self = QCoreApplication::applicationFilePath();
@@ -421,29 +421,29 @@ void TSDIAppForm::FormCreate() {
         }
     }
     // 3. The service icons; an index without an icon is skipped, so later icons move up.
-    ImageList1.clear();
-    ImageList2.clear();
+    smallServiceIcons.clear();
+    largeServiceIcons.clear();
     for (int index = 0; index < vellicor::kServiceIconCount; ++index) {
         const QIcon icon = vellicor::ExtractIcon(QString::fromLatin1(vellicor::kIconLibraryName), index);
         if (icon.isNull()) continue;
-        ImageList1.append(icon);
-        ImageList2.append(icon);
+        smallServiceIcons.append(icon);
+        largeServiceIcons.append(icon);
     }
     // 4. The view buttons' pictures from the strip.
-    LoadViewButtonGlyph(BtnBigIcon, 16, 0);
-    LoadViewButtonGlyph(BtnSmallIcon, 16, 16);
-    LoadViewButtonGlyph(BtnList, 16, 32);
-    LoadViewButtonGlyph(BtnDetail, 16, 48);
+    LoadViewButtonGlyph(bigIconsButton, 16, 0);
+    LoadViewButtonGlyph(smallIconsButton, 16, 16);
+    LoadViewButtonGlyph(listButton, 16, 32);
+    LoadViewButtonGlyph(detailsButton, 16, 48);
     // 5. An empty, untitled document, and the files of earlier runs.
-    NewItemClick();
+    NewDocument();
     RebuildRecentMenu();
     // 6. The Edit menu follows the active page.
-    EditMenu->menuAction()->setEnabled(PageControl1->tabText(PageControl1->currentIndex()) == "Services-Config");
+    editMenu->menuAction()->setEnabled(visualPages->tabText(visualPages->currentIndex()) == "Services-Config");
 }
 
-void TSDIAppForm::LoadViewButtonGlyph(QToolButton* button, int size, int offset) {
-    if (!button || !Image1) return;
-    const QPixmap strip = Image1->pixmap();
+void MainWindow::LoadViewButtonGlyph(QToolButton* button, int size, int offset) {
+    if (!button || !viewButtonStrip) return;
+    const QPixmap strip = viewButtonStrip->pixmap();
     const qreal ratio = strip.devicePixelRatio();
     // The cell that starts at x = offset, clipped to size by size.
     QPixmap glyph = strip.copy(QRect(QPoint(int(offset * ratio), 0), QSize(int(size * ratio), int(size * ratio))));
@@ -454,7 +454,7 @@ void TSDIAppForm::LoadViewButtonGlyph(QToolButton* button, int size, int offset)
 
 // ---- hints ----
 
-void TSDIAppForm::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (shownOnce_) return;
     shownOnce_ = true;
@@ -465,7 +465,7 @@ void TSDIAppForm::showEvent(QShowEvent* event) {
     if (missing.width() > 0 || missing.height() > 0) ResizeWithinScreen(this, size() + missing);
 }
 
-bool TSDIAppForm::event(QEvent* event) {
+bool MainWindow::event(QEvent* event) {
     if (event->type() == QEvent::StatusTip) {
         ShowHint(static_cast<QStatusTipEvent*>(event)->tip());
         return true;
@@ -473,22 +473,22 @@ bool TSDIAppForm::event(QEvent* event) {
     return QMainWindow::event(event);
 }
 
-void TSDIAppForm::ShowHint(const QString& hint) { StatusBar->showMessage(hint); }
+void MainWindow::ShowHint(const QString& hint) { StatusBar->showMessage(hint); }
 
-bool TSDIAppForm::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (FileDropOnChild(watched, event)) return true;
     if (event->type() == QEvent::Enter && qobject_cast<QToolButton*>(watched) &&
-        watched->parent() == SpeedPanel) {
+        watched->parent() == toolbarPanel) {
         ShowHint(vellicor::LongHint(watched->property("Hint").toString()));
     }
     if (event->type() == QEvent::MouseButtonDblClick) {
         const int tag = watched->property("Tag").toInt();
         if (tag >= 200 && tag <= 203) {
-            RunCommand([&] { FileBtnClick(watched); });
+            RunCommand([&] { ChooseFileFor(watched); });
             return true;
         }
         if (tag >= 1 && tag <= 3) {
-            RunCommand([&] { CommandBtnClick(watched); });
+            RunCommand([&] { ComposeCommandFor(watched); });
             return true;
         }
     }
@@ -497,14 +497,14 @@ bool TSDIAppForm::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- window commands ----
 
-void TSDIAppForm::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     bool canClose = false;  // an error in the Save asked for keeps the window open
-    RunCommand([&] { canClose = FormCloseQuery(); });
+    RunCommand([&] { canClose = MayClose(); });
     if (canClose) event->accept();
     else event->ignore();
 }
 
-void TSDIAppForm::ExitItemClick() { close(); }
+void MainWindow::Exit() { close(); }
 
 namespace {
 
@@ -517,11 +517,11 @@ QString DroppedFile(const QMimeData* data) {
 
 } // namespace
 
-void TSDIAppForm::dragEnterEvent(QDragEnterEvent* event) {
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
     if (!DroppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
 }
 
-void TSDIAppForm::dropEvent(QDropEvent* event) {
+void MainWindow::dropEvent(QDropEvent* event) {
     const QString file = DroppedFile(event->mimeData());
     if (file.isEmpty()) return;
     event->acceptProposedAction();
@@ -532,13 +532,13 @@ void TSDIAppForm::dropEvent(QDropEvent* event) {
     });
 }
 
-void TSDIAppForm::CatchFileDrops() {
+void MainWindow::CatchFileDrops() {
     // A text field would take a dropped file as its URL's text, typed into the value.
     for (QWidget* child : findChildren<QWidget*>())
         if (child->acceptDrops()) child->installEventFilter(this);
 }
 
-bool TSDIAppForm::FileDropOnChild(QObject* watched, QEvent* event) {
+bool MainWindow::FileDropOnChild(QObject* watched, QEvent* event) {
     const auto type = event->type();
     if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
     auto* drag = static_cast<QDropEvent*>(event);
@@ -555,21 +555,21 @@ bool TSDIAppForm::FileDropOnChild(QObject* watched, QEvent* event) {
     return true;
 }
 
-void TSDIAppForm::WatchServiceList() {
+void MainWindow::WatchServiceList() {
     // Every service command changes the list; the document's state is read after the command ends.
     auto follow = [this] { QTimer::singleShot(0, this, [this] { UpdateCaption(); }); };
-    connect(ListItems, &QAbstractItemModel::rowsInserted, this, follow);
-    connect(ListItems, &QAbstractItemModel::rowsRemoved, this, follow);
-    connect(ListItems, &QAbstractItemModel::dataChanged, this, follow);
-    connect(ListItems, &QAbstractItemModel::modelReset, this, follow);
+    connect(serviceRows, &QAbstractItemModel::rowsInserted, this, follow);
+    connect(serviceRows, &QAbstractItemModel::rowsRemoved, this, follow);
+    connect(serviceRows, &QAbstractItemModel::dataChanged, this, follow);
+    connect(serviceRows, &QAbstractItemModel::modelReset, this, follow);
 }
 
-void TSDIAppForm::About1Click() {
+void MainWindow::ShowAbout() {
     TAboutBox box(this);
     box.exec();
 }
 
-void TSDIAppForm::Button1Click() {
+void MainWindow::ShowAdvancedGlobals() {
     TAdvGlobalForm form(this);
     if (DocumentPresent) {
         if (document_.Modified()) WriteGlobalPage();  // the table starts from what the page shows
@@ -581,10 +581,10 @@ void TSDIAppForm::Button1Click() {
     UpdateCaption();
 }
 
-void TSDIAppForm::Print1Click() {
+void MainWindow::Print() {
     if (!vellicor::RunPrintDialog(this)) return;
     vellicor::MessageBox("Sorry", "This function isn't implemented yet!", vellicor::MsgButtons::Ok,
                          vellicor::MsgIcon::Information);
 }
 
-void TSDIAppForm::SetupPageClick() { vellicor::RunPrinterSetupDialog(this); }
+void MainWindow::PrinterSetup() { vellicor::RunPrinterSetupDialog(this); }

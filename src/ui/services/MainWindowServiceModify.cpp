@@ -5,14 +5,14 @@
 #include "ErrorBox.h"
 #include "ModalResult.h"
 #include "Model.h"
-#include "Sdimain.h"
+#include "MainWindow.h"
 #include "Section.h"
 #include "ServiceListModel.h"
 #include "TextHelpers.h"
 
 using namespace vellicor;
 
-void TSDIAppForm::ListView1DblClick() {
+void MainWindow::ModifyService() {
     // The rename below may remove another row: the item is followed through it.
     const QPersistentModelIndex item = SelectedServiceItem();
     if (!item.isValid() || !DocumentPresent || !SectionForm) return;
@@ -22,8 +22,8 @@ void TSDIAppForm::ListView1DblClick() {
         document_.LoadService(oldName);
         SectionForm->ShowService(CurrentService);
         SectionForm->ShowAllParameters(document_.WorkFile(), oldName);
-        for (int row = 0; row < ListItems->rowCount(); ++row) {
-            const std::string& caption = ListItems->At(row).name;
+        for (int row = 0; row < serviceRows->rowCount(); ++row) {
+            const std::string& caption = serviceRows->At(row).name;
             if (caption != oldName) SectionForm->AddCopySource(caption);
         }
         if (SectionForm->exec() != mrOk) return;
