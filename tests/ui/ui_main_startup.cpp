@@ -244,6 +244,33 @@ private slots:
         QCOMPARE(f.fileAsked.size(), size_t(1));
     }
 
+    // A toolbar button is a view of its menu's action: a click runs the action once, and the button
+    // is enabled and shown exactly as the action is.
+    void toolbarButtonsFollowTheirActions() {
+        Fixture f;
+        const std::pair<const char*, const char*> pairs[] = {{"newButton", "newAction"}, {"openButton", "openAction"},
+                                                             {"saveButton", "saveAction"}, {"exitButton", "exitAction"},
+                                                             {"printButton", "printAction"}};
+        for (const auto& [buttonName, actionName] : pairs) {
+            auto* button = f.Control<QToolButton>(buttonName);
+            auto* action = f.Control<QAction>(actionName);
+            QCOMPARE(button->isVisibleTo(f.form.get()), action->isVisible());
+            const bool shown = action->isVisible();
+            action->setVisible(true);
+            QCOMPARE(button->isEnabled(), action->isEnabled());
+            action->setEnabled(false);
+            QVERIFY2(!button->isEnabled(), buttonName);
+            action->setEnabled(true);
+            QVERIFY2(button->isEnabled(), buttonName);
+            action->setVisible(false);
+            QVERIFY2(!button->isVisibleTo(f.form.get()), buttonName);
+            action->setVisible(shown);
+        }
+        // A click reaches the action: Open asks for a file, once.
+        f.Control<QToolButton>("openButton")->click();
+        QCOMPARE(f.fileAsked.size(), size_t(1));
+    }
+
     void altXCloses() {
         Fixture f;
         f.form->show();
@@ -262,6 +289,7 @@ private slots:
         QCOMPARE(f.printAsked, 1);
         QVERIFY(f.asked.empty());
         f.printAnswer = true;
+        f.Control<QAction>("rawViewAction")->trigger();  // where the toolbar offers printing
         f.Control<QToolButton>("printButton")->click();
         QCOMPARE(f.printAsked, 2);
         QCOMPARE(f.asked.size(), size_t(1));

@@ -188,30 +188,29 @@ private slots:
 
         struct Style {
             QToolButton* button;
-            int tag;
+            int style;  // viewStyle's value
             QString hint;
         };
-        const Style styles[] = {{f.Control<QToolButton>("smallIconsButton"), 101, "Small Symbols"},
-                                {f.Control<QToolButton>("listButton"), 102, "List"},
-                                {f.Control<QToolButton>("detailsButton"), 103, "Details"},
-                                {f.Control<QToolButton>("bigIconsButton"), 100, "Big Symbols"}};
+        const Style styles[] = {{f.Control<QToolButton>("smallIconsButton"), 1, "Small Symbols"},
+                                {f.Control<QToolButton>("listButton"), 2, "List"},
+                                {f.Control<QToolButton>("detailsButton"), 3, "Details"},
+                                {f.Control<QToolButton>("bigIconsButton"), 0, "Big Symbols"}};
         for (const Style& style : styles) {
-            QCOMPARE(style.button->property("Tag").toInt(), style.tag);
             QCOMPARE(style.button->toolTip(), style.hint);
             QTest::mouseClick(style.button, Qt::LeftButton);
             QVERIFY(style.button->isChecked());
-            QCOMPARE(f.form->viewStyle, style.tag - 100);
+            QCOMPARE(f.form->viewStyle, style.style);
             int down = 0;
             for (const char* name : {"bigIconsButton", "smallIconsButton", "listButton", "detailsButton"})
                 down += f.Control<QToolButton>(name)->isChecked();
             QCOMPARE(down, 1);
-            const bool details = style.tag == 103;
+            const bool details = style.style == 3;
             QCOMPARE(views->currentWidget() == f.Control<QTreeView>("serviceDetailsView"), details);
             if (!details) {
                 QCOMPARE(icons->modelColumn(), 0);  // the caption and image only
-                QCOMPARE(icons->iconSize(), style.tag == 100 ? QSize(32, 32) : QSize(16, 16));
+                QCOMPARE(icons->iconSize(), style.style == 0 ? QSize(32, 32) : QSize(16, 16));
                 QCOMPARE(icons->flow(),
-                         style.tag == 102 ? QListView::TopToBottom : QListView::LeftToRight);
+                         style.style == 2 ? QListView::TopToBottom : QListView::LeftToRight);
             }
         }
     }
@@ -440,35 +439,29 @@ private slots:
         QVERIFY(f.form->EditingCaption());
     }
 
+    // The pop-up menu's commands are the Edit menu's: one action each, whichever menu runs it.
     void popupMenu() {
         Fixture f;
         f.Open(Mixed);
-        struct Entry {
-            QAction* action;
-            const char* name;
-            QString caption, hint;
-        };
-        const Entry entries[] = {
-            {f.Control<QAction>("newServicePopupAction"), "newServicePopupAction", "&New", "Adds a new entry to the list"},
-            {f.Control<QAction>("modifyServicePopupAction"), "modifyServicePopupAction", "&Modify", "Modifies the current selected entry"},
-            {f.Control<QAction>("deleteServicePopupAction"), "deleteServicePopupAction", "&Delete", "Removes the current selected entry"},
-            {f.Control<QAction>("duplicateServicePopupAction"), "duplicateServicePopupAction", "D&uplicate", "Duplicates the current selected service"},
-        };
-        QCOMPARE(f.Control<QMenu>("serviceMenu")->actions().size(), 4);
+        const char* const names[] = {"newServiceAction", "modifyServiceAction", "deleteServiceAction",
+                                     "duplicateServiceAction"};
+        const QList<QAction*> popup = f.Control<QMenu>("serviceMenu")->actions();
+        const QList<QAction*> edit = f.Control<QMenu>("editMenu")->actions();
+        QCOMPARE(popup.size(), 4);
         for (int i = 0; i < 4; ++i) {
-            QCOMPARE(f.Control<QMenu>("serviceMenu")->actions()[i], entries[i].action);
-            QCOMPARE(entries[i].action->objectName(), QString::fromLatin1(entries[i].name));
-            QCOMPARE(entries[i].action->text(), entries[i].caption);
-            QCOMPARE(entries[i].action->statusTip(), entries[i].hint);
+            QCOMPARE(popup[i], f.Control<QAction>(names[i]));
+            QCOMPARE(edit[i], popup[i]);
         }
+        QCOMPARE(popup[0]->text(), QStringLiteral("&New"));
+        QCOMPARE(popup[0]->statusTip(), QStringLiteral("Adds a new entry to the list"));
         f.Select("data");
-        f.Control<QAction>("duplicateServicePopupAction")->trigger();
+        f.Control<QAction>("duplicateServiceAction")->trigger();
         QVERIFY(f.Item("Copy of data"));
-        f.Control<QAction>("newServicePopupAction")->trigger();
+        f.Control<QAction>("newServiceAction")->trigger();
         QVERIFY(f.Item("NewService"));
         f.Select("bare");
         f.answers = {vellicor::MsgResult::Yes};
-        f.Control<QAction>("deleteServicePopupAction")->trigger();
+        f.Control<QAction>("deleteServiceAction")->trigger();
         QVERIFY(!f.Item("bare"));
     }
 
@@ -481,7 +474,7 @@ private slots:
         auto* menu = f.Control<QMenu>("serviceMenu");
         menu->popup(f.form->mapToGlobal(QPoint(40, 40)));
         QVERIFY(QTest::qWaitForWindowExposed(menu));
-        for (const char* name : {"deleteServicePopupAction", "duplicateServicePopupAction"}) {
+        for (const char* name : {"deleteServiceAction", "duplicateServiceAction"}) {
             QAction* action = f.Control<QAction>(name);
             QTest::mouseMove(menu, menu->actionGeometry(action).center());
             QTRY_COMPARE(f.Control<QStatusBar>("StatusBar")->currentMessage(), action->statusTip());

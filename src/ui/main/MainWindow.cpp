@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -96,31 +97,6 @@ MainWindow::~MainWindow() {
 
 namespace {
 
-QAction* MenuItem(QMenu* menu, const char* name, const QString& caption, const QString& hint) {
-    auto* action = menu->addAction(caption);
-    action->setObjectName(QString::fromLatin1(name));
-    vellicor::SetHint(action, hint);
-    return action;
-}
-
-QAction* Separator(QMenu* menu, const char* name) {
-    QAction* action = menu->addSeparator();
-    action->setObjectName(QString::fromLatin1(name));
-    return action;
-}
-
-QToolButton* ToolButton(QWidget* parent, const char* name, vellicor::ToolGlyph glyph, const QString& hint) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setIcon(vellicor::ToolbarIcon(glyph));
-    button->setIconSize(QSize(16, 16));
-    button->setFixedSize(25, 25);
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    vellicor::SetHint(button, hint);
-    return button;
-}
-
 // One page whose only content is the "under construction" notice.
 QWidget* UnderConstructionPage(const char* name) {
     auto* page = new QWidget;
@@ -156,97 +132,6 @@ QPlainTextEdit* ReadOnlyTextPage(QWidget* page, const char* memoName, const char
 }
 
 } // namespace
-
-void MainWindow::BuildMenus() {
-    QMenuBar* bar = menuBar();
-    bar->setObjectName("mainMenu");
-
-    fileMenu = bar->addMenu(QStringLiteral("&File"));
-    fileMenu->setObjectName("fileMenu");
-    newAction = MenuItem(fileMenu, "newAction", "&New", "Create");
-    openAction = MenuItem(fileMenu, "openAction", "&Open...", "Open an existing configuration file.");
-    openSambaAction = MenuItem(fileMenu, "openSambaAction", "Open Samba's &configuration",
-                             "Open the configuration file the installed Samba reads.");
-    recentMenu = new QMenu(QStringLiteral("Open &Recent"), fileMenu);
-    recentMenu->setObjectName("recentMenu");
-    fileMenu->addMenu(recentMenu);
-    saveAction = MenuItem(fileMenu, "saveAction", "&Save", "Update the last saved version of a config file.");
-    saveAsAction = MenuItem(fileMenu, "saveAsAction", "Save &as...",
-                      "Save a config with a specific filename to any directory.");
-    BuildReviewActions();
-    printSeparator = Separator(fileMenu, "printSeparator");
-    printAction = MenuItem(fileMenu, "printAction", "&Print...", "Print the config files.");
-    printerSetupAction = MenuItem(fileMenu, "printerSetupAction", "P&rinter setup...",
-                         "Choose a printer and adjust the printer settings.");
-    exitSeparator = Separator(fileMenu, "exitSeparator");
-    exitAction = MenuItem(fileMenu, "exitAction", "E&xit", "Exit the application");
-    // The desktop's usual keys beside the program's own Alt+X.
-    newAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    openAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    saveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    saveAsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-    exitAction->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::Key_Q)});
-    exitAction->setShortcutContext(Qt::ApplicationShortcut);
-    saveAction->setEnabled(false);
-    saveAsAction->setEnabled(false);
-    printAction->setVisible(false);
-    printerSetupAction->setVisible(false);
-    exitSeparator->setVisible(false);
-
-    editMenu = bar->addMenu(QStringLiteral("&Edit"));
-    editMenu->setObjectName("editMenu");
-    newServiceAction = MenuItem(editMenu, "newServiceAction", "&New", "Adds a new entry to the list");
-    modifyServiceAction = MenuItem(editMenu, "modifyServiceAction", "&Modify", "Modifies the current selected entry");
-    deleteServiceAction = MenuItem(editMenu, "deleteServiceAction", "&Delete", "Removes the current selected entry");
-    duplicateServiceAction = MenuItem(editMenu, "duplicateServiceAction", "D&uplicate", "Duplicates the current selected service");
-    editMenu->menuAction()->setEnabled(false);
-
-    viewMenu = bar->addMenu(QStringLiteral("&View"));
-    viewMenu->setObjectName("viewMenu");
-    visualViewAction = MenuItem(viewMenu, "visualViewAction", "&Visual Configuration",
-                                     "Enables the visual configuration");
-    rawViewAction = MenuItem(viewMenu, "rawViewAction", "&Raw Edit",
-                                "Edit the configuration file as a text file");
-    // Each choice swaps both marks, so the items are checkable but not grouped.
-    visualViewAction->setCheckable(true);
-    visualViewAction->setChecked(true);
-    rawViewAction->setCheckable(true);
-
-    helpMenu = bar->addMenu(QStringLiteral("&Help"));
-    helpMenu->setObjectName("helpMenu");
-    aboutAction = MenuItem(helpMenu, "aboutAction", "Inf&o...",
-                      "Display information about Vellicor release version, and manufacturer.");
-    // F1 is the help on the focused field, on every page and in the editor.
-}
-
-void MainWindow::BuildToolbar() {
-    toolbarPanel = new ToolbarPanel(this);
-    toolbarPanel->setObjectName("toolbarPanel");
-    toolbarPanel->setFixedHeight(30);
-    toolbarPanel->setFrameShape(QFrame::StyledPanel);
-    toolbarPanel->setFrameShadow(QFrame::Raised);
-    newButton = ToolButton(toolbarPanel, "newButton", vellicor::ToolGlyph::New, "Create|");
-    openButton = ToolButton(toolbarPanel, "openButton", vellicor::ToolGlyph::Open, "Open|");
-    saveButton = ToolButton(toolbarPanel, "saveButton", vellicor::ToolGlyph::Save, "Save|");
-    exitButton = ToolButton(toolbarPanel, "exitButton", vellicor::ToolGlyph::Exit, "Exit|");
-    printButton = ToolButton(toolbarPanel, "printButton", vellicor::ToolGlyph::Print, "Print|");
-    saveButton->setEnabled(false);
-    printButton->setVisible(false);
-    auto* layout = new QHBoxLayout(toolbarPanel);
-    layout->setContentsMargins(4, 1, 4, 1);
-    layout->setSpacing(0);
-    layout->addWidget(newButton);
-    layout->addWidget(openButton);
-    layout->addWidget(saveButton);
-    layout->addSpacing(8);
-    layout->addWidget(printButton);
-    layout->addSpacing(8);
-    layout->addWidget(exitButton);
-    layout->addStretch(1);
-    // The long part of a toolbar hint is empty: the status bar shows nothing over these buttons.
-    for (QToolButton* button : {newButton, openButton, saveButton, exitButton, printButton})
-        button->installEventFilter(this);
-}
 
 void MainWindow::BuildPages() {
     visualPages = new QTabWidget(this);
@@ -357,50 +242,6 @@ void MainWindow::BuildLogPage() {
     connect(followLogCheck, &QCheckBox::toggled, this, [this](bool on) { LogTail->SetFollowing(on); });
 }
 
-void MainWindow::WireCommands() {
-    auto wire = [this](QAction* action, auto handler) {
-        connect(action, &QAction::triggered, this, [this, handler] {
-            RunCommand([&] { (this->*handler)(); });
-            UpdateCaption();
-        });
-    };
-    auto wireButton = [this](QToolButton* button, auto handler) {
-        connect(button, &QToolButton::clicked, this, [this, handler] {
-            RunCommand([&] { (this->*handler)(); });
-            UpdateCaption();
-        });
-    };
-    wire(newAction, &MainWindow::NewDocument);
-    wire(openAction, &MainWindow::OpenDocument);
-    wire(openSambaAction, &MainWindow::OpenSambaConfiguration);
-    wire(saveAction, &MainWindow::SaveDocument);
-    wire(saveAsAction, &MainWindow::SaveDocumentAs);
-    wire(printAction, &MainWindow::Print);
-    wire(printerSetupAction, &MainWindow::PrinterSetup);
-    wire(exitAction, &MainWindow::Exit);
-    wire(aboutAction, &MainWindow::ShowAbout);
-    wire(visualViewAction, &MainWindow::ChooseVisualView);
-    wire(rawViewAction, &MainWindow::ChooseRawView);
-    wire(newServiceAction, &MainWindow::NewService);
-    wire(modifyServiceAction, &MainWindow::ModifyService);
-    wire(deleteServiceAction, &MainWindow::DeleteService);
-    wire(duplicateServiceAction, &MainWindow::DuplicateService);
-    wireButton(newButton, &MainWindow::NewDocument);
-    wireButton(openButton, &MainWindow::OpenDocument);
-    wireButton(saveButton, &MainWindow::SaveDocument);
-    wireButton(exitButton, &MainWindow::Exit);
-    wireButton(printButton, &MainWindow::Print);
-    connect(toolbarPanel, &ToolbarPanel::clicked, this, [this] { RunCommand([this] { NewDocument(); }); });
-    connect(recentMenu, &QMenu::aboutToShow, this, [this] { RebuildRecentMenu(); });
-    connect(recentMenu, &QMenu::triggered, this, [this](QAction* chosen) {
-        const QString path = chosen->data().toString();
-        RunCommand([&] { OpenRecentFile(path); });
-    });
-    connect(visualPages, &QTabWidget::currentChanged, this, [this] {
-        if (!programChangesPage_) RunCommand([this] { VisualPageChanged(); });
-    });
-}
-
 // ---- start-up handler ----
 
 void MainWindow::StartUp() {
@@ -438,7 +279,7 @@ void MainWindow::StartUp() {
     NewDocument();
     RebuildRecentMenu();
     // 6. The Edit menu follows the active page.
-    editMenu->menuAction()->setEnabled(visualPages->tabText(visualPages->currentIndex()) == "Services-Config");
+    FollowPage();
 }
 
 void MainWindow::LoadViewButtonGlyph(QToolButton* button, int size, int offset) {
@@ -482,13 +323,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         ShowHint(vellicor::LongHint(watched->property("Hint").toString()));
     }
     if (event->type() == QEvent::MouseButtonDblClick) {
-        const int tag = watched->property("Tag").toInt();
-        if (tag >= 200 && tag <= 203) {
-            RunCommand([&] { ChooseFileFor(watched); });
-            return true;
-        }
-        if (tag >= 1 && tag <= 3) {
-            RunCommand([&] { ComposeCommandFor(watched); });
+        if (const FieldCommand command = fieldCommands_.value(watched)) {
+            RunCommand([&] { (this->*command)(qobject_cast<QLineEdit*>(watched)); });
             return true;
         }
     }

@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QList>
 #include <QMainWindow>
+#include <array>
 #include <optional>
 #include <string>
 
@@ -91,8 +92,11 @@ public:
     // ---- global settings page ----
     void FillGlobalPage();
     void WriteGlobalPage();
-    void ChooseFileFor(QObject* Sender);
-    void ComposeCommandFor(QObject* Sender);
+    // The file dialog's choice, as the server sees the path, into field.
+    void ChooseFileFor(QLineEdit* field);
+    // The command composer on field's command.
+    void ComposeCommandFor(QLineEdit* field);
+    using FieldCommand = void (MainWindow::*)(QLineEdit*);
 
     // ---- raw and log views ----
     void SwitchView();  // from one view to the other
@@ -142,8 +146,7 @@ private:
     // the file and stops the save.
     bool AskSaveAnyway(const std::string& Target, const vellicor::SaveResult& Result);
     bool AskOverwrite(const std::string& Target, const vellicor::SaveResult& Result);
-    void BuildReviewActions();   // in the File menu, after Save as
-    void UpdateReviewActions();  // Revert and Restore need a file on disk
+    void BuildReviewActions();  // in the File menu, after Save as
     QAction* reviewAction = nullptr;
     QAction* revertAction = nullptr;
     QAction* restoreAction = nullptr;
@@ -173,6 +176,8 @@ private:
     QAction* modifyServiceAction = nullptr;
     QAction* deleteServiceAction = nullptr;
     QAction* duplicateServiceAction = nullptr;
+    QAction* renameServiceAction = nullptr;  // F2 in the list: the caption edited in place
+    QAction* refillServiceListAction = nullptr;  // F5 in the list: the list read again from the file
     QMenu* viewMenu = nullptr;
     QAction* visualViewAction = nullptr;
     QAction* rawViewAction = nullptr;
@@ -196,27 +201,27 @@ private:
 
     // ---- global settings page ----
     QGroupBox* serverBox = nullptr;  // "Server-Configuration"
-    QLineEdit* interfacesAddressEdit = nullptr;       // IP-Address
-    QLineEdit* interfacesMaskEdit = nullptr;       // Subnet-Mask
-    QLineEdit* workgroupEdit = nullptr;           // Workgroup
-    QLineEdit* guestAccountEdit = nullptr;           // Guest Account
-    QLineEdit* logLevelEdit = nullptr;           // Debug-Level
+    QLineEdit* interfacesAddressEdit = nullptr;  // IP-Address
+    QLineEdit* interfacesMaskEdit = nullptr;  // Subnet-Mask
+    QLineEdit* workgroupEdit = nullptr;  // Workgroup
+    QLineEdit* guestAccountEdit = nullptr;  // Guest Account
+    QLineEdit* logLevelEdit = nullptr;  // Debug-Level
     UpDownButtons* logLevelArrows = nullptr;
-    QCheckBox* loadPrintersCheck = nullptr;       // Load Printers
-    QPushButton* advancedGlobalsButton = nullptr;       // More to come
-    QGroupBox* filesBox = nullptr;   // "Configuration Files"
-    QLineEdit* configFileEdit = nullptr;           // Config-File, tag 200
-    QLineEdit* logFileEdit = nullptr;           // Log-File, tag 201
-    QLineEdit* usernameMapEdit = nullptr;           // Username Map, tag 202
-    QLineEdit* printcapNameEdit = nullptr;           // Printcap Name, tag 203
+    QCheckBox* loadPrintersCheck = nullptr;  // Load Printers
+    QPushButton* advancedGlobalsButton = nullptr;  // More to come
+    QGroupBox* filesBox = nullptr;  // "Configuration Files"
+    QLineEdit* configFileEdit = nullptr;  // Config-File
+    QLineEdit* logFileEdit = nullptr;  // Log-File
+    QLineEdit* usernameMapEdit = nullptr;  // Username Map
+    QLineEdit* printcapNameEdit = nullptr;  // Printcap Name
     QToolButton* configFileButton = nullptr;
     QToolButton* logFileButton = nullptr;
     QToolButton* usernameMapButton = nullptr;
     QToolButton* printcapNameButton = nullptr;
     QGroupBox* commandsBox = nullptr;  // "Commands"
-    QLineEdit* dfreeCommandEdit = nullptr;             // DiskFree Command, tag 1
-    QLineEdit* preexecEdit = nullptr;             // Execute by logon, tag 2
-    QLineEdit* postexecEdit = nullptr;            // Execute by logout, tag 3
+    QLineEdit* dfreeCommandEdit = nullptr;  // DiskFree Command
+    QLineEdit* preexecEdit = nullptr;  // Execute by logon
+    QLineEdit* postexecEdit = nullptr;  // Execute by logout
     QToolButton* dfreeCommandButton = nullptr;
     QToolButton* preexecButton = nullptr;
     QToolButton* postexecButton = nullptr;
@@ -252,13 +257,15 @@ private:
     void BuildLogPage();
     void LoadRawPages();  // the raw pages from disk, as each entry into the raw view shows them
     void WireCommands();
-    void WatchPageEdits();    // a user's edit of the global page marks the document modified
+    void WatchPageEdits();  // a user's edit of the global page marks the document modified
     void WatchServiceList();  // the service commands change the list: the caption follows
     void RebuildRecentMenu();
     void LoadDocument(const QString& Path);
     void PageEdited();
-    void SetPrintControlsVisible(bool visible);
-    void EnableSaveControls();
+    // The document's commands enabled as the document's state allows.
+    void UpdateActions();
+    // The Edit menu and the print commands as the view and the page the user chose call for.
+    void FollowPage();
     void ShowPage(QWidget* page);  // a page change made by the program, not by the user
 
     // What the page showed when it was filled, so an untouched field keeps its original bytes.
@@ -275,14 +282,15 @@ private:
     bool debugClasses_ = false;
 
     QList<QPair<QLineEdit*, FilledText>> filled_;
+    QHash<const QObject*, FieldCommand> fieldCommands_;  // the command of a field's button
     std::optional<std::string> loadedInterfaces_;
     QString shownAddress_, shownMask_;
     vellicor::Document document_;
     bool programChangesPage_ = false;
     bool fillingPage_ = false;  // the program, not the user, is setting the global page's fields
-    QString programCaption_;    // from the version block, after the file's name in the caption
+    QString programCaption_;  // from the version block, after the file's name in the caption
     bool rawView_ = false;  // the view the View menu's marks show
-    int rawPage_ = 0;       // the raw page shown, to know when the working copy's page is left
+    int rawPage_ = 0;  // the raw page shown, to know when the working copy's page is left
 
 public:
     // ---- services page: services/MainWindowServicesPage.cpp ----
@@ -292,7 +300,10 @@ public:
     void ClearServiceList();
     void AddServiceItem(const std::string& Name, const std::string& Path, const std::string& Comment);
     void SetServiceImage(const std::string& Name, const QModelIndex& Item);
-    void ArrangeServiceList(QObject* Sender);
+    // Shows the list in style (viewStyle's values), the style's button pressed.
+    void ArrangeServiceList(int style);
+    // The view-style buttons in the order of the styles.
+    std::array<QToolButton*, 4> ViewStyleButtons() const;
     // The details view's columns fit their widest texts; the list's rows are measured once per change.
     void FitDetailsColumns();
     void NewService();
@@ -320,26 +331,22 @@ public:
     static constexpr int ImageIndexRole = 0x0100 + 2;
     bool EditingCaption() const;  // an in-place caption edit is open
     void DetachCaptionEditors();  // on close: an open caption edit commits nothing
-    int viewStyle = 0;            // 0 big icons, 1 small icons, 2 list, 3 details
+    int viewStyle = 0;  // 0 big icons, 1 small icons, 2 list, 3 details
 
 private:
     QGroupBox* pathListBox = nullptr;  // "Pathlist"
     QFrame* viewButtonsRow = nullptr;
     QFrame* viewButtonsPanel = nullptr;
-    QToolButton* bigIconsButton = nullptr;    // tag 100
-    QToolButton* smallIconsButton = nullptr;  // tag 101
-    QToolButton* listButton = nullptr;       // tag 102
-    QToolButton* detailsButton = nullptr;     // tag 103
+    QToolButton* bigIconsButton = nullptr;
+    QToolButton* smallIconsButton = nullptr;
+    QToolButton* listButton = nullptr;
+    QToolButton* detailsButton = nullptr;
     QButtonGroup* viewStyleButtons = nullptr;
     QStackedWidget* serviceViews = nullptr;  // the icon view and the details view over one model
     ServiceListModel* serviceRows = nullptr;
     QListView* serviceIconView = nullptr;
     QTreeView* serviceDetailsView = nullptr;
     QMenu* serviceMenu = nullptr;
-    QAction* newServicePopupAction = nullptr;
-    QAction* modifyServicePopupAction = nullptr;
-    QAction* deleteServicePopupAction = nullptr;
-    QAction* duplicateServicePopupAction = nullptr;
     bool fitQueued_ = false;  // FitDetailsColumns runs once after a burst of changes
     // ---- end services page ----
 

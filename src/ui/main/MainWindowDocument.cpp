@@ -29,12 +29,6 @@ QString FileName(const std::string& path) { return QFileInfo(QString::fromLocal8
 
 } // namespace
 
-void MainWindow::EnableSaveControls() {
-    saveButton->setEnabled(true);
-    saveAction->setEnabled(true);
-    saveAsAction->setEnabled(true);
-}
-
 void MainWindow::ShowPage(QWidget* page) {
     programChangesPage_ = true;
     visualPages->setCurrentWidget(page);
@@ -42,7 +36,7 @@ void MainWindow::ShowPage(QWidget* page) {
 }
 
 void MainWindow::UpdateCaption() {
-    UpdateReviewActions();
+    UpdateActions();
     if (!DocumentPresent || programCaption_.isEmpty()) return;  // the caption of the bare window stays
     setWindowTitle(FileName(document_.SourceFile()) + QStringLiteral("[*] - ") +
                    QGuiApplication::applicationDisplayName());
@@ -65,7 +59,6 @@ bool MainWindow::MaySetDocumentAside() {
 void MainWindow::NewDocument() {
     if (!MaySetDocumentAside()) return;
     if (DocumentPresent) ClearServiceList();
-    EnableSaveControls();
     DocumentPresent = true;
     document_.New();
     // The page shows what the server uses for a new file, so a save writes only what the user changes.
@@ -111,7 +104,6 @@ void MainWindow::OpenRecentFile(const QString& Path) {
 }
 
 void MainWindow::LoadDocument(const QString& Path) {
-    EnableSaveControls();
     ShowHint(QStringLiteral("Loading Config...please wait..."));
     QCoreApplication::processEvents();
     // On an error the document, the page and the list still show the previous file.

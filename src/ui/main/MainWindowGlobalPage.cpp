@@ -12,6 +12,7 @@
 #include <QValidator>
 #include <QVBoxLayout>
 #include <limits>
+#include <tuple>
 
 #include "FieldValues.h"
 #include "ParameterCatalogue.h"
@@ -62,17 +63,15 @@ QLineEdit* Field(const char* name, const QString& hint) {
     return edit;
 }
 
-QToolButton* FieldButton(const char* name, const QIcon& icon, int tag) {
+QToolButton* FieldButton(const char* name, const QIcon& icon) {
     auto* button = new QToolButton;
     button->setObjectName(QString::fromLatin1(name));
     button->setIcon(icon);
     button->setIconSize(QSize(16, 16));
-    button->setProperty("Tag", tag);
     return button;
 }
 
-// A labelled field with its button to the right; the field carries the button's tag, so a double
-// click on it acts like the button.
+// A labelled field with its button to the right.
 struct ButtonedRow {
     const char* labelName;
     const char* caption;
@@ -84,7 +83,6 @@ QGridLayout* ButtonedRows(QGroupBox* box, std::initializer_list<ButtonedRow> row
     auto* grid = new QGridLayout(box);
     int row = 0;
     for (const ButtonedRow& field : rows) {
-        field.edit->setProperty("Tag", field.button->property("Tag"));
         grid->addWidget(FieldLabel(field.labelName, field.caption, field.edit), row, 0);
         grid->addWidget(field.edit, row, 1);
         grid->addWidget(field.button, row, 2);
@@ -185,10 +183,10 @@ void MainWindow::BuildGlobalPage(QWidget* page) {
     printcapNameEdit = Field("printcap name", "This parameter may be used to override the compiled-in default printcap name used by the "
                            "server (usually /etc/printcap).");
     const QIcon folder = vellicor::FileButtonIcon();
-    configFileButton = FieldButton("configFileButton", folder, 200);
-    logFileButton = FieldButton("logFileButton", folder, 201);
-    usernameMapButton = FieldButton("usernameMapButton", folder, 202);
-    printcapNameButton = FieldButton("printcapNameButton", folder, 203);
+    configFileButton = FieldButton("configFileButton", folder);
+    logFileButton = FieldButton("logFileButton", folder);
+    usernameMapButton = FieldButton("usernameMapButton", folder);
+    printcapNameButton = FieldButton("printcapNameButton", folder);
     QGridLayout* files = ButtonedRows(filesBox, {{"LabelConfigFile", "Config-File", configFileEdit, configFileButton},
                                                       {"LabelLogFile", "Log-File", logFileEdit, logFileButton},
                                                       {"LabelUsernameMap", "Username Map", usernameMapEdit, usernameMapButton},
@@ -202,9 +200,9 @@ void MainWindow::BuildGlobalPage(QWidget* page) {
     preexecEdit = Field("preexec", "This option specifies a command to be run whenever the service is connected to.");
     postexecEdit = Field("postexec", "This option specifies a command to be run whenever the service is disconnected.");
     const QIcon wand = vellicor::CommandButtonIcon();
-    dfreeCommandButton = FieldButton("dfreeCommandButton", wand, 1);
-    preexecButton = FieldButton("preexecButton", wand, 2);
-    postexecButton = FieldButton("postexecButton", wand, 3);
+    dfreeCommandButton = FieldButton("dfreeCommandButton", wand);
+    preexecButton = FieldButton("preexecButton", wand);
+    postexecButton = FieldButton("postexecButton", wand);
     QGridLayout* commands = ButtonedRows(commandsBox, {{"LabelDfree", "DiskFree Command", dfreeCommandEdit, dfreeCommandButton},
                                                             {"LabelLogon", "Execute by logon", preexecEdit, preexecButton},
                                                             {"LabelLogout", "Execute by logout", postexecEdit, postexecButton}});
@@ -221,11 +219,21 @@ void MainWindow::BuildGlobalPage(QWidget* page) {
     layout->addWidget(commandsBox);
     layout->addStretch(1);
 
-    for (QToolButton* button : {configFileButton, logFileButton, usernameMapButton, printcapNameButton})
-        connect(button, &QToolButton::clicked, this, [this, button] { RunCommand([&] { ChooseFileFor(button); }); });
-    for (QToolButton* button : {dfreeCommandButton, preexecButton, postexecButton})
-        connect(button, &QToolButton::clicked, this, [this, button] { RunCommand([&] { ComposeCommandFor(button); }); });
-    for (QLineEdit* edit : {configFileEdit, logFileEdit, usernameMapEdit, printcapNameEdit, dfreeCommandEdit, preexecEdit, postexecEdit}) edit->installEventFilter(this);
+    // A button fills its field; a double click on the field does the same.
+    const std::tuple<QToolButton*, QLineEdit*, FieldCommand> buttons[] = {
+        {configFileButton, configFileEdit, &MainWindow::ChooseFileFor},
+        {logFileButton, logFileEdit, &MainWindow::ChooseFileFor},
+        {usernameMapButton, usernameMapEdit, &MainWindow::ChooseFileFor},
+        {printcapNameButton, printcapNameEdit, &MainWindow::ChooseFileFor},
+        {dfreeCommandButton, dfreeCommandEdit, &MainWindow::ComposeCommandFor},
+        {preexecButton, preexecEdit, &MainWindow::ComposeCommandFor},
+        {postexecButton, postexecEdit, &MainWindow::ComposeCommandFor}};
+    for (const auto& [button, field, command] : buttons) {
+        connect(button, &QToolButton::clicked, this,
+                [this, field = field, command = command] { RunCommand([&] { (this->*command)(field); }); });
+        fieldCommands_.insert(field, command);
+        field->installEventFilter(this);
+    }
     connect(advancedGlobalsButton, &QPushButton::clicked, this, [this] { RunCommand([this] { ShowAdvancedGlobals(); }); });
     auto* help = new QShortcut(QKeySequence::HelpContents, page);
     help->setContext(Qt::WidgetWithChildrenShortcut);
@@ -382,29 +390,13 @@ void MainWindow::PageEdited() {
 
 // ---- the file and command buttons ----
 
-void MainWindow::ChooseFileFor(QObject* Sender) {
+void MainWindow::ChooseFileFor(QLineEdit* field) {
     const auto chosen = vellicor::RunFileDialog(this, vellicor::FileDialogKind::Open, tr("Open"));
     if (!chosen) return;
-    const std::string serverPath = vellicor::PathOnServer(chosen->toLocal8Bit().toStdString());
-    QLineEdit* field = nullptr;
-    switch (Sender->property("Tag").toInt()) {
-    case 200: field = configFileEdit; break;
-    case 201: field = logFileEdit; break;
-    case 202: field = usernameMapEdit; break;
-    case 203: field = printcapNameEdit; break;
-    default: return;
-    }
-    field->setText(QString::fromLocal8Bit(serverPath));
+    field->setText(QString::fromLocal8Bit(vellicor::PathOnServer(chosen->toLocal8Bit().toStdString())));
 }
 
-void MainWindow::ComposeCommandFor(QObject* Sender) {
-    QLineEdit* field = nullptr;
-    switch (Sender->property("Tag").toInt()) {
-    case 1: field = dfreeCommandEdit; break;
-    case 2: field = preexecEdit; break;
-    case 3: field = postexecEdit; break;
-    default: return;
-    }
+void MainWindow::ComposeCommandFor(QLineEdit* field) {
     if (!CommandForm) CommandForm = new TCommandForm;  // lives for the run, as at start-up
     CommandForm->ComposeCommandInto(field);
 }

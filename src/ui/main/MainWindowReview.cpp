@@ -67,13 +67,6 @@ void MainWindow::BuildReviewActions() {
                        &MainWindow::RestoreFromBackup);
 }
 
-void MainWindow::UpdateReviewActions() {
-    const bool onDisk = DocumentPresent && !DocumentUntitled();
-    reviewAction->setEnabled(DocumentPresent);
-    revertAction->setEnabled(onDisk);
-    restoreAction->setEnabled(onDisk);
-}
-
 void MainWindow::ReviewChanges() {
     if (!DocumentPresent) return;
     // As Save does: the raw view's text and the page's fields are part of what it writes.

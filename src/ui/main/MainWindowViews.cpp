@@ -17,8 +17,6 @@
 
 namespace {
 
-QString ActiveCaption(QTabWidget* pages) { return pages->tabText(pages->currentIndex()); }
-
 QString FileNamePart(const std::string& path) {
     // The file-name part follows the last separator of either form.
     const size_t cut = path.find_last_of("/\\:");
@@ -26,13 +24,6 @@ QString FileNamePart(const std::string& path) {
 }
 
 } // namespace
-
-void MainWindow::SetPrintControlsVisible(bool visible) {
-    printButton->setVisible(visible);
-    printAction->setVisible(visible);
-    printerSetupAction->setVisible(visible);
-    exitSeparator->setVisible(visible);
-}
 
 void MainWindow::ChooseVisualView() { ChooseView(false); }
 void MainWindow::ChooseRawView() { ChooseView(true); }
@@ -66,12 +57,7 @@ void MainWindow::SwitchView() {
     outgoing->setEnabled(false);
     incoming->setVisible(true);
     incoming->setEnabled(true);
-    SetPrintControlsVisible(raw);
-    if (visual) {
-        SetPrintControlsVisible(ActiveCaption(visualPages) == "Log-File");
-        editMenu->menuAction()->setEnabled(ActiveCaption(visualPages) == "Services-Config");
-    }
-    editMenu->menuAction()->setVisible(visual);
+    FollowPage();
 
     if (raw) {
         LoadRawPages();
@@ -146,7 +132,4 @@ void MainWindow::ShowLogTab(bool shown) {
     programChangesPage_ = false;
 }
 
-void MainWindow::VisualPageChanged() {
-    SetPrintControlsVisible(ActiveCaption(visualPages) == "Log-File");
-    editMenu->menuAction()->setEnabled(ActiveCaption(visualPages) == "Services-Config");
-}
+void MainWindow::VisualPageChanged() { FollowPage(); }

@@ -18,6 +18,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <memory>
 
 #include "CaptionWidths.h"
@@ -135,10 +136,9 @@ private:
     MainWindow* form_;
 };
 
-QToolButton* MakeViewButton(QWidget* parent, const char* name, int tag, const QString& hint) {
+QToolButton* MakeViewButton(QWidget* parent, const char* name, const QString& hint) {
     auto* button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setProperty("Tag", tag);
     button->setCheckable(true);
     button->setAutoRaise(true);
     button->setToolTip(hint);
@@ -146,13 +146,6 @@ QToolButton* MakeViewButton(QWidget* parent, const char* name, int tag, const QS
     button->setFixedSize(25, 25);
     button->setIconSize(QSize(16, 16));
     return button;
-}
-
-QAction* MakeMenuAction(QMenu* menu, const char* name, const QString& caption, const QString& hint) {
-    QAction* action = menu->addAction(caption);
-    action->setObjectName(QString::fromLatin1(name));
-    action->setStatusTip(hint);
-    return action;
 }
 
 } // namespace
@@ -168,19 +161,21 @@ void MainWindow::BuildServicesPage(QWidget* page) {
     viewButtonsRow->setObjectName(QStringLiteral("viewButtonsRow"));
     viewButtonsPanel = new QFrame(viewButtonsRow);
     viewButtonsPanel->setObjectName(QStringLiteral("viewButtonsPanel"));
-    bigIconsButton = MakeViewButton(viewButtonsPanel, "bigIconsButton", 100, QStringLiteral("Big Symbols"));
-    smallIconsButton = MakeViewButton(viewButtonsPanel, "smallIconsButton", 101, QStringLiteral("Small Symbols"));
-    listButton = MakeViewButton(viewButtonsPanel, "listButton", 102, QStringLiteral("List"));
-    detailsButton = MakeViewButton(viewButtonsPanel, "detailsButton", 103, QStringLiteral("Details"));
+    bigIconsButton = MakeViewButton(viewButtonsPanel, "bigIconsButton", QStringLiteral("Big Symbols"));
+    smallIconsButton = MakeViewButton(viewButtonsPanel, "smallIconsButton", QStringLiteral("Small Symbols"));
+    listButton = MakeViewButton(viewButtonsPanel, "listButton", QStringLiteral("List"));
+    detailsButton = MakeViewButton(viewButtonsPanel, "detailsButton", QStringLiteral("Details"));
     viewStyleButtons = new QButtonGroup(this);
     viewStyleButtons->setExclusive(true);
     auto* buttons = new QHBoxLayout(viewButtonsPanel);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(1);
-    for (QToolButton* button : {bigIconsButton, smallIconsButton, listButton, detailsButton}) {
+    int style = 0;  // the buttons in the order of the styles
+    for (QToolButton* button : ViewStyleButtons()) {
         viewStyleButtons->addButton(button);
         buttons->addWidget(button);
-        connect(button, &QToolButton::clicked, this, [this, button] { ArrangeServiceList(button); });
+        connect(button, &QToolButton::clicked, this, [this, style] { ArrangeServiceList(style); });
+        ++style;
     }
     bigIconsButton->setChecked(true);
     auto* strip = new QHBoxLayout(viewButtonsRow);
@@ -242,17 +237,8 @@ void MainWindow::BuildServicesPage(QWidget* page) {
 
     serviceMenu = new QMenu(this);
     serviceMenu->setObjectName(QStringLiteral("serviceMenu"));
-    newServicePopupAction = MakeMenuAction(serviceMenu, "newServicePopupAction", QStringLiteral("&New"), QStringLiteral("Adds a new entry to the list"));
-    modifyServicePopupAction = MakeMenuAction(serviceMenu, "modifyServicePopupAction", QStringLiteral("&Modify"),
-                             QStringLiteral("Modifies the current selected entry"));
-    deleteServicePopupAction = MakeMenuAction(serviceMenu, "deleteServicePopupAction", QStringLiteral("&Delete"),
-                             QStringLiteral("Removes the current selected entry"));
-    duplicateServicePopupAction = MakeMenuAction(serviceMenu, "duplicateServicePopupAction", QStringLiteral("D&uplicate"),
-                                QStringLiteral("Duplicates the current selected service"));
-    connect(newServicePopupAction, &QAction::triggered, this, [this] { NewService(); });
-    connect(modifyServicePopupAction, &QAction::triggered, this, [this] { ModifyService(); });
-    connect(deleteServicePopupAction, &QAction::triggered, this, [this] { DeleteService(); });
-    connect(duplicateServicePopupAction, &QAction::triggered, this, [this] { DuplicateService(); });
+    // The Edit menu's own commands.
+    serviceMenu->addActions({newServiceAction, modifyServiceAction, deleteServiceAction, duplicateServiceAction});
     // A pop-up menu is a window of its own, so its status tips stop there; they are passed on by hand.
     connect(serviceMenu, &QMenu::hovered, this, [this](QAction* action) { ShowHint(action->statusTip()); });
     connect(serviceMenu, &QMenu::aboutToHide, this, [this] { ShowHint(QString()); });
@@ -262,7 +248,7 @@ void MainWindow::BuildServicesPage(QWidget* page) {
     layout->setSpacing(2);
     layout->addWidget(viewButtonsRow);
     layout->addWidget(serviceViews, 1);
-    ArrangeServiceList(bigIconsButton);
+    ArrangeServiceList(0);
 }
 
 // ---- the list ----
@@ -326,11 +312,14 @@ QModelIndex MainWindow::SelectedServiceItem() const {
     return selected.first().siblingAtColumn(0);
 }
 
-void MainWindow::ArrangeServiceList(QObject* Sender) {
-    const int style = Sender ? Sender->property("Tag").toInt() - 100 : -1;
+std::array<QToolButton*, 4> MainWindow::ViewStyleButtons() const {
+    return {bigIconsButton, smallIconsButton, listButton, detailsButton};
+}
+
+void MainWindow::ArrangeServiceList(int style) {
     if (style < 0 || style > 3) return;
     viewStyle = style;
-    if (auto* button = qobject_cast<QToolButton*>(Sender)) button->setChecked(true);
+    ViewStyleButtons()[static_cast<std::size_t>(style)]->setChecked(true);
     if (style == 3) {
         serviceViews->setCurrentWidget(serviceDetailsView);
         FitDetailsColumns();
@@ -369,15 +358,18 @@ void MainWindow::FitDetailsColumns() {
 
 bool MainWindow::ServiceListKey(int Key) {
     if (EditingCaption()) return false;
+    QAction* command = nullptr;
     switch (Key) {
     case Qt::Key_Return:
-    case Qt::Key_Enter: ModifyService(); return true;
-    case Qt::Key_Insert: NewService(); return true;
-    case Qt::Key_Delete: DeleteService(); return true;
-    case Qt::Key_F2: EditSelectedCaption(); return true;
-    case Qt::Key_F5: FillServiceList(); return true;
+    case Qt::Key_Enter: command = modifyServiceAction; break;
+    case Qt::Key_Insert: command = newServiceAction; break;
+    case Qt::Key_Delete: command = deleteServiceAction; break;
+    case Qt::Key_F2: command = renameServiceAction; break;
+    case Qt::Key_F5: command = refillServiceListAction; break;
     default: return false;
     }
+    command->trigger();
+    return true;
 }
 
 bool MainWindow::EditingCaption() const {
