@@ -160,11 +160,12 @@ private slots:
         QVERIFY(buttons[0]->icon().pixmap(16, 16).toImage() != buttons[1]->icon().pixmap(16, 16).toImage());
     }
 
-    void withoutVersionBlockTheDesignCaptionStays() {
+    void withoutVersionBlockTheDialogsShowTheirDesignTexts() {
         const ScopeGuard restore([] { vellicor::SetOwnVersionBlockPresent(true); });
         vellicor::SetOwnVersionBlockPresent(false);
         Fixture f;
-        QCOMPARE(f.form->windowTitle(), QString("Vellicor - Version"));
+        // The window's caption is the build's, block or none.
+        QCOMPARE(f.form->windowTitle(), QStringLiteral("New.cnf[*] - Vellicor - " VELLICOR_PRODUCT_VERSION));
         TAboutBox about;
         QCOMPARE(Control<QLabel>(&about, "ProductName")->text(), QString("Product Name"));
         QCOMPARE(Control<QLabel>(&about, "Version")->text(), QString("Version"));

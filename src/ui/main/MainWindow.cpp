@@ -31,7 +31,6 @@
 #include "About.h"
 #include "AdvGobal.h"
 #include "AllParametersView.h"
-#include "ModalResult.h"
 #include "Command.h"
 #include "ErrorBox.h"
 #include "FileDialogs.h"
@@ -46,7 +45,6 @@
 #include "Pictures.h"
 #include "ToolbarPanel.h"
 #include "Section.h"
-#include "VersionInfo.h"
 #include "WindowFit.h"
 
 MainWindow* TheMainWindow = nullptr;
@@ -246,21 +244,11 @@ void MainWindow::BuildLogPage() {
 
 void MainWindow::StartUp() {
     // 1. Hints reach ShowHint through the status-tip events of event().
-    // 2. The caption from the version block.
-    const QString self = QCoreApplication::applicationFilePath();
-    const uint32_t size = vellicor::GetFileVersionInfoSize(self);
-    if (size > 0) {
-        std::vector<char> block(size);
-        if (vellicor::GetFileVersionInfo(self, size, block.data())) {
-            QString caption = vellicor::VersionValue(block.data(), "\\StringFileInfo\\040904E4\\ProductName");
-            caption += " - ";
-            caption += vellicor::VersionValue(block.data(), "\\StringFileInfo\\040904E4\\ProductVersion");
-            // The desktop's name of the program; the caption of every document is built from it.
-            QGuiApplication::setApplicationDisplayName(caption);
-            setWindowTitle(QGuiApplication::applicationDisplayName());
-            programCaption_ = QGuiApplication::applicationDisplayName();
-        }
-    }
+    // 2. The caption: the program's name and the version it was built as. The desktop's name of the
+    // program; the caption of every document is built from it.
+    QGuiApplication::setApplicationDisplayName(QStringLiteral(VELLICOR_PRODUCT_NAME " - " VELLICOR_PRODUCT_VERSION));
+    setWindowTitle(QGuiApplication::applicationDisplayName());
+    programCaption_ = QGuiApplication::applicationDisplayName();
     // 3. The service icons; an index without an icon is skipped, so later icons move up.
     smallServiceIcons.clear();
     largeServiceIcons.clear();
@@ -411,7 +399,7 @@ void MainWindow::ShowAdvancedGlobals() {
         if (document_.Modified()) WriteGlobalPage();  // the table starts from what the page shows
         form.ShowAllParameters(document_.WorkFile(), "global");
     }
-    if (form.exec() != vellicor::mrOk || !DocumentPresent) return;
+    if (form.exec() != QDialog::Accepted || !DocumentPresent) return;
     document_.SaveParameterRows(*form.AllParametersPage()->Rows(), "global");
     FillGlobalPage();
     UpdateCaption();

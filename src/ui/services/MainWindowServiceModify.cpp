@@ -3,7 +3,6 @@
 
 #include "AllParametersView.h"
 #include "ErrorBox.h"
-#include "ModalResult.h"
 #include "Model.h"
 #include "MainWindow.h"
 #include "Section.h"
@@ -26,7 +25,7 @@ void MainWindow::ModifyService() {
             const std::string& caption = serviceRows->At(row).name;
             if (caption != oldName) SectionForm->AddCopySource(caption);
         }
-        if (SectionForm->exec() != mrOk) return;
+        if (SectionForm->exec() != QDialog::Accepted) return;
 
         SectionForm->StoreService(CurrentService);
         std::string newName = CurrentService.Name.value_or(oldName);

@@ -26,7 +26,6 @@
 #include "IniFiles.h"
 #include "MessageBox.h"
 #include "Model.h"
-#include "ModalResult.h"
 #include "ProfileFile.h"
 #include "MainWindow.h"
 #include "ServiceImages.h"
