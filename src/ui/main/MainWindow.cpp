@@ -38,9 +38,8 @@
 #include "SingleLineGuard.h"
 #include "Hints.h"
 #include "IconLibrary.h"
-#include "LogFollower.h"
+#include "LogPage.h"
 #include "RawEditor.h"
-#include "TextSearchBar.h"
 #include "MessageBox.h"
 #include "Pictures.h"
 #include "ToolbarPanel.h"
@@ -164,9 +163,7 @@ void MainWindow::BuildPages() {
     visualPages->addTab(printcapTab, QStringLiteral("Printer-Cap"));
     visualPages->setTabEnabled(3, false);
 
-    logTab = new QWidget;
-    logTab->setObjectName("logTab");
-    BuildLogPage();
+    logTab = new LogPage;
     visualPages->addTab(logTab, QStringLiteral("Log-File"));
     ShowLogTab(false);
     visualPages->setCurrentIndex(0);
@@ -210,34 +207,6 @@ void MainWindow::BuildRawPages() {
         if (!written) rawPages->setCurrentIndex(0);
         UpdateCaption();
     });
-}
-
-void MainWindow::BuildLogPage() {
-    auto* layout = new QVBoxLayout(logTab);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    auto* tools = new QHBoxLayout;
-    tools->setContentsMargins(4, 2, 4, 0);
-    followLogCheck = new QCheckBox(QStringLiteral("F&ollow"), logTab);
-    followLogCheck->setObjectName("followLog");
-    vellicor::SetHint(followLogCheck, "Follow|Show new lines as the server writes them to its log");
-    tools->addWidget(followLogCheck);
-    tools->addStretch(1);
-    logView = new QPlainTextEdit(logTab);
-    logView->setObjectName("logView");
-    logView->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));  // a log's columns line up
-    logView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    logView->setReadOnly(true);
-    logView->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    LogSearch = new TextSearchBar(logView, QStringLiteral("Log"), logTab);
-    LogSearch->setMinimumWidth(260);
-    tools->addWidget(LogSearch);
-    layout->addLayout(tools);
-    layout->addWidget(logView, 1);
-    setTabOrder(followLogCheck, LogSearch);
-    setTabOrder(LogSearch, logView);
-    LogTail = new LogFollower(logView, this);
-    connect(followLogCheck, &QCheckBox::toggled, this, [this](bool on) { LogTail->SetFollowing(on); });
 }
 
 // ---- start-up handler ----

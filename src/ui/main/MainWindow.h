@@ -34,10 +34,9 @@ class QStatusBar;
 class QTabWidget;
 class QToolButton;
 class QTreeView;
-class LogFollower;
+class LogPage;
 class RawEditor;
 class ServiceListModel;
-class TextSearchBar;
 class TProblemsPanel;
 class ToolbarPanel;
 class UpDownButtons;
@@ -192,11 +191,7 @@ private:
     QWidget* servicesTab = nullptr;  // "Services-Config"
     QWidget* usersTab = nullptr;  // "User-Config", under construction
     QWidget* printcapTab = nullptr;  // "Printer-Cap", under construction
-    QWidget* logTab = nullptr;  // "Log-File"
-    QPlainTextEdit* logView = nullptr;
-    QCheckBox* followLogCheck = nullptr;  // "Follow": lines written to the log appear as it grows
-    LogFollower* LogTail = nullptr;
-    TextSearchBar* LogSearch = nullptr;
+    LogPage* logTab = nullptr;  // "Log-File"
     QLabel* viewButtonStrip = nullptr;  // hidden 192 x 16 strip of view-button pictures, on servicesTab
 
     // ---- global settings page ----
@@ -254,7 +249,6 @@ private:
     void BuildPages();
     void BuildGlobalPage(QWidget* page);
     void BuildRawPages();
-    void BuildLogPage();
     void LoadRawPages();  // the raw pages from disk, as each entry into the raw view shows them
     void WireCommands();
     void WatchPageEdits();  // a user's edit of the global page marks the document modified

@@ -8,7 +8,7 @@
 
 #include "Model.h"
 #include "Error.h"
-#include "LogFollower.h"
+#include "LogPage.h"
 #include "RawEditor.h"
 #include "MainWindow.h"
 #include "TextFileView.h"
@@ -119,8 +119,8 @@ bool MainWindow::CommitRawText() {
 void MainWindow::LoadLogView() {
     const bool found = TextFileExists(vellicor::ServerLogFile);
     ShowLogTab(found);
-    if (found) LogTail->Load(vellicor::ServerLogFile);
-    else LogTail->Clear();
+    if (found) logTab->Load(vellicor::ServerLogFile);
+    else logTab->Clear();
 }
 
 void MainWindow::ShowLogTab(bool shown) {
