@@ -40,6 +40,7 @@
 #include "IconLibrary.h"
 #include "LogPage.h"
 #include "RawEditor.h"
+#include "RawPage.h"
 #include "MessageBox.h"
 #include "Pictures.h"
 #include "ToolbarPanel.h"
@@ -108,26 +109,6 @@ QWidget* UnderConstructionPage(const char* name) {
     return page;
 }
 
-// A server file the program shows and never writes, with a line saying so above it.
-QPlainTextEdit* ReadOnlyTextPage(QWidget* page, const char* memoName, const char* noteName) {
-    auto* note = new QLabel(QStringLiteral("Read-only: shown as the server has it. Edit it on the server."), page);
-    note->setObjectName(QString::fromLatin1(noteName));
-    note->setContentsMargins(6, 3, 6, 3);
-    note->setStyleSheet(QStringLiteral("QLabel { background: #fff4c2; color: #4a3b00; }"));
-    auto* memo = new QPlainTextEdit(page);
-    memo->setObjectName(QString::fromLatin1(memoName));
-    memo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));  // columns of a file line up
-    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memo->setReadOnly(true);
-    memo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(note);
-    layout->addWidget(memo, 1);
-    return memo;
-}
-
 } // namespace
 
 void MainWindow::BuildPages() {
@@ -172,33 +153,14 @@ void MainWindow::BuildPages() {
 }
 
 void MainWindow::BuildRawPages() {
-    rawPages = new QTabWidget(this);
-    rawPages->setObjectName("rawPages");
-    workingCopyTab = new QWidget;
-    workingCopyTab->setObjectName("workingCopyTab");
-    rawEditor = new RawEditor(workingCopyTab);
-    rawEditor->setObjectName("rawEditor");
-    rawEditor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    auto* rawLayout = new QVBoxLayout(workingCopyTab);
-    rawLayout->setContentsMargins(0, 0, 0, 0);
-    rawLayout->addWidget(rawEditor);
-    rawPages->addTab(workingCopyTab, QString());
-    usernameMapTab = new QWidget;
-    usernameMapTab->setObjectName("usernameMapTab");
-    usernameMapView = ReadOnlyTextPage(usernameMapTab, "usernameMapView", "usernameMapNote");
-    rawPages->addTab(usernameMapTab, QString());
-    printcapFileTab = new QWidget;
-    printcapFileTab->setObjectName("printcapFileTab");
-    printcapFileView = ReadOnlyTextPage(printcapFileTab, "printcapFileView", "printcapFileNote");
-    rawPages->addTab(printcapFileTab, QString());
-    rawPages->setCurrentIndex(0);
+    rawPages = new RawPage(this);
+    rawEditor = rawPages->Editor();
     rawPages->setVisible(false);
     rawPages->setEnabled(false);
     connect(rawEditor->document(), &QTextDocument::modificationChanged, this, [this] { UpdateCaption(); });
-    connect(rawPages, &QTabWidget::currentChanged, this, [this](int index) {
+    connect(rawPages, &RawPage::workingCopyLeft, this, [this] {
         // Leaving the working copy's page writes what was typed there; should that fail, the page stays.
-        const int left = std::exchange(rawPage_, index);
-        if (left != 0 || index == 0 || !rawView_) return;
+        if (!rawView_) return;
         bool written = false;
         RunCommand([&] {
             CommitRawText();

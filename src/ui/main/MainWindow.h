@@ -36,6 +36,7 @@ class QToolButton;
 class QTreeView;
 class LogPage;
 class RawEditor;
+class RawPage;
 class ServiceListModel;
 class TProblemsPanel;
 class ToolbarPanel;
@@ -222,13 +223,8 @@ private:
     QToolButton* postexecButton = nullptr;
 
     // ---- raw pages ----
-    QTabWidget* rawPages = nullptr;
-    QWidget* workingCopyTab = nullptr;
-    QWidget* usernameMapTab = nullptr;
-    QWidget* printcapFileTab = nullptr;
-    RawEditor* rawEditor = nullptr;
-    QPlainTextEdit* usernameMapView = nullptr;
-    QPlainTextEdit* printcapFileView = nullptr;
+    RawPage* rawPages = nullptr;
+    RawEditor* rawEditor = nullptr;  // the raw page's editor of the working copy
 
     QStatusBar* StatusBar = nullptr;
 
@@ -284,7 +280,6 @@ private:
     bool fillingPage_ = false;  // the program, not the user, is setting the global page's fields
     QString programCaption_;  // from the version block, after the file's name in the caption
     bool rawView_ = false;  // the view the View menu's marks show
-    int rawPage_ = 0;  // the raw page shown, to know when the working copy's page is left
 
 public:
     // ---- services page: services/MainWindowServicesPage.cpp ----

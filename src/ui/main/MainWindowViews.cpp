@@ -10,6 +10,7 @@
 #include "Error.h"
 #include "LogPage.h"
 #include "RawEditor.h"
+#include "RawPage.h"
 #include "MainWindow.h"
 #include "TextFileView.h"
 #include "TextHelpers.h"
@@ -72,26 +73,12 @@ void MainWindow::LoadRawPages() {
     // page the user did not touch writes nothing).
     if (document_.Modified()) WriteGlobalPage();
     // A document whose working copy was never written shows an empty text, not the last one's.
-    rawEditor->ShowBytes(document_.WorkingCopyBytes().value_or(std::string()));
-    rawPage_ = rawPages->currentIndex();
-    rawPages->setTabText(0, FileNamePart(vellicor::SourceFile));
-    const struct {
-        int index;
-        const std::string& file;
-        QPlainTextEdit* memo;
-        const std::optional<std::string>& name;
-    } pages[] = {{1, vellicor::ServerUserMapFile, usernameMapView, vellicor::Globals.UsernameMap},
-                 {2, vellicor::ServerPrintcapFile, printcapFileView, vellicor::Globals.PrintcapName}};
-    for (const auto& page : pages) {
-        if (TextFileExists(page.file)) {
-            rawPages->setTabVisible(page.index, true);
-            LoadTextFile(page.memo, page.file);
-            rawPages->setTabText(page.index,
-                                     QString::fromLocal8Bit(vellicor::UnixFileName(page.name.value_or(""))));
-        } else {
-            rawPages->setTabVisible(page.index, false);
-        }
-    }
+    rawPages->ShowWorkingCopy(document_.WorkingCopyBytes().value_or(std::string()), FileNamePart(vellicor::SourceFile));
+    const auto caption = [](const std::optional<std::string>& name) {
+        return QString::fromLocal8Bit(vellicor::UnixFileName(name.value_or("")));
+    };
+    rawPages->ShowServerFile(RawPage::UsernameMap, vellicor::ServerUserMapFile, caption(vellicor::Globals.UsernameMap));
+    rawPages->ShowServerFile(RawPage::Printcap, vellicor::ServerPrintcapFile, caption(vellicor::Globals.PrintcapName));
 }
 
 bool MainWindow::CommitRawText() {
