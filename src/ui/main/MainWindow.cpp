@@ -33,6 +33,7 @@
 #include "AllParametersView.h"
 #include "Command.h"
 #include "ErrorBox.h"
+#include "GlobalPage.h"
 #include "FileDialogs.h"
 #include "ServiceListModel.h"
 #include "SingleLineGuard.h"
@@ -75,7 +76,6 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     GuardSingleLineEdits(this);
 
     WireCommands();
-    WatchPageEdits();
     WatchServiceList();
     BuildProblemsPanel();
     setAcceptDrops(true);
@@ -117,12 +117,12 @@ void MainWindow::BuildPages() {
 
     globalTab = new QWidget;
     globalTab->setObjectName("globalTab");
-    auto* globalFields = new QWidget;
-    globalFields->setObjectName("GlobalFields");
-    BuildGlobalPage(globalFields);
+    globalPage = new GlobalPage(document_);
+    connect(globalPage, &GlobalPage::edited, this, [this] { PageEdited(); });
+    connect(globalPage, &GlobalPage::advancedRequested, this, [this] { RunCommand([this] { ShowAdvancedGlobals(); }); });
     auto* globalLayout = new QVBoxLayout(globalTab);
     globalLayout->setContentsMargins(0, 0, 0, 0);
-    GlobalScroll = ScrollingPage(globalFields);  // a small screen scrolls the fields
+    GlobalScroll = ScrollingPage(globalPage);  // a small screen scrolls the fields
     globalLayout->addWidget(GlobalScroll);
     visualPages->addTab(globalTab, QStringLiteral("Global-Config"));
 
@@ -241,12 +241,6 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         watched->parent() == toolbarPanel) {
         ShowHint(vellicor::LongHint(watched->property("Hint").toString()));
     }
-    if (event->type() == QEvent::MouseButtonDblClick) {
-        if (const FieldCommand command = fieldCommands_.value(watched)) {
-            RunCommand([&] { (this->*command)(qobject_cast<QLineEdit*>(watched)); });
-            return true;
-        }
-    }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -343,3 +337,15 @@ void MainWindow::Print() {
 }
 
 void MainWindow::PrinterSetup() { vellicor::RunPrinterSetupDialog(this); }
+
+// ---- the global page ----
+
+void MainWindow::FillGlobalPage() { globalPage->Fill(); }
+void MainWindow::WriteGlobalPage() { globalPage->Write(); }
+void MainWindow::GlobalPageHelp() { globalPage->Help(); }
+
+void MainWindow::PageEdited() {
+    if (!DocumentPresent) return;
+    CurrentDocument().SetModified();
+    UpdateCaption();
+}

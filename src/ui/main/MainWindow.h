@@ -40,7 +40,7 @@ class RawPage;
 class ServiceListModel;
 class TProblemsPanel;
 class ToolbarPanel;
-class UpDownButtons;
+class GlobalPage;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -89,14 +89,9 @@ public:
     // The file's name and the modified mark before the program's caption.
     void UpdateCaption();
 
-    // ---- global settings page ----
+    // ---- global settings page (GlobalPage) ----
     void FillGlobalPage();
     void WriteGlobalPage();
-    // The file dialog's choice, as the server sees the path, into field.
-    void ChooseFileFor(QLineEdit* field);
-    // The command composer on field's command.
-    void ComposeCommandFor(QLineEdit* field);
-    using FieldCommand = void (MainWindow::*)(QLineEdit*);
 
     // ---- raw and log views ----
     void SwitchView();  // from one view to the other
@@ -195,32 +190,7 @@ private:
     LogPage* logTab = nullptr;  // "Log-File"
     QLabel* viewButtonStrip = nullptr;  // hidden 192 x 16 strip of view-button pictures, on servicesTab
 
-    // ---- global settings page ----
-    QGroupBox* serverBox = nullptr;  // "Server-Configuration"
-    QLineEdit* interfacesAddressEdit = nullptr;  // IP-Address
-    QLineEdit* interfacesMaskEdit = nullptr;  // Subnet-Mask
-    QLineEdit* workgroupEdit = nullptr;  // Workgroup
-    QLineEdit* guestAccountEdit = nullptr;  // Guest Account
-    QLineEdit* logLevelEdit = nullptr;  // Debug-Level
-    UpDownButtons* logLevelArrows = nullptr;
-    QCheckBox* loadPrintersCheck = nullptr;  // Load Printers
-    QPushButton* advancedGlobalsButton = nullptr;  // More to come
-    QGroupBox* filesBox = nullptr;  // "Configuration Files"
-    QLineEdit* configFileEdit = nullptr;  // Config-File
-    QLineEdit* logFileEdit = nullptr;  // Log-File
-    QLineEdit* usernameMapEdit = nullptr;  // Username Map
-    QLineEdit* printcapNameEdit = nullptr;  // Printcap Name
-    QToolButton* configFileButton = nullptr;
-    QToolButton* logFileButton = nullptr;
-    QToolButton* usernameMapButton = nullptr;
-    QToolButton* printcapNameButton = nullptr;
-    QGroupBox* commandsBox = nullptr;  // "Commands"
-    QLineEdit* dfreeCommandEdit = nullptr;  // DiskFree Command
-    QLineEdit* preexecEdit = nullptr;  // Execute by logon
-    QLineEdit* postexecEdit = nullptr;  // Execute by logout
-    QToolButton* dfreeCommandButton = nullptr;
-    QToolButton* preexecButton = nullptr;
-    QToolButton* postexecButton = nullptr;
+    GlobalPage* globalPage = nullptr;  // the fields, inside GlobalScroll
 
     // ---- raw pages ----
     RawPage* rawPages = nullptr;
@@ -243,41 +213,21 @@ private:
     void BuildMenus();
     void BuildToolbar();
     void BuildPages();
-    void BuildGlobalPage(QWidget* page);
     void BuildRawPages();
     void LoadRawPages();  // the raw pages from disk, as each entry into the raw view shows them
     void WireCommands();
-    void WatchPageEdits();  // a user's edit of the global page marks the document modified
     void WatchServiceList();  // the service commands change the list: the caption follows
     void RebuildRecentMenu();
     void LoadDocument(const QString& Path);
-    void PageEdited();
+    void PageEdited();  // a user's edit of the global page marks the document modified
     // The document's commands enabled as the document's state allows.
     void UpdateActions();
     // The Edit menu and the print commands as the view and the page the user chose call for.
     void FollowPage();
     void ShowPage(QWidget* page);  // a page change made by the program, not by the user
 
-    // What the page showed when it was filled, so an untouched field keeps its original bytes.
-    struct FilledText {
-        QString shown;
-        std::optional<std::string> original;
-    };
-    void ShowText(QLineEdit* field, const std::optional<std::string>& value);
-    std::optional<std::string> TakeText(QLineEdit* field) const;
-    void RememberInterfaces(const std::optional<std::string>& value);
-    // The debug level's field is read-only, with the file's value in its tool tip, while that value
-    // names levels of debug classes (value; none: editable).
-    void ShowDebugClasses(const std::optional<std::string>& value);
-    bool debugClasses_ = false;
-
-    QList<QPair<QLineEdit*, FilledText>> filled_;
-    QHash<const QObject*, FieldCommand> fieldCommands_;  // the command of a field's button
-    std::optional<std::string> loadedInterfaces_;
-    QString shownAddress_, shownMask_;
     vellicor::Document document_;
     bool programChangesPage_ = false;
-    bool fillingPage_ = false;  // the program, not the user, is setting the global page's fields
     QString programCaption_;  // from the version block, after the file's name in the caption
     bool rawView_ = false;  // the view the View menu's marks show
 

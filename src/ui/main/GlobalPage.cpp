@@ -1,5 +1,7 @@
-// The "Global-Config" page: its fields, filling them from the model and writing them back.
+#include "GlobalPage.h"
+
 #include <QCheckBox>
+#include <QEvent>
 #include <QScopedValueRollback>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -23,7 +25,6 @@
 #include "FileDialogs.h"
 #include "Model.h"
 #include "Pictures.h"
-#include "MainWindow.h"
 #include "UpDownButtons.h"
 #include "Mounts.h"
 #include "TextHelpers.h"
@@ -121,9 +122,10 @@ bool HasDigit(const std::string& text) {
 
 } // namespace
 
-void MainWindow::BuildGlobalPage(QWidget* page) {
+GlobalPage::GlobalPage(vellicor::Document& document, QWidget* parent) : QWidget(parent), document_(document) {
+    setObjectName("GlobalFields");
     // Server-Configuration
-    serverBox = new QGroupBox(QStringLiteral("Server-Configuration"), page);
+    serverBox = new QGroupBox(QStringLiteral("Server-Configuration"), this);
     serverBox->setObjectName("serverBox");
     interfacesAddressEdit = Field("interfacesAddress", "This option allows you to setup multiple network interfaces, so that Samba can "
                                    "properly handle browsing on all interfaces.");
@@ -172,7 +174,7 @@ void MainWindow::BuildGlobalPage(QWidget* page) {
     server->setColumnStretch(4, 1);
 
     // Configuration Files
-    filesBox = new QGroupBox(QStringLiteral("Configuration Files"), page);
+    filesBox = new QGroupBox(QStringLiteral("Configuration Files"), this);
     filesBox->setObjectName("filesBox");
     configFileEdit = Field("config file", "This allows you to override the config file to use, instead of the default (usually "
                            "smb.conf).");
@@ -193,7 +195,7 @@ void MainWindow::BuildGlobalPage(QWidget* page) {
                                                       {"LabelPrintcap", "Printcap Name", printcapNameEdit, printcapNameButton}});
 
     // Commands
-    commandsBox = new QGroupBox(QStringLiteral("Commands"), page);
+    commandsBox = new QGroupBox(QStringLiteral("Commands"), this);
     commandsBox->setObjectName("commandsBox");
     dfreeCommandEdit = Field("dfree command", "The dfree command setting should only be used on systems where a problem occurs with the "
                            "internal disk space calculations.");
@@ -213,7 +215,7 @@ void MainWindow::BuildGlobalPage(QWidget* page) {
     files->setColumnMinimumWidth(0, labelWidth);
     commands->setColumnMinimumWidth(0, labelWidth);
 
-    auto* layout = new QVBoxLayout(page);
+    auto* layout = new QVBoxLayout(this);
     layout->addWidget(serverBox);
     layout->addWidget(filesBox);
     layout->addWidget(commandsBox);
@@ -221,40 +223,41 @@ void MainWindow::BuildGlobalPage(QWidget* page) {
 
     // A button fills its field; a double click on the field does the same.
     const std::tuple<QToolButton*, QLineEdit*, FieldCommand> buttons[] = {
-        {configFileButton, configFileEdit, &MainWindow::ChooseFileFor},
-        {logFileButton, logFileEdit, &MainWindow::ChooseFileFor},
-        {usernameMapButton, usernameMapEdit, &MainWindow::ChooseFileFor},
-        {printcapNameButton, printcapNameEdit, &MainWindow::ChooseFileFor},
-        {dfreeCommandButton, dfreeCommandEdit, &MainWindow::ComposeCommandFor},
-        {preexecButton, preexecEdit, &MainWindow::ComposeCommandFor},
-        {postexecButton, postexecEdit, &MainWindow::ComposeCommandFor}};
+        {configFileButton, configFileEdit, &GlobalPage::ChooseFileFor},
+        {logFileButton, logFileEdit, &GlobalPage::ChooseFileFor},
+        {usernameMapButton, usernameMapEdit, &GlobalPage::ChooseFileFor},
+        {printcapNameButton, printcapNameEdit, &GlobalPage::ChooseFileFor},
+        {dfreeCommandButton, dfreeCommandEdit, &GlobalPage::ComposeCommandFor},
+        {preexecButton, preexecEdit, &GlobalPage::ComposeCommandFor},
+        {postexecButton, postexecEdit, &GlobalPage::ComposeCommandFor}};
     for (const auto& [button, field, command] : buttons) {
         connect(button, &QToolButton::clicked, this,
                 [this, field = field, command = command] { RunCommand([&] { (this->*command)(field); }); });
         fieldCommands_.insert(field, command);
         field->installEventFilter(this);
     }
-    connect(advancedGlobalsButton, &QPushButton::clicked, this, [this] { RunCommand([this] { ShowAdvancedGlobals(); }); });
-    auto* help = new QShortcut(QKeySequence::HelpContents, page);
+    connect(advancedGlobalsButton, &QPushButton::clicked, this, &GlobalPage::advancedRequested);
+    auto* help = new QShortcut(QKeySequence::HelpContents, this);
     help->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(help, &QShortcut::activated, this, [this] { GlobalPageHelp(); });
+    connect(help, &QShortcut::activated, this, [this] { Help(); });
+    WatchEdits();
 }
 
-void MainWindow::GlobalPageHelp() {
-    // The key each field of the page writes (WriteGlobalPage).
+void GlobalPage::Help() {
+    // The key each field of the page writes (Write).
     const std::pair<QWidget*, const char*> keys[] = {
         {workgroupEdit, "workgroup"},     {guestAccountEdit, "guest account"}, {logLevelEdit, "log level"},     {configFileEdit, "config file"},
         {logFileEdit, "log file"},      {usernameMapEdit, "username map"},  {printcapNameEdit, "printcap name"}, {dfreeCommandEdit, "dfree command"},
         {preexecEdit, "preexec"},       {postexecEdit, "postexec"},     {loadPrintersCheck, "load printers"},
         {interfacesAddressEdit, "interfaces"}, {interfacesMaskEdit, "interfaces"}};
-    QWidget* focus = focusWidget();
+    QWidget* focus = window()->focusWidget();
     for (const auto& [control, key] : keys)
-        if (control == focus && vellicor::InstalledParameters().Find(key)) ShowHelpWindow(this, key);
+        if (control == focus && vellicor::InstalledParameters().Find(key)) ShowHelpWindow(window(), key);
 }
 
 // ---- what the page showed, so an untouched field keeps its original bytes ----
 
-void MainWindow::ShowText(QLineEdit* field, const std::optional<std::string>& value) {
+void GlobalPage::ShowText(QLineEdit* field, const std::optional<std::string>& value) {
     field->setText(value ? QString::fromLocal8Bit(*value) : QString());
     for (auto& entry : filled_) {
         if (entry.first == field) {
@@ -265,7 +268,7 @@ void MainWindow::ShowText(QLineEdit* field, const std::optional<std::string>& va
     filled_.append({field, {field->text(), value}});
 }
 
-std::optional<std::string> MainWindow::TakeText(QLineEdit* field) const {
+std::optional<std::string> GlobalPage::TakeText(QLineEdit* field) const {
     for (const auto& entry : filled_) {
         if (entry.first == field && entry.second.shown == field->text()) return entry.second.original;
     }
@@ -274,7 +277,7 @@ std::optional<std::string> MainWindow::TakeText(QLineEdit* field) const {
     return field->text().toLocal8Bit().toStdString();
 }
 
-void MainWindow::RememberInterfaces(const std::optional<std::string>& value) {
+void GlobalPage::RememberInterfaces(const std::optional<std::string>& value) {
     loadedInterfaces_ = value;
     const QString text = value ? QString::fromLocal8Bit(*value).trimmed() : QString();
     const qsizetype slash = text.indexOf('/');
@@ -295,10 +298,10 @@ void MainWindow::RememberInterfaces(const std::optional<std::string>& value) {
 
 // ---- filling and writing ----
 
-void MainWindow::FillGlobalPage() {
+void GlobalPage::Fill() {
     using vellicor::DefaultService;
     using vellicor::Globals;
-    const QScopedValueRollback filling(fillingPage_, true);
+    const QScopedValueRollback filling(filling_, true);
     RememberInterfaces(Globals.Interfaces);
     ShowText(printcapNameEdit, Globals.PrintcapName);
     ShowText(dfreeCommandEdit, Globals.DfreeCommand);
@@ -316,7 +319,7 @@ void MainWindow::FillGlobalPage() {
     ShowText(postexecEdit, DefaultService.Postexec);
 }
 
-void MainWindow::ShowDebugClasses(const std::optional<std::string>& value) {
+void GlobalPage::ShowDebugClasses(const std::optional<std::string>& value) {
     debugClasses_ = value.has_value();
     logLevelEdit->setReadOnly(debugClasses_);
     logLevelArrows->setEnabled(!debugClasses_);
@@ -332,10 +335,10 @@ void MainWindow::ShowDebugClasses(const std::optional<std::string>& value) {
     logLevelEdit->setProperty("ClassesNote", true);
 }
 
-void MainWindow::WriteGlobalPage() {
+void GlobalPage::Write() {
     using vellicor::DefaultService;
     using vellicor::Globals;
-    const QScopedValueRollback filling(fillingPage_, true);
+    const QScopedValueRollback filling(filling_, true);
     std::optional<std::string> interfaces = loadedInterfaces_;
     if (interfacesAddressEdit->text() != shownAddress_ || interfacesMaskEdit->text() != shownMask_) {
         const std::string address = vellicor::RemoveChar(interfacesAddressEdit->text().toStdString(), ' ');
@@ -376,27 +379,35 @@ void MainWindow::WriteGlobalPage() {
     shownMask_ = interfacesMaskEdit->text();
 }
 
-void MainWindow::WatchPageEdits() {
+void GlobalPage::WatchEdits() {
     for (QLineEdit* field : {interfacesAddressEdit, interfacesMaskEdit, workgroupEdit, guestAccountEdit, logLevelEdit, configFileEdit, logFileEdit, usernameMapEdit, printcapNameEdit, dfreeCommandEdit, preexecEdit, postexecEdit})
-        connect(field, &QLineEdit::textChanged, this, [this] { PageEdited(); });
-    connect(loadPrintersCheck, &QCheckBox::toggled, this, [this] { PageEdited(); });
+        connect(field, &QLineEdit::textChanged, this, [this] { FieldEdited(); });
+    connect(loadPrintersCheck, &QCheckBox::toggled, this, [this] { FieldEdited(); });
 }
 
-void MainWindow::PageEdited() {
-    if (fillingPage_ || !DocumentPresent) return;
-    CurrentDocument().SetModified();
-    UpdateCaption();
+void GlobalPage::FieldEdited() {
+    if (!filling_) emit edited();
 }
 
 // ---- the file and command buttons ----
 
-void MainWindow::ChooseFileFor(QLineEdit* field) {
-    const auto chosen = vellicor::RunFileDialog(this, vellicor::FileDialogKind::Open, tr("Open"));
+void GlobalPage::ChooseFileFor(QLineEdit* field) {
+    const auto chosen = vellicor::RunFileDialog(window(), vellicor::FileDialogKind::Open, tr("Open"));
     if (!chosen) return;
     field->setText(QString::fromLocal8Bit(vellicor::PathOnServer(chosen->toLocal8Bit().toStdString())));
 }
 
-void MainWindow::ComposeCommandFor(QLineEdit* field) {
+void GlobalPage::ComposeCommandFor(QLineEdit* field) {
     if (!CommandForm) CommandForm = new TCommandForm;  // lives for the run, as at start-up
     CommandForm->ComposeCommandInto(field);
+}
+
+bool GlobalPage::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        if (const FieldCommand command = fieldCommands_.value(watched)) {
+            RunCommand([&] { (this->*command)(qobject_cast<QLineEdit*>(watched)); });
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
