@@ -27,7 +27,7 @@
 #include "IconLibrary.h"
 #include "PeakMemory.h"
 #include "ProblemsPanel.h"
-#include "Sdimain.h"
+#include "MainWindow.h"
 #include "WorkingCopy.h"
 
 namespace {
@@ -56,14 +56,14 @@ void OpenToFilledList(benchmark::State& state) {
     const std::string file = GeneratedFile(sections);
     for (auto _ : state) {
         state.PauseTiming();
-        auto form = std::make_unique<TSDIAppForm>();
+        auto form = std::make_unique<MainWindow>();
         state.ResumeTiming();
         form->CurrentDocument().Open(file);
         form->DocumentPresent = true;
         form->FillServiceList();
         QApplication::processEvents(); // the views lay the rows out
         state.PauseTiming();
-        const auto* items = form->findChild<QAbstractItemModel*>("ListItems");
+        const auto* items = form->findChild<QAbstractItemModel*>("serviceRows");
         if (!items || items->rowCount() != sections) state.SkipWithError("the list does not show every section");
         form.reset();
         state.ResumeTiming();
@@ -73,15 +73,15 @@ void OpenToFilledList(benchmark::State& state) {
 
 void OpenToShownList(benchmark::State& state) {
     const int sections = static_cast<int>(state.range(0));
-    const char* const styles[] = {"BtnBigIcon", "BtnSmallIcon", "BtnList", "BtnDetail"};
+    const char* const styles[] = {"bigIconsButton", "smallIconsButton", "listButton", "detailsButton"};
     const char* style = styles[state.range(1)];
     const std::string file = GeneratedFile(sections);
     const bench::PeakMemory peak;
     for (auto _ : state) {
         state.PauseTiming();
-        auto form = std::make_unique<TSDIAppForm>();
+        auto form = std::make_unique<MainWindow>();
         form->show();
-        form->findChild<QTabWidget*>("PageControl1")->setCurrentWidget(form->findChild<QWidget*>("TabSheet2"));
+        form->findChild<QTabWidget*>("visualPages")->setCurrentWidget(form->findChild<QWidget*>("servicesTab"));
         form->findChild<QToolButton*>(style)->click();
         QApplication::processEvents();
         state.ResumeTiming();
@@ -90,7 +90,7 @@ void OpenToShownList(benchmark::State& state) {
         form->FillServiceList();
         QApplication::processEvents();
         state.PauseTiming();
-        const auto* items = form->findChild<QAbstractItemModel*>("ListItems");
+        const auto* items = form->findChild<QAbstractItemModel*>("serviceRows");
         if (!items || items->rowCount() != sections) state.SkipWithError("the list does not show every section");
         form.reset();
         state.ResumeTiming();
@@ -105,7 +105,7 @@ void OpenToProblemsListed(benchmark::State& state) {
     const bench::PeakMemory peak;
     for (auto _ : state) {
         state.PauseTiming();
-        auto form = std::make_unique<TSDIAppForm>();
+        auto form = std::make_unique<MainWindow>();
         auto* panel = form->findChild<TProblemsPanel*>("ProblemsPanel");
         panel->SetChecker({});
         bool listed = false;

@@ -8,7 +8,7 @@
 #include "CommandLine.h"
 #include "DesktopIdentity.h"
 #include "Leftovers.h"
-#include "Sdimain.h"
+#include "MainWindow.h"
 #include "VellicorApplication.h"
 #include "WorkingCopy.h"
 
@@ -25,12 +25,12 @@ void NameTheProgram() {
 void ReportStartAndQuit() {
     auto* poll = new QTimer(qApp);
     QObject::connect(poll, &QTimer::timeout, [poll] {
-        if (!SDIAppForm || !SDIAppForm->isVisible()) return;
+        if (!TheMainWindow || !TheMainWindow->isVisible()) return;
         poll->stop();
         std::printf("title: %s\nservice icons: %lld\ndesktop file: %s\nwindow icon: %s\n",
-                    qPrintable(SDIAppForm->windowTitle()), static_cast<long long>(SDIAppForm->ImageList1.size()),
+                    qPrintable(TheMainWindow->windowTitle()), static_cast<long long>(TheMainWindow->smallServiceIcons.size()),
                     qPrintable(QGuiApplication::desktopFileName()),
-                    SDIAppForm->windowIcon().isNull() ? "none" : "set");
+                    TheMainWindow->windowIcon().isNull() ? "none" : "set");
         std::fflush(stdout);
         QCoreApplication::quit();
     });
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     if (commandLine.startCheck) ReportStartAndQuit();
     const int result = QApplication::exec();
     // The main window takes its dialogs with it.
-    delete SDIAppForm;
+    delete TheMainWindow;
     vellicor::RemoveOwnWorkFolder();
     return result;
 }

@@ -166,6 +166,8 @@ std::optional<std::string> Document::ValueOf(const std::string& Section, const s
 std::vector<ServiceSummary> Document::ServiceSummaries() const {
     const ProfileOperationScope listing;  // one look at the file on disk for the whole list
     const ProfileFile profile(work_);
+    // A copy that cannot be read would list no services, as if the file held none.
+    if (profile.Unreadable()) throw Error("The working copy " + work_ + " of " + source_ + " cannot be read");
     std::vector<ServiceSummary> summaries;
     std::vector<std::string> names;
     profile.ReadSections(names);

@@ -132,7 +132,7 @@ public:
     std::optional<std::string> ValueOf(const std::string& Section, const std::string& Key) const;
     // Sections() with each one's path and comment, in one read of the working copy: what a list of
     // every section needs, without a look-up of the file per section. The sections only included
-    // files hold follow, with their Source.
+    // files hold follow, with their Source. Throws Error naming the file when the working copy cannot be read.
     std::vector<ServiceSummary> ServiceSummaries() const;
 
     // Loads the section into Settings().CurrentService, for the caller to edit.

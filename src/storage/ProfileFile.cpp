@@ -47,6 +47,8 @@ int ProfileFile::LastKeyOf(const std::string& Section, const std::vector<std::st
     return ForReading(fileName_).LastKeyOf(Section, Keys);
 }
 
+bool ProfileFile::Unreadable() const { return CachedFileForReading(fileName_).unreadable; }
+
 bool ProfileFile::HasSection(const std::string& Section) const { return ForReading(fileName_).HasSection(Section); }
 
 void ProfileFile::WriteString(const std::string& Section, const std::string& Key, const std::string& Value) {

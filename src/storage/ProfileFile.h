@@ -38,6 +38,9 @@ public:
     // The same among the global section's lines that Section sees (those before its first header).
     int LastGlobalKeySeenBy(const std::string& Section, const std::vector<std::string>& Keys) const;
 
+    // Whether the file exists but cannot be read: it then reads as empty, and is never written.
+    bool Unreadable() const;
+
     // Whether the file has the section (the global section also when only lines before the first header
     // hold its keys).
     bool HasSection(const std::string& Section) const;

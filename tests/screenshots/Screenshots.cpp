@@ -16,7 +16,7 @@
 #include "DesktopIdentity.h"
 #include "IconLibrary.h"
 #include "Model.h"
-#include "Sdimain.h"
+#include "MainWindow.h"
 #include "Section.h"
 #include "WorkingCopy.h"
 
@@ -69,13 +69,13 @@ int main(int argc, char** argv) {
     const QString work = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
     vellicor::SetWorkFolders(work.toStdString(), work.toStdString());
 
-    TSDIAppForm form;
-    SDIAppForm = &form;
+    MainWindow form;
+    TheMainWindow = &form;
     form.resize(form.size());
     form.show();
     form.OpenPath(file);
     bool saved = true;
-    auto* pages = form.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+    auto* pages = form.findChild<QTabWidget*>(QStringLiteral("visualPages"));
     pages->setCurrentIndex(0);
     QApplication::processEvents();
     saved &= Save(&form, folder, prefix + QStringLiteral("-global"));
@@ -96,6 +96,6 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     saved &= Save(&composer, folder, prefix + QStringLiteral("-composer"));
     composer.hide();
-    SDIAppForm = nullptr;
+    TheMainWindow = nullptr;
     return saved ? 0 : 1;
 }

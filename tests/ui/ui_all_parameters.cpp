@@ -89,7 +89,7 @@ void Modify(Fixture& f, const std::string& service, const std::function<void(TSe
         work(SectionForm);
         Control<QPushButton>(SectionForm, ok ? "BitBtn1" : "BitBtn2")->click();
     });
-    f.form->ListView1DblClick();
+    f.form->ModifyService();
     QVERIFY(shown);
 }
 
@@ -155,9 +155,9 @@ private slots:
             t.Edit("workgroup", [](QWidget* editor) { static_cast<QLineEdit*>(editor)->setText("OFFICE"); });
             Control<QPushButton>(advanced, "BitBtn1")->click();
         });
-        f.Control<QPushButton>("Button1")->click();
+        f.Control<QPushButton>("advancedGlobalsButton")->click();
         QCOMPARE(f.Work(), Replaced(before, "workgroup = HOME", "workgroup = OFFICE"));
-        QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QString("OFFICE"));  // the global page shows it
+        QCOMPARE(f.Control<QLineEdit>("workgroup")->text(), QString("OFFICE"));  // the global page shows it
         QVERIFY(f.form->CurrentDocument().Modified());
     }
 
@@ -165,7 +165,7 @@ private slots:
         // testparm reports its own level as the default; the server's is 0.
         Fixture f;
         f.Open("[global]\n   workgroup = HOME\n[data]\n   path = /srv\n");
-        QCOMPARE(f.Control<QLineEdit>("Edit3")->text(), QString("0"));
+        QCOMPARE(f.Control<QLineEdit>("log level")->text(), QString("0"));
         bool shown = false;
         WhenModal([&](QWidget* dialog) {
             auto* advanced = qobject_cast<TAdvGlobalForm*>(dialog);
@@ -176,7 +176,7 @@ private slots:
             shown = true;
             Control<QPushButton>(advanced, "BitBtn2")->click();
         });
-        f.Control<QPushButton>("Button1")->click();
+        f.Control<QPushButton>("advancedGlobalsButton")->click();
         QVERIFY(shown);
     }
 
@@ -415,7 +415,7 @@ private slots:
             QVERIFY2(!action->shortcuts().contains(QKeySequence(Qt::Key_F1)), qPrintable(action->objectName()));
         f.form->show();
         QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
-        auto* level = f.Control<QLineEdit>("Edit3");
+        auto* level = f.Control<QLineEdit>("log level");
         level->setFocus();
         QTest::keyClick(level, Qt::Key_F1);
         auto* window = f.form->findChild<QDialog*>("ParameterHelpWindow");
@@ -430,7 +430,7 @@ private slots:
         const struct {
             const char* control;
             const char* shown;  // the start of the window's text; null: no window, the catalogue lacks it
-        } cases[] = {{"Edit3", "log level (global)"}, {"Edit4", nullptr}};
+        } cases[] = {{"log level", "log level (global)"}, {"config file", nullptr}};
         for (const auto& c : cases) {
             if (auto* old = f.form->findChild<QDialog*>("ParameterHelpWindow")) delete old;
             f.Control<QWidget>(c.control)->setFocus();

@@ -24,7 +24,7 @@ namespace {
 const std::string kConf = "[global]\n   workgroup = OFFICE\n";
 
 QStringList RecentTexts(Fixture& f) {
-    auto* menu = f.Control<QMenu>("RecentMenu");
+    auto* menu = f.Control<QMenu>("recentMenu");
     emit menu->aboutToShow();
     QStringList texts;
     for (QAction* action : menu->actions()) texts << action->text();
@@ -32,7 +32,7 @@ QStringList RecentTexts(Fixture& f) {
 }
 
 QAction* RecentEntry(Fixture& f, int number) {
-    auto* menu = f.Control<QMenu>("RecentMenu");
+    auto* menu = f.Control<QMenu>("recentMenu");
     emit menu->aboutToShow();
     for (QAction* action : menu->actions())
         if (action->objectName() == QStringLiteral("RecentFile%1").arg(number)) return action;
@@ -79,12 +79,12 @@ private slots:
     void theUsualShortcutsAreOnTheActions_data() {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QKeySequence>("key");
-        QTest::newRow("New") << "NewItem" << QKeySequence("Ctrl+N");
-        QTest::newRow("Open") << "OpenItem" << QKeySequence("Ctrl+O");
-        QTest::newRow("Save") << "SaveItem" << QKeySequence("Ctrl+S");
-        QTest::newRow("Save as") << "Saveas" << QKeySequence("Ctrl+Shift+S");
-        QTest::newRow("Exit, the desktop's key") << "ExitItem" << QKeySequence("Ctrl+Q");
-        QTest::newRow("Exit, the program's own key") << "ExitItem" << QKeySequence("Alt+X");
+        QTest::newRow("New") << "newAction" << QKeySequence("Ctrl+N");
+        QTest::newRow("Open") << "openAction" << QKeySequence("Ctrl+O");
+        QTest::newRow("Save") << "saveAction" << QKeySequence("Ctrl+S");
+        QTest::newRow("Save as") << "saveAsAction" << QKeySequence("Ctrl+Shift+S");
+        QTest::newRow("Exit, the desktop's key") << "exitAction" << QKeySequence("Ctrl+Q");
+        QTest::newRow("Exit, the program's own key") << "exitAction" << QKeySequence("Alt+X");
     }
     void theUsualShortcutsAreOnTheActions() {
         QFETCH(QString, action);
@@ -103,7 +103,7 @@ private slots:
         Fixture f;
         f.form->show();
         QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
-        f.Control<QLineEdit>("Edit1")->setText("typed");
+        f.Control<QLineEdit>("workgroup")->setText("typed");
         f.answers.push_back(MsgResult::Cancel);
         QTest::keyClick(f.form.get(), Qt::Key_Q, Qt::ControlModifier);
         QCOMPARE(f.asked.size(), size_t(1));
@@ -118,10 +118,10 @@ private slots:
         const std::string path = f.Path("given.conf");
         WriteBytes(path, kConf);
         StartProgram(0, QString::fromStdString(path));
-        QTRY_VERIFY(SDIAppForm);
-        const std::unique_ptr<TSDIAppForm> form(SDIAppForm);
+        QTRY_VERIFY(TheMainWindow);
+        const std::unique_ptr<MainWindow> form(TheMainWindow);
         QCOMPARE(form->CurrentDocument().SourceFile(), path);
-        QCOMPARE(ui_test::Control<QLineEdit>(form.get(), "Edit1")->text(), QString("OFFICE"));
+        QCOMPARE(ui_test::Control<QLineEdit>(form.get(), "workgroup")->text(), QString("OFFICE"));
         QVERIFY(f.asked.empty());
     }
 
@@ -147,7 +147,7 @@ private slots:
     // Opened and saved files go to the front, once each, at most 8; the menu shows them in order.
     void recentFilesFillAndOrder() {
         Fixture f;
-        QVERIFY(!f.Control<QMenu>("RecentMenu")->menuAction()->isEnabled());
+        QVERIFY(!f.Control<QMenu>("recentMenu")->menuAction()->isEnabled());
         QStringList paths;
         for (int i = 1; i <= 10; ++i) {
             const std::string path = f.Path("f" + std::to_string(i) + ".conf");
@@ -158,7 +158,7 @@ private slots:
         f.OpenFile(paths[1].toStdString());
         f.OpenFile(paths[0].toStdString());  // moves to the front, not twice in the list
         QCOMPARE(vellicor::RecentFiles(), (QStringList{paths[0], paths[1]}));
-        QVERIFY(f.Control<QMenu>("RecentMenu")->menuAction()->isEnabled());
+        QVERIFY(f.Control<QMenu>("recentMenu")->menuAction()->isEnabled());
         QCOMPARE(RecentTexts(f), (QStringList{"&1 " + paths[0], "&2 " + paths[1]}));
 
         f.SaveAs(f.Path("saved.conf"));
@@ -195,8 +195,8 @@ private slots:
         Fixture f;
         const std::string path = f.OpenText("kept.conf", kConf);
         f.form.reset();
-        f.form = std::make_unique<TSDIAppForm>();
-        SDIAppForm = f.form.get();
+        f.form = std::make_unique<MainWindow>();
+        TheMainWindow = f.form.get();
         QCOMPARE(RecentTexts(f), QStringList{"&1 " + QString::fromStdString(path)});
     }
 
@@ -215,7 +215,7 @@ private slots:
             QApplication::sendEvent(f.form.get(), &drop);
         };
 
-        f.Control<QLineEdit>("Edit1")->setText("typed");
+        f.Control<QLineEdit>("workgroup")->setText("typed");
         f.answers.push_back(MsgResult::Cancel);
         dropOnce();
         QTRY_COMPARE(f.asked.size(), size_t(1));
@@ -224,15 +224,15 @@ private slots:
         f.answers.push_back(MsgResult::Discard);
         dropOnce();
         QTRY_COMPARE(f.form->CurrentDocument().SourceFile(), path);
-        QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QString("OFFICE"));
+        QCOMPARE(f.Control<QLineEdit>("workgroup")->text(), QString("OFFICE"));
     }
 
     // On a text field (the working copy's raw text too) the file opens as on the window; nothing is typed.
     void aFileDroppedOnAFieldOpensAndTypesNothing_data() {
         QTest::addColumn<QString>("field");
-        QTest::newRow("Log-File") << "Edit5";
-        QTest::newRow("Workgroup") << "Edit1";
-        QTest::newRow("raw text") << "Memo1";
+        QTest::newRow("Log-File") << "log file";
+        QTest::newRow("Workgroup") << "workgroup";
+        QTest::newRow("raw text") << "rawEditor";
     }
     void aFileDroppedOnAFieldOpensAndTypesNothing() {
         QFETCH(QString, field);
@@ -255,8 +255,8 @@ private slots:
         QVERIFY(!f.form->CurrentDocument().Modified());  // the file opened untouched: no question
         QTRY_COMPARE(f.form->CurrentDocument().SourceFile(), path);
         QVERIFY(f.asked.empty());
-        QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QString("OFFICE"));
-        QVERIFY(!f.Control<QLineEdit>("Edit5")->text().contains("file:"));
+        QCOMPARE(f.Control<QLineEdit>("workgroup")->text(), QString("OFFICE"));
+        QVERIFY(!f.Control<QLineEdit>("log file")->text().contains("file:"));
         QVERIFY(!f.form->CurrentDocument().Modified());
         QCOMPARE(ReadBytes(first), std::string("[global]\n   workgroup = FIRST\n"));
     }

@@ -71,18 +71,18 @@ private slots:
         QCOMPARE(f.form->CurrentDocument().SourceFile(), std::string("New.cnf"));
         QCOMPARE(f.form->CurrentDocument().WorkFile(), f.Path("New.cnf.0"));
         QVERIFY(!Exists(f.form->CurrentDocument().WorkFile()));  // comes into being with the first write
-        QVERIFY(f.Control<QToolButton>("SaveBtn")->isEnabled());
-        QVERIFY(f.Control<QAction>("SaveItem")->isEnabled());
-        QVERIFY(f.Control<QAction>("Saveas")->isEnabled());
-        QVERIFY(!f.Control<QMenu>("EditMenu")->menuAction()->isEnabled());
-        QCOMPARE(f.Control<QTabWidget>("PageControl1")->currentWidget(), f.Control<QWidget>("TabSheet1"));
-        QCOMPARE(f.Control<QLineEdit>("Edit3")->text(), QString("0"));
-        QVERIFY(f.Control<QLineEdit>("Edit1")->text().isEmpty());
+        QVERIFY(f.Control<QToolButton>("saveButton")->isEnabled());
+        QVERIFY(f.Control<QAction>("saveAction")->isEnabled());
+        QVERIFY(f.Control<QAction>("saveAsAction")->isEnabled());
+        QVERIFY(!f.Control<QMenu>("editMenu")->menuAction()->isEnabled());
+        QCOMPARE(f.Control<QTabWidget>("visualPages")->currentWidget(), f.Control<QWidget>("globalTab"));
+        QCOMPARE(f.Control<QLineEdit>("log level")->text(), QString("0"));
+        QVERIFY(f.Control<QLineEdit>("workgroup")->text().isEmpty());
     }
 
     void saveOfUntitledDocumentActsAsSaveAsAndCancelWritesNothing() {
         Fixture f;
-        f.Control<QAction>("SaveItem")->trigger();  // no answer queued: the dialog is cancelled
+        f.Control<QAction>("saveAction")->trigger();  // no answer queued: the dialog is cancelled
         QCOMPARE(f.fileAsked.size(), size_t(1));
         QCOMPARE(f.fileAsked[0], vellicor::FileDialogKind::Save);
         QVERIFY(f.form->DocumentUntitled());
@@ -92,7 +92,7 @@ private slots:
 
     void newDocumentSavesAsAFileTestparmReads() {
         Fixture f;
-        f.Control<QLineEdit>("Edit1")->setText("TEAM");
+        f.Control<QLineEdit>("workgroup")->setText("TEAM");
         const std::string target = f.Path("fresh.conf");
         f.SaveAs(target);
         QVERIFY2(f.Errors().empty(), f.Errors().empty() ? "" : qPrintable(f.Errors()[0]));
@@ -102,8 +102,8 @@ private slots:
         QVERIFY(saved.find("workgroup = TEAM") != std::string::npos);
         QVERIFY(saved.find('\r') == std::string::npos);
         // Saved again, now titled: no dialog.
-        f.Control<QLineEdit>("Edit1")->setText("STAFF");
-        f.Control<QAction>("SaveItem")->trigger();
+        f.Control<QLineEdit>("workgroup")->setText("STAFF");
+        f.Control<QAction>("saveAction")->trigger();
         QCOMPARE(f.fileAsked.size(), size_t(1));
         QVERIFY(ReadBytes(target).find("workgroup = STAFF") != std::string::npos);
         SKIP_WITHOUT_TESTPARM();
@@ -147,23 +147,23 @@ private slots:
         QCOMPARE(f.form->CurrentDocument().SourceFile(), source);
         QCOMPARE(f.form->CurrentDocument().WorkFile(), f.Path("smb.conf.0"));
         QCOMPARE(ReadBytes(f.form->CurrentDocument().WorkFile()).substr(0, 21), std::string("# site configuration\r"));
-        QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QString("OFFICE"));
-        QCOMPARE(f.Control<QLineEdit>("Edit2")->text(), QString("nobody"));
-        QCOMPARE(f.Control<QLineEdit>("Edit3")->text(), QString("12"));
-        QVERIFY(f.Control<QCheckBox>("CheckBox1")->isChecked());
+        QCOMPARE(f.Control<QLineEdit>("workgroup")->text(), QString("OFFICE"));
+        QCOMPARE(f.Control<QLineEdit>("guest account")->text(), QString("nobody"));
+        QCOMPARE(f.Control<QLineEdit>("log level")->text(), QString("12"));
+        QVERIFY(f.Control<QCheckBox>("load printers")->isChecked());
         QCOMPARE(f.Control<QStatusBar>("StatusBar")->currentMessage(), QString::fromStdString(source) + " loaded.");
     }
 
     void openCancelledChangesNothing() {
         Fixture f;
         const std::string work = f.form->CurrentDocument().WorkFile();
-        f.Control<QLineEdit>("Edit1")->setText("typed");
+        f.Control<QLineEdit>("workgroup")->setText("typed");
         f.answers.push_back(vellicor::MsgResult::Discard);  // what was typed may go, but the dialog is cancelled
-        f.Control<QAction>("OpenItem")->trigger();
+        f.Control<QAction>("openAction")->trigger();
         QCOMPARE(f.fileAsked.size(), size_t(1));
         QCOMPARE(f.form->CurrentDocument().WorkFile(), work);
         QVERIFY(f.form->DocumentUntitled());
-        QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QString("typed"));
+        QCOMPARE(f.Control<QLineEdit>("workgroup")->text(), QString("typed"));
     }
 
     void leftOverWorkingCopyIsKeptAndTheNextNameUsed() {
@@ -185,11 +185,11 @@ private slots:
         f.OpenText("b.conf", kConf);
         QVERIFY(!Exists(firstCopy));
         const std::string secondCopy = f.form->CurrentDocument().WorkFile();
-        f.Control<QAction>("NewItem")->trigger();
+        f.Control<QAction>("newAction")->trigger();
         QVERIFY(!Exists(secondCopy));
         QVERIFY(f.form->DocumentUntitled());
         QCOMPARE(f.form->CurrentDocument().SourceFile(), std::string("New.cnf"));
-        QVERIFY(f.Control<QLineEdit>("Edit1")->text().isEmpty());
+        QVERIFY(f.Control<QLineEdit>("workgroup")->text().isEmpty());
 
         f.OpenText("c.conf", kConf);
         const std::string thirdCopy = f.form->CurrentDocument().WorkFile();
@@ -206,11 +206,11 @@ private slots:
         WriteBytes(f.Path("users.map"), "root = admin\n");
         f.OpenText("smb.conf", "[global]\n   username map = " + f.Path("users.map") + "\n   load printers = yes\n");
         QCOMPARE(f.form->CurrentDocument().ServerUserMapFile(), f.Path("users.map"));
-        QVERIFY(f.Control<QCheckBox>("CheckBox1")->isChecked());
-        f.Control<QAction>("NewItem")->trigger();
+        QVERIFY(f.Control<QCheckBox>("load printers")->isChecked());
+        f.Control<QAction>("newAction")->trigger();
         QCOMPARE(f.form->CurrentDocument().ServerUserMapFile(), f.Path("users.map"));
-        QVERIFY(!f.Control<QCheckBox>("CheckBox1")->isChecked());
-        QVERIFY(f.Control<QLineEdit>("Edit6")->text().isEmpty());
+        QVERIFY(!f.Control<QCheckBox>("load printers")->isChecked());
+        QVERIFY(f.Control<QLineEdit>("username map")->text().isEmpty());
     }
 
     void newShowsSambasDefaultsAndSavesNothingUntouched_data() {
@@ -229,10 +229,10 @@ private slots:
         // A file whose values differ from every default first, so nothing of it may stay on the page.
         f.OpenText("old.conf", "[global]\n   load printers = " + std::string(loadPrinters ? "no" : "yes") +
                                    "\n   guest account = someone\n   log level = 4\n");
-        f.Control<QAction>("NewItem")->trigger();
-        QCOMPARE(f.Control<QCheckBox>("CheckBox1")->isChecked(), loadPrinters);
-        QCOMPARE(f.Control<QLineEdit>("Edit2")->text(), guestAccount);
-        QCOMPARE(f.Control<QLineEdit>("Edit3")->text(), QString("0"));
+        f.Control<QAction>("newAction")->trigger();
+        QCOMPARE(f.Control<QCheckBox>("load printers")->isChecked(), loadPrinters);
+        QCOMPARE(f.Control<QLineEdit>("guest account")->text(), guestAccount);
+        QCOMPARE(f.Control<QLineEdit>("log level")->text(), QString("0"));
         QVERIFY(!f.form->CurrentDocument().Modified());
 
         const std::string saved = f.Path("new.conf");
@@ -243,11 +243,11 @@ private slots:
 
     void newOnTheServicesPageShowsTheGlobalPageKeepingTheEditMenu() {
         Fixture f;
-        f.Control<QTabWidget>("PageControl1")->setCurrentWidget(f.Control<QWidget>("TabSheet2"));  // as the user does
-        QVERIFY(f.Control<QMenu>("EditMenu")->menuAction()->isEnabled());
-        f.Control<QAction>("NewItem")->trigger();
-        QCOMPARE(f.Control<QTabWidget>("PageControl1")->currentWidget(), f.Control<QWidget>("TabSheet1"));
-        QVERIFY(f.Control<QMenu>("EditMenu")->menuAction()->isEnabled());
+        f.Control<QTabWidget>("visualPages")->setCurrentWidget(f.Control<QWidget>("servicesTab"));  // as the user does
+        QVERIFY(f.Control<QMenu>("editMenu")->menuAction()->isEnabled());
+        f.Control<QAction>("newAction")->trigger();
+        QCOMPARE(f.Control<QTabWidget>("visualPages")->currentWidget(), f.Control<QWidget>("globalTab"));
+        QVERIFY(f.Control<QMenu>("editMenu")->menuAction()->isEnabled());
     }
 
     void openWithoutAWritableWorkFolderNamesTheFolder() {
@@ -268,16 +268,16 @@ private slots:
     void failingSaveNamesTheFileAndKeepsTheEdits() {
         Fixture f;
         const std::string source = f.OpenText("smb.conf", kConf);
-        f.Control<QLineEdit>("Edit1")->setText("CHANGED");
+        f.Control<QLineEdit>("workgroup")->setText("CHANGED");
         const std::string target = f.Path("gone/smb.conf");  // a folder that is not there
         f.fileAnswers.push_back(QString::fromStdString(target));
-        f.Control<QAction>("Saveas")->trigger();
+        f.Control<QAction>("saveAsAction")->trigger();
         QCOMPARE(f.Errors().size(), size_t(1));
         const QString error = f.Errors()[0];
         QVERIFY2(error.startsWith(QString::fromStdString(target) + " could not be saved: "), qPrintable(error));
         QVERIFY2(error.contains("your changes are still open"), qPrintable(error));
         QVERIFY(f.form->CurrentDocument().Modified());
-        QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QString("CHANGED"));
+        QCOMPARE(f.Control<QLineEdit>("workgroup")->text(), QString("CHANGED"));
         QCOMPARE(ReadBytes(source), std::string(kConf));
     }
 
@@ -292,10 +292,10 @@ private slots:
             const char* item;
             bool untitled;
             QString folder;
-        } cases[] = {{"OpenItem", false, folder}, {"Saveas", false, folder}, {"Saveas", true, "/etc/samba"}};
+        } cases[] = {{"openAction", false, folder}, {"saveAsAction", false, folder}, {"saveAsAction", true, "/etc/samba"}};
         for (const auto& c : cases) {
             if (c.untitled) {
-                f.Control<QAction>("NewItem")->trigger();
+                f.Control<QAction>("newAction")->trigger();
                 if (!haveSamba) continue;
             }
             vellicor::SetDialogHandlers({});  // the real dialog, closed below
@@ -321,7 +321,7 @@ private slots:
         const std::string file = vellicor::SambaConfigurationFile();
         QVERIFY(!file.empty() && file.front() == '/');
         if (!QFileInfo::exists(QString::fromStdString(file))) QSKIP("the installed Samba's configuration file is not there");
-        f.Control<QAction>("OpenSambaItem")->trigger();
+        f.Control<QAction>("openSambaAction")->trigger();
         QVERIFY2(f.Errors().empty(), f.Errors().empty() ? "" : qPrintable(f.Errors()[0]));
         QCOMPARE(f.form->CurrentDocument().SourceFile(), file);
         QVERIFY(!f.form->DocumentUntitled());
@@ -336,7 +336,7 @@ private slots:
         QCOMPARE(f.Errors()[0], QString::fromStdString("File not found: " + f.Path("missing.conf")));
         QCOMPARE(f.asked[0].caption, QString("Vellicor"));
         // The rest of Open did not run: the page keeps the first file; the status no longer says it loads.
-        QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QString("OFFICE"));
+        QCOMPARE(f.Control<QLineEdit>("workgroup")->text(), QString("OFFICE"));
         QVERIFY(!f.Control<QStatusBar>("StatusBar")->currentMessage().contains("Loading"));
         QVERIFY(!Exists(f.Path("missing.conf")));
     }
@@ -346,7 +346,7 @@ private slots:
         // Save stay its own, so nothing of it is lost to the file that could not be opened.
         Fixture f;
         const std::string good = f.OpenText("good.conf", kConf);
-        f.form->New1Click();  // a service added only to the working copy
+        f.form->NewService();  // a service added only to the working copy
         const std::string work = f.form->CurrentDocument().WorkFile();
         f.answers.push_back(vellicor::MsgResult::Discard);
         f.OpenFile(f.Path("missing.conf"));
@@ -356,9 +356,9 @@ private slots:
         QCOMPARE(f.form->CurrentDocument().WorkFile(), work);
         QVERIFY(Exists(work));
         QVERIFY(!f.form->DocumentUntitled());
-        f.Control<QLineEdit>("Edit1")->setText("STAFF");
+        f.Control<QLineEdit>("workgroup")->setText("STAFF");
         const size_t dialogs = f.fileAsked.size();
-        f.Control<QAction>("SaveItem")->trigger();
+        f.Control<QAction>("saveAction")->trigger();
         QCOMPARE(f.fileAsked.size(), dialogs);  // saved in place, no name asked
         QCOMPARE(f.Errors().size(), size_t(1));
         const std::string saved = ReadBytes(good);
@@ -388,11 +388,11 @@ private slots:
         QVERIFY(!before.empty());
         f.OpenFile(source);
         QVERIFY(f.Errors().empty());
-        f.Control<QAction>("SaveItem")->trigger();
+        f.Control<QAction>("saveAction")->trigger();
         QVERIFY2(f.Errors().empty(), f.Errors().empty() ? "" : qPrintable(f.Errors()[0]));
         QCOMPARE(ReadBytes(source), before);
         // A second save of the still untouched page changes nothing either.
-        f.Control<QToolButton>("SaveBtn")->click();
+        f.Control<QToolButton>("saveButton")->click();
         QCOMPARE(ReadBytes(source), before);
     }
 
@@ -402,8 +402,8 @@ private slots:
         WriteBytes(source, kConf);
         const TestparmRun before = HaveTestparm() ? Testparm(source) : TestparmRun{};
         f.OpenFile(source);
-        f.Control<QLineEdit>("Edit1")->setText("STAFF");
-        f.Control<QAction>("SaveItem")->trigger();
+        f.Control<QLineEdit>("workgroup")->setText("STAFF");
+        f.Control<QAction>("saveAction")->trigger();
         QVERIFY(f.Errors().empty());
         std::string expected = kConf;
         expected.replace(expected.find("OFFICE"), 6, "STAFF");
@@ -421,13 +421,13 @@ private slots:
     void saveWritesTheWholePageIntoTheGlobalSection() {
         Fixture f;
         const std::string source = f.OpenText("smb.conf", "[global]\n   workgroup = OFFICE\n\n[data]\n   path = /srv\n");
-        f.Control<QLineEdit>("Edit2")->setText("guest");
-        f.Control<QLineEdit>("Edit9")->setText("/bin/logon %u");
-        f.Control<QLineEdit>("Edit10")->setText("/bin/logout %u");
-        f.Control<QLineEdit>("Edit5")->setText("/var/log/samba/log.%m");
-        f.Control<QLineEdit>("Edit3")->setText("3");
-        f.Control<QCheckBox>("CheckBox1")->setChecked(true);
-        f.Control<QAction>("SaveItem")->trigger();
+        f.Control<QLineEdit>("guest account")->setText("guest");
+        f.Control<QLineEdit>("preexec")->setText("/bin/logon %u");
+        f.Control<QLineEdit>("postexec")->setText("/bin/logout %u");
+        f.Control<QLineEdit>("log file")->setText("/var/log/samba/log.%m");
+        f.Control<QLineEdit>("log level")->setText("3");
+        f.Control<QCheckBox>("load printers")->setChecked(true);
+        f.Control<QAction>("saveAction")->trigger();
         QVERIFY(f.Errors().empty());
         vellicor::ProfileFile saved(source);
         QCOMPARE(saved.ReadString("global", "guest account", "?"), std::string("guest"));

@@ -17,7 +17,7 @@
 #include "MessageBox.h"
 #include "Model.h"
 #include "ProfileFile.h"
-#include "Sdimain.h"
+#include "MainWindow.h"
 #include "Section.h"
 #include "WorkingCopy.h"
 #include "ui_fixture_common.h"
@@ -57,8 +57,8 @@ public:
         };
         vellicor::SetDialogHandlers(handlers);
         if (makeForm) {
-            form = std::make_unique<TSDIAppForm>();
-            SDIAppForm = form.get();
+            form = std::make_unique<MainWindow>();
+            TheMainWindow = form.get();
         }
     }
     ~Fixture() {
@@ -84,11 +84,11 @@ public:
     }
     void OpenFile(const std::string& path) {
         fileAnswers.push_back(QString::fromLocal8Bit(path));
-        Control<QAction>("OpenItem")->trigger();
+        Control<QAction>("openAction")->trigger();
     }
     void SaveAs(const std::string& path) {
         fileAnswers.push_back(QString::fromLocal8Bit(path));
-        Control<QAction>("Saveas")->trigger();
+        Control<QAction>("saveAsAction")->trigger();
     }
 
     // The error boxes shown so far.
@@ -99,7 +99,7 @@ public:
         return texts;
     }
 
-    std::unique_ptr<TSDIAppForm> form;
+    std::unique_ptr<MainWindow> form;
     std::deque<QString> fileAnswers;  // one per dialog; a null text (or none left) cancels it
     std::vector<vellicor::FileDialogKind> fileAsked;
     bool printAnswer = true;

@@ -13,7 +13,7 @@
 
 #include "AdvGobal.h"
 #include "Mounts.h"
-#include "SdimainWidgets.h"
+#include "UpDownButtons.h"
 #include "ui_main_fixture.h"
 
 using namespace main_test;
@@ -23,10 +23,10 @@ namespace {
 std::string Conf(const std::string& globalLines) { return "[global]\n" + globalLines + "\n[data]\n   path = /srv\n"; }
 
 // The file after Open and Save, with the page left as it was filled or edited by change.
-std::string OpenEditSave(Fixture& f, const std::string& text, const std::function<void(TSDIAppForm*)>& change) {
+std::string OpenEditSave(Fixture& f, const std::string& text, const std::function<void(MainWindow*)>& change) {
     const std::string path = f.OpenText("smb.conf", text);
     if (change) change(f.form.get());
-    f.Control<QAction>("SaveItem")->trigger();
+    f.Control<QAction>("saveAction")->trigger();
     return ReadBytes(path);
 }
 
@@ -38,14 +38,14 @@ private slots:
     void addressAndMaskShowInTheTwoFields() {
         Fixture f;
         f.OpenText("smb.conf", Conf("   interfaces = 192.168.1.10/255.255.255.0\n"));
-        QCOMPARE(f.Control<QLineEdit>("MaskEdit1")->text().remove(' '), QString("192.168.1.10"));
-        QCOMPARE(f.Control<QLineEdit>("MaskEdit2")->text().remove(' '), QString("255.255.255.0"));
+        QCOMPARE(f.Control<QLineEdit>("interfacesAddress")->text().remove(' '), QString("192.168.1.10"));
+        QCOMPARE(f.Control<QLineEdit>("interfacesMask")->text().remove(' '), QString("255.255.255.0"));
     }
 
     void interfacesOnSave_data() {
         QTest::addColumn<QString>("line");      // the interfaces line in the file ("" for none)
-        QTest::addColumn<QString>("address");   // typed into MaskEdit1, or "-" to leave it
-        QTest::addColumn<QString>("mask");      // typed into MaskEdit2, or "-" to leave it
+        QTest::addColumn<QString>("address");   // typed into interfacesAddressEdit, or "-" to leave it
+        QTest::addColumn<QString>("mask");      // typed into interfacesMaskEdit, or "-" to leave it
         QTest::addColumn<QString>("expected");  // the line after the save ("" for none)
         const QString kept = "-";
         QTest::newRow("address/mask untouched")
@@ -74,9 +74,9 @@ private slots:
         QFETCH(QString, expected);
         Fixture f;
         const std::string before = line.isEmpty() ? "" : "   " + line.toStdString() + "\n";
-        const std::string saved = OpenEditSave(f, Conf("   workgroup = W\n" + before), [&](TSDIAppForm* form) {
-            if (address != "-") Control<QLineEdit>(form, "MaskEdit1")->setText(address);
-            if (mask != "-") Control<QLineEdit>(form, "MaskEdit2")->setText(mask);
+        const std::string saved = OpenEditSave(f, Conf("   workgroup = W\n" + before), [&](MainWindow* form) {
+            if (address != "-") Control<QLineEdit>(form, "interfacesAddress")->setText(address);
+            if (mask != "-") Control<QLineEdit>(form, "interfacesMask")->setText(mask);
         });
         QVERIFY(f.Errors().empty());
         const std::string after = expected.isEmpty() ? "" : "   " + expected.toStdString() + "\n";
@@ -87,11 +87,11 @@ private slots:
     void interfacesTheFieldsCannotShowAreInTheirToolTip() {
         Fixture f;
         f.OpenText("smb.conf", Conf("   interfaces = eth0 192.168.2.0/24\n"));
-        QVERIFY(f.Control<QLineEdit>("MaskEdit1")->text().remove(' ').remove('.').isEmpty());
-        QVERIFY(f.Control<QLineEdit>("MaskEdit1")->toolTip().contains("eth0 192.168.2.0/24"));
-        QVERIFY(f.Control<QLineEdit>("MaskEdit2")->toolTip().contains("eth0 192.168.2.0/24"));
-        f.Control<QAction>("NewItem")->trigger();
-        QVERIFY(!f.Control<QLineEdit>("MaskEdit1")->toolTip().contains("eth0"));
+        QVERIFY(f.Control<QLineEdit>("interfacesAddress")->text().remove(' ').remove('.').isEmpty());
+        QVERIFY(f.Control<QLineEdit>("interfacesAddress")->toolTip().contains("eth0 192.168.2.0/24"));
+        QVERIFY(f.Control<QLineEdit>("interfacesMask")->toolTip().contains("eth0 192.168.2.0/24"));
+        f.Control<QAction>("newAction")->trigger();
+        QVERIFY(!f.Control<QLineEdit>("interfacesAddress")->toolTip().contains("eth0"));
     }
 
     void emptyFieldsSaveAsAbsent() {
@@ -101,7 +101,7 @@ private slots:
         const std::string untouched = OpenEditSave(f, text, {});
         QCOMPARE(untouched, text);
         const std::string cleared =
-            OpenEditSave(f, text, [](TSDIAppForm* form) { Control<QLineEdit>(form, "Edit5")->clear(); });
+            OpenEditSave(f, text, [](MainWindow* form) { Control<QLineEdit>(form, "log file")->clear(); });
         QCOMPARE(cleared, Conf("   workgroup = W\n"));
     }
 
@@ -111,7 +111,7 @@ private slots:
         QCOMPARE(OpenEditSave(f, text, {}), text);
         // Another field edited: the odd bytes of the untouched one still stand.
         const std::string saved =
-            OpenEditSave(f, text, [](TSDIAppForm* form) { Control<QLineEdit>(form, "Edit2")->setText("guest"); });
+            OpenEditSave(f, text, [](MainWindow* form) { Control<QLineEdit>(form, "guest account")->setText("guest"); });
         QVERIFY(saved.find("workgroup = CAF\xE9\n") != std::string::npos);
         QVERIFY(saved.find("guest account = guest") != std::string::npos);
     }
@@ -121,9 +121,9 @@ private slots:
         Fixture f;
         const std::string command = "/usr/bin/df-check " + std::string(40000, 'x');
         f.OpenText("smb.conf", Conf("   dfree command = " + command + "\n   workgroup = W\n"));
-        QCOMPARE(f.Control<QLineEdit>("Edit8")->text().toStdString(), command);
-        f.Control<QLineEdit>("Edit8")->setText(f.Control<QLineEdit>("Edit8")->text() + " %s");
-        f.Control<QAction>("SaveItem")->trigger();
+        QCOMPARE(f.Control<QLineEdit>("dfree command")->text().toStdString(), command);
+        f.Control<QLineEdit>("dfree command")->setText(f.Control<QLineEdit>("dfree command")->text() + " %s");
+        f.Control<QAction>("saveAction")->trigger();
         QCOMPARE(f.form->CurrentDocument().Settings().Globals.DfreeCommand.value_or(""), command + " %s");
     }
 
@@ -146,9 +146,9 @@ private slots:
         QFETCH(QString, saved);
         Fixture f;
         const std::string path = f.OpenText("smb.conf", Conf("   " + line.toStdString() + "\n"));
-        QCOMPARE(f.Control<QLineEdit>("Edit3")->text(), shown);
-        if (typed != "-") f.Control<QLineEdit>("Edit3")->setText(typed);
-        f.Control<QAction>("SaveItem")->trigger();
+        QCOMPARE(f.Control<QLineEdit>("log level")->text(), shown);
+        if (typed != "-") f.Control<QLineEdit>("log level")->setText(typed);
+        f.Control<QAction>("saveAction")->trigger();
         const std::string expected = saved.isEmpty() ? "" : "   " + saved.toStdString() + "\n";
         QCOMPARE(QString::fromStdString(ReadBytes(path)), QString::fromStdString(Conf(expected)));
     }
@@ -166,53 +166,53 @@ private slots:
         f.form->show();
         const std::string line = "   log level = 3 auth:5 passdb:10\n";
         const std::string path = f.OpenText("smb.conf", Conf("   workgroup = W\n" + line));
-        auto* level = f.Control<QLineEdit>("Edit3");
+        auto* level = f.Control<QLineEdit>("log level");
         QCOMPARE(level->text(), QString("3"));
         QVERIFY(level->isReadOnly());
         QVERIFY(level->toolTip().contains("3 auth:5 passdb:10"));
-        QTest::mouseClick(f.Control<TUpDown>("UpDown1")->UpButton, Qt::LeftButton);
+        QTest::mouseClick(f.Control<UpDownButtons>("logLevelArrows")->UpButton, Qt::LeftButton);
         QTest::keyClick(level, Qt::Key_Up);
         QCOMPARE(level->text(), QString("3"));
-        f.Control<QLineEdit>("Edit1")->setText("OTHER");
-        f.Control<QAction>("SaveItem")->trigger();
+        f.Control<QLineEdit>("workgroup")->setText("OTHER");
+        f.Control<QAction>("saveAction")->trigger();
         QCOMPARE(QString::fromStdString(ReadBytes(path)), QString::fromStdString(Conf("   workgroup = OTHER\n" + line)));
 
         // A plain level in the next file is editable again.
         f.OpenText("plain.conf", Conf("   log level = 3\n"));
         QVERIFY(!level->isReadOnly());
         QVERIFY(level->toolTip().isEmpty());
-        QTest::mouseClick(f.Control<TUpDown>("UpDown1")->UpButton, Qt::LeftButton);
+        QTest::mouseClick(f.Control<UpDownButtons>("logLevelArrows")->UpButton, Qt::LeftButton);
         QCOMPARE(level->text(), QString("4"));
     }
 
     void debugLevelTypingAndUpDown() {
         Fixture f;
         f.form->show();
-        f.Control<QLineEdit>("Edit3")->clear();
-        f.Control<QLineEdit>("Edit3")->setFocus();
-        QTest::keyClicks(f.Control<QLineEdit>("Edit3"), "47");
-        QCOMPARE(f.Control<QLineEdit>("Edit3")->text(), QString("4"));  // one character can be typed
-        f.Control<QLineEdit>("Edit3")->setText("8");
-        f.Control<TUpDown>("UpDown1")->StepUp();
-        QCOMPARE(f.Control<QLineEdit>("Edit3")->text(), QString("9"));
-        QTest::mouseClick(f.Control<TUpDown>("UpDown1")->UpButton, Qt::LeftButton);
-        QCOMPARE(f.Control<QLineEdit>("Edit3")->text(), QString("9"));  // no wrap-around
+        f.Control<QLineEdit>("log level")->clear();
+        f.Control<QLineEdit>("log level")->setFocus();
+        QTest::keyClicks(f.Control<QLineEdit>("log level"), "47");
+        QCOMPARE(f.Control<QLineEdit>("log level")->text(), QString("4"));  // one character can be typed
+        f.Control<QLineEdit>("log level")->setText("8");
+        f.Control<UpDownButtons>("logLevelArrows")->StepUp();
+        QCOMPARE(f.Control<QLineEdit>("log level")->text(), QString("9"));
+        QTest::mouseClick(f.Control<UpDownButtons>("logLevelArrows")->UpButton, Qt::LeftButton);
+        QCOMPARE(f.Control<QLineEdit>("log level")->text(), QString("9"));  // no wrap-around
         // A loaded 12 is past the arrows' range: up keeps it, down steps it, and never the other way round.
-        f.Control<QLineEdit>("Edit3")->setText("12");
-        f.Control<TUpDown>("UpDown1")->StepUp();
-        QCOMPARE(f.Control<QLineEdit>("Edit3")->text(), QString("12"));
-        f.Control<TUpDown>("UpDown1")->StepDown();
-        QCOMPARE(f.Control<QLineEdit>("Edit3")->text(), QString("11"));
+        f.Control<QLineEdit>("log level")->setText("12");
+        f.Control<UpDownButtons>("logLevelArrows")->StepUp();
+        QCOMPARE(f.Control<QLineEdit>("log level")->text(), QString("12"));
+        f.Control<UpDownButtons>("logLevelArrows")->StepDown();
+        QCOMPARE(f.Control<QLineEdit>("log level")->text(), QString("11"));
         // The arrow keys in the field step as the arrows do.
-        f.Control<QLineEdit>("Edit3")->setText("5");
-        QTest::keyClick(f.Control<QLineEdit>("Edit3"), Qt::Key_Up);
-        QCOMPARE(f.Control<QLineEdit>("Edit3")->text(), QString("6"));
-        QTest::keyClick(f.Control<QLineEdit>("Edit3"), Qt::Key_Down);
-        QTest::keyClick(f.Control<QLineEdit>("Edit3"), Qt::Key_Down);
-        QCOMPARE(f.Control<QLineEdit>("Edit3")->text(), QString("4"));
-        f.Control<QLineEdit>("Edit3")->setText("0");
-        f.Control<TUpDown>("UpDown1")->StepDown();
-        QCOMPARE(f.Control<QLineEdit>("Edit3")->text(), QString("0"));
+        f.Control<QLineEdit>("log level")->setText("5");
+        QTest::keyClick(f.Control<QLineEdit>("log level"), Qt::Key_Up);
+        QCOMPARE(f.Control<QLineEdit>("log level")->text(), QString("6"));
+        QTest::keyClick(f.Control<QLineEdit>("log level"), Qt::Key_Down);
+        QTest::keyClick(f.Control<QLineEdit>("log level"), Qt::Key_Down);
+        QCOMPARE(f.Control<QLineEdit>("log level")->text(), QString("4"));
+        f.Control<QLineEdit>("log level")->setText("0");
+        f.Control<UpDownButtons>("logLevelArrows")->StepDown();
+        QCOMPARE(f.Control<QLineEdit>("log level")->text(), QString("0"));
     }
 
     void fileButtonsEnterThePathAsTheServerSeesIt() {
@@ -223,7 +223,7 @@ private slots:
         WriteBytes(table, "//server/root /mnt/server cifs rw 0 0\n/dev/sda1 / ext4 rw 0 0\n");
         vellicor::SetMountTable(table);
         const std::pair<const char*, const char*> rows[] = {
-            {"SpeedButton1", "Edit4"}, {"SpeedButton2", "Edit5"}, {"SpeedButton3", "Edit6"}, {"SpeedButton4", "Edit7"}};
+            {"configFileButton", "config file"}, {"logFileButton", "log file"}, {"usernameMapButton", "username map"}, {"printcapNameButton", "printcap name"}};
         for (const auto& [button, field] : rows) {
             f.fileAnswers.push_back("/mnt/server/var/log/log.smb");
             f.Control<QToolButton>(button)->click();
@@ -235,18 +235,18 @@ private slots:
 
     void fileButtonCancelAndDoubleClick() {
         Fixture f;
-        f.Control<QLineEdit>("Edit6")->setText("/etc/users.map");
-        f.Control<QToolButton>("SpeedButton3")->click();  // cancelled
-        QCOMPARE(f.Control<QLineEdit>("Edit6")->text(), QString("/etc/users.map"));
+        f.Control<QLineEdit>("username map")->setText("/etc/users.map");
+        f.Control<QToolButton>("usernameMapButton")->click();  // cancelled
+        QCOMPARE(f.Control<QLineEdit>("username map")->text(), QString("/etc/users.map"));
         f.fileAnswers.push_back("/etc/printcap");
-        QTest::mouseDClick(f.Control<QLineEdit>("Edit7"), Qt::LeftButton);
-        QCOMPARE(f.Control<QLineEdit>("Edit7")->text(), QString("/etc/printcap"));
-        QCOMPARE(f.Control<QLineEdit>("Edit6")->text(), QString("/etc/users.map"));
+        QTest::mouseDClick(f.Control<QLineEdit>("printcap name"), Qt::LeftButton);
+        QCOMPARE(f.Control<QLineEdit>("printcap name")->text(), QString("/etc/printcap"));
+        QCOMPARE(f.Control<QLineEdit>("username map")->text(), QString("/etc/users.map"));
     }
 
     void commandButtonsComposeIntoTheirField() {
         Fixture f;
-        f.Control<QLineEdit>("Edit9")->setText("/bin/logon");
+        f.Control<QLineEdit>("preexec")->setText("/bin/logon");
         WhenModal([](QWidget* dialog) {
             QCOMPARE(dialog, static_cast<QWidget*>(CommandForm));
             QCOMPARE(Control<QLineEdit>(CommandForm, "Edit1")->text(), QString("/bin/logon"));
@@ -254,41 +254,41 @@ private slots:
             CommandForm->ListBox1DblClick();
             Control<QPushButton>(CommandForm, "BitBtn1")->click();
         });
-        QTest::mouseDClick(f.Control<QLineEdit>("Edit9"), Qt::LeftButton);
-        QCOMPARE(f.Control<QLineEdit>("Edit9")->text(), QString("/bin/logon %u"));
+        QTest::mouseDClick(f.Control<QLineEdit>("preexec"), Qt::LeftButton);
+        QCOMPARE(f.Control<QLineEdit>("preexec")->text(), QString("/bin/logon %u"));
 
-        f.Control<QLineEdit>("Edit8")->setText("df");
+        f.Control<QLineEdit>("dfree command")->setText("df");
         WhenModal([](QWidget*) {
             Control<QLineEdit>(CommandForm, "Edit1")->setText("changed");
             Control<QPushButton>(CommandForm, "BitBtn2")->click();  // Abort
         });
-        f.Control<QToolButton>("SpeedButton5")->click();
-        QCOMPARE(f.Control<QLineEdit>("Edit8")->text(), QString("df"));
+        f.Control<QToolButton>("dfreeCommandButton")->click();
+        QCOMPARE(f.Control<QLineEdit>("dfree command")->text(), QString("df"));
         QVERIFY(f.Errors().empty());
     }
 
     void typedTextSurvivesPageChangesAndIsLostByNew() {
         Fixture f;
-        f.Control<QLineEdit>("Edit1")->setText("typed");
-        f.Control<QTabWidget>("PageControl1")->setCurrentWidget(f.Control<QWidget>("TabSheet2"));
-        f.Control<QTabWidget>("PageControl1")->setCurrentWidget(f.Control<QWidget>("TabSheet1"));
-        QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QString("typed"));
+        f.Control<QLineEdit>("workgroup")->setText("typed");
+        f.Control<QTabWidget>("visualPages")->setCurrentWidget(f.Control<QWidget>("servicesTab"));
+        f.Control<QTabWidget>("visualPages")->setCurrentWidget(f.Control<QWidget>("globalTab"));
+        QCOMPARE(f.Control<QLineEdit>("workgroup")->text(), QString("typed"));
         f.answers.push_back(vellicor::MsgResult::Discard);
-        f.Control<QToolButton>("SpeedButton8")->click();
-        QVERIFY(f.Control<QLineEdit>("Edit1")->text().isEmpty());
+        f.Control<QToolButton>("newButton")->click();
+        QVERIFY(f.Control<QLineEdit>("workgroup")->text().isEmpty());
     }
 
     void fieldHintsShowInTheStatusBar() {
         Fixture f;
-        QStatusTipEvent tip(f.Control<QLineEdit>("Edit1")->statusTip());
-        QApplication::sendEvent(f.Control<QLineEdit>("Edit1"), &tip);
+        QStatusTipEvent tip(f.Control<QLineEdit>("workgroup")->statusTip());
+        QApplication::sendEvent(f.Control<QLineEdit>("workgroup"), &tip);
         QCOMPARE(f.Control<QStatusBar>("StatusBar")->currentMessage(),
                  QString("This controls what workgroup your server will appear to be in when queried by clients."));
-        f.Control<QAction>("OpenItem")->showStatusText(f.form->menuBar());
+        f.Control<QAction>("openAction")->showStatusText(f.form->menuBar());
         QCOMPARE(f.Control<QStatusBar>("StatusBar")->currentMessage(), QString("Open an existing configuration file."));
-        QVERIFY(f.Control<QLineEdit>("MaskEdit2")->statusTip().isEmpty());
-        QCOMPARE(f.Control<QToolButton>("OpenBtn")->toolTip(), QString("Open"));
-        QVERIFY(f.Control<QToolButton>("OpenBtn")->statusTip().isEmpty());
+        QVERIFY(f.Control<QLineEdit>("interfacesMask")->statusTip().isEmpty());
+        QCOMPARE(f.Control<QToolButton>("openButton")->toolTip(), QString("Open"));
+        QVERIFY(f.Control<QToolButton>("openButton")->statusTip().isEmpty());
     }
 
     void moreToComeOpensTheEmptyAdvancedForm() {
@@ -312,9 +312,9 @@ private slots:
             QVERIFY(!advanced->findChild<QCheckBox*>("CheckBox19"));
             advanced->close();
         });
-        f.Control<QPushButton>("Button1")->click();
+        f.Control<QPushButton>("advancedGlobalsButton")->click();
         QVERIFY(seen);
-        QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QString("W"));
+        QCOMPARE(f.Control<QLineEdit>("workgroup")->text(), QString("W"));
     }
 };
 

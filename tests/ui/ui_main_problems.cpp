@@ -198,15 +198,15 @@ private slots:
         QVERIFY(panel);
         f.OpenText("smb.conf", kConf);
         QTRY_VERIFY(!panel->Checking());
-        f.Control<QLineEdit>("Edit2")->setText("visitor");  // typed on the global page, not yet saved
+        f.Control<QLineEdit>("guest account")->setText("visitor");  // typed on the global page, not yet saved
         auto* list = f.Control<QTreeWidget>("ProblemsList");
         Select(list, 7);
         const auto asked = AnswerMove(true);
         QTest::mouseClick(f.Control<QPushButton>("FixButton"), Qt::LeftButton);
         QVERIFY(!asked->question.isEmpty());
         QVERIFY(f.Errors().empty());
-        QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QStringLiteral("HOME"));
-        QCOMPARE(f.Control<QLineEdit>("Edit2")->text(), QStringLiteral("visitor"));
+        QCOMPARE(f.Control<QLineEdit>("workgroup")->text(), QStringLiteral("HOME"));
+        QCOMPARE(f.Control<QLineEdit>("guest account")->text(), QStringLiteral("visitor"));
         vellicor::ProfileFile copy(f.form->CurrentDocument().WorkFile());
         QCOMPARE(copy.ReadString("global", "workgroup", "?"), std::string("HOME"));
         QCOMPARE(copy.ReadString("data", "workgroup", "absent"), std::string("absent"));
@@ -267,13 +267,13 @@ private slots:
         f.OpenText("smb.conf", kConf + "[print]\n   path = /tmp\n   Path = /var\n[global]\n   syslog = 1\n");
         QTRY_VERIFY(!panel->Checking());
         auto* list = f.Control<QTreeWidget>("ProblemsList");
-        auto* pages = f.Control<QTabWidget>("PageControl1");
-        auto* icons = f.Control<QListView>("ListView1Icons");
+        auto* pages = f.Control<QTabWidget>("visualPages");
+        auto* icons = f.Control<QListView>("serviceIconView");
         const struct {
             int line;
             const char* page;
             const char* selected;  // on the services page
-        } cases[] = {{11, "TabSheet2", "print"}, {14, "TabSheet1", ""}, {6, "TabSheet2", "data"}};
+        } cases[] = {{11, "servicesTab", "print"}, {14, "globalTab", ""}, {6, "servicesTab", "data"}};
         for (const auto& c : cases) {
             Select(list, c.line);
             emit list->itemDoubleClicked(list->currentItem(), 0);

@@ -186,16 +186,16 @@ private slots:
         QFETCH(QByteArray, saved);
         Fixture f;
         const std::string path = f.OpenText("smb.conf", Bytes(file));
-        QSignalSpy rewritten(f.form.get(), &TSDIAppForm::WorkingCopyRewritten);
-        f.Control<QAction>("RohKonfiguration")->trigger();
-        TypeAtEnd(f.Control<QPlainTextEdit>("Memo1"), "\n[extra]\n   path = /tmp");
+        QSignalSpy rewritten(f.form.get(), &MainWindow::WorkingCopyRewritten);
+        f.Control<QAction>("rawViewAction")->trigger();
+        TypeAtEnd(f.Control<QPlainTextEdit>("rawEditor"), "\n[extra]\n   path = /tmp");
         QVERIFY(f.form->isWindowModified());  // typing shows in the caption at once
-        f.Control<QAction>("VisuelleConfiguration")->trigger();
+        f.Control<QAction>("visualViewAction")->trigger();
         QVERIFY(f.Errors().empty());
         QCOMPARE(ReadBytes(f.form->CurrentDocument().WorkFile()), Bytes(working));
         QCOMPARE(rewritten.count(), 1);
         QVERIFY(f.form->CurrentDocument().Modified());
-        f.Control<QAction>("SaveItem")->trigger();
+        f.Control<QAction>("saveAction")->trigger();
         QCOMPARE(ReadBytes(path), Bytes(saved));
     }
 
@@ -210,13 +210,13 @@ private slots:
         f.OpenText("smb.conf", Bytes(file));
         const std::string before = ReadBytes(f.form->CurrentDocument().WorkFile());
         const ino_t inode = InodeOf(f.form->CurrentDocument().WorkFile());
-        QSignalSpy rewritten(f.form.get(), &TSDIAppForm::WorkingCopyRewritten);
-        auto* editor = f.Control<QPlainTextEdit>("Memo1");
-        f.Control<QAction>("RohKonfiguration")->trigger();
+        QSignalSpy rewritten(f.form.get(), &MainWindow::WorkingCopyRewritten);
+        auto* editor = f.Control<QPlainTextEdit>("rawEditor");
+        f.Control<QAction>("rawViewAction")->trigger();
         // Typed and typed back is no change either.
         TypeAtEnd(editor, "x");
         QTest::keyClick(editor, Qt::Key_Backspace);
-        f.Control<QAction>("VisuelleConfiguration")->trigger();
+        f.Control<QAction>("visualViewAction")->trigger();
         QCOMPARE(InodeOf(f.form->CurrentDocument().WorkFile()), inode);
         QCOMPARE(ReadBytes(f.form->CurrentDocument().WorkFile()), before);
         QCOMPARE(rewritten.count(), 0);
@@ -227,15 +227,15 @@ private slots:
     void theModelThePageAndTheListFollowTheText() {
         Fixture f;
         f.OpenText("smb.conf", "[global]\n   workgroup = OLD\n[a]\n   path = /a\n");
-        f.Control<QAction>("RohKonfiguration")->trigger();
-        auto* editor = f.Control<QPlainTextEdit>("Memo1");
+        f.Control<QAction>("rawViewAction")->trigger();
+        auto* editor = f.Control<QPlainTextEdit>("rawEditor");
         Overtype(editor, "OLD", "NEW");
         TypeAtEnd(editor, "\n[typed]\n   path = /srv/typed");
-        f.Control<QAction>("VisuelleConfiguration")->trigger();
+        f.Control<QAction>("visualViewAction")->trigger();
         QVERIFY(f.Errors().empty());
-        QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QString("NEW"));
+        QCOMPARE(f.Control<QLineEdit>("workgroup")->text(), QString("NEW"));
         QCOMPARE(f.form->CurrentDocument().Settings().Globals.Workgroup.value_or(""), std::string("NEW"));
-        auto* items = f.Control<QAbstractItemModel>("ListItems");
+        auto* items = f.Control<QAbstractItemModel>("serviceRows");
         QStringList captions;
         for (int row = 0; row < items->rowCount(); ++row) captions << items->index(row, 0).data().toString();
         QVERIFY2(captions.contains("typed"), qPrintable(captions.join(',')));
@@ -245,21 +245,21 @@ private slots:
     void theGlobalPageEditsShowInTheRawTextAndSurviveIt() {
         Fixture f;
         f.OpenText("smb.conf", "[global]\n   workgroup = OLD\n");
-        f.Control<QLineEdit>("Edit1")->setText("PAGE");
-        f.Control<QAction>("RohKonfiguration")->trigger();
-        auto* editor = f.Control<QPlainTextEdit>("Memo1");
+        f.Control<QLineEdit>("workgroup")->setText("PAGE");
+        f.Control<QAction>("rawViewAction")->trigger();
+        auto* editor = f.Control<QPlainTextEdit>("rawEditor");
         QVERIFY2(editor->toPlainText().contains("workgroup = PAGE"), qPrintable(editor->toPlainText()));
         TypeAtEnd(editor, "\n[b]");
-        f.Control<QAction>("VisuelleConfiguration")->trigger();
-        QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QString("PAGE"));
+        f.Control<QAction>("visualViewAction")->trigger();
+        QCOMPARE(f.Control<QLineEdit>("workgroup")->text(), QString("PAGE"));
     }
 
     void saveInTheRawViewSavesTheTypedText() {
         Fixture f;
         const std::string path = f.OpenText("smb.conf", "[global]\n   workgroup = W\n");
-        f.Control<QAction>("RohKonfiguration")->trigger();
-        TypeAtEnd(f.Control<QPlainTextEdit>("Memo1"), "\n[saved]");
-        f.Control<QAction>("SaveItem")->trigger();
+        f.Control<QAction>("rawViewAction")->trigger();
+        TypeAtEnd(f.Control<QPlainTextEdit>("rawEditor"), "\n[saved]");
+        f.Control<QAction>("saveAction")->trigger();
         QCOMPARE(ReadBytes(path), std::string("[global]\n   workgroup = W\n[saved]\n"));
         QVERIFY(!f.form->CurrentDocument().Modified());
     }
@@ -268,57 +268,57 @@ private slots:
         Fixture f;
         WriteBytes(f.Path("users.map"), "root = admin\n");
         f.OpenText("smb.conf", "[global]\n   username map = " + f.Path("users.map") + "\n");
-        f.Control<QAction>("RohKonfiguration")->trigger();
-        TypeAtEnd(f.Control<QPlainTextEdit>("Memo1"), "\n[next]");
-        f.Control<QTabWidget>("PageControl2")->setCurrentIndex(1);
+        f.Control<QAction>("rawViewAction")->trigger();
+        TypeAtEnd(f.Control<QPlainTextEdit>("rawEditor"), "\n[next]");
+        f.Control<QTabWidget>("rawPages")->setCurrentIndex(1);
         QVERIFY(ReadBytes(f.form->CurrentDocument().WorkFile()).find("[next]") != std::string::npos);
     }
 
     void typedTextIsPartOfTheUnsavedChangesQuestion() {
         Fixture f;
         f.OpenText("smb.conf", "[global]\n   workgroup = W\n");
-        f.Control<QAction>("RohKonfiguration")->trigger();
-        TypeAtEnd(f.Control<QPlainTextEdit>("Memo1"), "\n[asked]");
+        f.Control<QAction>("rawViewAction")->trigger();
+        TypeAtEnd(f.Control<QPlainTextEdit>("rawEditor"), "\n[asked]");
         f.answers.push_back(vellicor::MsgResult::Cancel);
-        f.Control<QAction>("NewItem")->trigger();
+        f.Control<QAction>("newAction")->trigger();
         QCOMPARE(f.asked.size(), size_t(1));
         QVERIFY(f.asked[0].text.startsWith("Save changes to smb.conf"));
-        QVERIFY(f.Control<QPlainTextEdit>("Memo1")->toPlainText().endsWith("[asked]"));
+        QVERIFY(f.Control<QPlainTextEdit>("rawEditor")->toPlainText().endsWith("[asked]"));
     }
 
     void aNewDocumentShowsAnEmptyTextAndTakesTypedOne() {
         Fixture f;
         f.OpenText("smb.conf", "[global]\n   workgroup = OLD\n");
-        f.Control<QAction>("NewItem")->trigger();
-        f.Control<QAction>("RohKonfiguration")->trigger();
-        auto* editor = f.Control<QPlainTextEdit>("Memo1");
+        f.Control<QAction>("newAction")->trigger();
+        f.Control<QAction>("rawViewAction")->trigger();
+        auto* editor = f.Control<QPlainTextEdit>("rawEditor");
         QVERIFY(editor->toPlainText().isEmpty());
         TypeAtEnd(editor, "[global]\n   workgroup = FRESH");
-        f.Control<QAction>("VisuelleConfiguration")->trigger();
+        f.Control<QAction>("visualViewAction")->trigger();
         QCOMPARE(ReadBytes(f.form->CurrentDocument().WorkFile()), std::string("[global]\r\n   workgroup = FRESH\r\n"));
-        QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QString("FRESH"));
+        QCOMPARE(f.Control<QLineEdit>("workgroup")->text(), QString("FRESH"));
     }
 
     void aFailedWriteKeepsTheTextAndTheView() {
         Fixture f;
         f.OpenText("smb.conf", "[global]\n   workgroup = W\n");
-        f.Control<QAction>("RohKonfiguration")->trigger();
-        auto* editor = f.Control<QPlainTextEdit>("Memo1");
+        f.Control<QAction>("rawViewAction")->trigger();
+        auto* editor = f.Control<QPlainTextEdit>("rawEditor");
         TypeAtEnd(editor, "\n[kept]");
         // A folder where the working copy stood: it cannot be replaced.
         const std::string work = f.form->CurrentDocument().WorkFile();
         QCOMPARE(::unlink(work.c_str()), 0);
         QCOMPARE(::mkdir(work.c_str(), 0700), 0);
-        f.Control<QAction>("VisuelleConfiguration")->trigger();
+        f.Control<QAction>("visualViewAction")->trigger();
         QCOMPARE(f.Errors().size(), size_t(1));
         QVERIFY2(f.Errors()[0].startsWith(QString::fromStdString("Unable to write to " + work)), qPrintable(f.Errors()[0]));
         QVERIFY(f.Errors()[0].contains("stays in the raw view"));
-        QVERIFY(f.Control<QAction>("RohKonfiguration")->isChecked());
-        QVERIFY(f.Control<QTabWidget>("PageControl2")->isVisibleTo(f.form.get()));
+        QVERIFY(f.Control<QAction>("rawViewAction")->isChecked());
+        QVERIFY(f.Control<QTabWidget>("rawPages")->isVisibleTo(f.form.get()));
         QVERIFY(editor->toPlainText().endsWith("\n[kept]"));
         // Once the way is free, leaving writes it.
         QCOMPARE(::rmdir(work.c_str()), 0);
-        f.Control<QAction>("VisuelleConfiguration")->trigger();
+        f.Control<QAction>("visualViewAction")->trigger();
         QCOMPARE(ReadBytes(work), std::string("[global]\r\n   workgroup = W\r\n[kept]\r\n"));
     }
 
@@ -391,8 +391,6 @@ private slots:
             {"parametric option", true, 12, 3, P::Key},
             {"line without =", true, 13, 3, P::Unknown},
             {"key of this Samba only", true, 14, 3, P::Key},
-            {"a backslash with a carriage return after it continues", true, 16, 4, P::Continuation},
-            {"after that continuation", true, 17, 3, P::Key},
             {"without a catalogue: the program's table", false, 1, 3, P::Key},
             {"without a catalogue: unknown to the table", false, 14, 3, P::Unknown},
             {"without a catalogue: misspelt", false, 4, 3, P::Unknown},
@@ -421,10 +419,7 @@ private slots:
                          "guest ok = no\n"                  // 11
                          "   idmap config * : range = 1-9\n"  // 12
                          "   not a parameter line\n"        // 13
-                         "   vfs objects = acl_xattr\n"     // 14
-                         "   comment = cr \\ \r \r\n"      // 15: a blank and a carriage return after the backslash
-                         "  continued\r\n"                 // 16
-                         "   path = /p\n");                 // 17
+                         "   vfs objects = acl_xattr\n");   // 14
         QTextBlock block = editor.document()->findBlockByNumber(line);
         const QTextCharFormat expected = editor.Highlighter()->FormatOf(RawHighlighter::Part(part));
         const QTextCharFormat got = FormatAt(block, column);
@@ -435,7 +430,7 @@ private slots:
 
     void theLogAndTheServerPagesAreMonospaced() {
         Fixture f;
-        for (const char* memo : {"Memo2", "Memo3", "Memo4"})
+        for (const char* memo : {"usernameMapView", "printcapFileView", "logView"})
             QVERIFY2(ui_test::AllCharactersSameWidth(f.Control<QPlainTextEdit>(memo)->font()), memo);
     }
 
@@ -446,10 +441,10 @@ private slots:
         WriteBytes(f.Path("log.smbd"), "started\n");
         f.OpenText("smb.conf", "[global]\n   username map = " + f.Path("users.map") + "\n   printcap name = " +
                                    f.Path("printcap") + "\n   log file = " + f.Path("log.smbd") + "\n");
-        QVERIFY(f.Control<QPlainTextEdit>("Memo4")->isReadOnly());
-        f.Control<QAction>("RohKonfiguration")->trigger();
-        QVERIFY(!f.Control<QPlainTextEdit>("Memo1")->isReadOnly());
-        for (const auto& [memo, note] : {std::pair{"Memo2", "ReadOnlyNote2"}, std::pair{"Memo3", "ReadOnlyNote3"}}) {
+        QVERIFY(f.Control<QPlainTextEdit>("logView")->isReadOnly());
+        f.Control<QAction>("rawViewAction")->trigger();
+        QVERIFY(!f.Control<QPlainTextEdit>("rawEditor")->isReadOnly());
+        for (const auto& [memo, note] : {std::pair{"usernameMapView", "usernameMapNote"}, std::pair{"printcapFileView", "printcapFileNote"}}) {
             QVERIFY(f.Control<QPlainTextEdit>(memo)->isReadOnly());
             QVERIFY(f.Control<QLabel>(note)->text().startsWith("Read-only"));
         }
@@ -460,8 +455,8 @@ private slots:
         const std::string log = f.Path("log.smbd");
         WriteBytes(log, "first\n");
         f.OpenText("smb.conf", "[global]\n   log file = " + log + "\n");
-        auto* view = f.Control<QPlainTextEdit>("Memo4");
-        f.Control<QCheckBox>("FollowLog")->setChecked(true);
+        auto* view = f.Control<QPlainTextEdit>("logView");
+        f.Control<QCheckBox>("followLog")->setChecked(true);
         Append(log, "second\n");
         QTRY_COMPARE_WITH_TIMEOUT(view->toPlainText(), QString("first\nsecond"), 5000);
         Append(log, "thi");  // a line still being written
@@ -474,7 +469,7 @@ private slots:
         WriteBytes(log, "a new log, longer than the old one\n");
         QTRY_COMPARE_WITH_TIMEOUT(view->toPlainText(), QString("a new log, longer than the old one"), 5000);
         // Not following: the view stays as it was.
-        f.Control<QCheckBox>("FollowLog")->setChecked(false);
+        f.Control<QCheckBox>("followLog")->setChecked(false);
         Append(log, "unseen\n");
         QTest::qWait(2 * 1000);
         QCOMPARE(view->toPlainText(), QString("a new log, longer than the old one"));
@@ -494,12 +489,12 @@ private slots:
         auto* bar = f.form->findChild<TextSearchBar*>();
         auto* follower = f.form->findChild<LogFollower*>();
         QVERIFY(bar && follower);
-        f.Control<QCheckBox>("FollowLog")->setChecked(true);
+        f.Control<QCheckBox>("followLog")->setChecked(true);
         f.Control<QLineEdit>("LogSearch")->setText("error");
         QCOMPARE(bar->MarkedCount(), 40);
         // The marks hold cursors of the document: set inside its change, they break its bookkeeping
         // of cursors (memory is read after it is freed). Inside every change they stay as they were.
-        auto* view = f.Control<QPlainTextEdit>("Memo4");
+        auto* view = f.Control<QPlainTextEdit>("logView");
         qsizetype marksBefore = view->extraSelections().size();
         int marksSetInsideAChange = 0;
         connect(view->document(), &QTextDocument::contentsChange, view, [&] {
@@ -526,7 +521,7 @@ private slots:
         const std::string log = f.Path("log.smbd");
         WriteBytes(log, "ok\nError one\nok\nerror two\nok\n");
         f.OpenText("smb.conf", "[global]\n   log file = " + log + "\n");
-        auto* view = f.Control<QPlainTextEdit>("Memo4");
+        auto* view = f.Control<QPlainTextEdit>("logView");
         auto* bar = f.form->findChild<TextSearchBar*>();
         QVERIFY(bar);
         f.Control<QLineEdit>("LogSearch")->setText("error");

@@ -26,7 +26,7 @@ private slots:
         const std::string source = f.Path("smb.conf");
         WriteBytes(source, kConf);
         f.OpenFile(source);
-        f.Control<QLineEdit>("Edit1")->setText("CHANGED");
+        f.Control<QLineEdit>("workgroup")->setText("CHANGED");
         vellicor::test::LockHolderChild holder(source);
         QVERIFY2(holder.Held(), holder.Said().c_str());
 
@@ -51,7 +51,7 @@ private slots:
         });
         user.start(20);
         sinceSave.start();
-        f.Control<QAction>("SaveItem")->trigger();
+        f.Control<QAction>("saveAction")->trigger();
         QVERIFY(cancelled);
         QVERIFY2(sinceSave.elapsed() < 6000, "the cancel ended the wait");
         QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));  // about 30 at 10 ms while it waited
@@ -69,7 +69,7 @@ private slots:
         const std::string source = f.Path("smb.conf");
         WriteBytes(source, kConf);
         f.OpenFile(source);
-        f.Control<QLineEdit>("Edit1")->setText("CHANGED");
+        f.Control<QLineEdit>("workgroup")->setText("CHANGED");
         vellicor::test::LockHolderChild holder(source);
         QVERIFY2(holder.Held(), holder.Said().c_str());
         bool waited = false;
@@ -78,7 +78,7 @@ private slots:
             waited = dialog && dialog->isVisible();
             holder.Release();
         });
-        f.Control<QAction>("SaveItem")->trigger();
+        f.Control<QAction>("saveAction")->trigger();
         QVERIFY(waited);
         QVERIFY(ReadBytes(source).find("workgroup = CHANGED") != std::string::npos);
         QVERIFY(!f.form->CurrentDocument().Modified());

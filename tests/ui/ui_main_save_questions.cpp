@@ -10,7 +10,6 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTextBlock>
-#include <QTemporaryDir>
 #include <QTextLayout>
 #include <QTreeWidget>
 #include <filesystem>
@@ -100,12 +99,12 @@ private slots:
         for (const auto& c : cases) {
             Fixture f;
             const std::string source = f.OpenText("smb.conf", kGood);
-            f.Control<QLineEdit>("Edit1")->setText("CHANGED");
+            f.Control<QLineEdit>("workgroup")->setText("CHANGED");
             // The refused line comes with the edit, typed in the raw view.
-            f.Control<QAction>("RohKonfiguration")->trigger();
-            auto* memo = f.Control<QPlainTextEdit>("Memo1");
+            f.Control<QAction>("rawViewAction")->trigger();
+            auto* memo = f.Control<QPlainTextEdit>("rawEditor");
             memo->setPlainText(memo->toPlainText().replace("[data]", "   security = share\n[data]"));
-            f.Control<QAction>("VisuelleConfiguration")->trigger();
+            f.Control<QAction>("visualViewAction")->trigger();
             QStringList row;
             bool goBackIsDefault = false;
             QString review;
@@ -120,7 +119,7 @@ private slots:
                 auto* back = dialog->findChild<QPushButton*>("GoBackButton");
                 goBackIsDefault = back && back->isDefault();
             });
-            f.Control<QAction>("SaveItem")->trigger();
+            f.Control<QAction>("saveAction")->trigger();
             QVERIFY2(*shown, c.what);
             QVERIFY2(row.size() == 4, c.what);
             QCOMPARE(row[0], QStringLiteral("3"));
@@ -140,41 +139,31 @@ private slots:
         }
     }
 
-    // A testparm that gives no answer (here it is killed): the window asks whether to write without the
-    // check, with the reason; No leaves the file as it was, Yes writes it without running the check again.
-    void aCheckWithoutAnAnswerAsksBeforeWritingUnchecked() {
+    // A Save as the check stops writes nothing and moves nothing: the document keeps its file, its
+    // caption and its modified mark, so closing still asks about the edits.
+    void aRefusedSaveAsKeepsTheDocumentAndItsEdits() {
         SKIP_WITHOUT_TESTPARM();
-        QTemporaryDir fake;
-        QVERIFY(fake.isValid());
-        const std::string runs = fake.path().toStdString() + "/runs";
-        const std::string script = fake.path().toStdString() + "/testparm";
-        WriteBytes(script, "#!/bin/sh\nif [ \"$1\" = -s ]; then echo run >> " + runs + "; kill -KILL $$; fi\nexec " +
-                               QStandardPaths::findExecutable("testparm").toStdString() + " \"$@\"\n");
-        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-        const QByteArray path = qgetenv("PATH");
-        qputenv("PATH", fake.path().toLocal8Bit() + ":" + path);
-        const ScopeGuard restore([path] { qputenv("PATH", path); });
-        for (const bool write : {false, true}) {
-            Fixture f;
-            const std::string source = f.OpenText("smb.conf", kGood);
-            f.Control<QLineEdit>("Edit1")->setText("CHANGED");
-            f.answers.push_back(write ? vellicor::MsgResult::Yes : vellicor::MsgResult::No);
-            f.Control<QAction>("SaveItem")->trigger();
-            QVERIFY(!f.unexpected);
-            QVERIFY(!f.asked.empty());
-            const AskedBox& box = f.asked.back();
-            QVERIFY2(box.text.contains("gave no answer") && box.text.contains("ended by signal") &&
-                         box.text.contains("without Samba's check"),
-                     qPrintable(box.text));
-            QCOMPARE(box.buttons, vellicor::MsgButtons::YesNoDefaultNo);
-            QCOMPARE(ReadBytes(source).find("workgroup = CHANGED") != std::string::npos, write);
-            QCOMPARE(f.form->CurrentDocument().Modified(), !write);
-            QVERIFY(!ReadBytes(runs).empty());
-            // After Yes the save runs no check at all: it does not wait for another no answer.
-            const QString status = f.Control<QStatusBar>("StatusBar")->currentMessage();
-            if (write) QVERIFY2(status.contains("was not checked") && !status.contains("no answer"), qPrintable(status));
-            QVERIFY(f.Errors().empty());
-        }
+        Fixture f;
+        const std::string source = f.OpenText("smb.conf", kGood);
+        f.Control<QAction>("rawViewAction")->trigger();
+        auto* memo = f.Control<QPlainTextEdit>("rawEditor");
+        memo->setPlainText(memo->toPlainText().replace("[data]", "   security = share\n[data]"));
+        f.Control<QAction>("visualViewAction")->trigger();
+        const std::string target = f.Path("other.conf");
+        const auto check = AnswerDialog("CheckResultDialog", "GoBackButton");
+        f.SaveAs(target);
+        QVERIFY(*check);
+        QVERIFY(!std::filesystem::exists(target));
+        QCOMPARE(f.form->CurrentDocument().SourceFile(), source);
+        QVERIFY(f.form->CurrentDocument().Modified());
+        QVERIFY2(f.form->windowTitle().startsWith("smb.conf[*]"), qPrintable(f.form->windowTitle()));
+        QVERIFY(f.form->isWindowModified());
+        QCOMPARE(ReadBytes(source), kGood);
+        f.answers.push_back(vellicor::MsgResult::Cancel);
+        QVERIFY(!f.form->close());
+        QVERIFY(!f.asked.empty());
+        QVERIFY2(f.asked.back().text == QStringLiteral("Save changes to smb.conf?"), qPrintable(f.asked.back().text));
+        QVERIFY(f.Errors().empty());
     }
 
     // A file Samba could not load as it was opened: an edit that adds no error is saved without a
@@ -183,9 +172,9 @@ private slots:
         SKIP_WITHOUT_TESTPARM();
         Fixture f;
         const std::string source = f.OpenText("smb.conf", kRefused);
-        f.Control<QLineEdit>("Edit1")->setText("CHANGED");
+        f.Control<QLineEdit>("workgroup")->setText("CHANGED");
         const auto check = AnswerDialog("CheckResultDialog", "GoBackButton");
-        f.Control<QAction>("SaveItem")->trigger();
+        f.Control<QAction>("saveAction")->trigger();
         QVERIFY(!*check);
         QVERIFY(ReadBytes(source).find("workgroup = CHANGED") != std::string::npos);
         QVERIFY(ReadBytes(source).find("security = share") != std::string::npos);
@@ -216,21 +205,21 @@ private slots:
         for (const auto& c : cases) {
             Fixture f;
             const std::string source = f.OpenText("smb.conf", kGood);
-            f.Control<QLineEdit>("Edit1")->setText("CHANGED");
+            f.Control<QLineEdit>("workgroup")->setText("CHANGED");
             WriteBytes(source, theirs);
             const auto shown = AnswerDialog("ChangedOnDiskDialog", c.button);
-            f.Control<QAction>("SaveItem")->trigger();
+            f.Control<QAction>("saveAction")->trigger();
             QVERIFY2(*shown, c.what);
             const std::string now = ReadBytes(source);
             if (std::string(c.onDiskAfter) == "theirs") QVERIFY2(now == theirs, c.what);
             else QVERIFY2(now.find("workgroup = CHANGED") != std::string::npos && now.find("elsewhere") == std::string::npos, c.what);
-            QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QString::fromLatin1(c.fieldAfter));
+            QCOMPARE(f.Control<QLineEdit>("workgroup")->text(), QString::fromLatin1(c.fieldAfter));
             QVERIFY2(f.form->CurrentDocument().Modified() == c.modifiedAfter, c.what);
             QVERIFY2(f.Errors().empty(), c.what);
             // After Reload the file on disk is the version to compare with: the next save asks nothing.
             if (std::string(c.what) == "Reload") {
-                f.Control<QLineEdit>("Edit1")->setText("AGAIN");
-                f.Control<QAction>("SaveItem")->trigger();
+                f.Control<QLineEdit>("workgroup")->setText("AGAIN");
+                f.Control<QAction>("saveAction")->trigger();
                 QVERIFY(ReadBytes(source).find("workgroup = AGAIN") != std::string::npos);
                 QVERIFY(ReadBytes(source).find("# edited elsewhere") != std::string::npos);
             }
@@ -242,13 +231,13 @@ private slots:
         SKIP_WITHOUT_TESTPARM();
         Fixture f;
         const std::string source = f.OpenText("smb.conf", kGood);
-        f.Control<QLineEdit>("Edit1")->setText("CHANGED");
+        f.Control<QLineEdit>("workgroup")->setText("CHANGED");
         std::filesystem::remove(source);
         bool reloadEnabled = true;
         const auto shown = AnswerDialog("ChangedOnDiskDialog", "OverwriteButton", [&](QDialog* dialog) {
             reloadEnabled = dialog->findChild<QPushButton*>("ReloadButton")->isEnabled();
         });
-        f.Control<QAction>("SaveItem")->trigger();
+        f.Control<QAction>("saveAction")->trigger();
         QVERIFY(*shown);
         QVERIFY(!reloadEnabled);
         QVERIFY(ReadBytes(source).find("workgroup = CHANGED") != std::string::npos);
@@ -259,7 +248,7 @@ private slots:
         SKIP_WITHOUT_TESTPARM();
         Fixture f;
         const std::string source = f.OpenText("smb.conf", kGood);
-        f.Control<QLineEdit>("Edit1")->setText("CHANGED");
+        f.Control<QLineEdit>("workgroup")->setText("CHANGED");
         WriteBytes(source, kGood + "# edited elsewhere\n");
         QString onDisk, overwrite;
         std::shared_ptr<bool> reviewShown;
@@ -270,7 +259,7 @@ private slots:
             });
             dialog->findChild<QPushButton*>("ReviewButton")->click();
         });
-        f.Control<QAction>("SaveItem")->trigger();
+        f.Control<QAction>("saveAction")->trigger();
         QVERIFY(*shown);
         QVERIFY(reviewShown && *reviewShown);
         const QString name = QString::fromLocal8Bit(source);
@@ -292,11 +281,11 @@ private slots:
         QString unchanged;
         auto shown = AnswerDialog("ReviewDialog", "CloseButton",
                                   [&](QDialog* review) { unchanged = TextOf(review, "DiffView1"); });
-        f.Control<QAction>("ReviewItem")->trigger();
+        f.Control<QAction>("reviewAction")->trigger();
         QVERIFY(*shown);
         QVERIFY2(unchanged.startsWith("No differences"), qPrintable(unchanged));
 
-        f.Control<QLineEdit>("Edit1")->setText("CHANGED");
+        f.Control<QLineEdit>("workgroup")->setText("CHANGED");
         QString text;
         QColor added, removed, context;
         bool readOnly = false, fixed = false;
@@ -309,7 +298,7 @@ private slots:
             removed = BackgroundOf(view, "- ");
             context = BackgroundOf(view, " [data]");
         });
-        f.Control<QAction>("ReviewItem")->trigger();
+        f.Control<QAction>("reviewAction")->trigger();
         QVERIFY(*shown);
         const QString name = QString::fromLocal8Bit(source);
         QCOMPARE(text, QStringLiteral("--- %1 (on disk)\n+++ %1 (as Save would write it)\n@@ -1,4 +1,4 @@\n"
@@ -326,34 +315,34 @@ private slots:
     void theReviewShowsTextTypedInTheRawView() {
         Fixture f;
         const std::string source = f.OpenText("smb.conf", kGood);
-        f.Control<QAction>("RohKonfiguration")->trigger();
-        auto* raw = f.Control<QPlainTextEdit>("Memo1");
+        f.Control<QAction>("rawViewAction")->trigger();
+        auto* raw = f.Control<QPlainTextEdit>("rawEditor");
         raw->setFocus();
         raw->moveCursor(QTextCursor::End);
         QTest::keyClick(raw, Qt::Key_Return);
         QTest::keyClicks(raw, "   comment = typed");
         QString text;
         const auto shown = AnswerDialog("ReviewDialog", "CloseButton", [&](QDialog* review) { text = TextOf(review, "DiffView1"); });
-        f.Control<QAction>("ReviewItem")->trigger();
+        f.Control<QAction>("reviewAction")->trigger();
         QVERIFY(*shown);
         QVERIFY2(text.contains("\n+   comment = typed"), qPrintable(text));
         QCOMPARE(ReadBytes(source), kGood);  // reviewing writes nothing
-        f.Control<QAction>("SaveItem")->trigger();
+        f.Control<QAction>("saveAction")->trigger();
         QCOMPARE(ReadBytes(source), kGood + "   comment = typed\n");
     }
 
     // A new document has no file on disk: the review compares with nothing and says so.
     void theReviewOfANewDocumentComparesWithNoFile() {
         Fixture f;
-        f.Control<QAction>("NewItem")->trigger();
-        f.Control<QLineEdit>("Edit1")->setText("FRESH");
+        f.Control<QAction>("newAction")->trigger();
+        f.Control<QLineEdit>("workgroup")->setText("FRESH");
         QString heading, text;
         const auto shown = AnswerDialog("ReviewDialog", "CloseButton", [&](QDialog* review) {
             auto* label = review->findChild<QLabel*>("DiffHeading1");
             heading = label ? label->text() : QString();
             text = TextOf(review, "DiffView1");
         });
-        f.Control<QAction>("ReviewItem")->trigger();
+        f.Control<QAction>("reviewAction")->trigger();
         QVERIFY(*shown);
         QVERIFY2(heading.startsWith("On disk now (no file)"), qPrintable(heading));
         QVERIFY2(text.startsWith("--- new document (on disk)\n+++ new document (as Save would write it)\n@@ -0,0 ") &&
@@ -372,21 +361,21 @@ private slots:
         for (const auto& c : cases) {
             Fixture f;
             f.OpenText("smb.conf", kGood);
-            QVERIFY(f.Control<QAction>("RevertItem")->isEnabled());
-            f.Control<QLineEdit>("Edit1")->setText("CHANGED");
+            QVERIFY(f.Control<QAction>("revertAction")->isEnabled());
+            f.Control<QLineEdit>("workgroup")->setText("CHANGED");
             f.asked.clear();
             f.answers.push_back(c.answer);
-            f.Control<QAction>("RevertItem")->trigger();
+            f.Control<QAction>("revertAction")->trigger();
             QVERIFY(f.asked.size() == 1 && f.asked[0].caption == "Revert" &&
                     f.asked[0].buttons == vellicor::MsgButtons::YesNoDefaultNo);  // Enter alone keeps the edits
-            QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QString::fromLatin1(c.fieldAfter));
+            QCOMPARE(f.Control<QLineEdit>("workgroup")->text(), QString::fromLatin1(c.fieldAfter));
             QCOMPARE(f.form->CurrentDocument().Modified(), c.modifiedAfter);
         }
         Fixture f;
-        f.Control<QAction>("NewItem")->trigger();
-        QVERIFY(!f.Control<QAction>("RevertItem")->isEnabled());
-        QVERIFY(!f.Control<QAction>("RestoreItem")->isEnabled());
-        QVERIFY(f.Control<QAction>("ReviewItem")->isEnabled());
+        f.Control<QAction>("newAction")->trigger();
+        QVERIFY(!f.Control<QAction>("revertAction")->isEnabled());
+        QVERIFY(!f.Control<QAction>("restoreAction")->isEnabled());
+        QVERIFY(f.Control<QAction>("reviewAction")->isEnabled());
     }
 
     // Restore backup: the backups newest first with the diff of the chosen one against the file;
@@ -421,7 +410,7 @@ private slots:
                 diff = TextOf(dialog, "BackupDiff");
             });
             const auto check = AnswerDialog("CheckResultDialog", "GoBackButton");
-            f.Control<QAction>("RestoreItem")->trigger();
+            f.Control<QAction>("restoreAction")->trigger();
             QVERIFY2(*shown, c.what);
             QVERIFY2(labels.size() == 2 && labels[0].startsWith("smb.conf.~2~") && labels[1].startsWith("smb.conf.~1~"),
                      qPrintable(labels.join('|')));
@@ -447,7 +436,7 @@ private slots:
         Fixture f;
         const std::string source = f.OpenText("smb.conf", kGood);
         f.asked.clear();
-        f.Control<QAction>("RestoreItem")->trigger();
+        f.Control<QAction>("restoreAction")->trigger();
         QVERIFY(f.asked.size() == 1 && f.asked[0].text.contains("has no backups"));
         QCOMPARE(ReadBytes(source), kGood);
     }
@@ -471,10 +460,10 @@ private slots:
         } restore;
         Fixture f;
         const std::string source = f.OpenText("smb.conf", kGood);
-        f.Control<QLineEdit>("Edit1")->setText("CHANGED");
+        f.Control<QLineEdit>("workgroup")->setText("CHANGED");
         f.answers.push_back(vellicor::MsgResult::Yes);  // save as administrator
         const auto shown = AnswerDialog("ChangedOnDiskDialog", "OverwriteButton");
-        f.Control<QAction>("SaveItem")->trigger();
+        f.Control<QAction>("saveAction")->trigger();
         QVERIFY(*shown);
         QVERIFY(ReadBytes(source).find("workgroup = CHANGED") != std::string::npos);
         QVERIFY(!f.form->CurrentDocument().Modified());

@@ -56,10 +56,10 @@ private slots:
             const std::string source = f.Path("smb.conf");
             WriteBytes(source, kConf);
             f.OpenFile(source);
-            f.Control<QLineEdit>("Edit1")->setText("CHANGED");
+            f.Control<QLineEdit>("workgroup")->setText("CHANGED");
             f.asked.clear();
             f.answers.push_back(c.answer);
-            f.Control<QAction>("SaveItem")->trigger();
+            f.Control<QAction>("saveAction")->trigger();
             QVERIFY2(!f.asked.empty() && f.asked[0].caption == "Save as administrator", c.what);
             QVERIFY2(f.asked[0].text.contains(QString::fromStdString(source)), c.what);
             QVERIFY2((ReadBytes(source) != kConf) == c.written, c.what);
@@ -108,8 +108,8 @@ private slots:
             WriteBytes(source, kConf);
             f.OpenFile(source);
             for (const char* workgroup : {"ONE", "TWO"}) {
-                f.Control<QLineEdit>("Edit1")->setText(workgroup);
-                f.Control<QAction>("SaveItem")->trigger();
+                f.Control<QLineEdit>("workgroup")->setText(workgroup);
+                f.Control<QAction>("saveAction")->trigger();
                 QVERIFY2(!f.form->CurrentDocument().Modified(), c.what);
             }
             QVERIFY2(asked == c.asked, c.what);

@@ -18,7 +18,7 @@
 #include "About.h"
 #include "IconLibrary.h"
 #include "Pictures.h"
-#include "SdimainWidgets.h"
+#include "ToolbarPanel.h"
 #include "Splash.h"
 #include "VersionInfo.h"
 #include "ui_main_fixture.h"
@@ -75,28 +75,28 @@ private slots:
         // The wait runs in the message loop: the splash is up and painted, the window not made yet.
         QVERIFY(SplashScreen);
         QVERIFY(SplashScreen->isVisible());
-        QVERIFY(!SDIAppForm);
+        QVERIFY(!TheMainWindow);
         QVERIFY(!CommandForm);
         QVERIFY(!SectionForm);
         const QPointer<TSplashScreen> splash = SplashScreen;
-        QTRY_VERIFY(SDIAppForm);
+        QTRY_VERIFY(TheMainWindow);
         QVERIFY(clock.elapsed() >= 150);
         QVERIFY(!SplashScreen);
         QVERIFY(splash.isNull());  // freed, not only hidden
-        QCOMPARE(shown.events, (QStringList{"show SplashScreen", "hide SplashScreen", "show SDIAppForm"}));
-        QVERIFY(SDIAppForm->isVisible());
+        QCOMPARE(shown.events, (QStringList{"show SplashScreen", "hide SplashScreen", "show MainWindow"}));
+        QVERIFY(TheMainWindow->isVisible());
         QVERIFY(CommandForm);
         QVERIFY(SectionForm);
         QVERIFY(!CommandForm->isVisible());
         QVERIFY(!SectionForm->isVisible());
         QCOMPARE(QApplication::applicationName(), QString("Vellicor"));
-        QCOMPARE(SDIAppForm->windowTitle(), QString("New.cnf[*] - Vellicor - Beta-Version 0.16"));
-        QVERIFY(!SDIAppForm->isWindowModified());
+        QCOMPARE(TheMainWindow->windowTitle(), QString("New.cnf[*] - Vellicor - Beta-Version 0.16"));
+        QVERIFY(!TheMainWindow->isWindowModified());
         // The window owns its dialogs: they go with it.
-        QCOMPARE(CommandForm->parent(), static_cast<QObject*>(SDIAppForm));
-        QCOMPARE(SectionForm->parent(), static_cast<QObject*>(SDIAppForm));
-        delete SDIAppForm;
-        QVERIFY(!SDIAppForm);
+        QCOMPARE(CommandForm->parent(), static_cast<QObject*>(TheMainWindow));
+        QCOMPARE(SectionForm->parent(), static_cast<QObject*>(TheMainWindow));
+        delete TheMainWindow;
+        QVERIFY(!TheMainWindow);
         QVERIFY(!CommandForm);
         QVERIFY(!SectionForm);
     }
@@ -105,53 +105,53 @@ private slots:
         Fixture f(false);
         ShownWindows shown;
         StartProgram(0);
-        QVERIFY(!SDIAppForm);
-        QTRY_VERIFY(SDIAppForm);
+        QVERIFY(!TheMainWindow);
+        QTRY_VERIFY(TheMainWindow);
         QVERIFY(!SplashScreen);
-        QCOMPARE(shown.events, (QStringList{"show SplashScreen", "hide SplashScreen", "show SDIAppForm"}));
+        QCOMPARE(shown.events, (QStringList{"show SplashScreen", "hide SplashScreen", "show MainWindow"}));
         QVERIFY(CommandForm && SectionForm);
-        delete SDIAppForm;
+        delete TheMainWindow;
         QVERIFY(!CommandForm && !SectionForm);
     }
 
     void designStateOfTheWindow() {
         Fixture f;
-        TSDIAppForm* form = f.form.get();
-        QCOMPARE(Control<QTabWidget>(form, "PageControl1")->count(), 5);
+        MainWindow* form = f.form.get();
+        QCOMPARE(Control<QTabWidget>(form, "visualPages")->count(), 5);
         const char* captions[] = {"Global-Config", "Services-Config", "User-Config", "Printer-Cap", "Log-File"};
-        for (int i = 0; i < 5; ++i) QCOMPARE(Control<QTabWidget>(form, "PageControl1")->tabText(i), QString(captions[i]));
-        QVERIFY(!Control<QTabWidget>(form, "PageControl1")->isTabEnabled(2));
-        QVERIFY(!Control<QTabWidget>(form, "PageControl1")->isTabEnabled(3));
-        QVERIFY(!Control<QTabWidget>(form, "PageControl1")->isTabVisible(4));
-        QVERIFY(Control<QToolButton>(form, "PrintBtn")->isHidden());
-        QVERIFY(!Control<QAction>(form, "Print1")->isVisible());
-        QVERIFY(!Control<QAction>(form, "SetupPage")->isVisible());
-        QVERIFY(!Control<QAction>(form, "N2")->isVisible());
-        QVERIFY(Control<QTabWidget>(form, "PageControl2")->isHidden());
-        QVERIFY(!Control<QTabWidget>(form, "PageControl2")->isEnabled());
-        QVERIFY(Control<QAction>(form, "VisuelleConfiguration")->isChecked());
-        QVERIFY(!Control<QAction>(form, "RohKonfiguration")->isChecked());
-        QCOMPARE(Control<QAction>(form, "ExitItem")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_X));
-        QCOMPARE(Control<QToolButton>(form, "SpeedButton8")->toolTip(), QString("Create"));
-        QCOMPARE(Control<QLabel>(form, "Image1")->pixmap().deviceIndependentSize().toSize(), QSize(192, 16));
-        QVERIFY(Control<QLabel>(form, "Image1")->isHidden());
+        for (int i = 0; i < 5; ++i) QCOMPARE(Control<QTabWidget>(form, "visualPages")->tabText(i), QString(captions[i]));
+        QVERIFY(!Control<QTabWidget>(form, "visualPages")->isTabEnabled(2));
+        QVERIFY(!Control<QTabWidget>(form, "visualPages")->isTabEnabled(3));
+        QVERIFY(!Control<QTabWidget>(form, "visualPages")->isTabVisible(4));
+        QVERIFY(Control<QToolButton>(form, "printButton")->isHidden());
+        QVERIFY(!Control<QAction>(form, "printAction")->isVisible());
+        QVERIFY(!Control<QAction>(form, "printerSetupAction")->isVisible());
+        QVERIFY(!Control<QAction>(form, "exitSeparator")->isVisible());
+        QVERIFY(Control<QTabWidget>(form, "rawPages")->isHidden());
+        QVERIFY(!Control<QTabWidget>(form, "rawPages")->isEnabled());
+        QVERIFY(Control<QAction>(form, "visualViewAction")->isChecked());
+        QVERIFY(!Control<QAction>(form, "rawViewAction")->isChecked());
+        QCOMPARE(Control<QAction>(form, "exitAction")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_X));
+        QCOMPARE(Control<QToolButton>(form, "newButton")->toolTip(), QString("Create"));
+        QCOMPARE(Control<QLabel>(form, "viewButtonStrip")->pixmap().deviceIndependentSize().toSize(), QSize(192, 16));
+        QVERIFY(Control<QLabel>(form, "viewButtonStrip")->isHidden());
         const QStringList menus = {"&File", "&Edit", "&View", "&Help"};
         QStringList shown;
         for (QAction* menu : form->menuBar()->actions()) shown << menu->text();
         QCOMPARE(shown, menus);
-        QCOMPARE(form->objectName(), QString("SDIAppForm"));
-        QVERIFY(form->findChild<QLineEdit*>("MaskEdit1"));
+        QCOMPARE(form->objectName(), QString("MainWindow"));
+        QVERIFY(form->findChild<QLineEdit*>("interfacesAddress"));
     }
 
     void viewButtonsGetTheirCellOfTheStrip() {
         Fixture f;
-        TSDIAppForm* form = f.form.get();
+        MainWindow* form = f.form.get();
         // A missing button is a fault of the window's construction: Control fails the test.
-        const QPixmap picture = Control<QLabel>(form, "Image1")->pixmap();
+        const QPixmap picture = Control<QLabel>(form, "viewButtonStrip")->pixmap();
         const QImage strip = picture.toImage();
         const qreal ratio = picture.devicePixelRatio();
-        QToolButton* buttons[] = {Control<QToolButton>(form, "BtnBigIcon"), Control<QToolButton>(form, "BtnSmallIcon"),
-                                  Control<QToolButton>(form, "BtnList"), Control<QToolButton>(form, "BtnDetail")};
+        QToolButton* buttons[] = {Control<QToolButton>(form, "bigIconsButton"), Control<QToolButton>(form, "smallIconsButton"),
+                                  Control<QToolButton>(form, "listButton"), Control<QToolButton>(form, "detailsButton")};
         for (int cell = 0; cell < 4; ++cell) {
             const QImage glyph = buttons[cell]->icon().pixmap(QSize(16, 16), ratio).toImage();
             const QImage expected = strip.copy(QRect(int(cell * 16 * ratio), 0, int(16 * ratio), int(16 * ratio)));
@@ -160,11 +160,12 @@ private slots:
         QVERIFY(buttons[0]->icon().pixmap(16, 16).toImage() != buttons[1]->icon().pixmap(16, 16).toImage());
     }
 
-    void withoutVersionBlockTheDesignCaptionStays() {
+    void withoutVersionBlockTheDialogsShowTheirDesignTexts() {
         const ScopeGuard restore([] { vellicor::SetOwnVersionBlockPresent(true); });
         vellicor::SetOwnVersionBlockPresent(false);
         Fixture f;
-        QCOMPARE(f.form->windowTitle(), QString("Vellicor - Version"));
+        // The window's caption is the build's, block or none.
+        QCOMPARE(f.form->windowTitle(), QStringLiteral("New.cnf[*] - Vellicor - " VELLICOR_PRODUCT_VERSION));
         TAboutBox about;
         QCOMPARE(Control<QLabel>(&about, "ProductName")->text(), QString("Product Name"));
         QCOMPARE(Control<QLabel>(&about, "Version")->text(), QString("Version"));
@@ -195,35 +196,35 @@ private slots:
         // Absent beside the executable: no icons, no message.
         vellicor::SetIconLibraryFolder(QString::fromStdString(f.Folder()));
         {
-            TSDIAppForm form;
-            QCOMPARE(form.ImageList1.size(), 0);
-            QCOMPARE(form.ImageList2.size(), 0);
+            MainWindow form;
+            QCOMPARE(form.smallServiceIcons.size(), 0);
+            QCOMPARE(form.largeServiceIcons.size(), 0);
         }
         // The library the build makes holds the five icons.
         QDir().mkpath(QString::fromStdString(f.Path("full")));
         QFile::copy(VELLICOR_ICON_LIBRARY, QString::fromStdString(f.Path("full/Icon32.rcc")));
         vellicor::SetIconLibraryFolder(QString::fromStdString(f.Path("full")));
         {
-            TSDIAppForm form;
-            QCOMPARE(form.ImageList1.size(), 5);
-            QCOMPARE(form.ImageList2.size(), 5);
-            QVERIFY(!form.ImageList1[4].pixmap(32, 32).isNull());
-            QVERIFY(form.ImageList1[2].pixmap(16, 16).toImage() != form.ImageList1[3].pixmap(16, 16).toImage());
+            MainWindow form;
+            QCOMPARE(form.smallServiceIcons.size(), 5);
+            QCOMPARE(form.largeServiceIcons.size(), 5);
+            QVERIFY(!form.smallServiceIcons[4].pixmap(32, 32).isNull());
+            QVERIFY(form.smallServiceIcons[2].pixmap(16, 16).toImage() != form.smallServiceIcons[3].pixmap(16, 16).toImage());
         }
         // A short library: the missing index is skipped and the later icons move up.
         const QString library = MakeLibrary(f, {0, 1, 3});
         vellicor::SetIconLibraryFolder(QFileInfo(library).path());
         {
-            TSDIAppForm form;
-            QCOMPARE(form.ImageList1.size(), 3);
-            QCOMPARE(form.ImageList1[2].pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32),
+            MainWindow form;
+            QCOMPARE(form.smallServiceIcons.size(), 3);
+            QCOMPARE(form.smallServiceIcons[2].pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32),
                      vellicor::DrawServiceIcon(3, 16).convertToFormat(QImage::Format_ARGB32));
         }
         // A damaged file gives none.
         WriteBytes(library.toStdString(), "not a resource file");
         {
-            TSDIAppForm form;
-            QCOMPARE(form.ImageList1.size(), 0);
+            MainWindow form;
+            QCOMPARE(form.smallServiceIcons.size(), 0);
         }
         QVERIFY(f.asked.empty());
     }
@@ -231,16 +232,43 @@ private slots:
     void clickOnTheBarePanelRunsNew() {
         Fixture f;
         f.form->show();
-        f.Control<QLineEdit>("Edit1")->setText("typed");
+        f.Control<QLineEdit>("workgroup")->setText("typed");
         f.answers = {vellicor::MsgResult::Discard, vellicor::MsgResult::Discard};
-        auto* panel = f.Control<TSpeedPanel>("SpeedPanel");
+        auto* panel = f.Control<ToolbarPanel>("toolbarPanel");
         QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(panel->width() - 5, 15));
         // The new document's workgroup is the server's default (the installed Samba's once a start-up read it).
-        QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QString::fromLocal8Bit(f.form->CurrentDocument().Settings().Globals.Workgroup.value_or("")));
+        QCOMPARE(f.Control<QLineEdit>("workgroup")->text(), QString::fromLocal8Bit(f.form->CurrentDocument().Settings().Globals.Workgroup.value_or("")));
         QVERIFY(!f.form->CurrentDocument().Modified());
-        f.Control<QLineEdit>("Edit1")->setText("typed");
-        QTest::mouseClick(f.Control<QToolButton>("OpenBtn"), Qt::LeftButton);  // a button runs its own command only
-        QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QString("typed"));
+        f.Control<QLineEdit>("workgroup")->setText("typed");
+        QTest::mouseClick(f.Control<QToolButton>("openButton"), Qt::LeftButton);  // a button runs its own command only
+        QCOMPARE(f.Control<QLineEdit>("workgroup")->text(), QString("typed"));
+        QCOMPARE(f.fileAsked.size(), size_t(1));
+    }
+
+    // A toolbar button is a view of its menu's action: a click runs the action once, and the button
+    // is enabled and shown exactly as the action is.
+    void toolbarButtonsFollowTheirActions() {
+        Fixture f;
+        const std::pair<const char*, const char*> pairs[] = {{"newButton", "newAction"}, {"openButton", "openAction"},
+                                                             {"saveButton", "saveAction"}, {"exitButton", "exitAction"},
+                                                             {"printButton", "printAction"}};
+        for (const auto& [buttonName, actionName] : pairs) {
+            auto* button = f.Control<QToolButton>(buttonName);
+            auto* action = f.Control<QAction>(actionName);
+            QCOMPARE(button->isVisibleTo(f.form.get()), action->isVisible());
+            const bool shown = action->isVisible();
+            action->setVisible(true);
+            QCOMPARE(button->isEnabled(), action->isEnabled());
+            action->setEnabled(false);
+            QVERIFY2(!button->isEnabled(), buttonName);
+            action->setEnabled(true);
+            QVERIFY2(button->isEnabled(), buttonName);
+            action->setVisible(false);
+            QVERIFY2(!button->isVisibleTo(f.form.get()), buttonName);
+            action->setVisible(shown);
+        }
+        // A click reaches the action: Open asks for a file, once.
+        f.Control<QToolButton>("openButton")->click();
         QCOMPARE(f.fileAsked.size(), size_t(1));
     }
 
@@ -251,24 +279,25 @@ private slots:
         QTest::keyClick(f.form.get(), Qt::Key_X, Qt::AltModifier);
         QVERIFY(!f.form->isVisible());
         f.form->show();
-        f.Control<QToolButton>("ExitBtn")->click();
+        f.Control<QToolButton>("exitButton")->click();
         QVERIFY(!f.form->isVisible());
     }
 
     void printShowsOnlyTheSorryBox() {
         Fixture f;
         f.printAnswer = false;
-        f.Control<QAction>("Print1")->trigger();
+        f.Control<QAction>("printAction")->trigger();
         QCOMPARE(f.printAsked, 1);
         QVERIFY(f.asked.empty());
         f.printAnswer = true;
-        f.Control<QToolButton>("PrintBtn")->click();
+        f.Control<QAction>("rawViewAction")->trigger();  // where the toolbar offers printing
+        f.Control<QToolButton>("printButton")->click();
         QCOMPARE(f.printAsked, 2);
         QCOMPARE(f.asked.size(), size_t(1));
         QCOMPARE(f.asked[0].caption, QString("Sorry"));
         QCOMPARE(f.asked[0].text, QString("This function isn't implemented yet!"));
         QCOMPARE(f.asked[0].icon, vellicor::MsgIcon::Information);
-        f.Control<QAction>("SetupPage")->trigger();
+        f.Control<QAction>("printerSetupAction")->trigger();
         QCOMPARE(f.setupAsked, 1);
         QCOMPARE(f.asked.size(), size_t(1));
     }
@@ -287,7 +316,7 @@ private slots:
             QVERIFY(Control<QPushButton>(about, "OKButton")->isDefault());
             QTest::keyClick(about, Qt::Key_Return);  // the default button closes it
         });
-        f.Control<QAction>("About1")->trigger();
+        f.Control<QAction>("aboutAction")->trigger();
         QVERIFY(seen);
         QVERIFY(!QApplication::activeModalWidget());
         TAboutBox about;

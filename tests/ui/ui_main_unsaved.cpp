@@ -34,13 +34,13 @@ const char* Name(Command command) {
 // Runs the command the way the user does; Open is given other as the file to open.
 void Run(Fixture& f, Command command, const std::string& other) {
     switch (command) {
-    case Command::New: f.Control<QAction>("NewItem")->trigger(); break;
+    case Command::New: f.Control<QAction>("newAction")->trigger(); break;
     case Command::Open:
         f.fileAnswers.push_back(QString::fromStdString(other));
-        f.Control<QAction>("OpenItem")->trigger();
+        f.Control<QAction>("openAction")->trigger();
         break;
     case Command::Close: f.form->close(); break;
-    case Command::Exit: f.Control<QAction>("ExitItem")->trigger(); break;
+    case Command::Exit: f.Control<QAction>("exitAction")->trigger(); break;
     }
 }
 
@@ -83,7 +83,7 @@ private slots:
         const std::string other = f.Path("other.conf");
         WriteBytes(other, "[global]\n   workgroup = OTHER\n");
         const std::string work = f.form->CurrentDocument().WorkFile();
-        if (modified) f.Control<QLineEdit>("Edit1")->setText("STAFF");
+        if (modified) f.Control<QLineEdit>("workgroup")->setText("STAFF");
         QCOMPARE(f.form->CurrentDocument().Modified(), modified);
         f.fileAsked.clear();
         if (modified) f.answers.push_back(answer);
@@ -110,7 +110,7 @@ private slots:
             QCOMPARE(f.form->CurrentDocument().SourceFile(), source);
             QCOMPARE(f.form->CurrentDocument().WorkFile(), work);
             QVERIFY(Exists(work));
-            QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QString("STAFF"));
+            QCOMPARE(f.Control<QLineEdit>("workgroup")->text(), QString("STAFF"));
             QVERIFY(f.form->CurrentDocument().Modified());
             QVERIFY(f.fileAsked.empty());  // Open asked for no file
         }
@@ -122,17 +122,17 @@ private slots:
     void saveOfAnUntitledDocumentAsksForTheName() {
         Fixture f;
         f.form->show();
-        f.Control<QLineEdit>("Edit1")->setText("STAFF");
+        f.Control<QLineEdit>("workgroup")->setText("STAFF");
         f.answers = {MsgResult::Save, MsgResult::Save};
-        f.Control<QAction>("NewItem")->trigger();
+        f.Control<QAction>("newAction")->trigger();
         QCOMPARE(f.asked.size(), size_t(1));
         QCOMPARE(f.asked[0].text, QString("Save changes to New.cnf?"));
         QCOMPARE(f.fileAsked, (std::vector{vellicor::FileDialogKind::Save}));
-        QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), QString("STAFF"));  // New did not run
+        QCOMPARE(f.Control<QLineEdit>("workgroup")->text(), QString("STAFF"));  // New did not run
 
         const std::string target = f.Path("named.conf");
         f.fileAnswers.push_back(QString::fromStdString(target));
-        f.Control<QAction>("ExitItem")->trigger();
+        f.Control<QAction>("exitAction")->trigger();
         QVERIFY(!f.form->isVisible());
         QVERIFY(ReadBytes(target).find("workgroup = STAFF") != std::string::npos);
         QVERIFY(f.Errors().empty());
@@ -145,7 +145,7 @@ private slots:
         QVERIFY(QDir().mkpath(QString::fromStdString(f.Path("gone"))));
         f.OpenText("gone/smb.conf", kConf);
         QVERIFY(QDir(QString::fromStdString(f.Path("gone"))).removeRecursively());
-        f.Control<QLineEdit>("Edit1")->setText("STAFF");
+        f.Control<QLineEdit>("workgroup")->setText("STAFF");
         f.answers.push_back(MsgResult::Save);
         f.form->close();
         QCOMPARE(f.Errors().size(), size_t(1));
@@ -161,9 +161,9 @@ private slots:
         const std::string source = f.OpenText("smb.conf", kConf);
         QCOMPARE(f.form->windowTitle(), QString("smb.conf[*] - Vellicor - Beta-Version 0.16"));
         QVERIFY(!f.form->isWindowModified());  // filling the page is no edit
-        f.Control<QLineEdit>("Edit1")->setText("STAFF");
+        f.Control<QLineEdit>("workgroup")->setText("STAFF");
         QVERIFY(f.form->isWindowModified());
-        f.Control<QAction>("SaveItem")->trigger();
+        f.Control<QAction>("saveAction")->trigger();
         QVERIFY(!f.form->isWindowModified());
         QCOMPARE(f.Control<QStatusBar>("StatusBar")->currentMessage(), QString::fromStdString(source) + " saved.");
         f.SaveAs(f.Path("copy.conf"));
@@ -176,8 +176,8 @@ private slots:
     // the program fills or clears the page.
     void globalPageEditsMarkTheDocument_data() {
         QTest::addColumn<QString>("field");
-        for (const char* name : {"MaskEdit1", "MaskEdit2", "Edit1", "Edit2", "Edit3", "Edit4", "Edit5", "Edit6",
-                                 "Edit7", "Edit8", "Edit9", "Edit10", "CheckBox1"})
+        for (const char* name : {"interfacesAddress", "interfacesMask", "workgroup", "guest account", "log level", "config file", "log file", "username map",
+                                 "printcap name", "dfree command", "preexec", "postexec", "load printers"})
             QTest::newRow(name) << QString(name);
     }
     void globalPageEditsMarkTheDocument() {
@@ -186,7 +186,7 @@ private slots:
         f.OpenText("smb.conf", kConf);
         QVERIFY(!f.form->CurrentDocument().Modified());
         const QByteArray name = field.toLatin1();
-        if (field == "CheckBox1") {
+        if (field == "load printers") {
             auto* box = f.Control<QCheckBox>(name.constData());
             box->setChecked(!box->isChecked());
         } else if (field.startsWith("MaskEdit")) {
@@ -198,7 +198,7 @@ private slots:
         QVERIFY(f.form->isWindowModified());
         // New clears the page without marking the new document.
         f.answers.push_back(MsgResult::Discard);
-        f.Control<QAction>("NewItem")->trigger();
+        f.Control<QAction>("newAction")->trigger();
         QVERIFY(!f.form->CurrentDocument().Modified());
         QVERIFY(!f.form->isWindowModified());
     }
@@ -208,7 +208,7 @@ private slots:
         Fixture f;
         f.OpenText("smb.conf", kConf);
         QVERIFY(!f.form->isWindowModified());
-        f.form->New1Click();
+        f.form->NewService();
         QVERIFY(f.form->CurrentDocument().Modified());
         QTRY_VERIFY(f.form->isWindowModified());
     }

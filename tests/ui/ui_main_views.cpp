@@ -28,23 +28,23 @@ using namespace main_test;
 namespace {
 
 struct Controls {
-    bool print;     // PrintBtn, Print1, SetupPage and N2 alike
+    bool print;     // printButton, printAction, printerSetupAction and exitSeparator alike
     bool editShown;
     bool editEnabled;
 };
 
-Controls State(TSDIAppForm* form) {
-    const bool print = !Control<QToolButton>(form, "PrintBtn")->isHidden();
+Controls State(MainWindow* form) {
+    const bool print = !Control<QToolButton>(form, "printButton")->isHidden();
     // The four always move together.
-    for (const char* name : {"Print1", "SetupPage", "N2"})
+    for (const char* name : {"printAction", "printerSetupAction", "exitSeparator"})
         if (Control<QAction>(form, name)->isVisible() != print) return {!print, !print, !print};
-    const QAction* edit = Control<QMenu>(form, "EditMenu")->menuAction();
+    const QAction* edit = Control<QMenu>(form, "editMenu")->menuAction();
     return {print, edit->isVisible(), edit->isEnabled()};
 }
 
 bool LogPageShown(const Fixture& f) {
-    auto* pages = f.Control<QTabWidget>("PageControl1");
-    return pages->isTabVisible(pages->indexOf(f.Control<QWidget>("TabSheet5")));
+    auto* pages = f.Control<QTabWidget>("visualPages");
+    return pages->isTabVisible(pages->indexOf(f.Control<QWidget>("logTab")));
 }
 
 // Takes from this thread, while it lives, the rights that let root read any file, so a file without
@@ -78,12 +78,12 @@ private slots:
         Fixture f;
         WriteBytes(f.Path("log.smbd"), "log line\n");
         f.OpenText("smb.conf", "[global]\n   log file = " + f.Path("log.smbd") + "\n");
-        TSDIAppForm* form = f.form.get();
-        auto* visual = f.Control<QTabWidget>("PageControl1");
-        auto* raw = f.Control<QTabWidget>("PageControl2");
-        auto* rawItem = f.Control<QAction>("RohKonfiguration");
-        auto* visualItem = f.Control<QAction>("VisuelleConfiguration");
-        const int logPage = visual->indexOf(f.Control<QWidget>("TabSheet5"));
+        MainWindow* form = f.form.get();
+        auto* visual = f.Control<QTabWidget>("visualPages");
+        auto* raw = f.Control<QTabWidget>("rawPages");
+        auto* rawItem = f.Control<QAction>("rawViewAction");
+        auto* visualItem = f.Control<QAction>("visualViewAction");
+        const int logPage = visual->indexOf(f.Control<QWidget>("logTab"));
         QVERIFY(visual->isTabVisible(logPage));
 
         struct Step {
@@ -93,7 +93,7 @@ private slots:
             Controls expected;
         } steps[] = {
             {"start", [] {}, false, {false, true, false}},
-            {"services page", [&] { visual->setCurrentWidget(f.Control<QWidget>("TabSheet2")); }, false,
+            {"services page", [&] { visual->setCurrentWidget(f.Control<QWidget>("servicesTab")); }, false,
              {false, true, true}},
             {"raw view", [&] { rawItem->trigger(); }, true, {true, false, true}},
             {"back on the services page", [&] { visualItem->trigger(); }, false, {false, true, true}},
@@ -102,7 +102,7 @@ private slots:
             {"raw view from the log page", [&] { rawItem->trigger(); }, true, {true, false, false}},
             {"the ticked raw item keeps the view", [&] { rawItem->trigger(); }, true, {true, false, false}},
             {"back on the log page", [&] { visualItem->trigger(); }, false, {true, true, false}},
-            {"global page", [&] { visual->setCurrentWidget(f.Control<QWidget>("TabSheet1")); }, false,
+            {"global page", [&] { visual->setCurrentWidget(f.Control<QWidget>("globalTab")); }, false,
              {false, true, false}},
         };
         for (const Step& step : steps) {
@@ -128,10 +128,10 @@ private slots:
         QCoreApplication::processEvents();
         const QSize before = f.form->size();
         for (int round = 0; round < 2; ++round) {
-            f.Control<QAction>("RohKonfiguration")->trigger();
+            f.Control<QAction>("rawViewAction")->trigger();
             QCoreApplication::processEvents();
             QCOMPARE(f.form->size(), before);
-            f.Control<QAction>("VisuelleConfiguration")->trigger();
+            f.Control<QAction>("visualViewAction")->trigger();
             QCoreApplication::processEvents();
             QCOMPARE(f.form->size(), before);
         }
@@ -139,12 +139,12 @@ private slots:
 
     void rawViewRightAfterStartUp() {
         Fixture f;
-        f.Control<QAction>("RohKonfiguration")->trigger();
+        f.Control<QAction>("rawViewAction")->trigger();
         QVERIFY(f.Errors().empty());
-        QVERIFY(f.Control<QPlainTextEdit>("Memo1")->toPlainText().isEmpty());
-        QCOMPARE(f.Control<QTabWidget>("PageControl2")->tabText(0), QString("New.cnf"));
-        QVERIFY(!f.Control<QTabWidget>("PageControl2")->isTabVisible(1));
-        QVERIFY(!f.Control<QTabWidget>("PageControl2")->isTabVisible(2));
+        QVERIFY(f.Control<QPlainTextEdit>("rawEditor")->toPlainText().isEmpty());
+        QCOMPARE(f.Control<QTabWidget>("rawPages")->tabText(0), QString("New.cnf"));
+        QVERIFY(!f.Control<QTabWidget>("rawPages")->isTabVisible(1));
+        QVERIFY(!f.Control<QTabWidget>("rawPages")->isTabVisible(2));
     }
 
     void rawViewShowsTheWorkingCopyAndServerFiles() {
@@ -153,31 +153,31 @@ private slots:
         WriteBytes(f.Path("printcap"), "lp|printer\n");
         f.OpenText("smb.conf", "[global]\n   username map = " + f.Path("users.map") + "\n   printcap name = " +
                                    f.Path("printcap") + "\n");
-        f.Control<QAction>("RohKonfiguration")->trigger();
-        QCOMPARE(f.Control<QTabWidget>("PageControl2")->tabText(0), QString("smb.conf"));
-        QVERIFY(f.Control<QPlainTextEdit>("Memo1")->toPlainText().startsWith("[global]\n   username map = "));
-        QVERIFY(!f.Control<QPlainTextEdit>("Memo1")->toPlainText().contains('\r'));
-        QVERIFY(f.Control<QTabWidget>("PageControl2")->isTabVisible(1));
-        QCOMPARE(f.Control<QTabWidget>("PageControl2")->tabText(1), QString("users.map"));
-        QCOMPARE(f.Control<QPlainTextEdit>("Memo2")->toPlainText(), QString("root = admin\nguest = nobody"));
-        QCOMPARE(f.Control<QTabWidget>("PageControl2")->tabText(2), QString("printcap"));
-        QCOMPARE(f.Control<QPlainTextEdit>("Memo3")->toPlainText(), QString("lp|printer"));
+        f.Control<QAction>("rawViewAction")->trigger();
+        QCOMPARE(f.Control<QTabWidget>("rawPages")->tabText(0), QString("smb.conf"));
+        QVERIFY(f.Control<QPlainTextEdit>("rawEditor")->toPlainText().startsWith("[global]\n   username map = "));
+        QVERIFY(!f.Control<QPlainTextEdit>("rawEditor")->toPlainText().contains('\r'));
+        QVERIFY(f.Control<QTabWidget>("rawPages")->isTabVisible(1));
+        QCOMPARE(f.Control<QTabWidget>("rawPages")->tabText(1), QString("users.map"));
+        QCOMPARE(f.Control<QPlainTextEdit>("usernameMapView")->toPlainText(), QString("root = admin\nguest = nobody"));
+        QCOMPARE(f.Control<QTabWidget>("rawPages")->tabText(2), QString("printcap"));
+        QCOMPARE(f.Control<QPlainTextEdit>("printcapFileView")->toPlainText(), QString("lp|printer"));
 
         // Text typed over the working copy is what Save writes, and the next entry shows it again.
-        auto* memo = f.Control<QPlainTextEdit>("Memo1");
+        auto* memo = f.Control<QPlainTextEdit>("rawEditor");
         memo->setPlainText(memo->toPlainText() + "\n# typed");
-        f.Control<QAction>("VisuelleConfiguration")->trigger();
-        f.Control<QAction>("SaveItem")->trigger();
+        f.Control<QAction>("visualViewAction")->trigger();
+        f.Control<QAction>("saveAction")->trigger();
         QVERIFY(ReadBytes(f.form->CurrentDocument().SourceFile()).find("\n# typed\n") != std::string::npos);
-        f.Control<QAction>("RohKonfiguration")->trigger();
+        f.Control<QAction>("rawViewAction")->trigger();
         QVERIFY(memo->toPlainText().endsWith("\n# typed"));
 
         // A server file that went away hides its page.
         ::unlink(f.Path("printcap").c_str());
-        f.Control<QAction>("VisuelleConfiguration")->trigger();
-        f.Control<QAction>("RohKonfiguration")->trigger();
-        QVERIFY(!f.Control<QTabWidget>("PageControl2")->isTabVisible(2));
-        QVERIFY(f.Control<QTabWidget>("PageControl2")->isTabVisible(1));
+        f.Control<QAction>("visualViewAction")->trigger();
+        f.Control<QAction>("rawViewAction")->trigger();
+        QVERIFY(!f.Control<QTabWidget>("rawPages")->isTabVisible(2));
+        QVERIFY(f.Control<QTabWidget>("rawPages")->isTabVisible(1));
     }
 
     void logViewFollowsTheFileOnDisk() {
@@ -185,13 +185,13 @@ private slots:
         const std::string log = f.Path("log.smbd");
         WriteBytes(log, "first\n");
         f.OpenText("smb.conf", "[global]\n   log file = " + log + "\n");
-        QCOMPARE(f.Control<QPlainTextEdit>("Memo4")->toPlainText(), QString("first"));
+        QCOMPARE(f.Control<QPlainTextEdit>("logView")->toPlainText(), QString("first"));
         WriteBytes(log, "first\nsecond\n");
-        QCOMPARE(f.Control<QPlainTextEdit>("Memo4")->toPlainText(), QString("first"));  // as it was when loaded
-        f.Control<QAction>("RohKonfiguration")->trigger();
-        f.Control<QAction>("VisuelleConfiguration")->trigger();
-        QCOMPARE(f.Control<QPlainTextEdit>("Memo4")->toPlainText(), QString("first\nsecond"));
-        f.Control<QAction>("NewItem")->trigger();
+        QCOMPARE(f.Control<QPlainTextEdit>("logView")->toPlainText(), QString("first"));  // as it was when loaded
+        f.Control<QAction>("rawViewAction")->trigger();
+        f.Control<QAction>("visualViewAction")->trigger();
+        QCOMPARE(f.Control<QPlainTextEdit>("logView")->toPlainText(), QString("first\nsecond"));
+        f.Control<QAction>("newAction")->trigger();
         QVERIFY(!LogPageShown(f));
     }
 
@@ -214,9 +214,9 @@ private slots:
         QCOMPARE(::symlink(secret.c_str(), link.c_str()), 0);
         f.OpenText("smb.conf", "[global]\n   log file = " + link + "\n   username map = " + link + "\n");
         QVERIFY(!LogPageShown(f));
-        f.Control<QAction>("RohKonfiguration")->trigger();
-        QVERIFY(!f.Control<QTabWidget>("PageControl2")->isTabVisible(1));
-        for (const char* memo : {"Memo2", "Memo4"}) QVERIFY(!f.Control<QPlainTextEdit>(memo)->toPlainText().contains("root:"));
+        f.Control<QAction>("rawViewAction")->trigger();
+        QVERIFY(!f.Control<QTabWidget>("rawPages")->isTabVisible(1));
+        for (const char* memo : {"usernameMapView", "logView"}) QVERIFY(!f.Control<QPlainTextEdit>(memo)->toPlainText().contains("root:"));
         QVERIFY(f.Errors().empty());
     }
 
@@ -232,7 +232,7 @@ private slots:
         const std::string log = f.Path("log.smbd");
         WriteBytes(log, "first\n");
         f.OpenText("smb.conf", "[global]\n   log file = " + log + "\n");
-        f.Control<QCheckBox>("FollowLog")->setChecked(true);
+        f.Control<QCheckBox>("followLog")->setChecked(true);
         auto* follower = f.form->findChild<LogFollower*>();
         QVERIFY(follower);
         const std::string secret = f.Path("secret");
@@ -259,7 +259,7 @@ private slots:
         done = true;
         releaser.join();
         QVERIFY2(waited < 1000, qPrintable(QString("the poll took %1 ms").arg(waited)));
-        QCOMPARE(f.Control<QPlainTextEdit>("Memo4")->toPlainText(), QString("first"));
+        QCOMPARE(f.Control<QPlainTextEdit>("logView")->toPlainText(), QString("first"));
     }
 
     // Run as root for a user (sudo, pkexec), the window shows only what that user may read.
@@ -280,12 +280,12 @@ private slots:
         WriteBytes(log, "private\n");
         QCOMPARE(::chmod(log.c_str(), 0600), 0);
         f.OpenText("smb.conf", "[global]\n   log file = " + log + "\n");
-        QVERIFY(!f.Control<QPlainTextEdit>("Memo4")->toPlainText().contains("private"));
+        QVERIFY(!f.Control<QPlainTextEdit>("logView")->toPlainText().contains("private"));
         QCOMPARE(f.Errors().size(), size_t(1));
         QCOMPARE(f.Errors()[0], QString("File access denied"));
         QCOMPARE(::chmod(log.c_str(), 0644), 0);
         f.OpenText("smb.conf", "[global]\n   log file = " + log + "\n");
-        QCOMPARE(f.Control<QPlainTextEdit>("Memo4")->toPlainText(), QString("private"));
+        QCOMPARE(f.Control<QPlainTextEdit>("logView")->toPlainText(), QString("private"));
     }
 
     void theArrowKeysNeverReachTheHiddenLogPage() {
@@ -293,13 +293,13 @@ private slots:
         f.OpenText("smb.conf", "[global]\n   log file = " + f.Path("absent.log") + "\n");
         f.form->show();
         QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
-        auto* pages = f.Control<QTabWidget>("PageControl1");
-        pages->setCurrentWidget(f.Control<QWidget>("TabSheet2"));
+        auto* pages = f.Control<QTabWidget>("visualPages");
+        pages->setCurrentWidget(f.Control<QWidget>("servicesTab"));
         QTabBar* tabs = pages->tabBar();
         tabs->setFocus();
         for (int press = 0; press < 4; ++press) QTest::keyClick(tabs, Qt::Key_Right);
-        QVERIFY(pages->currentWidget() != f.Control<QWidget>("TabSheet5"));
-        QCOMPARE(pages->currentWidget(), f.Control<QWidget>("TabSheet2"));
+        QVERIFY(pages->currentWidget() != f.Control<QWidget>("logTab"));
+        QCOMPARE(pages->currentWidget(), f.Control<QWidget>("servicesTab"));
     }
 
     void bigLogIsShownFromItsEnd() {
@@ -310,7 +310,7 @@ private slots:
         while (text.size() < kShownWhole + 1000) text += "line " + std::to_string(++lines) + " of the log\n";
         WriteBytes(log, text);
         f.OpenText("smb.conf", "[global]\n   log file = " + log + "\n");
-        const QString shown = f.Control<QPlainTextEdit>("Memo4")->toPlainText();
+        const QString shown = f.Control<QPlainTextEdit>("logView")->toPlainText();
         QVERIFY(shown.startsWith("[... the first "));
         QVERIFY(shown.endsWith(QString("line %1 of the log").arg(lines)));
         QVERIFY(!shown.contains("\nline 1 of the log\n"));
@@ -333,11 +333,11 @@ private slots:
             std::fclose(probe);
             QSKIP("this system reads a file without read permission");
         }
-        f.Control<QAction>("RohKonfiguration")->trigger();
+        f.Control<QAction>("rawViewAction")->trigger();
         QCOMPARE(f.Errors().size(), size_t(1));
         QCOMPARE(f.Errors()[0], QString("File access denied"));
-        QVERIFY(f.Control<QPlainTextEdit>("Memo2")->toPlainText().isEmpty());
-        QVERIFY(f.Control<QPlainTextEdit>("Memo3")->toPlainText().isEmpty());  // the rest of the switch did not run
+        QVERIFY(f.Control<QPlainTextEdit>("usernameMapView")->toPlainText().isEmpty());
+        QVERIFY(f.Control<QPlainTextEdit>("printcapFileView")->toPlainText().isEmpty());  // the rest of the switch did not run
     }
 };
 

@@ -145,7 +145,7 @@ void Modify(Fixture& f, const std::string& service, std::function<void(TSectionF
         edit(SectionForm);
         (ok ? Control<QPushButton>(SectionForm, "BitBtn1") : Control<QPushButton>(SectionForm, "BitBtn2"))->click();
     });
-    f.form->ListView1DblClick();
+    f.form->ModifyService();
     QVERIFY(shown);
 }
 

@@ -1,8 +1,9 @@
 // The commands on whole sections: New, Delete, Duplicate and rename, on real working copies.
 #include <algorithm>
 #include <array>
+#include <filesystem>
 
-#include "SdimainServicesNames.h"
+#include "ServiceImages.h"
 #include "ui_services_fixture.h"
 
 using namespace services_test;
@@ -37,7 +38,7 @@ const char* const Conf =
 
 std::string Rename(Fixture& f, const std::string& from, const std::string& to) {
     std::string name = to;
-    f.form->ListView1Edited(f.Item(from), name);
+    f.form->CaptionEdited(f.Item(from), name);
     f.form->SetServiceCaption(f.Item(from), name);  // as the list does with what comes back
     return name;
 }
@@ -50,11 +51,11 @@ private slots:
     void newCreatesEmptySections() {
         Fixture f;
         f.Open(Conf);
-        f.form->New1Click();
-        f.form->New1Click();
+        f.form->NewService();
+        f.form->NewService();
         QCOMPARE(f.Caption(f.Rows() - 2), std::string("NewService"));
         QCOMPARE(f.Caption(f.Rows() - 1), std::string("NewService1"));
-        QCOMPARE(f.ItemAt(f.Rows() - 1).data(TSDIAppForm::ImageIndexRole).toInt(), 0);
+        QCOMPARE(f.ItemAt(f.Rows() - 1).data(MainWindow::ImageIndexRole).toInt(), 0);
         const auto sections = f.Sections();
         QCOMPARE(sections.back(), std::string("NewService1"));
         QCOMPARE(sections[sections.size() - 2], std::string("NewService"));
@@ -67,23 +68,38 @@ private slots:
         Fixture f;  // the window starts on a new document; its working copy does not exist yet
         QVERIFY(f.form->DocumentPresent);
         QVERIFY(!QFileInfo::exists(QString::fromStdString(f.form->CurrentDocument().WorkFile())));
-        f.form->New1Click();
+        f.form->NewService();
         QCOMPARE(f.Sections(), std::vector<std::string>{"NewService"});
         QCOMPARE(f.Captions(), std::vector<std::string>{"NewService"});
         QVERIFY(f.asked.empty());
     }
 
-    void newOnANameTheFileHasShowsTheError() {
-        Fixture f;
-        f.Open("[NewService]\n   path = /x\n");
-        f.Items()->removeRow(0);  // the list and the file disagree
-        const std::string before = f.Work();
-        f.form->New1Click();
-        QCOMPARE(f.asked.size(), size_t(1));
-        QCOMPARE(f.asked[0].text, QStringLiteral("Section NewService already exists"));
-        QCOMPARE(f.asked[0].icon, MsgIcon::Error);
-        QCOMPARE(f.Captions(), std::vector<std::string>{"NewService"});  // the item stays
-        QCOMPARE(f.Work(), before);
+    // A create that fails adds no row: the list shows only sections the file holds.
+    void aNewThatFailsAddsNoRow() {
+        const struct {
+            const char* what;
+            const char* expectedError;
+        } cases[] = {{"the name is taken", "Section NewService already exists"},
+                     {"the working copy cannot be written", nullptr}};
+        for (const auto& c : cases) {
+            Fixture f;
+            if (c.expectedError) {
+                f.Open("[NewService]\n   path = /x\n");
+                f.Items()->removeRow(0);  // the list and the file disagree
+            } else {
+                f.Open("[data]\n   path = /x\n");
+                // A folder in the working copy's place: no user, root included, can write the file.
+                std::filesystem::remove(f.form->CurrentDocument().WorkFile());
+                std::filesystem::create_directory(f.form->CurrentDocument().WorkFile());
+            }
+            const std::vector<std::string> rowsBefore = f.Captions();
+            f.form->NewService();
+            QVERIFY2(f.asked.size() == 1, c.what);
+            if (c.expectedError) QCOMPARE(f.asked[0].text, QString::fromLatin1(c.expectedError));
+            QCOMPARE(f.asked[0].icon, MsgIcon::Error);
+            QVERIFY2(f.Captions() == rowsBefore, c.what);
+            if (!c.expectedError) std::filesystem::remove(f.form->CurrentDocument().WorkFile());
+        }
     }
 
     void deleteAsksOnceForAService() {
@@ -91,7 +107,7 @@ private slots:
         f.Open(Conf);
         f.Select("other");
         f.answers = {MsgResult::No};
-        f.form->Delete1Click();
+        f.form->DeleteService();
         QCOMPARE(f.Work(), Dos(Conf));
         QVERIFY(f.Item("other"));
         QCOMPARE(f.asked.size(), size_t(1));
@@ -102,7 +118,7 @@ private slots:
 
         f.Select("other");
         f.answers = {MsgResult::Yes};
-        f.form->Delete1Click();
+        f.form->DeleteService();
         QCOMPARE(f.asked.size(), size_t(2));
         QVERIFY(!f.Item("other"));
         QCOMPARE(f.Value("other", "path"), std::string("<absent>"));
@@ -124,7 +140,7 @@ private slots:
             f.Open(Conf);
             f.Select("Homes");
             f.answers.assign(c.answers.begin(), c.answers.end());
-            f.form->Delete1Click();
+            f.form->DeleteService();
             QCOMPARE(f.asked.size(), c.questions);
             if (c.questions == 2) {
                 QCOMPARE(f.asked[1].caption, QStringLiteral("!!!Caution!!!"));
@@ -141,7 +157,7 @@ private slots:
     void deleteWithoutSelectionAsksNothing() {
         Fixture f;
         f.Open(Conf);
-        f.form->Delete1Click();
+        f.form->DeleteService();
         QVERIFY(f.asked.empty());
         QCOMPARE(f.Rows(), 5);
     }
@@ -152,7 +168,7 @@ private slots:
         QCOMPARE(f.form->CurrentDocument().Settings().DefaultService.ReadOnly, false);
         f.Select("global");
         f.answers = {MsgResult::Yes, MsgResult::Yes};
-        f.form->Delete1Click();
+        f.form->DeleteService();
         QVERIFY(!f.Item("global"));
         vellicor::ServiceSettings defaults = f.form->CurrentDocument().Settings().DefaultService;
         defaults.Name = vellicor::BuiltinServiceDefaults.Name;
@@ -164,7 +180,7 @@ private slots:
         f.Open(Conf);
         for (const char* expected : {"Copy of data", "Copy 2 of data", "Copy 3 of data"}) {
             f.Select("data");
-            f.form->Duplicate1Click();
+            f.form->DuplicateService();
             QCOMPARE(f.Caption(f.Rows() - 1), std::string(expected));
             QCOMPARE(f.Cell(f.Rows() - 1, 1), QStringLiteral("/srv/data"));
             QCOMPARE(f.Cell(f.Rows() - 1, 2), QStringLiteral("Data share"));
@@ -190,7 +206,7 @@ private slots:
         Fixture f;
         f.Open(Conf);
         f.Select("global");
-        f.form->Duplicate1Click();
+        f.form->DuplicateService();
         QCOMPARE(f.Caption(f.Rows() - 1), std::string("Copy of global"));
         QCOMPARE(f.Cell(f.Rows() - 1, 1), QString());
         QCOMPARE(f.Cell(f.Rows() - 1, 2), QString());
@@ -287,10 +303,10 @@ private slots:
         Fixture f;
         f.Open(Conf);
         Rename(f, "tail", "printers");
-        QCOMPARE(f.Item("printers").data(TSDIAppForm::ImageIndexRole).toInt(), 4);
+        QCOMPARE(f.Item("printers").data(MainWindow::ImageIndexRole).toInt(), 4);
         f.answers = {MsgResult::Yes};
         Rename(f, "other", "HOMES");
-        QCOMPARE(f.Item("HOMES").data(TSDIAppForm::ImageIndexRole).toInt(), 3);
+        QCOMPARE(f.Item("HOMES").data(MainWindow::ImageIndexRole).toInt(), 3);
         QCOMPARE(f.Value("homes", "guest ok"), std::string("yes"));
     }
 
@@ -300,7 +316,7 @@ private slots:
             f.Open(Conf);
             f.answers = {MsgResult::Yes};
             Rename(f, "other", "GLOBAL");
-            QCOMPARE(f.Item("GLOBAL").data(TSDIAppForm::ImageIndexRole).toInt(), 2);
+            QCOMPARE(f.Item("GLOBAL").data(MainWindow::ImageIndexRole).toInt(), 2);
             QCOMPARE(f.form->CurrentDocument().Settings().DefaultService.GuestOk, true);
             QCOMPARE(f.form->CurrentDocument().Settings().DefaultService.ReadOnly, true);
         }

@@ -18,7 +18,7 @@
 #include "MessageBox.h"
 #include "Model.h"
 #include "ProfileFile.h"
-#include "Sdimain.h"
+#include "MainWindow.h"
 #include "Section.h"
 #include "ServiceListModel.h"
 #include "WorkingCopy.h"
@@ -67,9 +67,9 @@ public:
 #ifdef VELLICOR_ICON_LIBRARY
         vellicor::SetIconLibraryFolder(QFileInfo(QStringLiteral(VELLICOR_ICON_LIBRARY)).path());
 #endif
-        form = std::make_unique<TSDIAppForm>();
-        SDIAppForm = form.get();
-        items_ = Control<ServiceListModel>("ListItems");
+        form = std::make_unique<MainWindow>();
+        TheMainWindow = form.get();
+        items_ = Control<ServiceListModel>("serviceRows");
     }
 
     std::string Folder() const { return dir_.path().toStdString() + "/"; }
@@ -103,7 +103,7 @@ public:
     ServiceListModel* Items() const { return items_; }
     int Rows() const { return items_->rowCount(); }
     ListItem ItemAt(int row) const { return ListItem(items_->index(row, 0)); }
-    std::string Caption(int row) const { return TSDIAppForm::ServiceName(ItemAt(row)); }
+    std::string Caption(int row) const { return MainWindow::ServiceName(ItemAt(row)); }
     QString Cell(int row, int column) const { return items_->index(row, column).data().toString(); }
     std::vector<std::string> Captions() const {
         std::vector<std::string> all;
@@ -122,12 +122,12 @@ public:
     void Select(const std::string& caption) {
         const ListItem item = Item(caption);
         QVERIFY2(item, caption.c_str());
-        Control<QListView>("ListView1Icons")
+        Control<QListView>("serviceIconView")
             ->selectionModel()
             ->setCurrentIndex(item.index(), QItemSelectionModel::ClearAndSelect);
     }
 
-    std::unique_ptr<TSDIAppForm> form;
+    std::unique_ptr<MainWindow> form;
 
 private:
     ui_test::PrivateSettings settings_;  // the form reads the recent files

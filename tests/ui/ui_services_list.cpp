@@ -14,9 +14,11 @@
 #include <QTreeView>
 
 #include <cmath>
+#include <filesystem>
+#include <unistd.h>
 
 #include "CaptionWidths.h"
-#include "SdimainServicesNames.h"
+#include "ServiceImages.h"
 #include "ui_services_fixture.h"
 
 using namespace services_test;
@@ -47,11 +49,11 @@ const char* const Mixed =
 QLineEdit* TypeCaption(Fixture& f, const char* name, const char* text) {
     f.form->show();
     if (!QTest::qWaitForWindowExposed(f.form.get())) return nullptr;
-    f.Control<QTabWidget>("PageControl1")->setCurrentWidget(f.Control<QWidget>("TabSheet2"));
-    QTest::mouseClick(f.Control<QToolButton>("BtnDetail"), Qt::LeftButton);
+    f.Control<QTabWidget>("visualPages")->setCurrentWidget(f.Control<QWidget>("servicesTab"));
+    QTest::mouseClick(f.Control<QToolButton>("detailsButton"), Qt::LeftButton);
     f.Select(name);
-    f.Control<QTreeView>("ListView1Details")->setFocus();
-    QTest::keyClick(f.Control<QTreeView>("ListView1Details"), Qt::Key_F2);
+    f.Control<QTreeView>("serviceDetailsView")->setFocus();
+    QTest::keyClick(f.Control<QTreeView>("serviceDetailsView"), Qt::Key_F2);
     auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     if (!editor) return nullptr;
     editor->selectAll();
@@ -85,10 +87,10 @@ private slots:
             QCOMPARE(f.Cell(i, 0), QString::fromLatin1(rows[i].caption));
             QCOMPARE(f.Cell(i, 1), QString::fromLatin1(rows[i].path));
             QCOMPARE(f.Cell(i, 2), QString::fromLatin1(rows[i].comment));
-            QCOMPARE(f.ItemAt(i).data(TSDIAppForm::ImageIndexRole).toInt(), rows[i].image);
+            QCOMPARE(f.ItemAt(i).data(MainWindow::ImageIndexRole).toInt(), rows[i].image);
         }
         // The icon library's images stand on the captions.
-        QCOMPARE(f.form->ImageList1.size(), 5);
+        QCOMPARE(f.form->smallServiceIcons.size(), 5);
         for (int i = 0; i < 7; ++i) QVERIFY(!f.ItemAt(i).icon().isNull());
     }
 
@@ -123,10 +125,39 @@ private slots:
         f.Open(Mixed);
         f.Select("data");
         vellicor::ProfileFile(f.form->CurrentDocument().WorkFile()).WriteString("bare", "comment", "now with a comment");
-        QVERIFY(f.form->ListView1KeyUp(Qt::Key_F5));
+        QVERIFY(f.form->ServiceListKey(Qt::Key_F5));
         QCOMPARE(f.Rows(), 7);
         QCOMPARE(f.Cell(f.RowOf("bare"), 2), QStringLiteral("now with a comment"));
         QVERIFY(!f.form->SelectedServiceItem().isValid());
+    }
+
+    // A working copy that cannot be read is an error naming it; the list keeps the rows it showed.
+    void refillOfAnUnreadableWorkingCopyNamesIt() {
+        const struct {
+            const char* what;
+            bool permissions;  // the file's mode says no; else a folder stands in the file's place
+        } cases[] = {{"a folder in its place", false}, {"mode 000", true}};
+        for (const auto& c : cases) {
+            Fixture f;
+            f.Open(Mixed);
+            const std::vector<std::string> rowsBefore = f.Captions();
+            const std::string work = f.form->CurrentDocument().WorkFile();
+            if (c.permissions) {
+                std::filesystem::permissions(work, std::filesystem::perms::none);
+                // Root reads the file whatever its mode says.
+                if (::access(work.c_str(), R_OK) == 0) QSKIP("this user reads a file of mode 000: run as a plain user");
+            } else {
+                std::filesystem::remove(work);
+                std::filesystem::create_directory(work);
+            }
+            QVERIFY(f.form->ServiceListKey(Qt::Key_F5));
+            QVERIFY2(f.asked.size() == 1, c.what);
+            QVERIFY2(f.asked[0].icon == vellicor::MsgIcon::Error, c.what);
+            QVERIFY2(f.asked[0].text.contains(QString::fromLocal8Bit(work)), qPrintable(f.asked[0].text));
+            QVERIFY2(f.Captions() == rowsBefore, c.what);
+            if (c.permissions) std::filesystem::permissions(work, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+            else std::filesystem::remove(work);
+        }
     }
 
     void withoutDocumentNothingHappens() {
@@ -134,11 +165,11 @@ private slots:
         f.form->DocumentPresent = false;
         f.form->AddServiceItem("kept", "", "");
         f.form->FillServiceList();
-        f.form->New1Click();
+        f.form->NewService();
         f.Select("kept");
-        f.form->Delete1Click();
-        f.form->Duplicate1Click();
-        f.form->ListView1DblClick();
+        f.form->DeleteService();
+        f.form->DuplicateService();
+        f.form->ModifyService();
         QCOMPARE(f.Captions(), std::vector<std::string>{"kept"});
         QVERIFY(f.asked.empty());
     }
@@ -148,39 +179,38 @@ private slots:
         f.Open(Mixed);
         f.form->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
-        QVERIFY(f.Control<QToolButton>("BtnBigIcon")->isChecked());
-        auto* views = f.Control<QStackedWidget>("ListView1");
-        auto* icons = f.Control<QListView>("ListView1Icons");
+        QVERIFY(f.Control<QToolButton>("bigIconsButton")->isChecked());
+        auto* views = f.Control<QStackedWidget>("serviceViews");
+        auto* icons = f.Control<QListView>("serviceIconView");
         QCOMPARE(views->currentWidget(), static_cast<QWidget*>(icons));
         QCOMPARE(icons->viewMode(), QListView::IconMode);
         QCOMPARE(icons->iconSize(), QSize(32, 32));
 
         struct Style {
             QToolButton* button;
-            int tag;
+            int style;  // viewStyle's value
             QString hint;
         };
-        const Style styles[] = {{f.Control<QToolButton>("BtnSmallIcon"), 101, "Small Symbols"},
-                                {f.Control<QToolButton>("BtnList"), 102, "List"},
-                                {f.Control<QToolButton>("BtnDetail"), 103, "Details"},
-                                {f.Control<QToolButton>("BtnBigIcon"), 100, "Big Symbols"}};
+        const Style styles[] = {{f.Control<QToolButton>("smallIconsButton"), 1, "Small Symbols"},
+                                {f.Control<QToolButton>("listButton"), 2, "List"},
+                                {f.Control<QToolButton>("detailsButton"), 3, "Details"},
+                                {f.Control<QToolButton>("bigIconsButton"), 0, "Big Symbols"}};
         for (const Style& style : styles) {
-            QCOMPARE(style.button->property("Tag").toInt(), style.tag);
             QCOMPARE(style.button->toolTip(), style.hint);
             QTest::mouseClick(style.button, Qt::LeftButton);
             QVERIFY(style.button->isChecked());
-            QCOMPARE(f.form->ViewStyle, style.tag - 100);
+            QCOMPARE(f.form->viewStyle, style.style);
             int down = 0;
-            for (const char* name : {"BtnBigIcon", "BtnSmallIcon", "BtnList", "BtnDetail"})
+            for (const char* name : {"bigIconsButton", "smallIconsButton", "listButton", "detailsButton"})
                 down += f.Control<QToolButton>(name)->isChecked();
             QCOMPARE(down, 1);
-            const bool details = style.tag == 103;
-            QCOMPARE(views->currentWidget() == f.Control<QTreeView>("ListView1Details"), details);
+            const bool details = style.style == 3;
+            QCOMPARE(views->currentWidget() == f.Control<QTreeView>("serviceDetailsView"), details);
             if (!details) {
                 QCOMPARE(icons->modelColumn(), 0);  // the caption and image only
-                QCOMPARE(icons->iconSize(), style.tag == 100 ? QSize(32, 32) : QSize(16, 16));
+                QCOMPARE(icons->iconSize(), style.style == 0 ? QSize(32, 32) : QSize(16, 16));
                 QCOMPARE(icons->flow(),
-                         style.tag == 102 ? QListView::TopToBottom : QListView::LeftToRight);
+                         style.style == 2 ? QListView::TopToBottom : QListView::LeftToRight);
             }
         }
     }
@@ -191,8 +221,8 @@ private slots:
                "[a much longer service name than the others]\n");
         f.form->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
-        QTest::mouseClick(f.Control<QToolButton>("BtnDetail"), Qt::LeftButton);
-        QTreeView* details = f.Control<QTreeView>("ListView1Details");
+        QTest::mouseClick(f.Control<QToolButton>("detailsButton"), Qt::LeftButton);
+        QTreeView* details = f.Control<QTreeView>("serviceDetailsView");
         const QStringList headers = {"Name", "Path", "Comment"};
         for (int column = 0; column < 3; ++column)
             QCOMPARE(f.Items()->headerData(column, Qt::Horizontal).toString(), headers[column]);
@@ -218,12 +248,12 @@ private slots:
         f.Open(text);
         f.form->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
-        f.Control<QTabWidget>("PageControl1")->setCurrentWidget(f.Control<QWidget>("TabSheet2"));
-        auto* icons = f.Control<QListView>("ListView1Icons");
+        f.Control<QTabWidget>("visualPages")->setCurrentWidget(f.Control<QWidget>("servicesTab"));
+        auto* icons = f.Control<QListView>("serviceIconView");
         const QFontMetrics metrics(icons->font());
         const QString longest = "a much longer service name in the middle";
         const QString renamed = "renamed to a caption wider than every other caption here";
-        for (const char* style : {"BtnSmallIcon", "BtnList"}) {
+        for (const char* style : {"smallIconsButton", "listButton"}) {
             QTest::mouseClick(f.Control<QToolButton>(style), Qt::LeftButton);
             QApplication::processEvents();
             const int middle = f.RowOf(longest.toStdString());
@@ -243,10 +273,10 @@ private slots:
         f.Open(text);
         f.form->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
-        f.Control<QTabWidget>("PageControl1")->setCurrentWidget(f.Control<QWidget>("TabSheet2"));
-        QTest::mouseClick(f.Control<QToolButton>("BtnDetail"), Qt::LeftButton);
-        QHeaderView* header = f.Control<QTreeView>("ListView1Details")->header();
-        const QFontMetrics metrics(f.Control<QTreeView>("ListView1Details")->font());
+        f.Control<QTabWidget>("visualPages")->setCurrentWidget(f.Control<QWidget>("servicesTab"));
+        QTest::mouseClick(f.Control<QToolButton>("detailsButton"), Qt::LeftButton);
+        QHeaderView* header = f.Control<QTreeView>("serviceDetailsView")->header();
+        const QFontMetrics metrics(f.Control<QTreeView>("serviceDetailsView")->font());
         QVERIFY(header->sectionSize(1) >= metrics.horizontalAdvance("/srv/a/much/longer/path/than/the/rest"));
         const QString comment = "a comment longer than any path of the list, added afterwards";
         f.form->AddServiceItem("added", "", comment.toStdString());
@@ -278,14 +308,14 @@ private slots:
         f.Open(Mixed);
         f.form->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
-        f.Control<QListView>("ListView1Icons")->setFocus();
+        f.Control<QListView>("serviceIconView")->setFocus();
 
-        QTest::keyClick(f.Control<QListView>("ListView1Icons"), Qt::Key_Insert);
+        QTest::keyClick(f.Control<QListView>("serviceIconView"), Qt::Key_Insert);
         QCOMPARE(f.Caption(f.Rows() - 1), std::string("NewService"));
 
         f.Select("bare");
         f.answers = {vellicor::MsgResult::No};
-        QTest::keyClick(f.Control<QListView>("ListView1Icons"), Qt::Key_Delete, Qt::ShiftModifier);
+        QTest::keyClick(f.Control<QListView>("serviceIconView"), Qt::Key_Delete, Qt::ShiftModifier);
         QCOMPARE(f.asked.size(), size_t(1));
         QCOMPARE(f.asked[0].text, QStringLiteral("Are you sure ?\n[bare]"));
 
@@ -294,10 +324,10 @@ private slots:
             opened = dialog == SectionForm;
             Control<QPushButton>(SectionForm, "BitBtn2")->click();
         });
-        QTest::keyClick(f.Control<QListView>("ListView1Icons"), Qt::Key_Return);
+        QTest::keyClick(f.Control<QListView>("serviceIconView"), Qt::Key_Return);
         QVERIFY(opened);
 
-        QVERIFY(!f.form->ListView1KeyUp(Qt::Key_A));
+        QVERIFY(!f.form->ServiceListKey(Qt::Key_A));
     }
 
     void f2EditsTheSelectedCaptionOnly() {
@@ -305,20 +335,20 @@ private slots:
         f.Open(Mixed);
         f.form->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
-        QVERIFY(f.form->ListView1KeyUp(Qt::Key_F2));
+        QVERIFY(f.form->ServiceListKey(Qt::Key_F2));
         QVERIFY(!f.form->EditingCaption());  // nothing selected
 
         f.Select("data");
-        QVERIFY(f.form->ListView1KeyUp(Qt::Key_F2));
+        QVERIFY(f.form->ServiceListKey(Qt::Key_F2));
         QVERIFY(f.form->EditingCaption());
         // While the caption is edited the list's keys do nothing.
         const int rows = f.Rows();
         for (int key : {Qt::Key_Insert, Qt::Key_Delete, Qt::Key_Return, Qt::Key_F5, Qt::Key_F2})
-            QVERIFY(!f.form->ListView1KeyUp(key));
+            QVERIFY(!f.form->ServiceListKey(key));
         QCOMPARE(f.Rows(), rows);
         QVERIFY(f.asked.empty());
 
-        auto* editor = f.Control<QListView>("ListView1Icons")->findChild<QLineEdit*>();
+        auto* editor = f.Control<QListView>("serviceIconView")->findChild<QLineEdit*>();
         QVERIFY(editor);
         QTest::keyClick(editor, Qt::Key_Escape);  // ends without renaming
         QVERIFY(!f.form->EditingCaption());
@@ -340,7 +370,7 @@ private slots:
 
         // Onto an existing name: the question, answered No, leaves the caption as it was.
         f.Select("archive");
-        QTest::keyClick(f.Control<QTreeView>("ListView1Details"), Qt::Key_F2);
+        QTest::keyClick(f.Control<QTreeView>("serviceDetailsView"), Qt::Key_F2);
         editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         QVERIFY(editor);
         editor->selectAll();
@@ -363,7 +393,7 @@ private slots:
         // this version, so the test hands the second commit to the delegate itself.)
         Fixture f;
         f.Open(Mixed);
-        auto* details = f.Control<QTreeView>("ListView1Details");
+        auto* details = f.Control<QTreeView>("serviceDetailsView");
         QPointer<QLineEdit> editor;
         const QPersistentModelIndex edited(f.Item("data").index());
         std::vector<QString> questions;
@@ -403,41 +433,35 @@ private slots:
         QTRY_VERIFY(answered);
         QTRY_VERIFY(!f.form->EditingCaption());
         f.form->activateWindow();  // as the window system does once the box is gone
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.Control<QTreeView>("ListView1Details")));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.Control<QTreeView>("serviceDetailsView")));
         QVERIFY(f.Item("data"));
-        QTest::keyClick(f.Control<QTreeView>("ListView1Details"), Qt::Key_F2);
+        QTest::keyClick(f.Control<QTreeView>("serviceDetailsView"), Qt::Key_F2);
         QVERIFY(f.form->EditingCaption());
     }
 
+    // The pop-up menu's commands are the Edit menu's: one action each, whichever menu runs it.
     void popupMenu() {
         Fixture f;
         f.Open(Mixed);
-        struct Entry {
-            QAction* action;
-            const char* name;
-            QString caption, hint;
-        };
-        const Entry entries[] = {
-            {f.Control<QAction>("New1"), "New1", "&New", "Adds a new entry to the list"},
-            {f.Control<QAction>("Modify1"), "Modify1", "&Modify", "Modifies the current selected entry"},
-            {f.Control<QAction>("Delete1"), "Delete1", "&Delete", "Removes the current selected entry"},
-            {f.Control<QAction>("Duplicate1"), "Duplicate1", "D&uplicate", "Duplicates the current selected service"},
-        };
-        QCOMPARE(f.Control<QMenu>("PopupMenu1")->actions().size(), 4);
+        const char* const names[] = {"newServiceAction", "modifyServiceAction", "deleteServiceAction",
+                                     "duplicateServiceAction"};
+        const QList<QAction*> popup = f.Control<QMenu>("serviceMenu")->actions();
+        const QList<QAction*> edit = f.Control<QMenu>("editMenu")->actions();
+        QCOMPARE(popup.size(), 4);
         for (int i = 0; i < 4; ++i) {
-            QCOMPARE(f.Control<QMenu>("PopupMenu1")->actions()[i], entries[i].action);
-            QCOMPARE(entries[i].action->objectName(), QString::fromLatin1(entries[i].name));
-            QCOMPARE(entries[i].action->text(), entries[i].caption);
-            QCOMPARE(entries[i].action->statusTip(), entries[i].hint);
+            QCOMPARE(popup[i], f.Control<QAction>(names[i]));
+            QCOMPARE(edit[i], popup[i]);
         }
+        QCOMPARE(popup[0]->text(), QStringLiteral("&New"));
+        QCOMPARE(popup[0]->statusTip(), QStringLiteral("Adds a new entry to the list"));
         f.Select("data");
-        f.Control<QAction>("Duplicate1")->trigger();
+        f.Control<QAction>("duplicateServiceAction")->trigger();
         QVERIFY(f.Item("Copy of data"));
-        f.Control<QAction>("New1")->trigger();
+        f.Control<QAction>("newServiceAction")->trigger();
         QVERIFY(f.Item("NewService"));
         f.Select("bare");
         f.answers = {vellicor::MsgResult::Yes};
-        f.Control<QAction>("Delete1")->trigger();
+        f.Control<QAction>("deleteServiceAction")->trigger();
         QVERIFY(!f.Item("bare"));
     }
 
@@ -447,10 +471,10 @@ private slots:
         f.Open(Mixed);
         f.form->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
-        auto* menu = f.Control<QMenu>("PopupMenu1");
+        auto* menu = f.Control<QMenu>("serviceMenu");
         menu->popup(f.form->mapToGlobal(QPoint(40, 40)));
         QVERIFY(QTest::qWaitForWindowExposed(menu));
-        for (const char* name : {"Delete1", "Duplicate1"}) {
+        for (const char* name : {"deleteServiceAction", "duplicateServiceAction"}) {
             QAction* action = f.Control<QAction>(name);
             QTest::mouseMove(menu, menu->actionGeometry(action).center());
             QTRY_COMPARE(f.Control<QStatusBar>("StatusBar")->currentMessage(), action->statusTip());

@@ -41,11 +41,11 @@ private slots:
 
         f.form->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
-        f.Control<QTabWidget>("PageControl1")->setCurrentWidget(f.Control<QWidget>("TabSheet2"));
-        QTest::mouseClick(f.Control<QToolButton>("BtnDetail"), Qt::LeftButton);
+        f.Control<QTabWidget>("visualPages")->setCurrentWidget(f.Control<QWidget>("servicesTab"));
+        QTest::mouseClick(f.Control<QToolButton>("detailsButton"), Qt::LeftButton);
         f.Select("data");
-        f.Control<QTreeView>("ListView1Details")->setFocus();
-        QTest::keyClick(f.Control<QTreeView>("ListView1Details"), Qt::Key_F2);
+        f.Control<QTreeView>("serviceDetailsView")->setFocus();
+        QTest::keyClick(f.Control<QTreeView>("serviceDetailsView"), Qt::Key_F2);
         auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         QVERIFY(editor);
         editor->selectAll();
@@ -54,7 +54,7 @@ private slots:
         QApplication::processEvents();
         QVERIFY(f.Item("archive"));
 
-        f.Control<QAction>("SaveItem")->trigger();
+        f.Control<QAction>("saveAction")->trigger();
         QVERIFY2(f.asked.empty(), f.asked.empty() ? "" : qPrintable(f.asked[0].text));
         QCOMPARE(f.Control<QStatusBar>("StatusBar")->currentMessage(),
                  QString::fromStdString("Samba reloaded " + conf + "."));

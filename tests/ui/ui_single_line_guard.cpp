@@ -99,7 +99,7 @@ private slots:
     void everyFormGuardsItsTextFields() {
         Fixture f;
         f.form->show();
-        QLineEdit* workgroup = f.form->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+        QLineEdit* workgroup = f.form->findChild<QLineEdit*>(QStringLiteral("workgroup"));
         QVERIFY(workgroup);
         Paste(workgroup, Injection);
         QCOMPARE(workgroup->text(), QStringLiteral("x[evil]root preexec = /bin/sh"));
@@ -140,7 +140,7 @@ private slots:
                 ok->click();
             }
         });
-        f.form->ListView1DblClick();
+        f.form->ModifyService();
         QVERIFY(pasted);
         std::vector<std::string> sections;
         vellicor::ProfileFile(f.form->CurrentDocument().WorkFile()).ReadSections(sections);

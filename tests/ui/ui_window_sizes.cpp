@@ -46,7 +46,7 @@ private slots:
             if (!why.isEmpty()) tooBig << why;
         };
         check(f.form.get(), "the main window");
-        auto* pages = f.Control<QTabWidget>("PageControl1");
+        auto* pages = f.Control<QTabWidget>("visualPages");
         for (int page = 0; page < pages->count(); ++page) {
             pages->setCurrentIndex(page);
             check(f.form.get(), qPrintable("the main window on page " + pages->tabText(page)));

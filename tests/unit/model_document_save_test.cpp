@@ -311,6 +311,27 @@ TEST_F(DocumentSaveTest, SaveAsTakesTheNewFileAndComparesWithItFromThen) {
     EXPECT_EQ(document_.Save(other, {Answer(true)}).Outcome, SaveOutcome::ChangedOnDisk);
 }
 
+// Only a save to the document's own source makes it saved: a copy written elsewhere, or a Save As the
+// check stops, leaves the source, Modified and the version compared with as they were.
+TEST_F(DocumentSaveTest, OnlyASaveThatTakesTheSourceMarksTheDocumentSaved) {
+    const struct {
+        const char* what;
+        bool saveAs;
+        bool loads;
+    } cases[] = {{"Save to another file", false, true}, {"Save As the check refuses", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string other = files.PathOf(std::string(c.saveAs ? "refused" : "copy") + ".conf");
+        const SaveResult result = c.saveAs ? document_.SaveAs(other, {Answer(c.loads)})
+                                           : document_.Save(other, {Answer(c.loads)});
+        EXPECT_EQ(result.Outcome, c.loads ? SaveOutcome::Saved : SaveOutcome::CheckFailed);
+        EXPECT_EQ(std::filesystem::exists(other), c.loads);
+        EXPECT_EQ(document_.SourceFile(), source_);
+        EXPECT_TRUE(document_.Modified());
+        EXPECT_EQ(document_.DiskAsOpened(), kConf);
+    }
+}
+
 TEST_F(DocumentSaveTest, ANonRegularTargetIsRefusedAndLeftAlone) {
     const std::string pipe = files.PathOf("pipe.conf");
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);

@@ -5,7 +5,7 @@
 
 #include "ErrorBox.h"
 #include "InstalledSamba.h"
-#include "Sdimain.h"
+#include "MainWindow.h"
 #include "Splash.h"
 
 void StartProgram(int splashWaitMilliseconds, const QString& File) {
@@ -20,12 +20,12 @@ void StartProgram(int splashWaitMilliseconds, const QString& File) {
     vellicor::InstallCatalogueOfInstalledSamba(note);
     // The splash stays up for the wait on a timer: the message loop keeps it painted meanwhile.
     QTimer::singleShot(splashWaitMilliseconds, [note, File] {
-        SDIAppForm = new TSDIAppForm;
-        if (!note.empty()) SDIAppForm->ShowHint(QString::fromLocal8Bit(note.c_str()));
+        TheMainWindow = new MainWindow;
+        if (!note.empty()) TheMainWindow->ShowHint(QString::fromLocal8Bit(note.c_str()));
         SplashScreen->hide();
         delete SplashScreen;
         SplashScreen = nullptr;
-        SDIAppForm->show();
-        if (!File.isEmpty()) vellicor::RunCommand([&] { SDIAppForm->OpenPath(File); });
+        TheMainWindow->show();
+        if (!File.isEmpty()) vellicor::RunCommand([&] { TheMainWindow->OpenPath(File); });
     });
 }

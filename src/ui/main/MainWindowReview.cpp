@@ -15,7 +15,7 @@
 #include "MessageBox.h"
 #include "RestoreBackup.h"
 #include "Review.h"
-#include "Sdimain.h"
+#include "MainWindow.h"
 #include "UnifiedDiff.h"
 
 namespace {
@@ -44,9 +44,9 @@ DiffPane WhatSaveWouldWrite(const std::string& File, const std::string& Output) 
 
 } // namespace
 
-void TSDIAppForm::BuildReviewItems() {
-    auto item = [this](const char* name, const QString& caption, const QString& hint, void (TSDIAppForm::*handler)()) {
-        QAction* action = FileMenu->addAction(caption);
+void MainWindow::BuildReviewActions() {
+    auto item = [this](const char* name, const QString& caption, const QString& hint, void (MainWindow::*handler)()) {
+        QAction* action = fileMenu->addAction(caption);
         action->setObjectName(QString::fromLatin1(name));
         vellicor::SetHint(action, hint);
         action->setEnabled(false);
@@ -56,25 +56,18 @@ void TSDIAppForm::BuildReviewItems() {
         });
         return action;
     };
-    ReviewItem = item("ReviewItem", QStringLiteral("Review &changes..."),
+    reviewAction = item("reviewAction", QStringLiteral("Review &changes..."),
                       QStringLiteral("Review|Show what Save would change in the file on disk."),
-                      &TSDIAppForm::ReviewItemClick);
-    RevertItem = item("RevertItem", QStringLiteral("Re&vert"),
+                      &MainWindow::ReviewChanges);
+    revertAction = item("revertAction", QStringLiteral("Re&vert"),
                       QStringLiteral("Revert|Reload the file from disk, dropping the edits since it was opened or saved."),
-                      &TSDIAppForm::RevertItemClick);
-    RestoreItem = item("RestoreItem", QStringLiteral("Restore &backup..."),
+                      &MainWindow::RevertToDisk);
+    restoreAction = item("restoreAction", QStringLiteral("Restore &backup..."),
                        QStringLiteral("Restore|Save one of the file's numbered backups back over it."),
-                       &TSDIAppForm::RestoreItemClick);
+                       &MainWindow::RestoreFromBackup);
 }
 
-void TSDIAppForm::UpdateReviewItems() {
-    const bool onDisk = DocumentPresent && !DocumentUntitled();
-    ReviewItem->setEnabled(DocumentPresent);
-    RevertItem->setEnabled(onDisk);
-    RestoreItem->setEnabled(onDisk);
-}
-
-void TSDIAppForm::ReviewItemClick() {
+void MainWindow::ReviewChanges() {
     if (!DocumentPresent) return;
     // As Save does: the raw view's text and the page's fields are part of what it writes.
     CommitRawText();
@@ -84,7 +77,7 @@ void TSDIAppForm::ReviewItemClick() {
         .exec();
 }
 
-void TSDIAppForm::RevertItemClick() {
+void MainWindow::RevertToDisk() {
     if (!DocumentPresent || DocumentUntitled()) return;
     const QString file = Local(document_.SourceFile());
     if (vellicor::MessageBox(QStringLiteral("Revert"),
@@ -95,7 +88,7 @@ void TSDIAppForm::RevertItemClick() {
     LoadDocument(file);
 }
 
-void TSDIAppForm::RestoreItemClick() {
+void MainWindow::RestoreFromBackup() {
     if (!DocumentPresent || DocumentUntitled()) return;
     const std::string file = document_.SourceFile();
     if (vellicor::ListBackups(file).empty()) {
@@ -124,13 +117,13 @@ void TSDIAppForm::RestoreItemClick() {
         ShowHint(QStringLiteral("Restored from %1. ").arg(Local(chosen.Path)) + StatusBar->currentMessage());
 }
 
-bool TSDIAppForm::AskSaveAnyway(const std::string& Target, const vellicor::SaveResult& Result) {
+bool MainWindow::AskSaveAnyway(const std::string& Target, const vellicor::SaveResult& Result) {
     const std::string output = document_.OutputBytes();
     return CheckResultDialog(this, Local(Target), Result.Check.Errors, output, {WhatSaveWouldWrite(Target, output)})
                .exec() == QDialog::Accepted;
 }
 
-bool TSDIAppForm::AskOverwrite(const std::string& Target, const vellicor::SaveResult& Result) {
+bool MainWindow::AskOverwrite(const std::string& Target, const vellicor::SaveResult& Result) {
     const std::optional<std::string> output = document_.OutputBytes();
     const std::optional<std::string>& opened = document_.DiskAsOpened();
     ChangedOnDiskDialog dialog(

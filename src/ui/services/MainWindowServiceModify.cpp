@@ -3,16 +3,15 @@
 
 #include "AllParametersView.h"
 #include "ErrorBox.h"
-#include "ModalResult.h"
 #include "Model.h"
-#include "Sdimain.h"
+#include "MainWindow.h"
 #include "Section.h"
 #include "ServiceListModel.h"
 #include "TextHelpers.h"
 
 using namespace vellicor;
 
-void TSDIAppForm::ListView1DblClick() {
+void MainWindow::ModifyService() {
     // The rename below may remove another row: the item is followed through it.
     const QPersistentModelIndex item = SelectedServiceItem();
     if (!item.isValid() || !DocumentPresent || !SectionForm) return;
@@ -22,11 +21,11 @@ void TSDIAppForm::ListView1DblClick() {
         document_.LoadService(oldName);
         SectionForm->ShowService(document_.Settings().CurrentService, document_.Settings());
         SectionForm->ShowAllParameters(document_.WorkFile(), oldName);
-        for (int row = 0; row < ListItems->rowCount(); ++row) {
-            const std::string& caption = ListItems->At(row).name;
+        for (int row = 0; row < serviceRows->rowCount(); ++row) {
+            const std::string& caption = serviceRows->At(row).name;
             if (caption != oldName) SectionForm->AddCopySource(caption);
         }
-        if (SectionForm->exec() != mrOk) return;
+        if (SectionForm->exec() != QDialog::Accepted) return;
 
         SectionForm->StoreService(document_.Settings().CurrentService);
         std::string newName = document_.Settings().CurrentService.Name.value_or(oldName);

@@ -1,12 +1,13 @@
 #pragma once
 // The main window: toolbar, menus, the visual pages and the raw pages over the same area, the
 // status bar; the document lifecycle, the global settings page and the raw and log views.
-// Controls are named as in the window's layout, and their objectName is that name: tests find them
-// with findChild. The window owns the section editor and the composer (Qt parent ownership).
+// A field's objectName is the key it edits ("workgroup"), every other control's is its member's
+// name: tests find them with findChild. The window owns the section editor and the composer (Qt parent ownership).
 #include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QMainWindow>
+#include <array>
 #include <optional>
 #include <string>
 
@@ -33,19 +34,19 @@ class QStatusBar;
 class QTabWidget;
 class QToolButton;
 class QTreeView;
-class LogFollower;
+class LogPage;
 class RawEditor;
+class RawPage;
 class ServiceListModel;
-class TextSearchBar;
 class TProblemsPanel;
-class TSpeedPanel;
-class TUpDown;
+class ToolbarPanel;
+class GlobalPage;
 
-class TSDIAppForm : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TSDIAppForm(QWidget* parent = nullptr);
-    ~TSDIAppForm() override;
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
 signals:
     // The raw editor's text was written into the working copy (the model was then read again).
@@ -54,27 +55,27 @@ signals:
 public:
 
     // ---- start-up and window commands ----
-    void FormCreate();
+    void StartUp();
     void ShowHint(const QString& hint);
-    void ExitItemClick();
-    void About1Click();
-    void Print1Click();
-    void SetupPageClick();
-    void Button1Click();  // "More to come": the advanced form
+    void Exit();
+    void ShowAbout();
+    void Print();
+    void PrinterSetup();
+    void ShowAdvancedGlobals();  // "More to come": the advanced form
     // F1 on the global page: the help of the parameter behind the focused field.
     void GlobalPageHelp();
 
     // ---- document lifecycle ----
-    void NewItemClick();
-    void OpenItemClick();
+    void NewDocument();
+    void OpenDocument();
     // Opens the file the installed Samba reads (smbd's CONFIGFILE, else /etc/samba/smb.conf).
-    void OpenSambaConfigurationClick();
+    void OpenSambaConfiguration();
     // Where Open and Save as start: the current file's folder, else Samba's.
     QString DialogFolder() const;
-    void SaveItemClick();
-    void SaveasClick();
+    void SaveDocument();
+    void SaveDocumentAs();
     // Agrees after the unsaved-changes question allows it, then deletes the working copy.
-    bool FormCloseQuery();
+    bool MayClose();
 
     // ---- unsaved changes and opening by name ----
     // Asks "Save changes to <file>?" (Save, Discard, Cancel) when the document is modified. True when
@@ -88,19 +89,17 @@ public:
     // The file's name and the modified mark before the program's caption.
     void UpdateCaption();
 
-    // ---- global settings page ----
+    // ---- global settings page (GlobalPage) ----
     void FillGlobalPage();
     void WriteGlobalPage();
-    void FileBtnClick(QObject* Sender);
-    void CommandBtnClick(QObject* Sender);
 
     // ---- raw and log views ----
-    void ChangeWindow();  // from one view to the other
+    void SwitchView();  // from one view to the other
     // The View menu's items: the chosen view, which may be the one shown.
     void ChooseVisualView();
     void ChooseRawView();
     void ChooseView(bool raw);
-    void PageControl1Change();
+    void VisualPageChanged();
     void LoadLogView();  // shows the "Log-File" tab with the server's log, or hides it
     void ShowLogTab(bool shown);
     // Writes the raw editor's text into the working copy when it was changed there, then reloads
@@ -109,7 +108,7 @@ public:
     // before the document is put aside run it first.
     bool CommitRawText();
 
-    // The view-style button's picture: the size-by-size cell of Image1's strip starting at offset.
+    // The view-style button's picture: the size-by-size cell of viewButtonStrip's strip starting at offset.
     void LoadViewButtonGlyph(QToolButton* button, int size, int offset);
 
     // The document: its file names, working copy and state; the window adds the dialogs.
@@ -119,17 +118,17 @@ public:
     bool DocumentUntitled() const { return document_.Untitled(); }
 
     // Service icons from the icon library: 16 x 16 (small) and 32 x 32 (large), the same icons.
-    QList<QIcon> ImageList1;
-    QList<QIcon> ImageList2;
+    QList<QIcon> smallServiceIcons;
+    QList<QIcon> largeServiceIcons;
 
-    // ---- review, revert and restore: SdimainReview.cpp ----
+    // ---- review, revert and restore: MainWindowReview.cpp ----
     // The unified diff of the file on disk against what Save would write.
-    void ReviewItemClick();
+    void ReviewChanges();
     // Asks, then reloads the file from disk.
-    void RevertItemClick();
+    void RevertToDisk();
     // A numbered backup chosen in a list with its diff becomes the document's content and is saved
     // through SaveChecked.
-    void RestoreItemClick();
+    void RestoreFromBackup();
 
 private:
     QHash<QPair<qint64, qint64>, QIcon> ServiceIcons; // the list's icon of each pair of pictures
@@ -142,93 +141,60 @@ private:
     // the file and stops the save.
     bool AskSaveAnyway(const std::string& Target, const vellicor::SaveResult& Result);
     bool AskOverwrite(const std::string& Target, const vellicor::SaveResult& Result);
-    void BuildReviewItems();   // in the File menu, after Save as
-    void UpdateReviewItems();  // Revert and Restore need a file on disk
-    QAction* ReviewItem = nullptr;
-    QAction* RevertItem = nullptr;
-    QAction* RestoreItem = nullptr;
+    void BuildReviewActions();  // in the File menu, after Save as
+    QAction* reviewAction = nullptr;
+    QAction* revertAction = nullptr;
+    QAction* restoreAction = nullptr;
     // ---- toolbar ----
-    TSpeedPanel* SpeedPanel = nullptr;
-    QToolButton* SpeedButton8 = nullptr;  // New
-    QToolButton* OpenBtn = nullptr;
-    QToolButton* SaveBtn = nullptr;
-    QToolButton* ExitBtn = nullptr;
-    QToolButton* PrintBtn = nullptr;
+    ToolbarPanel* toolbarPanel = nullptr;
+    QToolButton* newButton = nullptr;  // New
+    QToolButton* openButton = nullptr;
+    QToolButton* saveButton = nullptr;
+    QToolButton* exitButton = nullptr;
+    QToolButton* printButton = nullptr;
 
     // ---- menus ----
-    QMenu* FileMenu = nullptr;
-    QAction* NewItem = nullptr;
-    QAction* OpenItem = nullptr;
-    QAction* OpenSambaItem = nullptr;  // "Open Samba's configuration"
-    QAction* SaveItem = nullptr;
-    QAction* Saveas = nullptr;
-    QAction* N1 = nullptr;
-    QAction* Print1 = nullptr;
-    QAction* SetupPage = nullptr;
-    QAction* N2 = nullptr;
-    QAction* ExitItem = nullptr;
-    QMenu* RecentMenu = nullptr;  // "Open Recent", rebuilt from the settings when shown
-    QMenu* EditMenu = nullptr;  // enabled and shown through EditMenu->menuAction()
-    QAction* NewMItem = nullptr;
-    QAction* ModifyMItem = nullptr;
-    QAction* Delete = nullptr;
-    QAction* DupMItem = nullptr;
-    QMenu* ViewMenu = nullptr;
-    QAction* VisuelleConfiguration = nullptr;
-    QAction* RohKonfiguration = nullptr;
-    QMenu* Help1 = nullptr;
-    QAction* About1 = nullptr;
+    QMenu* fileMenu = nullptr;
+    QAction* newAction = nullptr;
+    QAction* openAction = nullptr;
+    QAction* openSambaAction = nullptr;  // "Open Samba's configuration"
+    QAction* saveAction = nullptr;
+    QAction* saveAsAction = nullptr;
+    QAction* printSeparator = nullptr;
+    QAction* printAction = nullptr;
+    QAction* printerSetupAction = nullptr;
+    QAction* exitSeparator = nullptr;
+    QAction* exitAction = nullptr;
+    QMenu* recentMenu = nullptr;  // "Open Recent", rebuilt from the settings when shown
+    QMenu* editMenu = nullptr;  // enabled and shown through editMenu->menuAction()
+    QAction* newServiceAction = nullptr;
+    QAction* modifyServiceAction = nullptr;
+    QAction* deleteServiceAction = nullptr;
+    QAction* duplicateServiceAction = nullptr;
+    QAction* renameServiceAction = nullptr;  // F2 in the list: the caption edited in place
+    QAction* refillServiceListAction = nullptr;  // F5 in the list: the list read again from the file
+    QMenu* viewMenu = nullptr;
+    QAction* visualViewAction = nullptr;
+    QAction* rawViewAction = nullptr;
+    QMenu* helpMenu = nullptr;
+    QAction* aboutAction = nullptr;
 
     // ---- visual pages ----
-    QTabWidget* PageControl1 = nullptr;
-    QWidget* TabSheet1 = nullptr;  // "Global-Config"
+    QTabWidget* visualPages = nullptr;
+    QWidget* globalTab = nullptr;  // "Global-Config"
     QScrollArea* GlobalScroll = nullptr;  // the global page's fields, scrolled on a small screen
     bool shownOnce_ = false;
-    QWidget* TabSheet2 = nullptr;  // "Services-Config"
-    QWidget* TabSheet3 = nullptr;  // "User-Config", under construction
-    QWidget* TabSheet4 = nullptr;  // "Printer-Cap", under construction
-    QWidget* TabSheet5 = nullptr;  // "Log-File"
-    QPlainTextEdit* Memo4 = nullptr;
-    QCheckBox* FollowLog = nullptr;  // "Follow": lines written to the log appear as it grows
-    LogFollower* LogTail = nullptr;
-    TextSearchBar* LogSearch = nullptr;
-    QLabel* Image1 = nullptr;  // hidden 192 x 16 strip of view-button pictures, on TabSheet2
+    QWidget* servicesTab = nullptr;  // "Services-Config"
+    QWidget* usersTab = nullptr;  // "User-Config", under construction
+    QWidget* printcapTab = nullptr;  // "Printer-Cap", under construction
+    LogPage* logTab = nullptr;  // "Log-File"
+    QLabel* viewButtonStrip = nullptr;  // hidden 192 x 16 strip of view-button pictures, on servicesTab
 
-    // ---- global settings page ----
-    QGroupBox* GroupBoxServer = nullptr;  // "Server-Configuration"
-    QLineEdit* MaskEdit1 = nullptr;       // IP-Address
-    QLineEdit* MaskEdit2 = nullptr;       // Subnet-Mask
-    QLineEdit* Edit1 = nullptr;           // Workgroup
-    QLineEdit* Edit2 = nullptr;           // Guest Account
-    QLineEdit* Edit3 = nullptr;           // Debug-Level
-    TUpDown* UpDown1 = nullptr;
-    QCheckBox* CheckBox1 = nullptr;       // Load Printers
-    QPushButton* Button1 = nullptr;       // More to come
-    QGroupBox* GroupBoxFiles = nullptr;   // "Configuration Files"
-    QLineEdit* Edit4 = nullptr;           // Config-File, tag 200
-    QLineEdit* Edit5 = nullptr;           // Log-File, tag 201
-    QLineEdit* Edit6 = nullptr;           // Username Map, tag 202
-    QLineEdit* Edit7 = nullptr;           // Printcap Name, tag 203
-    QToolButton* SpeedButton1 = nullptr;
-    QToolButton* SpeedButton2 = nullptr;
-    QToolButton* SpeedButton3 = nullptr;
-    QToolButton* SpeedButton4 = nullptr;
-    QGroupBox* GroupBoxCommands = nullptr;  // "Commands"
-    QLineEdit* Edit8 = nullptr;             // DiskFree Command, tag 1
-    QLineEdit* Edit9 = nullptr;             // Execute by logon, tag 2
-    QLineEdit* Edit10 = nullptr;            // Execute by logout, tag 3
-    QToolButton* SpeedButton5 = nullptr;
-    QToolButton* SpeedButton6 = nullptr;
-    QToolButton* SpeedButton7 = nullptr;
+    GlobalPage* globalPage = nullptr;  // the fields, inside GlobalScroll
 
     // ---- raw pages ----
-    QTabWidget* PageControl2 = nullptr;
-    QWidget* TabSheetRaw1 = nullptr;
-    QWidget* TabSheetRaw2 = nullptr;
-    QWidget* TabSheetRaw3 = nullptr;
-    RawEditor* Memo1 = nullptr;
-    QPlainTextEdit* Memo2 = nullptr;
-    QPlainTextEdit* Memo3 = nullptr;
+    RawPage* rawPages = nullptr;
+    RawEditor* rawEditor = nullptr;  // the raw page's editor of the working copy
 
     QStatusBar* StatusBar = nullptr;
 
@@ -247,63 +213,47 @@ private:
     void BuildMenus();
     void BuildToolbar();
     void BuildPages();
-    void BuildGlobalPage(QWidget* page);
     void BuildRawPages();
-    void BuildLogPage();
     void LoadRawPages();  // the raw pages from disk, as each entry into the raw view shows them
     void WireCommands();
-    void WatchPageEdits();    // a user's edit of the global page marks the document modified
     void WatchServiceList();  // the service commands change the list: the caption follows
     void RebuildRecentMenu();
     void LoadDocument(const QString& Path);
-    void PageEdited();
-    void SetPrintControlsVisible(bool visible);
-    void EnableSaveControls();
+    void PageEdited();  // a user's edit of the global page marks the document modified
+    // The document's commands enabled as the document's state allows.
+    void UpdateActions();
+    // The Edit menu and the print commands as the view and the page the user chose call for.
+    void FollowPage();
     void ShowPage(QWidget* page);  // a page change made by the program, not by the user
 
-    // What the page showed when it was filled, so an untouched field keeps its original bytes.
-    struct FilledText {
-        QString shown;
-        std::optional<std::string> original;
-    };
-    void ShowText(QLineEdit* field, const std::optional<std::string>& value);
-    std::optional<std::string> TakeText(QLineEdit* field) const;
-    void RememberInterfaces(const std::optional<std::string>& value);
-    // The debug level's field is read-only, with the file's value in its tool tip, while that value
-    // names levels of debug classes (value; none: editable).
-    void ShowDebugClasses(const std::optional<std::string>& value);
-    bool debugClasses_ = false;
-
-    QList<QPair<QLineEdit*, FilledText>> filled_;
-    std::optional<std::string> loadedInterfaces_;
-    QString shownAddress_, shownMask_;
     vellicor::Document document_;
     bool programChangesPage_ = false;
-    bool fillingPage_ = false;  // the program, not the user, is setting the global page's fields
-    QString programCaption_;    // from the version block, after the file's name in the caption
+    QString programCaption_;  // from the version block, after the file's name in the caption
     bool rawView_ = false;  // the view the View menu's marks show
-    int rawPage_ = 0;       // the raw page shown, to know when the working copy's page is left
 
 public:
-    // ---- services page: SdimainServices.cpp ----
-    // Builds the "Pathlist" group box, ListView1 and the four view buttons into TabSheet2.
+    // ---- services page: services/MainWindowServicesPage.cpp ----
+    // Builds the "Pathlist" group box, serviceViews and the four view buttons into servicesTab.
     void BuildServicesPage(QWidget* page);
     void FillServiceList();
     void ClearServiceList();
     void AddServiceItem(const std::string& Name, const std::string& Path, const std::string& Comment);
     void SetServiceImage(const std::string& Name, const QModelIndex& Item);
-    void ArrangeViewListClick(QObject* Sender);
+    // Shows the list in style (viewStyle's values), the style's button pressed.
+    void ArrangeServiceList(int style);
+    // The view-style buttons in the order of the styles.
+    std::array<QToolButton*, 4> ViewStyleButtons() const;
     // The details view's columns fit their widest texts; the list's rows are measured once per change.
     void FitDetailsColumns();
-    void New1Click();
-    void Delete1Click();
-    void Duplicate1Click();
-    void ListView1DblClick();
+    void NewService();
+    void DeleteService();
+    void DuplicateService();
+    void ModifyService();
     // The keys of the list (Enter, Insert, Delete, F2, F5); true when Key is one of them. Nothing
     // happens while a caption is being edited in place.
-    bool ListView1KeyUp(int Key);
+    bool ServiceListKey(int Key);
     // The end of an in-place caption edit; S is the typed name and becomes the caption on return.
-    void ListView1Edited(const QModelIndex& Item, std::string& S);
+    void CaptionEdited(const QModelIndex& Item, std::string& S);
     bool RenameService(const QModelIndex& Item, bool& Existed, std::string& NewName);
     void CopyService(const std::string& Source, const std::string& Proposed);
 
@@ -320,31 +270,27 @@ public:
     static constexpr int ImageIndexRole = 0x0100 + 2;
     bool EditingCaption() const;  // an in-place caption edit is open
     void DetachCaptionEditors();  // on close: an open caption edit commits nothing
-    int ViewStyle = 0;            // 0 big icons, 1 small icons, 2 list, 3 details
+    int viewStyle = 0;  // 0 big icons, 1 small icons, 2 list, 3 details
 
 private:
-    QGroupBox* GroupBox4 = nullptr;  // "Pathlist"
-    QFrame* Panel1 = nullptr;
-    QFrame* Panel2 = nullptr;
-    QToolButton* BtnBigIcon = nullptr;    // tag 100
-    QToolButton* BtnSmallIcon = nullptr;  // tag 101
-    QToolButton* BtnList = nullptr;       // tag 102
-    QToolButton* BtnDetail = nullptr;     // tag 103
-    QButtonGroup* ViewButtons = nullptr;
-    QStackedWidget* ListView1 = nullptr;  // the icon view and the details view over one model
-    ServiceListModel* ListItems = nullptr;
-    QListView* ListView1Icons = nullptr;
-    QTreeView* ListView1Details = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    QAction* New1 = nullptr;
-    QAction* Modify1 = nullptr;
-    QAction* Delete1 = nullptr;
-    QAction* Duplicate1 = nullptr;
+    QGroupBox* pathListBox = nullptr;  // "Pathlist"
+    QFrame* viewButtonsRow = nullptr;
+    QFrame* viewButtonsPanel = nullptr;
+    QToolButton* bigIconsButton = nullptr;
+    QToolButton* smallIconsButton = nullptr;
+    QToolButton* listButton = nullptr;
+    QToolButton* detailsButton = nullptr;
+    QButtonGroup* viewStyleButtons = nullptr;
+    QStackedWidget* serviceViews = nullptr;  // the icon view and the details view over one model
+    ServiceListModel* serviceRows = nullptr;
+    QListView* serviceIconView = nullptr;
+    QTreeView* serviceDetailsView = nullptr;
+    QMenu* serviceMenu = nullptr;
     bool fitQueued_ = false;  // FitDetailsColumns runs once after a burst of changes
     // ---- end services page ----
 
 public:
-    // ---- problems panel: SdimainProblems.cpp ----
+    // ---- problems panel: MainWindowProblems.cpp ----
     // Shows a section: the global page for the global section, else the services page with its item
     // selected.
     void ShowSection(const std::string& Name);
@@ -363,10 +309,10 @@ private:
 };
 
 // The main window, for the whole run.
-extern TSDIAppForm* SDIAppForm;
+extern MainWindow* TheMainWindow;
 
 // The start-up sequence: splash screen shown and painted, the installed Samba's catalogue read, then
-// a timer of the wait (2000 ms in the program; tests pass 0) that creates SDIAppForm (with its
+// a timer of the wait (2000 ms in the program; tests pass 0) that creates TheMainWindow (with its
 // CommandForm and SectionForm), frees the splash and shows the main window. The wait runs in the
 // caller's message loop, so StartProgram returns with the splash up.
 // File, when given, is opened once the main window is up.

@@ -5,8 +5,9 @@
 #include "MessageBox.h"
 #include "Model.h"
 #include "ProfileDocument.h"
-#include "Sdimain.h"
-#include "SdimainServicesNames.h"
+#include "ProfileFile.h"
+#include "MainWindow.h"
+#include "ServiceImages.h"
 #include "ServiceListModel.h"
 #include "ServiceNames.h"
 #include "TextHelpers.h"
@@ -21,18 +22,19 @@ bool AskYes(const QString& caption, const QString& text, MsgIcon icon, MsgButton
 
 } // namespace
 
-void TSDIAppForm::New1Click() {
+void MainWindow::NewService() {
     if (!DocumentPresent) return;
     RunCommand([this] {
         std::vector<std::string> captions;
-        for (int row = 0; row < ListItems->rowCount(); ++row) captions.push_back(ListItems->At(row).name);
+        for (int row = 0; row < serviceRows->rowCount(); ++row) captions.push_back(serviceRows->At(row).name);
         const std::string name = NextNewServiceName(captions);
-        AddServiceItem(name, "", "");
+        // The row comes with the section: a create that fails leaves the list as it was.
         document_.CreateService(name);
+        AddServiceItem(name, "", "");
     });
 }
 
-void TSDIAppForm::Delete1Click() {
+void MainWindow::DeleteService() {
     const QPersistentModelIndex item = SelectedServiceItem();
     if (!item.isValid() || !DocumentPresent) return;
     RunCommand([this, item] {
@@ -46,24 +48,24 @@ void TSDIAppForm::Delete1Click() {
                            MsgIcon::Error, MsgButtons::YesNoDefaultNo);
         if (!erase) return;
         document_.DeleteService(name);
-        ListItems->removeRow(item.row());
+        serviceRows->removeRow(item.row());
     });
 }
 
-void TSDIAppForm::Duplicate1Click() {
+void MainWindow::DuplicateService() {
     const QModelIndex item = SelectedServiceItem();
     if (!item.isValid() || !DocumentPresent) return;
     const std::string name = ServiceName(item);
     RunCommand([&] { CopyService(name, "Copy of " + name); });
 }
 
-void TSDIAppForm::CopyService(const std::string& Source, const std::string& Proposed) {
+void MainWindow::CopyService(const std::string& Source, const std::string& Proposed) {
     const std::string name = FreeCopyName(Proposed, [this](const std::string& n) { return document_.HasSection(n); });
     document_.CopyService(Source, name);
     AddServiceItem(name, document_.PathOf(name), document_.CommentOf(name));
 }
 
-void TSDIAppForm::ListView1Edited(const QModelIndex& Item, std::string& S) {
+void MainWindow::CaptionEdited(const QModelIndex& Item, std::string& S) {
     if (!Item.isValid()) return;
     const std::string caption = ServiceName(Item);
     if (SameText(S, caption)) return;  // a change of case only: the section keeps its name
@@ -76,7 +78,7 @@ void TSDIAppForm::ListView1Edited(const QModelIndex& Item, std::string& S) {
     if (IsGlobalSection(S)) document_.ReloadDefaultService();
 }
 
-bool TSDIAppForm::RenameService(const QModelIndex& Item, bool& Existed, std::string& NewName) {
+bool MainWindow::RenameService(const QModelIndex& Item, bool& Existed, std::string& NewName) {
     const std::string caption = ServiceName(Item);
     if (IsGlobalSection(caption)) {
         NewName = caption;
@@ -106,7 +108,7 @@ bool TSDIAppForm::RenameService(const QModelIndex& Item, bool& Existed, std::str
     document_.MoveService(caption, NewName, Existed);
     // The overwritten section's own item would show it twice, with its old path and comment.
     if (Existed)
-        for (int row = ListItems->rowCount() - 1; row >= 0; --row)
-            if (row != renamed.row() && SameText(ListItems->At(row).name, NewName)) ListItems->removeRow(row);
+        for (int row = serviceRows->rowCount() - 1; row >= 0; --row)
+            if (row != renamed.row() && SameText(serviceRows->At(row).name, NewName)) serviceRows->removeRow(row);
     return true;
 }

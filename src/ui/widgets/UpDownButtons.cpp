@@ -1,21 +1,12 @@
-#include "SdimainWidgets.h"
+#include "UpDownButtons.h"
 
-#include <QLineEdit>
 #include <QKeyEvent>
-#include <QMouseEvent>
+#include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
-TSpeedPanel::TSpeedPanel(QWidget* parent) : QFrame(parent) {}
-
-void TSpeedPanel::mouseReleaseEvent(QMouseEvent* event) {
-    // Buttons take their own clicks; only a release on the panel itself arrives here.
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
-    QFrame::mouseReleaseEvent(event);
-}
-
-TUpDown::TUpDown(QLineEdit* associate, int min, int max, QWidget* parent)
+UpDownButtons::UpDownButtons(QLineEdit* associate, int min, int max, QWidget* parent)
     : QWidget(parent), associate_(associate), min_(min), max_(max) {
     UpButton = new QToolButton(this);
     UpButton->setObjectName("UpButton");
@@ -39,7 +30,7 @@ TUpDown::TUpDown(QLineEdit* associate, int min, int max, QWidget* parent)
     associate_->installEventFilter(this);  // the arrow keys step as the arrows do
 }
 
-void TUpDown::Step(int delta) {
+void UpDownButtons::Step(int delta) {
     if (associate_->isReadOnly()) return;  // the arrow keys too
     bool isNumber = false;
     const int position = associate_->text().trimmed().toInt(&isNumber);
@@ -54,7 +45,7 @@ void TUpDown::Step(int delta) {
     associate_->setText(QString::number(std::clamp(next, min_, std::max(max_, position))));
 }
 
-bool TUpDown::eventFilter(QObject* watched, QEvent* event) {
+bool UpDownButtons::eventFilter(QObject* watched, QEvent* event) {
     if (watched == associate_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Up || key == Qt::Key_Down) {

@@ -1,4 +1,4 @@
-#include "SdimainServicesNames.h"
+#include "ServiceImages.h"
 
 #include "Model.h"
 #include "ProfileDocument.h"

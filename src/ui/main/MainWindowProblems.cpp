@@ -15,12 +15,12 @@
 #include "ProblemsPanel.h"
 #include "ProfileDocument.h"
 #include "Review.h"
-#include "Sdimain.h"
+#include "MainWindow.h"
 #include "ServiceListModel.h"
 #include "UnifiedDiff.h"
 #include "WindowFit.h"
 
-void TSDIAppForm::BuildProblemsPanel() {
+void MainWindow::BuildProblemsPanel() {
     Problems = new TProblemsPanel(document_, this);
     addDockWidget(Qt::BottomDockWidgetArea, Problems);
     Problems->hide();  // until a file has problems
@@ -36,33 +36,33 @@ void TSDIAppForm::BuildProblemsPanel() {
     toggle->setObjectName("ProblemsItem");
     toggle->setText(QStringLiteral("&Problems"));
     toggle->setStatusTip(QStringLiteral("Show or hide the problems of the configuration file"));
-    ViewMenu->addSeparator();
-    ViewMenu->addAction(toggle);
+    viewMenu->addSeparator();
+    viewMenu->addAction(toggle);
     Problems->SetSectionShower([this](const std::string& name) { ShowSection(name); });
     Problems->SetFixRunner([this](const vellicor::Finding& found) { ApplyProblemFix(found); });
     // The service commands change the list and the working copy together.
     auto follow = [this] { Problems->RefreshSoon(); };
-    connect(ListItems, &QAbstractItemModel::rowsInserted, Problems, follow);
-    connect(ListItems, &QAbstractItemModel::rowsRemoved, Problems, follow);
-    connect(ListItems, &QAbstractItemModel::dataChanged, Problems, follow);
-    connect(ListItems, &QAbstractItemModel::modelReset, Problems, follow);
+    connect(serviceRows, &QAbstractItemModel::rowsInserted, Problems, follow);
+    connect(serviceRows, &QAbstractItemModel::rowsRemoved, Problems, follow);
+    connect(serviceRows, &QAbstractItemModel::dataChanged, Problems, follow);
+    connect(serviceRows, &QAbstractItemModel::modelReset, Problems, follow);
     // Text typed in the raw view reaches the working copy as a whole.
-    connect(this, &TSDIAppForm::WorkingCopyRewritten, Problems, [this] { Problems->Refresh(); });
+    connect(this, &MainWindow::WorkingCopyRewritten, Problems, [this] { Problems->Refresh(); });
 }
 
-void TSDIAppForm::RefreshProblems() { Problems->Refresh(); }
+void MainWindow::RefreshProblems() { Problems->Refresh(); }
 
-void TSDIAppForm::ShowSection(const std::string& Name) {
-    if (rawView_) ChangeWindow();
+void MainWindow::ShowSection(const std::string& Name) {
+    if (rawView_) SwitchView();
     if (vellicor::IsGlobalSection(Name)) {
-        ShowPage(TabSheet1);
+        ShowPage(globalTab);
         return;
     }
-    ShowPage(TabSheet2);
-    for (int row = 0; row < ListItems->rowCount(); ++row) {
-        if (vellicor::NormalSection(ListItems->At(row).name) != vellicor::NormalSection(Name)) continue;
-        const QModelIndex item = ListItems->index(row, 0);
-        auto* view = static_cast<QAbstractItemView*>(ListView1->currentWidget());
+    ShowPage(servicesTab);
+    for (int row = 0; row < serviceRows->rowCount(); ++row) {
+        if (vellicor::NormalSection(serviceRows->At(row).name) != vellicor::NormalSection(Name)) continue;
+        const QModelIndex item = serviceRows->index(row, 0);
+        auto* view = static_cast<QAbstractItemView*>(serviceViews->currentWidget());
         view->setCurrentIndex(item);
         view->scrollTo(item);
         view->setFocus();
@@ -76,7 +76,7 @@ QString Local(const std::string& text) { return QString::fromLocal8Bit(text.data
 
 } // namespace
 
-bool TSDIAppForm::MayMoveToGlobal(const vellicor::Finding& Found) {
+bool MainWindow::MayMoveToGlobal(const vellicor::Finding& Found) {
     const std::string before = document_.OutputBytes();
     const std::string after = vellicor::BytesAfterFix(before, Found);
     const std::string name = DocumentUntitled() ? std::string("new document") : document_.SourceFile();
@@ -93,7 +93,7 @@ bool TSDIAppForm::MayMoveToGlobal(const vellicor::Finding& Found) {
     return dialog.exec() == QDialog::Accepted;
 }
 
-void TSDIAppForm::ApplyProblemFix(const vellicor::Finding& Found) {
+void MainWindow::ApplyProblemFix(const vellicor::Finding& Found) {
     const bool global = Found.Fix.Kind == vellicor::FixKind::MoveToGlobal || vellicor::IsGlobalSection(Found.Section);
     const vellicor::Finding* fix = &Found;
     std::vector<vellicor::Finding> moved;

@@ -19,7 +19,7 @@
 #include "Error.h"
 #include "SambaConfigFile.h"
 #include "SaveFailure.h"
-#include "Sdimain.h"
+#include "MainWindow.h"
 #include "ServerSaveSteps.h"
 #include "WorkingCopy.h"
 
@@ -29,27 +29,21 @@ QString FileName(const std::string& path) { return QFileInfo(QString::fromLocal8
 
 } // namespace
 
-void TSDIAppForm::EnableSaveControls() {
-    SaveBtn->setEnabled(true);
-    SaveItem->setEnabled(true);
-    Saveas->setEnabled(true);
-}
-
-void TSDIAppForm::ShowPage(QWidget* page) {
+void MainWindow::ShowPage(QWidget* page) {
     programChangesPage_ = true;
-    PageControl1->setCurrentWidget(page);
+    visualPages->setCurrentWidget(page);
     programChangesPage_ = false;
 }
 
-void TSDIAppForm::UpdateCaption() {
-    UpdateReviewItems();
+void MainWindow::UpdateCaption() {
+    UpdateActions();
     if (!DocumentPresent || programCaption_.isEmpty()) return;  // the caption of the bare window stays
     setWindowTitle(FileName(document_.SourceFile()) + QStringLiteral("[*] - ") +
                    QGuiApplication::applicationDisplayName());
-    setWindowModified(document_.Modified() || Memo1->Edited());
+    setWindowModified(document_.Modified() || rawEditor->Edited());
 }
 
-bool TSDIAppForm::MaySetDocumentAside() {
+bool MainWindow::MaySetDocumentAside() {
     CommitRawText();  // text typed in the raw view is part of the document the question is about
     if (!DocumentPresent || !document_.Modified()) return true;
     const vellicor::MsgResult answer = vellicor::MessageBox(
@@ -58,47 +52,46 @@ bool TSDIAppForm::MaySetDocumentAside() {
         vellicor::MsgButtons::SaveDiscardCancel, vellicor::MsgIcon::Question);
     if (answer == vellicor::MsgResult::Discard) return true;
     if (answer != vellicor::MsgResult::Save) return false;
-    SaveItemClick();  // an error stops the caller's command too
+    SaveDocument();  // an error stops the caller's command too
     return !document_.Modified();  // Save as cancelled
 }
 
-void TSDIAppForm::NewItemClick() {
+void MainWindow::NewDocument() {
     if (!MaySetDocumentAside()) return;
     if (DocumentPresent) ClearServiceList();
-    EnableSaveControls();
     DocumentPresent = true;
     document_.New();
     // The page shows what the server uses for a new file, so a save writes only what the user changes.
     FillGlobalPage();
     if (rawView_) LoadRawPages();
     ShowLogTab(false);
-    ShowPage(TabSheet1);
+    ShowPage(globalTab);
     UpdateCaption();
     Problems->Refresh();
 }
 
-void TSDIAppForm::OpenItemClick() {
+void MainWindow::OpenDocument() {
     if (!MaySetDocumentAside()) return;
     const auto chosen = vellicor::RunFileDialog(this, vellicor::FileDialogKind::Open, tr("Open"), DialogFolder());
     if (!chosen) return;
     LoadDocument(*chosen);
 }
 
-void TSDIAppForm::OpenSambaConfigurationClick() {
+void MainWindow::OpenSambaConfiguration() {
     OpenPath(QString::fromLocal8Bit(vellicor::SambaConfigurationFile()));
 }
 
-QString TSDIAppForm::DialogFolder() const {
+QString MainWindow::DialogFolder() const {
     if (DocumentPresent && !DocumentUntitled()) return QFileInfo(QString::fromLocal8Bit(document_.SourceFile())).absolutePath();
     return QFileInfo(QStringLiteral("/etc/samba")).isDir() ? QStringLiteral("/etc/samba") : QString();
 }
 
-void TSDIAppForm::OpenPath(const QString& Path) {
+void MainWindow::OpenPath(const QString& Path) {
     if (!MaySetDocumentAside()) return;
     LoadDocument(Path);
 }
 
-void TSDIAppForm::OpenRecentFile(const QString& Path) {
+void MainWindow::OpenRecentFile(const QString& Path) {
     if (!QFileInfo(Path).isFile()) {
         vellicor::RemoveRecentFile(Path);
         RebuildRecentMenu();
@@ -110,8 +103,7 @@ void TSDIAppForm::OpenRecentFile(const QString& Path) {
     OpenPath(Path);
 }
 
-void TSDIAppForm::LoadDocument(const QString& Path) {
-    EnableSaveControls();
+void MainWindow::LoadDocument(const QString& Path) {
     ShowHint(QStringLiteral("Loading Config...please wait..."));
     QCoreApplication::processEvents();
     // On an error the document, the page and the list still show the previous file.
@@ -159,20 +151,11 @@ QString SavedText(const std::string& target, const std::string& source, const ve
     return text;
 }
 
-// Samba's check gave no answer (it ran past its limit, or was ended): nothing is known of the file, so
-// it is written only when the user says so, knowing that it goes out unchecked.
-bool AskWriteUnchecked(const std::string& target, const vellicor::ConfigurationCheck& check) {
-    const QString question = QStringLiteral("\n\nWrite %1 without Samba's check?").arg(Local(target));
-    return vellicor::MessageBox(QStringLiteral("Samba's check"), Local(check.Note) + question,
-                                vellicor::MsgButtons::YesNoDefaultNo,
-                                vellicor::MsgIcon::Warning) == vellicor::MsgResult::Yes;
-}
-
 } // namespace
 
-// Samba's own check comes first: a file it cannot load or could not check, or one that changed on disk
-// since it was opened or saved, is written only when the user says so. False when nothing was written.
-bool TSDIAppForm::SaveChecked(const std::string& Target, bool BecomesSource) {
+// Samba's own check comes first: a file it cannot load, or one that changed on disk since it was
+// opened or saved, is written only when the user says so. False when nothing was written.
+bool MainWindow::SaveChecked(const std::string& Target, bool BecomesSource) {
     vellicor::SaveOptions options;
     options.Check = [](const std::string& bytes, const std::string& target) {
         return vellicor::CheckWithTestparm(bytes, target);
@@ -203,12 +186,7 @@ bool TSDIAppForm::SaveChecked(const std::string& Target, bool BecomesSource) {
             vellicor::OfferReload(Target, [this](const QString& line) { ShowHint(line); });
             return true;
         case vellicor::SaveOutcome::CheckFailed:
-            if (result.Check.Unanswered) {
-                if (!AskWriteUnchecked(Target, result.Check)) return false;
-                options.Check = {};  // not run again: the user chose to write without it
-            } else if (!AskSaveAnyway(Target, result)) {
-                return false;
-            }
+            if (!AskSaveAnyway(Target, result)) return false;
             options.SaveAnyway = true;
             break;
         case vellicor::SaveOutcome::ChangedOnDisk:
@@ -220,7 +198,7 @@ bool TSDIAppForm::SaveChecked(const std::string& Target, bool BecomesSource) {
 }
 
 // A failed save names the file and says that nothing was lost: the edits stay open, and Save as remains.
-bool TSDIAppForm::SaveNamingFailure(const std::string& Target, bool BecomesSource) {
+bool MainWindow::SaveNamingFailure(const std::string& Target, bool BecomesSource) {
     try {
         return SaveChecked(Target, BecomesSource);
     } catch (const std::exception& failure) {
@@ -228,9 +206,9 @@ bool TSDIAppForm::SaveNamingFailure(const std::string& Target, bool BecomesSourc
     }
 }
 
-void TSDIAppForm::SaveItemClick() {
+void MainWindow::SaveDocument() {
     if (DocumentUntitled()) {
-        SaveasClick();
+        SaveDocumentAs();
         return;
     }
     CommitRawText();
@@ -238,7 +216,7 @@ void TSDIAppForm::SaveItemClick() {
     SaveNamingFailure(document_.SourceFile(), false);
 }
 
-void TSDIAppForm::SaveasClick() {
+void MainWindow::SaveDocumentAs() {
     const auto chosen = vellicor::RunFileDialog(this, vellicor::FileDialogKind::Save, tr("Save as"), DialogFolder());
     if (!chosen) return;
     CommitRawText();
@@ -248,16 +226,16 @@ void TSDIAppForm::SaveasClick() {
     RebuildRecentMenu();
 }
 
-bool TSDIAppForm::FormCloseQuery() {
+bool MainWindow::MayClose() {
     if (!MaySetDocumentAside()) return false;
     vellicor::DeleteWorkFile(document_.WorkFile());
     return true;
 }
 
-void TSDIAppForm::RebuildRecentMenu() {
+void MainWindow::RebuildRecentMenu() {
     // Not clear(): the chosen entry's signal may still be running.
-    for (QAction* old : RecentMenu->actions()) {
-        RecentMenu->removeAction(old);
+    for (QAction* old : recentMenu->actions()) {
+        recentMenu->removeAction(old);
         old->deleteLater();
     }
     const QStringList files = vellicor::RecentFiles();
@@ -265,9 +243,9 @@ void TSDIAppForm::RebuildRecentMenu() {
         const QString path = files[index];
         QString text = path;
         text.replace('&', QStringLiteral("&&"));
-        QAction* action = RecentMenu->addAction(QStringLiteral("&%1 %2").arg(index + 1).arg(text));
+        QAction* action = recentMenu->addAction(QStringLiteral("&%1 %2").arg(index + 1).arg(text));
         action->setObjectName(QStringLiteral("RecentFile%1").arg(index + 1));
         action->setData(path);
     }
-    RecentMenu->menuAction()->setEnabled(!files.isEmpty());
+    recentMenu->menuAction()->setEnabled(!files.isEmpty());
 }

@@ -1,0 +1,393 @@
+// The services page of the main window: the list of sections and the commands on them.
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <array>
+#include <memory>
+
+#include "CaptionWidths.h"
+#include "ErrorBox.h"
+#include "IniFiles.h"
+#include "MessageBox.h"
+#include "Model.h"
+#include "ProfileFile.h"
+#include "MainWindow.h"
+#include "ServiceImages.h"
+#include "Section.h"
+#include "ServiceListModel.h"
+#include "TextHelpers.h"
+#include "WorkingCopy.h"
+
+using namespace vellicor;
+
+static_assert(MainWindow::ServiceNameRole == ServiceListModel::ServiceNameRole);
+static_assert(MainWindow::ImageIndexRole == ServiceListModel::ImageIndexRole);
+
+namespace {
+
+QString Shown(const std::string& bytes) { return QString::fromLocal8Bit(bytes); }
+
+// The in-place caption edit: Qt writes the typed text back through setModelData, which hands it to
+// CaptionEdited; Escape closes the editor without calling it.
+class CaptionDelegate : public QStyledItemDelegate {
+public:
+    // One delegate per view: the views send an editor's commit to their own delegate only.
+    CaptionDelegate(MainWindow* form, QObject* view) : QStyledItemDelegate(view), form_(form) {}
+
+    bool Editing() const { return editors_ > 0; }
+    // Every caption gets the size of the widest one: the icon view then lays out many rows with
+    // one size hint instead of one text layout per row.
+    void SetUniformSizes(bool Uniform) { uniform_ = Uniform; }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const auto* rows = qobject_cast<const ServiceListModel*>(index.model());
+        if (!uniform_ || !rows) return QStyledItemDelegate::sizeHint(option, index);
+        CaptionWidths& widths = WidthsIn(option.font);
+        const int widest = rows->WidestRow(ServiceListModel::NameColumn, widths);
+        if (widest < 0) return QStyledItemDelegate::sizeHint(option, index);
+        const QModelIndex sample = rows->index(widest, ServiceListModel::NameColumn);
+        return QStyledItemDelegate::sizeHint(option, sample) + QSize(widths.Shortfall(sample.data().toString()), 0);
+    }
+    // The widths of texts in Font, kept while the font stays.
+    CaptionWidths& WidthsIn(const QFont& Font) const {
+        if (!widths_ || widths_->Font() != Font) widths_ = std::make_unique<CaptionWidths>(Font);
+        return *widths_;
+    }
+    // The window is going away: an editor still open then commits nothing.
+    void Detach() { form_ = nullptr; }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        ++editors_;
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    }
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
+        --editors_;
+        QStyledItemDelegate::destroyEditor(editor, index);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        // A question asked below takes the focus from the editor, which commits once more.
+        if (committing_ || !form_) return;
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        const QModelIndex caption = index.siblingAtColumn(ServiceListModel::NameColumn);
+        if (!line || !caption.isValid() || caption.model() != model) return;
+        const QString typed = line->text();
+        if (typed == caption.data().toString()) return;  // unchanged: the name keeps its bytes
+        committing_ = true;
+        // The rename may remove other rows (an overwritten section): the item is followed by a
+        // persistent index.
+        const QPersistentModelIndex where(caption);
+        std::string name = typed.toLocal8Bit().toStdString();
+        bool done = false;  // after an error the caption stays as it was
+        RunCommand([&] {
+            form_->CaptionEdited(where, name);
+            done = true;
+        });
+        if (done && where.isValid()) form_->SetServiceCaption(where, name);
+        committing_ = false;
+        // A question box took the focus from the editor, which has closed meanwhile: the list takes
+        // it back, so its keys work again without a click.
+        if (auto* view = qobject_cast<QWidget*>(parent()))
+            QTimer::singleShot(0, view, [this, view] {
+                if (Editing()) return;  // the user opened the next editor meanwhile
+                QWidget* focus = QApplication::focusWidget();
+                if (!focus || view->isAncestorOf(focus)) view->setFocus();
+            });
+    }
+
+private:
+    MainWindow* form_;
+    mutable int editors_ = 0;
+    mutable bool committing_ = false;
+    bool uniform_ = false;
+    mutable std::unique_ptr<CaptionWidths> widths_;
+};
+
+// The keys of the list reach the window while no caption editor is open.
+class ListKeys : public QObject {
+public:
+    explicit ListKeys(MainWindow* form) : QObject(form), form_(form) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && !form_->EditingCaption())
+            if (form_->ServiceListKey(static_cast<QKeyEvent*>(event)->key())) return true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    MainWindow* form_;
+};
+
+QToolButton* MakeViewButton(QWidget* parent, const char* name, const QString& hint) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setCheckable(true);
+    button->setAutoRaise(true);
+    button->setToolTip(hint);
+    button->setStatusTip(hint);
+    button->setFixedSize(25, 25);
+    button->setIconSize(QSize(16, 16));
+    return button;
+}
+
+} // namespace
+
+void MainWindow::BuildServicesPage(QWidget* page) {
+    pathListBox = new QGroupBox(QStringLiteral("Pathlist"), page);
+    pathListBox->setObjectName(QStringLiteral("pathListBox"));
+    auto* pageLayout = qobject_cast<QVBoxLayout*>(page->layout());
+    if (!pageLayout) pageLayout = new QVBoxLayout(page);
+    pageLayout->addWidget(pathListBox, 1);
+
+    viewButtonsRow = new QFrame(pathListBox);
+    viewButtonsRow->setObjectName(QStringLiteral("viewButtonsRow"));
+    viewButtonsPanel = new QFrame(viewButtonsRow);
+    viewButtonsPanel->setObjectName(QStringLiteral("viewButtonsPanel"));
+    bigIconsButton = MakeViewButton(viewButtonsPanel, "bigIconsButton", QStringLiteral("Big Symbols"));
+    smallIconsButton = MakeViewButton(viewButtonsPanel, "smallIconsButton", QStringLiteral("Small Symbols"));
+    listButton = MakeViewButton(viewButtonsPanel, "listButton", QStringLiteral("List"));
+    detailsButton = MakeViewButton(viewButtonsPanel, "detailsButton", QStringLiteral("Details"));
+    viewStyleButtons = new QButtonGroup(this);
+    viewStyleButtons->setExclusive(true);
+    auto* buttons = new QHBoxLayout(viewButtonsPanel);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(1);
+    int style = 0;  // the buttons in the order of the styles
+    for (QToolButton* button : ViewStyleButtons()) {
+        viewStyleButtons->addButton(button);
+        buttons->addWidget(button);
+        connect(button, &QToolButton::clicked, this, [this, style] { ArrangeServiceList(style); });
+        ++style;
+    }
+    bigIconsButton->setChecked(true);
+    auto* strip = new QHBoxLayout(viewButtonsRow);
+    strip->setContentsMargins(0, 0, 0, 0);
+    strip->addStretch();
+    strip->addWidget(viewButtonsPanel);
+
+    serviceRows = new ServiceListModel(this);
+    serviceRows->setObjectName(QStringLiteral("serviceRows"));
+    serviceRows->SetIconSource([this](int image) { return ServiceIcon(image); });
+
+    serviceViews = new QStackedWidget(pathListBox);
+    serviceViews->setObjectName(QStringLiteral("serviceViews"));
+    serviceIconView = new QListView(serviceViews);
+    serviceIconView->setObjectName(QStringLiteral("serviceIconView"));
+    serviceIconView->setModel(serviceRows);
+    serviceDetailsView = new QTreeView(serviceViews);
+    serviceDetailsView->setObjectName(QStringLiteral("serviceDetailsView"));
+    serviceDetailsView->setModel(serviceRows);
+    serviceDetailsView->setSelectionModel(serviceIconView->selectionModel());
+    serviceDetailsView->setRootIsDecorated(false);
+    serviceDetailsView->setItemsExpandable(false);
+    serviceDetailsView->setUniformRowHeights(true);
+    serviceDetailsView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    serviceDetailsView->setIconSize(QSize(16, 16));
+    serviceDetailsView->header()->setStretchLastSection(false);
+    // The columns are fitted to their widest texts by FitDetailsColumns: the header's own fitting
+    // measures every row on each change.
+    serviceDetailsView->header()->setSectionResizeMode(QHeaderView::Fixed);
+    serviceDetailsView->header()->setSectionsClickable(false);
+    serviceIconView->setUniformItemSizes(true);
+    serviceViews->addWidget(serviceIconView);
+    serviceViews->addWidget(serviceDetailsView);
+    // The rows changed: the details columns follow once the change is done.
+    auto fit = [this] {
+        if (fitQueued_) return;
+        fitQueued_ = true;
+        QTimer::singleShot(0, this, [this] { FitDetailsColumns(); });
+    };
+    connect(serviceRows, &QAbstractItemModel::modelReset, this, fit);
+    connect(serviceRows, &QAbstractItemModel::rowsInserted, this, fit);
+    connect(serviceRows, &QAbstractItemModel::rowsRemoved, this, fit);
+    connect(serviceRows, &QAbstractItemModel::dataChanged, this, fit);
+
+    auto* keys = new ListKeys(this);
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(serviceIconView),
+                                    static_cast<QAbstractItemView*>(serviceDetailsView)}) {
+        auto* captions = new CaptionDelegate(this, view);
+        captions->SetUniformSizes(view == serviceIconView);
+        view->setItemDelegate(captions);
+        view->setSelectionMode(QAbstractItemView::SingleSelection);
+        view->setEditTriggers(QAbstractItemView::SelectedClicked);
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        view->installEventFilter(keys);
+        connect(view, &QAbstractItemView::doubleClicked, this, [this] { ModifyService(); });
+        connect(view, &QWidget::customContextMenuRequested, this,
+                [this, view](const QPoint& at) { serviceMenu->popup(view->viewport()->mapToGlobal(at)); });
+    }
+
+    serviceMenu = new QMenu(this);
+    serviceMenu->setObjectName(QStringLiteral("serviceMenu"));
+    // The Edit menu's own commands.
+    serviceMenu->addActions({newServiceAction, modifyServiceAction, deleteServiceAction, duplicateServiceAction});
+    // A pop-up menu is a window of its own, so its status tips stop there; they are passed on by hand.
+    connect(serviceMenu, &QMenu::hovered, this, [this](QAction* action) { ShowHint(action->statusTip()); });
+    connect(serviceMenu, &QMenu::aboutToHide, this, [this] { ShowHint(QString()); });
+
+    auto* layout = new QVBoxLayout(pathListBox);
+    layout->setContentsMargins(6, 4, 6, 6);
+    layout->setSpacing(2);
+    layout->addWidget(viewButtonsRow);
+    layout->addWidget(serviceViews, 1);
+    ArrangeServiceList(0);
+}
+
+// ---- the list ----
+
+void MainWindow::FillServiceList() {
+    if (!DocumentPresent) return;
+    RunCommand([this] {
+        document_.Flush();
+        std::vector<vellicor::ServiceSummary> summaries = document_.ServiceSummaries();
+        std::vector<ServiceListModel::Row> rows;
+        rows.reserve(summaries.size());
+        for (vellicor::ServiceSummary& service : summaries) {
+            const int image = ImageIndexOf(service.Name);
+            QString caption = Shown(service.Name);
+            rows.push_back({std::move(service.Name), std::move(caption), Shown(service.Path), Shown(service.Comment), image,
+                            Shown(service.Source)});
+        }
+        serviceRows->Reset(std::move(rows));
+    });
+}
+
+void MainWindow::ClearServiceList() {
+    if (serviceRows) serviceRows->Reset({});
+}
+
+void MainWindow::AddServiceItem(const std::string& Name, const std::string& Path, const std::string& Comment) {
+    serviceRows->Append({Name, Shown(Name), Shown(Path), Shown(Comment), ImageIndexOf(Name)});
+}
+
+void MainWindow::SetServiceImage(const std::string& Name, const QModelIndex& Item) {
+    if (Item.isValid() && Item.model() == serviceRows) serviceRows->SetImage(Item.row(), ImageIndexOf(Name));
+}
+
+QIcon MainWindow::ServiceIcon(int ImageIndex) {
+    // One icon per picture, shared by every row that shows it (QIcon is shared on copy): a list of
+    // many services renders each picture twice, not twice per service.
+    const qint64 small = ImageIndex < smallServiceIcons.size() ? smallServiceIcons[ImageIndex].cacheKey() : 0;
+    const qint64 large = ImageIndex < largeServiceIcons.size() ? largeServiceIcons[ImageIndex].cacheKey() : 0;
+    auto icon = ServiceIcons.find({small, large});
+    if (icon == ServiceIcons.end()) {
+        QIcon both;
+        if (ImageIndex < smallServiceIcons.size()) both.addPixmap(smallServiceIcons[ImageIndex].pixmap(16, 16));
+        if (ImageIndex < largeServiceIcons.size()) both.addPixmap(largeServiceIcons[ImageIndex].pixmap(32, 32));
+        icon = ServiceIcons.insert({small, large}, both);
+    }
+    return *icon;
+}
+
+void MainWindow::SetServiceCaption(const QModelIndex& Item, const std::string& Name) {
+    if (Item.isValid() && Item.model() == serviceRows) serviceRows->SetName(Item.row(), Name);
+}
+
+std::string MainWindow::ServiceName(const QModelIndex& Item) {
+    return Item.siblingAtColumn(0).data(ServiceNameRole).toByteArray().toStdString();
+}
+
+QModelIndex MainWindow::SelectedServiceItem() const {
+    if (!serviceIconView) return {};
+    const QModelIndexList selected = serviceIconView->selectionModel()->selectedIndexes();
+    if (selected.isEmpty()) return {};
+    return selected.first().siblingAtColumn(0);
+}
+
+std::array<QToolButton*, 4> MainWindow::ViewStyleButtons() const {
+    return {bigIconsButton, smallIconsButton, listButton, detailsButton};
+}
+
+void MainWindow::ArrangeServiceList(int style) {
+    if (style < 0 || style > 3) return;
+    viewStyle = style;
+    ViewStyleButtons()[static_cast<std::size_t>(style)]->setChecked(true);
+    if (style == 3) {
+        serviceViews->setCurrentWidget(serviceDetailsView);
+        FitDetailsColumns();
+        return;
+    }
+    // Large icons wrap left to right under their captions; small icons run left to right in rows;
+    // the list runs top to bottom in columns.
+    serviceIconView->setViewMode(style == 0 ? QListView::IconMode : QListView::ListMode);
+    serviceIconView->setIconSize(style == 0 ? QSize(32, 32) : QSize(16, 16));
+    serviceIconView->setFlow(style == 2 ? QListView::TopToBottom : QListView::LeftToRight);
+    serviceIconView->setWrapping(true);
+    serviceIconView->setResizeMode(QListView::Adjust);
+    serviceIconView->setMovement(QListView::Static);
+    serviceIconView->setWordWrap(style == 0);
+    serviceIconView->setGridSize(style == 0 ? QSize(96, 64) : QSize());
+    serviceIconView->setSpacing(style == 0 ? 0 : 2);
+    serviceViews->setCurrentWidget(serviceIconView);
+}
+
+void MainWindow::FitDetailsColumns() {
+    fitQueued_ = false;
+    if (!serviceDetailsView || serviceViews->currentWidget() != serviceDetailsView) return;  // fitted when shown
+    QHeaderView* header = serviceDetailsView->header();
+    auto* captions = static_cast<CaptionDelegate*>(serviceDetailsView->itemDelegate());
+    CaptionWidths& widths = captions->WidthsIn(serviceDetailsView->font());
+    for (int column = 0; column < ServiceListModel::ColumnCount; ++column) {
+        int width = header->sectionSizeHint(column);
+        if (const int widest = serviceRows->WidestRow(column, widths); widest >= 0) {
+            const QModelIndex sample = serviceRows->index(widest, column);
+            width = std::max(width, serviceDetailsView->sizeHintForIndex(sample).width() +
+                                        widths.Shortfall(sample.data().toString()));
+        }
+        header->resizeSection(column, width);
+    }
+}
+
+bool MainWindow::ServiceListKey(int Key) {
+    if (EditingCaption()) return false;
+    QAction* command = nullptr;
+    switch (Key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: command = modifyServiceAction; break;
+    case Qt::Key_Insert: command = newServiceAction; break;
+    case Qt::Key_Delete: command = deleteServiceAction; break;
+    case Qt::Key_F2: command = renameServiceAction; break;
+    case Qt::Key_F5: command = refillServiceListAction; break;
+    default: return false;
+    }
+    command->trigger();
+    return true;
+}
+
+bool MainWindow::EditingCaption() const {
+    for (const QAbstractItemView* view : {static_cast<const QAbstractItemView*>(serviceIconView),
+                                          static_cast<const QAbstractItemView*>(serviceDetailsView)})
+        if (view && static_cast<const CaptionDelegate*>(view->itemDelegate())->Editing()) return true;
+    return false;
+}
+
+void MainWindow::DetachCaptionEditors() {
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(serviceIconView),
+                                    static_cast<QAbstractItemView*>(serviceDetailsView)})
+        if (view) static_cast<CaptionDelegate*>(view->itemDelegate())->Detach();
+}
+
+void MainWindow::EditSelectedCaption() {
+    const QModelIndex item = SelectedServiceItem();
+    if (!item.isValid()) return;
+    auto* view = static_cast<QAbstractItemView*>(serviceViews->currentWidget());
+    view->setCurrentIndex(item);
+    view->edit(item);
+}
