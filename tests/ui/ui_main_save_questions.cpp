@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTextBlock>
+#include <QTemporaryDir>
 #include <QTextLayout>
 #include <QTreeWidget>
 #include <filesystem>
@@ -164,6 +165,43 @@ private slots:
         QVERIFY(!f.asked.empty());
         QVERIFY2(f.asked.back().text == QStringLiteral("Save changes to smb.conf?"), qPrintable(f.asked.back().text));
         QVERIFY(f.Errors().empty());
+    }
+
+    // A testparm that gives no answer (here it is killed): the window asks whether to write without the
+    // check, with the reason; No leaves the file as it was, Yes writes it without running the check again.
+    void aCheckWithoutAnAnswerAsksBeforeWritingUnchecked() {
+        SKIP_WITHOUT_TESTPARM();
+        QTemporaryDir fake;
+        QVERIFY(fake.isValid());
+        const std::string runs = fake.path().toStdString() + "/runs";
+        const std::string script = fake.path().toStdString() + "/testparm";
+        WriteBytes(script, "#!/bin/sh\nif [ \"$1\" = -s ]; then echo run >> " + runs + "; kill -KILL $$; fi\nexec " +
+                               QStandardPaths::findExecutable("testparm").toStdString() + " \"$@\"\n");
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", fake.path().toLocal8Bit() + ":" + path);
+        const ScopeGuard restore([path] { qputenv("PATH", path); });
+        for (const bool write : {false, true}) {
+            Fixture f;
+            const std::string source = f.OpenText("smb.conf", kGood);
+            f.Control<QLineEdit>("workgroup")->setText("CHANGED");
+            f.answers.push_back(write ? vellicor::MsgResult::Yes : vellicor::MsgResult::No);
+            f.Control<QAction>("saveAction")->trigger();
+            QVERIFY(!f.unexpected);
+            QVERIFY(!f.asked.empty());
+            const AskedBox& box = f.asked.back();
+            QVERIFY2(box.text.contains("gave no answer") && box.text.contains("ended by signal") &&
+                         box.text.contains("without Samba's check"),
+                     qPrintable(box.text));
+            QCOMPARE(box.buttons, vellicor::MsgButtons::YesNoDefaultNo);
+            QCOMPARE(ReadBytes(source).find("workgroup = CHANGED") != std::string::npos, write);
+            QCOMPARE(f.form->CurrentDocument().Modified(), !write);
+            QVERIFY(!ReadBytes(runs).empty());
+            // After Yes the save runs no check at all: it does not wait for another no answer.
+            const QString status = f.Control<QStatusBar>("StatusBar")->currentMessage();
+            if (write) QVERIFY2(status.contains("was not checked") && !status.contains("no answer"), qPrintable(status));
+            QVERIFY(f.Errors().empty());
+        }
     }
 
     // A file Samba could not load as it was opened: an edit that adds no error is saved without a

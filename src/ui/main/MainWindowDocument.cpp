@@ -151,10 +151,19 @@ QString SavedText(const std::string& target, const std::string& source, const ve
     return text;
 }
 
+// Samba's check gave no answer (it ran past its limit, or was ended): nothing is known of the file, so
+// it is written only when the user says so, knowing that it goes out unchecked.
+bool AskWriteUnchecked(const std::string& target, const vellicor::ConfigurationCheck& check) {
+    const QString question = QStringLiteral("\n\nWrite %1 without Samba's check?").arg(Local(target));
+    return vellicor::MessageBox(QStringLiteral("Samba's check"), Local(check.Note) + question,
+                                vellicor::MsgButtons::YesNoDefaultNo,
+                                vellicor::MsgIcon::Warning) == vellicor::MsgResult::Yes;
+}
+
 } // namespace
 
-// Samba's own check comes first: a file it cannot load, or one that changed on disk since it was
-// opened or saved, is written only when the user says so. False when nothing was written.
+// Samba's own check comes first: a file it cannot load or could not check, or one that changed on disk
+// since it was opened or saved, is written only when the user says so. False when nothing was written.
 bool MainWindow::SaveChecked(const std::string& Target, bool BecomesSource) {
     vellicor::SaveOptions options;
     options.Check = [](const std::string& bytes, const std::string& target) {
@@ -186,7 +195,12 @@ bool MainWindow::SaveChecked(const std::string& Target, bool BecomesSource) {
             vellicor::OfferReload(Target, [this](const QString& line) { ShowHint(line); });
             return true;
         case vellicor::SaveOutcome::CheckFailed:
-            if (!AskSaveAnyway(Target, result)) return false;
+            if (result.Check.Unanswered) {
+                if (!AskWriteUnchecked(Target, result.Check)) return false;
+                options.Check = {};  // not run again: the user chose to write without it
+            } else if (!AskSaveAnyway(Target, result)) {
+                return false;
+            }
             options.SaveAnyway = true;
             break;
         case vellicor::SaveOutcome::ChangedOnDisk:
