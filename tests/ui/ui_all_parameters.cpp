@@ -16,7 +16,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "AdvGobal.h"
+#include "AdvancedGlobalsDialog.h"
 #include "AllParametersModel.h"
 #include "AllParametersView.h"
 #include "ParameterHelp.h"
@@ -81,13 +81,13 @@ struct Table {
 };
 
 // Opens the service in the editor, lets work act on it, then OK or Abort.
-void Modify(Fixture& f, const std::string& service, const std::function<void(TSectionForm*)>& work, bool ok = true) {
+void Modify(Fixture& f, const std::string& service, const std::function<void(SectionEditorDialog*)>& work, bool ok = true) {
     f.Select(service);
     bool shown = false;
     WhenModal([&](QWidget* dialog) {
-        shown = dialog == SectionForm;
-        work(SectionForm);
-        Control<QPushButton>(SectionForm, ok ? "BitBtn1" : "BitBtn2")->click();
+        shown = dialog == SectionEditor;
+        work(SectionEditor);
+        Control<QPushButton>(SectionEditor, ok ? "BitBtn1" : "BitBtn2")->click();
     });
     f.form->ListView1DblClick();
     QVERIFY(shown);
@@ -115,7 +115,7 @@ private slots:
     void shareRowsShowTheFileAndWhatItInherits() {
         Fixture f;
         f.Open(Shares);
-        Modify(f, "data", [](TSectionForm* editor) {
+        Modify(f, "data", [](SectionEditorDialog* editor) {
             const Table t(editor);
             struct Case {
                 const char* name;
@@ -145,7 +145,7 @@ private slots:
         f.Open(Shares);
         const std::string before = f.Work();
         WhenModal([&](QWidget* dialog) {
-            auto* advanced = qobject_cast<TAdvGlobalForm*>(dialog);
+            auto* advanced = qobject_cast<AdvancedGlobalsDialog*>(dialog);
             QVERIFY(advanced);
             const Table t(advanced);
             QVERIFY(t.view->isVisible());
@@ -168,7 +168,7 @@ private slots:
         QCOMPARE(f.Control<QLineEdit>("Edit3")->text(), QString("0"));
         bool shown = false;
         WhenModal([&](QWidget* dialog) {
-            auto* advanced = qobject_cast<TAdvGlobalForm*>(dialog);
+            auto* advanced = qobject_cast<AdvancedGlobalsDialog*>(dialog);
             QVERIFY(advanced);
             const Table t(advanced);
             QCOMPARE(t.Cell("log level", AllParametersModel::ValueColumn), QString("0"));
@@ -202,7 +202,7 @@ private slots:
             Fixture f;
             f.Open(Shares);
             const std::string before = f.Work();
-            Modify(f, "data", [&](TSectionForm* editor) {
+            Modify(f, "data", [&](SectionEditorDialog* editor) {
                 const Table t(editor);
                 QWidget* used = t.Edit(c.name, [&](QWidget* widget) {
                     if (auto* list = qobject_cast<QComboBox*>(widget)) list->setCurrentIndex(list->findText(c.typed));
@@ -219,7 +219,7 @@ private slots:
     void anEnumerationsListOffersOneWordPerValue() {
         Fixture f;
         f.Open("[global]\n   workgroup = HOME\n[data]\n   path = /srv\n   case sensitive = true\n");
-        Modify(f, "data", [](TSectionForm* editor) {
+        Modify(f, "data", [](SectionEditorDialog* editor) {
             const Table t(editor);
             t.Edit("case sensitive", [](QWidget* widget) {
                 auto* list = qobject_cast<QComboBox*>(widget);
@@ -236,7 +236,7 @@ private slots:
     void fieldsRefuseWhatTheTypeCannotHold() {
         Fixture f;
         f.Open(Shares);
-        Modify(f, "data", [](TSectionForm* editor) {
+        Modify(f, "data", [](SectionEditorDialog* editor) {
             const Table t(editor);
             const struct {
                 const char* name;
@@ -260,7 +260,7 @@ private slots:
         Fixture f;
         f.Open(Shares);
         const std::string before = f.Work();
-        Modify(f, "data", [](TSectionForm* editor) {
+        Modify(f, "data", [](SectionEditorDialog* editor) {
             const Table t(editor);
             Control<QLineEdit>(editor, "Edit3")->setText("Shared team files");  // comment, on "Basics"
             QCOMPARE(t.Cell("comment", AllParametersModel::ValueColumn), QString("Shared team files"));
@@ -283,7 +283,7 @@ private slots:
         Fixture f;
         f.Open(Shares);
         const std::string before = f.Work();
-        Modify(f, "data", [](TSectionForm* editor) {
+        Modify(f, "data", [](SectionEditorDialog* editor) {
             const Table t(editor);
             t.Edit("create mask", [](QWidget* widget) { static_cast<QLineEdit*>(widget)->setText("0750"); });
             QCOMPARE(Control<QComboBox>(editor, "ComboBox1")->currentText(), QString("rwx"));
@@ -307,7 +307,7 @@ private slots:
         Fixture f;
         f.Open(Shares);
         const std::string before = f.Work();
-        Modify(f, "data", [](TSectionForm* editor) {
+        Modify(f, "data", [](SectionEditorDialog* editor) {
             const Table t(editor);
             t.view->SelectParameter("path");
             Control<QPushButton>(t.view, "ResetButton")->click();
@@ -324,7 +324,7 @@ private slots:
             Fixture f;
             f.Open(Shares);
             const std::string before = f.Work();
-            Modify(f, "data", [ok](TSectionForm* editor) {
+            Modify(f, "data", [ok](SectionEditorDialog* editor) {
                 const Table t(editor);
                 QCOMPARE(t.Cell("frobnicate level", AllParametersModel::ValueColumn), QString("3"));
                 if (!ok) t.Edit("frobnicate level", [](QWidget* widget) { static_cast<QLineEdit*>(widget)->setText("9"); });
@@ -337,7 +337,7 @@ private slots:
     void theFilterMatchesNamesAndHelpAndTheToggleShowsTheSectionsOwn() {
         Fixture f;
         f.Open(Shares + "   view level = 1\n");
-        Modify(f, "data", [](TSectionForm* editor) {
+        Modify(f, "data", [](SectionEditorDialog* editor) {
             const Table t(editor);
             auto* filter = Control<QLineEdit>(t.view, "ParameterFilterEdit");
             const int all = t.Shown()->rowCount();
@@ -371,7 +371,7 @@ private slots:
     void theHelpPaneShowsTheCurrentRowsParagraph() {
         Fixture f;
         f.Open(Shares);
-        Modify(f, "data", [](TSectionForm* editor) {
+        Modify(f, "data", [](SectionEditorDialog* editor) {
             const Table t(editor);
             Control<QTabWidget>(editor, "PageControl1")->setCurrentWidget(t.view);
             auto* pane = Control<QPlainTextEdit>(t.view, "HelpPane");
@@ -382,7 +382,7 @@ private slots:
             QVERIFY(pane->toPlainText().contains("unknown to this Samba"));
         }, false);
         vellicor::InstallHelp({}, "No help: the manual page smb.conf(5) is not installed.");
-        Modify(f, "data", [](TSectionForm* editor) {
+        Modify(f, "data", [](SectionEditorDialog* editor) {
             const Table t(editor);
             Control<QTabWidget>(editor, "PageControl1")->setCurrentWidget(t.view);
             t.view->SelectParameter("path");
@@ -394,7 +394,7 @@ private slots:
     void f1OnAnEditorControlShowsItsHelp() {
         Fixture f;
         f.Open(Shares);
-        Modify(f, "data", [](TSectionForm* editor) {
+        Modify(f, "data", [](SectionEditorDialog* editor) {
             Control<QTabWidget>(editor, "PageControl1")->setCurrentIndex(0);
             auto* readOnly = Control<QCheckBox>(editor, "CheckBox4");
             readOnly->setFocus();

@@ -20,7 +20,7 @@ class MainComposerTest : public QObject {
 private slots:
     void textsComeFromTheStringTable() {
         Fixture f(false);
-        TCommandForm composer;
+        CommandComposerDialog composer;
         auto* list = Control<QListWidget>(&composer, "ListBox1");
         auto* memo = Control<QPlainTextEdit>(&composer, "Memo1");
         QCOMPARE(composer.windowTitle(), QString("Command Composer"));
@@ -46,7 +46,7 @@ private slots:
 
     void clickShowsTheDescription() {
         Fixture f(false);
-        TCommandForm composer;
+        CommandComposerDialog composer;
         auto* list = Control<QListWidget>(&composer, "ListBox1");
         auto* memo = Control<QPlainTextEdit>(&composer, "Memo1");
         list->setCurrentRow(10);  // %L
@@ -61,7 +61,7 @@ private slots:
 
     void everyVariableInSightAndEachDescriptionFromItsStart() {
         Fixture f(false);
-        TCommandForm composer;
+        CommandComposerDialog composer;
         composer.show();
         QVERIFY(QTest::qWaitForWindowExposed(&composer));
         auto* list = Control<QListWidget>(&composer, "ListBox1");
@@ -80,7 +80,7 @@ private slots:
 
     void doubleClickAppendsTheVariable() {
         Fixture f(false);
-        TCommandForm composer;
+        CommandComposerDialog composer;
         auto* list = Control<QListWidget>(&composer, "ListBox1");
         auto* line = Control<QLineEdit>(&composer, "Edit1");
         line->setText("lpr -P lp");
@@ -111,7 +111,7 @@ private slots:
         const ScopeGuard restore([] { vellicor::SetMountTable("/proc/self/mounts"); });
         WriteBytes(f.Path("mounts"), "server:/ /mnt/server nfs4 rw 0 0\n");
         vellicor::SetMountTable(f.Path("mounts"));
-        TCommandForm composer;
+        CommandComposerDialog composer;
         auto* line = Control<QLineEdit>(&composer, "Edit1");
         auto* button = Control<QToolButton>(&composer, "SpeedButton1");
         line->setText("old line");
@@ -125,7 +125,7 @@ private slots:
 
     void protocolOkAndAbort() {
         Fixture f(false);
-        TCommandForm composer;
+        CommandComposerDialog composer;
         auto* line = Control<QLineEdit>(&composer, "Edit1");
         QLineEdit field;
         field.setText("print %s");
@@ -162,7 +162,7 @@ private slots:
     void longLineComesBackWhole() {
         // A command line has no length limit: OK on an untouched long line gives it back unchanged.
         Fixture f(false);
-        TCommandForm composer;
+        CommandComposerDialog composer;
         QLineEdit field;
         field.setMaxLength(std::numeric_limits<int>::max());
         const QString line = "/usr/bin/run " + QString(40000, 'x');
@@ -174,7 +174,7 @@ private slots:
 
     void selectionCarriesOverBetweenUses() {
         Fixture f(false);
-        TCommandForm composer;
+        CommandComposerDialog composer;
         auto* list = Control<QListWidget>(&composer, "ListBox1");
         QLineEdit field;
         list->setCurrentRow(7);

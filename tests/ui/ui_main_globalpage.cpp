@@ -11,7 +11,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-#include "AdvGobal.h"
+#include "AdvancedGlobalsDialog.h"
 #include "Mounts.h"
 #include "SdimainWidgets.h"
 #include "ui_main_fixture.h"
@@ -248,19 +248,19 @@ private slots:
         Fixture f;
         f.Control<QLineEdit>("Edit9")->setText("/bin/logon");
         WhenModal([](QWidget* dialog) {
-            QCOMPARE(dialog, static_cast<QWidget*>(CommandForm));
-            QCOMPARE(Control<QLineEdit>(CommandForm, "Edit1")->text(), QString("/bin/logon"));
-            Control<QListWidget>(CommandForm, "ListBox1")->setCurrentRow(2);
-            CommandForm->ListBox1DblClick();
-            Control<QPushButton>(CommandForm, "BitBtn1")->click();
+            QCOMPARE(dialog, static_cast<QWidget*>(CommandComposer));
+            QCOMPARE(Control<QLineEdit>(CommandComposer, "Edit1")->text(), QString("/bin/logon"));
+            Control<QListWidget>(CommandComposer, "ListBox1")->setCurrentRow(2);
+            CommandComposer->ListBox1DblClick();
+            Control<QPushButton>(CommandComposer, "BitBtn1")->click();
         });
         QTest::mouseDClick(f.Control<QLineEdit>("Edit9"), Qt::LeftButton);
         QCOMPARE(f.Control<QLineEdit>("Edit9")->text(), QString("/bin/logon %u"));
 
         f.Control<QLineEdit>("Edit8")->setText("df");
         WhenModal([](QWidget*) {
-            Control<QLineEdit>(CommandForm, "Edit1")->setText("changed");
-            Control<QPushButton>(CommandForm, "BitBtn2")->click();  // Abort
+            Control<QLineEdit>(CommandComposer, "Edit1")->setText("changed");
+            Control<QPushButton>(CommandComposer, "BitBtn2")->click();  // Abort
         });
         f.Control<QToolButton>("SpeedButton5")->click();
         QCOMPARE(f.Control<QLineEdit>("Edit8")->text(), QString("df"));
@@ -296,7 +296,7 @@ private slots:
         f.OpenText("smb.conf", Conf("   workgroup = W\n"));
         bool seen = false;
         WhenModal([&](QWidget* dialog) {
-            auto* advanced = qobject_cast<TAdvGlobalForm*>(dialog);
+            auto* advanced = qobject_cast<AdvancedGlobalsDialog*>(dialog);
             QVERIFY(advanced);
             seen = true;
             QCOMPARE(advanced->windowTitle(), QString("Advanced Global Configuration"));

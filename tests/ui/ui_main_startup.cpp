@@ -15,11 +15,11 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-#include "About.h"
+#include "AboutDialog.h"
 #include "IconLibrary.h"
 #include "Pictures.h"
 #include "SdimainWidgets.h"
-#include "Splash.h"
+#include "SplashScreen.h"
 #include "VersionInfo.h"
 #include "ui_main_fixture.h"
 
@@ -73,32 +73,32 @@ private slots:
         clock.start();
         StartProgram(150);  // the program waits 2000 ms; the wait is the caller's to choose
         // The wait runs in the message loop: the splash is up and painted, the window not made yet.
-        QVERIFY(SplashScreen);
-        QVERIFY(SplashScreen->isVisible());
+        QVERIFY(StartupSplash);
+        QVERIFY(StartupSplash->isVisible());
         QVERIFY(!SDIAppForm);
-        QVERIFY(!CommandForm);
-        QVERIFY(!SectionForm);
-        const QPointer<TSplashScreen> splash = SplashScreen;
+        QVERIFY(!CommandComposer);
+        QVERIFY(!SectionEditor);
+        const QPointer<SplashScreen> splash = StartupSplash;
         QTRY_VERIFY(SDIAppForm);
         QVERIFY(clock.elapsed() >= 150);
-        QVERIFY(!SplashScreen);
+        QVERIFY(!StartupSplash);
         QVERIFY(splash.isNull());  // freed, not only hidden
         QCOMPARE(shown.events, (QStringList{"show SplashScreen", "hide SplashScreen", "show SDIAppForm"}));
         QVERIFY(SDIAppForm->isVisible());
-        QVERIFY(CommandForm);
-        QVERIFY(SectionForm);
-        QVERIFY(!CommandForm->isVisible());
-        QVERIFY(!SectionForm->isVisible());
+        QVERIFY(CommandComposer);
+        QVERIFY(SectionEditor);
+        QVERIFY(!CommandComposer->isVisible());
+        QVERIFY(!SectionEditor->isVisible());
         QCOMPARE(QApplication::applicationName(), QString("Vellicor"));
         QCOMPARE(SDIAppForm->windowTitle(), QString("New.cnf[*] - Vellicor - Beta-Version 0.16"));
         QVERIFY(!SDIAppForm->isWindowModified());
         // The window owns its dialogs: they go with it.
-        QCOMPARE(CommandForm->parent(), static_cast<QObject*>(SDIAppForm));
-        QCOMPARE(SectionForm->parent(), static_cast<QObject*>(SDIAppForm));
+        QCOMPARE(CommandComposer->parent(), static_cast<QObject*>(SDIAppForm));
+        QCOMPARE(SectionEditor->parent(), static_cast<QObject*>(SDIAppForm));
         delete SDIAppForm;
         QVERIFY(!SDIAppForm);
-        QVERIFY(!CommandForm);
-        QVERIFY(!SectionForm);
+        QVERIFY(!CommandComposer);
+        QVERIFY(!SectionEditor);
     }
 
     void aZeroWaitMakesTheWindowOnTheFirstPassOfTheLoop() {
@@ -107,11 +107,11 @@ private slots:
         StartProgram(0);
         QVERIFY(!SDIAppForm);
         QTRY_VERIFY(SDIAppForm);
-        QVERIFY(!SplashScreen);
+        QVERIFY(!StartupSplash);
         QCOMPARE(shown.events, (QStringList{"show SplashScreen", "hide SplashScreen", "show SDIAppForm"}));
-        QVERIFY(CommandForm && SectionForm);
+        QVERIFY(CommandComposer && SectionEditor);
         delete SDIAppForm;
-        QVERIFY(!CommandForm && !SectionForm);
+        QVERIFY(!CommandComposer && !SectionEditor);
     }
 
     void designStateOfTheWindow() {
@@ -165,10 +165,10 @@ private slots:
         vellicor::SetOwnVersionBlockPresent(false);
         Fixture f;
         QCOMPARE(f.form->windowTitle(), QString("Vellicor - Version"));
-        TAboutBox about;
+        AboutDialog about;
         QCOMPARE(Control<QLabel>(&about, "ProductName")->text(), QString("Product Name"));
         QCOMPARE(Control<QLabel>(&about, "Version")->text(), QString("Version"));
-        TSplashScreen splash;
+        SplashScreen splash;
         QCOMPARE(Control<QLabel>(&splash, "Label11")->text(), QString("Version"));
         QVERIFY(f.asked.empty());
     }
@@ -277,7 +277,7 @@ private slots:
         Fixture f;
         bool seen = false;
         WhenModal([&](QWidget* dialog) {
-            auto* about = qobject_cast<TAboutBox*>(dialog);
+            auto* about = qobject_cast<AboutDialog*>(dialog);
             QVERIFY(about);
             seen = true;
             QCOMPARE(about->windowTitle(), QString("Info"));
@@ -290,7 +290,7 @@ private slots:
         f.Control<QAction>("About1")->trigger();
         QVERIFY(seen);
         QVERIFY(!QApplication::activeModalWidget());
-        TAboutBox about;
+        AboutDialog about;
         about.show();
         Control<QPushButton>(&about, "OKButton")->click();
         QCOMPARE(about.result(), 1);
@@ -298,7 +298,7 @@ private slots:
 
     void splashShowsReleaseAndMaker() {
         Fixture f(false);
-        TSplashScreen splash;
+        SplashScreen splash;
         QCOMPARE(Control<QLabel>(&splash, "Label11")->text(), QString("Beta-Version 0.16"));
         QCOMPARE(Control<QLabel>(&splash, "Label5")->text(), QString("Vellicor Software & Services"));
         QCOMPARE(Control<QLabel>(&splash, "Label13")->text(), QString("for test purpose only"));

@@ -6,10 +6,10 @@
 #include <QToolButton>
 #include <set>
 
-#include "Char.h"
+#include "ManglingCharDialog.h"
 #include "ModalResult.h"
 #include "Records.h"
-#include "Section.h"
+#include "SectionEditorDialog.h"
 #include "ui_fixture_common.h"
 
 using ui_test::Control;
@@ -17,9 +17,9 @@ using ui_test::Control;
 namespace {
 
 // Runs action on the picker once the section editor has opened it.
-void OnPicker(std::function<void(TCharForm*)> action) {
-    ui_test::WhenModalIs([](QWidget* modal) { return qobject_cast<TCharForm*>(modal) != nullptr; },
-                         [action](QWidget* modal) { action(static_cast<TCharForm*>(modal)); });
+void OnPicker(std::function<void(ManglingCharDialog*)> action) {
+    ui_test::WhenModalIs([](QWidget* modal) { return qobject_cast<ManglingCharDialog*>(modal) != nullptr; },
+                         [action](QWidget* modal) { action(static_cast<ManglingCharDialog*>(modal)); });
 }
 
 } // namespace
@@ -32,12 +32,12 @@ private slots:
             int column, row, code;
         };
         const Case cases[] = {{0, 0, 32}, {31, 6, 255}, {30, 2, 124}, {0, 6, 38}, {31, 0, 63}, {1, 1, 35}};
-        for (const Case& c : cases) QCOMPARE(int(TCharForm::CellCode(c.column, c.row)), c.code);
+        for (const Case& c : cases) QCOMPARE(int(ManglingCharDialog::CellCode(c.column, c.row)), c.code);
         std::set<int> codes;
         for (int column = 0; column < 32; ++column) {
-            QCOMPARE(int(TCharForm::CellCode(column, 0)), 32 + column);
-            QCOMPARE(int(TCharForm::CellCode(column, 1)), 33 + 2 * column);
-            for (int row = 0; row < 7; ++row) codes.insert(TCharForm::CellCode(column, row));
+            QCOMPARE(int(ManglingCharDialog::CellCode(column, 0)), 32 + column);
+            QCOMPARE(int(ManglingCharDialog::CellCode(column, 1)), 33 + 2 * column);
+            for (int row = 0; row < 7; ++row) codes.insert(ManglingCharDialog::CellCode(column, row));
         }
         QVERIFY(!codes.count(68));  // "D" is no such product plus 31
         QCOMPARE(*codes.begin(), 32);
@@ -45,14 +45,14 @@ private slots:
     }
 
     void gridShowsTheCellsAsWindowsCharacters() {
-        TCharForm picker(nullptr);
+        ManglingCharDialog picker(nullptr);
         QCOMPARE(picker.windowTitle(), QStringLiteral("Characters"));
         QCOMPARE(Control<QTableWidget>(&picker, "StringGrid1")->columnCount(), 32);
         QCOMPARE(Control<QTableWidget>(&picker, "StringGrid1")->rowCount(), 7);
         for (int row = 0; row < 7; ++row)
             for (int column = 0; column < 32; ++column)
                 QCOMPARE(Control<QTableWidget>(&picker, "StringGrid1")->item(row, column)->text(),
-                         AnsiCharText(TCharForm::CellCode(column, row)));
+                         AnsiCharText(ManglingCharDialog::CellCode(column, row)));
         QCOMPARE(Control<QTableWidget>(&picker, "StringGrid1")->item(2, 30)->text(), QStringLiteral("|"));
         QCOMPARE(Control<QTableWidget>(&picker, "StringGrid1")->currentColumn(), 0);
         QCOMPARE(Control<QTableWidget>(&picker, "StringGrid1")->currentRow(), 0);
@@ -67,7 +67,7 @@ private slots:
 
     void gridFillsTheFormWithEveryCellInSight() {
         // 32 x 7 cells of 15 x 20 inside their lines, above the 36-pixel button panel, no scrolling.
-        TCharForm picker(nullptr);
+        ManglingCharDialog picker(nullptr);
         picker.show();
         QVERIFY(QTest::qWaitForWindowExposed(&picker));
         QCOMPARE(picker.size(), QSize(516, 187));
@@ -79,22 +79,22 @@ private slots:
     }
 
     void pickingSetsTheButtonCaption() {
-        TSectionForm editor;
+        SectionEditorDialog editor;
         editor.SetManglingCode('~');
 
-        OnPicker([](TCharForm* picker) { Control<QPushButton>(picker, "BitBtn1")->click(); });  // OK on the untouched grid
+        OnPicker([](ManglingCharDialog* picker) { Control<QPushButton>(picker, "BitBtn1")->click(); });  // OK on the untouched grid
         editor.MagicCharClick();
         QCOMPARE(int(editor.ManglingCode()), 32);
         QCOMPARE(Control<QToolButton>(&editor, "SpeedButton309")->text(), QStringLiteral(" "));
 
-        OnPicker([](TCharForm* picker) {
+        OnPicker([](ManglingCharDialog* picker) {
             Control<QTableWidget>(picker, "StringGrid1")->setCurrentCell(2, 30);
             Control<QPushButton>(picker, "BitBtn2")->click();  // Abort keeps the caption
         });
         editor.MagicCharClick();
         QCOMPARE(int(editor.ManglingCode()), 32);
 
-        OnPicker([](TCharForm* picker) {
+        OnPicker([](ManglingCharDialog* picker) {
             QTableWidget* grid = Control<QTableWidget>(picker, "StringGrid1");
             const QRect cell = grid->visualItemRect(grid->item(2, 30));
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
@@ -104,7 +104,7 @@ private slots:
         QCOMPARE(int(editor.ManglingCode()), 124);
         QCOMPARE(Control<QToolButton>(&editor, "SpeedButton309")->text(), QStringLiteral("|"));
 
-        OnPicker([](TCharForm* picker) {
+        OnPicker([](ManglingCharDialog* picker) {
             Control<QTableWidget>(picker, "StringGrid1")->setCurrentCell(6, 0);
             Control<QPushButton>(picker, "BitBtn1")->click();
         });
@@ -117,7 +117,7 @@ private slots:
         editor.SetManglingCode(38);
         editor.StoreService(service);
         QCOMPARE(service.ManglingChar, '&');
-        QVERIFY(editor.findChildren<TCharForm*>().isEmpty());  // freed after each use
+        QVERIFY(editor.findChildren<ManglingCharDialog*>().isEmpty());  // freed after each use
     }
 };
 

@@ -109,7 +109,7 @@ std::string FixtureText() {
     return text + "\n[other]\n   path = /srv/other\n\n[third]\n   path = /srv/third\n\n[plain]\n";
 }
 
-void Change(TSectionForm* editor, const FieldRow& row) {
+void Change(SectionEditorDialog* editor, const FieldRow& row) {
     QWidget* control = editor->findChild<QWidget*>(QString::fromLatin1(row.control));
     QVERIFY2(control, row.control);
     switch (row.kind) {
@@ -137,13 +137,13 @@ void Change(TSectionForm* editor, const FieldRow& row) {
 }
 
 // Opens the service in the editor, lets edit work on it, and closes it with OK (or Abort).
-void Modify(Fixture& f, const std::string& service, std::function<void(TSectionForm*)> edit, bool ok = true) {
+void Modify(Fixture& f, const std::string& service, std::function<void(SectionEditorDialog*)> edit, bool ok = true) {
     f.Select(service);
     bool shown = false;
     WhenModal([&](QWidget* dialog) {
-        shown = dialog == SectionForm;
-        edit(SectionForm);
-        (ok ? Control<QPushButton>(SectionForm, "BitBtn1") : Control<QPushButton>(SectionForm, "BitBtn2"))->click();
+        shown = dialog == SectionEditor;
+        edit(SectionEditor);
+        (ok ? Control<QPushButton>(SectionEditor, "BitBtn1") : Control<QPushButton>(SectionEditor, "BitBtn2"))->click();
     });
     f.form->ListView1DblClick();
     QVERIFY(shown);
@@ -163,7 +163,7 @@ class SectionEditorTest : public QObject {
     Q_OBJECT
 private slots:
     void formLayout() {
-        TSectionForm editor;
+        SectionEditorDialog editor;
         QCOMPARE(Control<QPushButton>(&editor, "BitBtn1")->text(), QStringLiteral("&OK"));
         QCOMPARE(Control<QPushButton>(&editor, "BitBtn2")->text(), QStringLiteral("&Abort"));
         const QStringList tabs = {"Basics", "Printers", "Users / Restrictions", "Commands / Misc", "Toggles",
@@ -203,7 +203,7 @@ private slots:
         Fixture f;
         f.Open("[global]\n   workgroup = WORK\n[share]\n   path = /srv\n   only user = yes\n   username = alice\n");
         const std::string before = f.Work();
-        Modify(f, "share", [&](TSectionForm* editor) {
+        Modify(f, "share", [&](SectionEditorDialog* editor) {
             for (const char* name : dropped) {
                 auto* control = Control<QWidget>(editor, name);
                 QCOMPARE(control->isEnabled(), !withCatalogue);
@@ -242,7 +242,7 @@ private slots:
             Fixture f;
             f.Open(text);
             for (const std::string& service : f.Captions()) {
-                Modify(f, service, [](TSectionForm*) {});
+                Modify(f, service, [](SectionEditorDialog*) {});
                 QCOMPARE(f.Work(), Dos(text));
             }
             QVERIFY(f.asked.empty());
@@ -254,11 +254,11 @@ private slots:
             Fixture f;
             const std::string text = FixtureText();
             f.Open(text);
-            Modify(f, "share", [&](TSectionForm* editor) { Change(editor, row); });
+            Modify(f, "share", [&](SectionEditorDialog* editor) { Change(editor, row); });
             const std::string expected = Dos(WithLine(text, row.key, row.inFile, row.changedTo));
             QVERIFY2(f.Work() == expected, row.control);
 
-            Modify(f, "plain", [&](TSectionForm* editor) { Change(editor, row); });
+            Modify(f, "plain", [&](SectionEditorDialog* editor) { Change(editor, row); });
             QCOMPARE(f.Value("plain", row.key), std::string(row.fromEmpty));
             std::vector<std::string> keys;
             vellicor::ProfileFile(vellicor::WorkFile).ReadSection("plain", keys);
@@ -269,7 +269,7 @@ private slots:
     void captionFollowsServiceName() {
         Fixture f;
         f.Open(FixtureText());
-        Modify(f, "share", [](TSectionForm* editor) {
+        Modify(f, "share", [](SectionEditorDialog* editor) {
             QCOMPARE(editor->windowTitle(), QStringLiteral("Sections Configuration - [share]"));
             Control<QLineEdit>(editor, "Edit1")->clear();
             QTest::keyClicks(Control<QLineEdit>(editor, "Edit1"), "data");
@@ -282,7 +282,7 @@ private slots:
     void abortWritesNothing() {
         Fixture f;
         f.Open(FixtureText());
-        Modify(f, "share", [](TSectionForm* editor) {
+        Modify(f, "share", [](SectionEditorDialog* editor) {
             Control<QLineEdit>(editor, "Edit1")->setText("renamed");
             Control<QLineEdit>(editor, "Edit2")->setText("/elsewhere");
             Control<QCheckBox>(editor, "CheckBox4")->click();
@@ -294,7 +294,7 @@ private slots:
     void okRefillsTheList() {
         Fixture f;
         f.Open(FixtureText());
-        Modify(f, "other", [](TSectionForm* editor) {
+        Modify(f, "other", [](SectionEditorDialog* editor) {
             Control<QLineEdit>(editor, "Edit2")->setText("/srv/moved");
             Control<QLineEdit>(editor, "Edit3")->setText("Moved share");
         });
@@ -332,7 +332,7 @@ private slots:
             Fixture f;
             f.Open(FixtureText());
             f.answers.assign(c.answers.begin(), c.answers.end());
-            Modify(f, "other", [&](TSectionForm* editor) {
+            Modify(f, "other", [&](SectionEditorDialog* editor) {
                 Control<QLineEdit>(editor, "Edit1")->setText(QString::fromLatin1(c.name));
                 Control<QLineEdit>(editor, c.typed.first)->setText(QString::fromLatin1(c.typed.second));
             });
@@ -346,21 +346,21 @@ private slots:
     void editingTheGlobalSection() {
         Fixture f;
         f.Open(FixtureText());
-        Modify(f, "global", [](TSectionForm* editor) {
+        Modify(f, "global", [](SectionEditorDialog* editor) {
             QCOMPARE(Control<QCheckBox>(editor, "CheckBox4")->isChecked(), true);  // the built-in service defaults
             Control<QCheckBox>(editor, "CheckBox4")->click();
             Control<QLineEdit>(editor, "Edit3")->setText("every share");
         });
         QCOMPARE(f.Value("global", "read only"), std::string("no"));
         QCOMPARE(vellicor::DefaultService.ReadOnly, false);
-        Modify(f, "plain", [](TSectionForm* editor) {
+        Modify(f, "plain", [](SectionEditorDialog* editor) {
             QCOMPARE(Control<QCheckBox>(editor, "CheckBox4")->isChecked(), false);  // starts from the saved defaults
             QCOMPARE(Control<QLineEdit>(editor, "Edit3")->text(), QStringLiteral("every share"));
         }, false);
 
         // Renamed in the editor: after Yes an empty copy, and the values saved under the old name.
         f.answers = {MsgResult::Yes};
-        Modify(f, "global", [](TSectionForm* editor) {
+        Modify(f, "global", [](SectionEditorDialog* editor) {
             Control<QLineEdit>(editor, "Edit1")->setText("main");
             Control<QLineEdit>(editor, "Edit2")->setText("/srv/main");
         });
@@ -382,7 +382,7 @@ private slots:
             {"Edit308", noComposer},
         };
         Fixture f;
-        TSectionForm* editor = SectionForm;
+        SectionEditorDialog* editor = SectionEditor;
         vellicor::TServiceRecord service;
         service.Path = "/srv/x";
         editor->ShowService(service);
@@ -408,7 +408,7 @@ private slots:
             {"SpeedButton305", "Edit305"}, {"SpeedButton306", "Edit306"}, {"SpeedButton307", "Edit307"},
         };
         Fixture f;
-        TSectionForm* editor = SectionForm;
+        SectionEditorDialog* editor = SectionEditor;
         for (const auto& [buttonName, editName] : fields) {
             auto* button = editor->findChild<QToolButton*>(buttonName);
             auto* edit = editor->findChild<QLineEdit*>(editName);
@@ -416,17 +416,17 @@ private slots:
             edit->setText("lpr");
             QString seen;
             WhenModal([&](QWidget*) {
-                seen = Control<QLineEdit>(CommandForm, "Edit1")->text();
-                Control<QLineEdit>(CommandForm, "Edit1")->setText("lpr %s");
-                Control<QPushButton>(CommandForm, "BitBtn1")->click();
+                seen = Control<QLineEdit>(CommandComposer, "Edit1")->text();
+                Control<QLineEdit>(CommandComposer, "Edit1")->setText("lpr %s");
+                Control<QPushButton>(CommandComposer, "BitBtn1")->click();
             });
             button->click();
             QCOMPARE(seen, QStringLiteral("lpr"));
             QCOMPARE(edit->text(), QStringLiteral("lpr %s"));
 
             WhenModal([&](QWidget*) {
-                Control<QLineEdit>(CommandForm, "Edit1")->setText("thrown away");
-                Control<QPushButton>(CommandForm, "BitBtn2")->click();
+                Control<QLineEdit>(CommandComposer, "Edit1")->setText("thrown away");
+                Control<QPushButton>(CommandComposer, "BitBtn2")->click();
             });
             QTest::mouseDClick(edit, Qt::LeftButton);  // the field itself opens the composer too
             QCOMPARE(edit->text(), QStringLiteral("lpr %s"));
@@ -439,7 +439,7 @@ private slots:
     void aRefusedValueIsMarkedAndKept() {
         Fixture f;
         f.Open("[global]\n[odd]\n   browseable = maybe\n   read only = no\n");
-        Modify(f, "odd", [](TSectionForm* editor) {
+        Modify(f, "odd", [](SectionEditorDialog* editor) {
             auto* browseable = editor->findChild<QCheckBox*>("CheckBox6");
             auto* readOnly = editor->findChild<QCheckBox*>("CheckBox4");
             QVERIFY(browseable && readOnly);
@@ -450,9 +450,9 @@ private slots:
             QVERIFY(readOnly->toolTip().isEmpty());
         });
         QCOMPARE(f.Value("odd", "browseable"), std::string("maybe"));
-        Modify(f, "odd", [](TSectionForm* editor) { editor->findChild<QCheckBox*>("CheckBox6")->setChecked(false); });
+        Modify(f, "odd", [](SectionEditorDialog* editor) { editor->findChild<QCheckBox*>("CheckBox6")->setChecked(false); });
         QCOMPARE(f.Value("odd", "browseable"), std::string("no"));
-        Modify(f, "odd", [](TSectionForm* editor) {
+        Modify(f, "odd", [](SectionEditorDialog* editor) {
             QVERIFY(editor->findChild<QCheckBox*>("CheckBox6")->toolTip().isEmpty());  // the mark goes with the text
         });
     }
@@ -460,22 +460,22 @@ private slots:
     void maskTheListsCannotShow() {
         Fixture f;
         f.Open("[odd]\n   create mask = 1777\n[nine]\n   create mask = 0789\n");  // 0789 reads as 0007
-        Modify(f, "odd", [](TSectionForm* editor) {
+        Modify(f, "odd", [](SectionEditorDialog* editor) {
             QCOMPARE(Control<QComboBox>(editor, "ComboBox1")->currentIndex(), 7);  // the leading 1 has no list
             QCOMPARE(Control<QComboBox>(editor, "ComboBox2")->currentIndex(), 7);
             QCOMPARE(Control<QComboBox>(editor, "ComboBox3")->currentIndex(), 7);
         });
         QCOMPARE(f.Value("odd", "create mask"), std::string("1777"));
-        Modify(f, "nine", [](TSectionForm* editor) {
+        Modify(f, "nine", [](SectionEditorDialog* editor) {
             QCOMPARE(Control<QComboBox>(editor, "ComboBox1")->currentIndex(), 0);
             QCOMPARE(Control<QComboBox>(editor, "ComboBox2")->currentIndex(), 0);
             QCOMPARE(Control<QComboBox>(editor, "ComboBox3")->currentIndex(), 7);
         });
         QCOMPARE(f.Value("nine", "create mask"), std::string("0789"));
         // Changing one list keeps the digits of the others and the leading digit no list shows.
-        Modify(f, "odd", [](TSectionForm* editor) { Control<QComboBox>(editor, "ComboBox2")->setCurrentIndex(5); });
+        Modify(f, "odd", [](SectionEditorDialog* editor) { Control<QComboBox>(editor, "ComboBox2")->setCurrentIndex(5); });
         QCOMPARE(f.Value("odd", "create mask"), std::string("1757"));
-        Modify(f, "odd", [](TSectionForm* editor) { Control<QComboBox>(editor, "ComboBox1")->setCurrentIndex(6); });
+        Modify(f, "odd", [](SectionEditorDialog* editor) { Control<QComboBox>(editor, "ComboBox1")->setCurrentIndex(6); });
         QCOMPARE(f.Value("odd", "create mask"), std::string("1657"));
 
     }
@@ -483,7 +483,7 @@ private slots:
     void spinTextThatIsNoNumberKeepsTheValue() {
         Fixture f;
         f.Open("[s]\n   max connections = 12\n   min print space = 300\n");
-        Modify(f, "s", [](TSectionForm* editor) {
+        Modify(f, "s", [](SectionEditorDialog* editor) {
             for (QSpinBox* spin : {Control<QSpinBox>(editor, "SpinEdit101"), Control<QSpinBox>(editor, "SpinEdit201")})
                 spin->findChild<QLineEdit*>()->setText("");
         });
@@ -494,7 +494,7 @@ private slots:
     void copyFromList() {
         Fixture f;
         f.Open("[global]\n[alpha]\n   copy = GAMMA\n[beta]\n   copy = nowhere\n[gamma]\n");
-        Modify(f, "alpha", [](TSectionForm* editor) {
+        Modify(f, "alpha", [](SectionEditorDialog* editor) {
             const QStringList expected = {"(none)", "global", "beta", "gamma"};
             QCOMPARE(Control<QComboBox>(editor, "ComboBox301")->count(), expected.size());
             for (int i = 0; i < expected.size(); ++i)
@@ -502,7 +502,7 @@ private slots:
             QCOMPARE(Control<QComboBox>(editor, "ComboBox301")->currentText(), QStringLiteral("gamma"));
         });
         QCOMPARE(f.Value("alpha", "copy"), std::string("GAMMA"));  // untouched keeps its spelling
-        Modify(f, "beta", [](TSectionForm* editor) {
+        Modify(f, "beta", [](SectionEditorDialog* editor) {
             QCOMPARE(Control<QComboBox>(editor, "ComboBox301")->currentIndex(), 0);
             Control<QComboBox>(editor, "ComboBox301")->setCurrentIndex(2);
             Control<QComboBox>(editor, "ComboBox301")->setCurrentIndex(0);  // back to "(none)": the loaded value stays

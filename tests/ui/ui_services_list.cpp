@@ -291,8 +291,8 @@ private slots:
 
         bool opened = false;
         WhenModal([&](QWidget* dialog) {
-            opened = dialog == SectionForm;
-            Control<QPushButton>(SectionForm, "BitBtn2")->click();
+            opened = dialog == SectionEditor;
+            Control<QPushButton>(SectionEditor, "BitBtn2")->click();
         });
         QTest::keyClick(f.Control<QListView>("ListView1Icons"), Qt::Key_Return);
         QVERIFY(opened);

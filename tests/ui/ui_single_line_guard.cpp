@@ -108,8 +108,8 @@ private slots:
         QVERIFY(status);
         QCOMPARE(status->currentMessage(), SingleLineNote());
 
-        TSectionForm editor;
-        TCommandForm composer;
+        SectionEditorDialog editor;
+        CommandComposerDialog composer;
         for (QWidget* form : {static_cast<QWidget*>(&editor), static_cast<QWidget*>(&composer)}) {
             form->show();
             const QList<QLineEdit*> fields = form->findChildren<QLineEdit*>();

@@ -27,11 +27,11 @@
 #include <utility>
 #include <vector>
 
-#include "About.h"
-#include "AdvGobal.h"
+#include "AboutDialog.h"
+#include "AdvancedGlobalsDialog.h"
 #include "AllParametersView.h"
 #include "ModalResult.h"
-#include "Command.h"
+#include "CommandComposerDialog.h"
 #include "ErrorBox.h"
 #include "FileDialogs.h"
 #include "ServiceListModel.h"
@@ -44,7 +44,7 @@
 #include "MessageBox.h"
 #include "Pictures.h"
 #include "SdimainWidgets.h"
-#include "Section.h"
+#include "SectionEditorDialog.h"
 #include "VersionInfo.h"
 #include "WindowFit.h"
 
@@ -82,8 +82,8 @@ TSDIAppForm::TSDIAppForm(QWidget* parent) : QMainWindow(parent) {
     setAcceptDrops(true);
     RunCommand([this] { FormCreate(); });
     // The dialogs of the whole run are the window's children: they go when it goes.
-    CommandForm = new TCommandForm(this);
-    SectionForm = new TSectionForm(this);
+    CommandComposer = new CommandComposerDialog(this);
+    SectionEditor = new SectionEditorDialog(this);
     CatchFileDrops();
 }
 
@@ -565,12 +565,12 @@ void TSDIAppForm::WatchServiceList() {
 }
 
 void TSDIAppForm::About1Click() {
-    TAboutBox box(this);
+    AboutDialog box(this);
     box.exec();
 }
 
 void TSDIAppForm::Button1Click() {
-    TAdvGlobalForm form(this);
+    AdvancedGlobalsDialog form(this);
     if (DocumentPresent) {
         if (document_.Modified()) WriteGlobalPage();  // the table starts from what the page shows
         form.ShowAllParameters(document_.WorkFile(), "global");

@@ -17,7 +17,7 @@
 #include "ParameterCatalogue.h"
 #include "ParameterHelpText.h"
 #include "RefusedValueMark.h"
-#include "Command.h"
+#include "CommandComposerDialog.h"
 #include "ErrorBox.h"
 #include "FileDialogs.h"
 #include "Model.h"
@@ -405,6 +405,6 @@ void TSDIAppForm::CommandBtnClick(QObject* Sender) {
     case 3: field = Edit10; break;
     default: return;
     }
-    if (!CommandForm) CommandForm = new TCommandForm;  // lives for the run, as at start-up
-    CommandForm->ComposeCommandInto(field);
+    if (!CommandComposer) CommandComposer = new CommandComposerDialog;  // lives for the run, as at start-up
+    CommandComposer->ComposeCommandInto(field);
 }

@@ -6,7 +6,7 @@
 #include "ModalResult.h"
 #include "Model.h"
 #include "Sdimain.h"
-#include "Section.h"
+#include "SectionEditorDialog.h"
 #include "ServiceListModel.h"
 #include "TextHelpers.h"
 
@@ -15,20 +15,20 @@ using namespace vellicor;
 void TSDIAppForm::ListView1DblClick() {
     // The rename below may remove another row: the item is followed through it.
     const QPersistentModelIndex item = SelectedServiceItem();
-    if (!item.isValid() || !DocumentPresent || !SectionForm) return;
+    if (!item.isValid() || !DocumentPresent || !SectionEditor) return;
     RunCommand([this, item] {
         const std::string oldName = ServiceName(item);
-        SectionForm->setWindowTitle(QStringLiteral("Sections Configuration - [") + item.data().toString() + QStringLiteral("]"));
+        SectionEditor->setWindowTitle(QStringLiteral("Sections Configuration - [") + item.data().toString() + QStringLiteral("]"));
         document_.LoadService(oldName);
-        SectionForm->ShowService(CurrentService);
-        SectionForm->ShowAllParameters(document_.WorkFile(), oldName);
+        SectionEditor->ShowService(CurrentService);
+        SectionEditor->ShowAllParameters(document_.WorkFile(), oldName);
         for (int row = 0; row < ListItems->rowCount(); ++row) {
             const std::string& caption = ListItems->At(row).name;
-            if (caption != oldName) SectionForm->AddCopySource(caption);
+            if (caption != oldName) SectionEditor->AddCopySource(caption);
         }
-        if (SectionForm->exec() != mrOk) return;
+        if (SectionEditor->exec() != mrOk) return;
 
-        SectionForm->StoreService(CurrentService);
+        SectionEditor->StoreService(CurrentService);
         std::string newName = CurrentService.Name.value_or(oldName);
         if (!SameText(newName, oldName)) {
             bool existed = false;
@@ -39,9 +39,9 @@ void TSDIAppForm::ListView1DblClick() {
         }
         CurrentService.Name = newName;
         document_.SaveService(newName);
-        if (AllParametersView* table = SectionForm->AllParametersPage())
+        if (AllParametersView* table = SectionEditor->AllParametersPage())
             document_.SaveParameterRows(*table->Rows(), newName,
-                                        [](const ParameterRow& row) { return SectionForm->HoldsParameter(row); });
+                                        [](const ParameterRow& row) { return SectionEditor->HoldsParameter(row); });
         FillServiceList();
     });
 }

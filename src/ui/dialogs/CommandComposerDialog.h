@@ -10,11 +10,11 @@ class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 
-class TCommandForm : public QDialog {
+class CommandComposerDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TCommandForm(QWidget* parent = nullptr);
-    ~TCommandForm() override;
+    explicit CommandComposerDialog(QWidget* parent = nullptr);
+    ~CommandComposerDialog() override;
 
     // The protocol every caller uses: the field's text goes into the command line, the dialog runs
     // modally, and only on OK the command line comes back into the field (returns true). On Abort or
@@ -43,4 +43,4 @@ private:
 };
 
 // The main window's composer, created with it and freed with it; null while there is none.
-extern TCommandForm* CommandForm;
+extern CommandComposerDialog* CommandComposer;

@@ -14,10 +14,10 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 
-class TAdvGlobalForm : public QDialog {
+class AdvancedGlobalsDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TAdvGlobalForm(QWidget* parent = nullptr);
+    explicit AdvancedGlobalsDialog(QWidget* parent = nullptr);
     void FormCreate();
     // Shows the global section of the working copy in the table and makes its tab the current one.
     void ShowAllParameters(const std::string& file, const std::string& section);

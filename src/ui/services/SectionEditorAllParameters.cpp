@@ -18,7 +18,7 @@
 #include "ParameterRows.h"
 #include "ParmTable.h"
 #include "SambaReading.h"
-#include "Section.h"
+#include "SectionEditorDialog.h"
 #include "Model.h"
 #include "ValueText.h"
 #include "WindowFit.h"
@@ -66,7 +66,7 @@ std::optional<TableRow> LocalRowFor(const std::string& name, const std::string& 
 
 } // namespace
 
-void TSectionForm::BuildAllParametersTab() {
+void SectionEditorDialog::BuildAllParametersTab() {
     AllParameters = new AllParametersView;
     AllParameters->setObjectName(QStringLiteral("AllParametersView"));
     PageControl1->addTab(AllParameters, QStringLiteral("All parameters"));
@@ -115,14 +115,14 @@ void TSectionForm::BuildAllParametersTab() {
 
     auto* help = new QShortcut(QKeySequence::HelpContents, this);
     help->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(help, &QShortcut::activated, this, &TSectionForm::HelpForFocus);
+    connect(help, &QShortcut::activated, this, &SectionEditorDialog::HelpForFocus);
 }
 
-void TSectionForm::ShowAllParameters(const std::string& file, const std::string& section) {
+void SectionEditorDialog::ShowAllParameters(const std::string& file, const std::string& section) {
     AllParameters->ShowSection(file, section);
 }
 
-void TSectionForm::ShowFieldInTable(std::size_t parmRow) {
+void SectionEditorDialog::ShowFieldInTable(std::size_t parmRow) {
     if (syncing_ || !parmRow) return;
     const QScopedValueRollback syncing(syncing_, true);
     TServiceRecord values = loaded_;
@@ -131,7 +131,7 @@ void TSectionForm::ShowFieldInTable(std::size_t parmRow) {
     AllParameters->ShowValueFromElsewhere(ParmTable[parmRow].Name, text.value_or(""));
 }
 
-void TSectionForm::ShowTableValueInField(const std::string& name, const std::string& value) {
+void SectionEditorDialog::ShowTableValueInField(const std::string& name, const std::string& value) {
     if (syncing_) return;
     const auto row = LocalRowFor(name, value);
     if (!row) return;
@@ -151,7 +151,7 @@ void TSectionForm::ShowTableValueInField(const std::string& name, const std::str
         if (binding.parmRow == group) binding.show(values);
 }
 
-QWidget* TSectionForm::ControlOfGroup(std::size_t parmRow) const {
+QWidget* SectionEditorDialog::ControlOfGroup(std::size_t parmRow) const {
     for (const auto& binding : texts_)
         if (binding.parmRow && binding.parmRow == parmRow) return binding.edit;
     for (const auto& binding : bools_)
@@ -163,12 +163,12 @@ QWidget* TSectionForm::ControlOfGroup(std::size_t parmRow) const {
     return nullptr;
 }
 
-bool TSectionForm::HoldsParameter(const vellicor::ParameterRow& row) const {
+bool SectionEditorDialog::HoldsParameter(const vellicor::ParameterRow& row) const {
     const auto local = LocalRowFor(row.Name, row.Value);
     return local && ControlOfGroup(vellicor::GroupOf(local->Row).First);
 }
 
-void TSectionForm::HelpForFocus() {
+void SectionEditorDialog::HelpForFocus() {
     QWidget* focus = focusWidget();
     if (!focus) return;
     if (AllParameters->isAncestorOf(focus)) return;  // the table has its own help pane

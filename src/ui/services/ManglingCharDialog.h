@@ -11,7 +11,7 @@ class QWidget;
 // One 8-bit code shown as its Windows-1252 character (the picker's grid and the mangling button).
 QString AnsiCharText(unsigned char code);
 
-class TCharForm : public QDialog {
+class ManglingCharDialog : public QDialog {
     Q_OBJECT
 public:
     static constexpr int ColumnCount = 32;
@@ -21,7 +21,7 @@ public:
     // row numbers plus 31, so codes run from 32 to 255 and many appear in several cells.
     static unsigned char CellCode(int column, int row);
 
-    explicit TCharForm(QWidget* owner);
+    explicit ManglingCharDialog(QWidget* owner);
 
     void FormCreate();
     void StringGrid1DblClick();

@@ -27,11 +27,11 @@ class QTabWidget;
 class QToolButton;
 class QWidget;
 
-class TSectionForm : public QDialog {
+class SectionEditorDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TSectionForm(QWidget* parent = nullptr);
-    ~TSectionForm() override;
+    explicit SectionEditorDialog(QWidget* parent = nullptr);
+    ~SectionEditorDialog() override;
 
     // Fills every control from the record and empties "Copy from" down to "(none)".
     void ShowService(const vellicor::TServiceRecord& service);
@@ -170,14 +170,14 @@ private:
     void AddButtonedFields(std::span<const ButtonedField> rows, int firstEdit, int firstButton,
                            const std::function<void(int, const ButtonedField&)>& place);
     // Button and edit of one field react alike: the click of one, the double click of the other.
-    void WireButton(QToolButton* button, QLineEdit* edit, void (TSectionForm::*handler)());
+    void WireButton(QToolButton* button, QLineEdit* edit, void (SectionEditorDialog::*handler)());
     void WireCommand(QToolButton* button, QLineEdit* edit, int tag);
     QLineEdit* CommandField(int tag) const;
 
     std::vector<TextBinding> texts_;
     std::vector<BoolBinding> bools_;
     std::vector<NumberBinding> numbers_;
-    std::vector<std::pair<QLineEdit*, void (TSectionForm::*)()>> doubleClickHandlers_;
+    std::vector<std::pair<QLineEdit*, void (SectionEditorDialog::*)()>> doubleClickHandlers_;
     // The controls that hold a field in a form of their own (the mask lists, the case list, the
     // mangling character): how each shows a record's value, for the "All parameters" join.
     struct OtherBinding {
@@ -201,4 +201,4 @@ private:
 };
 
 // The main window's editor, created with it and freed with it; null while there is none.
-extern TSectionForm* SectionForm;
+extern SectionEditorDialog* SectionEditor;

@@ -1,4 +1,4 @@
-#include "Splash.h"
+#include "SplashScreen.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -10,7 +10,7 @@
 #include "TextHelpers.h"
 #include "VersionLabels.h"
 
-TSplashScreen* SplashScreen = nullptr;
+SplashScreen* StartupSplash = nullptr;
 
 namespace {
 
@@ -32,7 +32,7 @@ QLabel* Label(QWidget* parent, const char* name, const QString& text, QRect geom
 
 } // namespace
 
-TSplashScreen::TSplashScreen(QWidget* parent)
+SplashScreen::SplashScreen(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName("SplashScreen");
     setFixedSize(433, 235);
@@ -84,7 +84,7 @@ TSplashScreen::TSplashScreen(QWidget* parent)
     FormCreate();
 }
 
-void TSplashScreen::FormCreate() {
+void SplashScreen::FormCreate() {
     QLabel* const labels[] = {Label11, Label5};
     ForEachVersionValue({"ProductVersion", "CompanyName"},
                         [&](int i, const QString& value) { labels[i]->setText(value); });

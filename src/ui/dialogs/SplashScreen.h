@@ -5,10 +5,10 @@
 class QFrame;
 class QLabel;
 
-class TSplashScreen : public QWidget {
+class SplashScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit TSplashScreen(QWidget* parent = nullptr);
+    explicit SplashScreen(QWidget* parent = nullptr);
     void FormCreate();
 
 private:
@@ -32,4 +32,4 @@ private:
     QLabel* Label13 = nullptr;
 };
 
-extern TSplashScreen* SplashScreen;
+extern SplashScreen* StartupSplash;

@@ -1,4 +1,4 @@
-#include "Section.h"
+#include "SectionEditorDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,11 +18,11 @@
 #include <algorithm>
 #include <limits>
 
-#include "Char.h"
+#include "ManglingCharDialog.h"
 #include "FieldValues.h"
 #include "SingleLineGuard.h"
 #include "RefusedValueMark.h"
-#include "Command.h"
+#include "CommandComposerDialog.h"
 #include "MessageBox.h"
 #include "ModalResult.h"
 #include "Model.h"
@@ -35,10 +35,10 @@
 using vellicor::Text;
 using vellicor::TServiceRecord;
 
-TSectionForm* SectionForm = nullptr;
+SectionEditorDialog* SectionEditor = nullptr;
 
-TSectionForm::~TSectionForm() {
-    if (SectionForm == this) SectionForm = nullptr;
+SectionEditorDialog::~SectionEditorDialog() {
+    if (SectionEditor == this) SectionEditor = nullptr;
 }
 
 namespace {
@@ -109,8 +109,8 @@ QGridLayout* CheckColumns(QGroupBox* box, const std::vector<QCheckBox*>& checks,
 
 } // namespace
 
-TSectionForm::TSectionForm(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("SectionForm"));
+SectionEditorDialog::SectionEditorDialog(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("SectionEditorDialog"));
     setWindowTitle(QStringLiteral("Sections Configuration"));
     setModal(true);
 
@@ -152,18 +152,18 @@ TSectionForm::TSectionForm(QWidget* parent) : QDialog(parent) {
     layout->addWidget(PageControl1, 1);
     layout->addWidget(bottom);
 
-    connect(Edit1, &QLineEdit::textChanged, this, &TSectionForm::Edit1Change);
+    connect(Edit1, &QLineEdit::textChanged, this, &SectionEditorDialog::Edit1Change);
     GuardSingleLineEdits(this);
     resize(636, 421);
     FormCreate();
 }
 
-void TSectionForm::FormCreate() {
+void SectionEditorDialog::FormCreate() {
     BitBtn1->setText(vellicor::LoadStr(10100));
     BitBtn2->setText(vellicor::LoadStr(10101));
 }
 
-QLineEdit* TSectionForm::AddText(const QString& name, Text TServiceRecord::*field) {
+QLineEdit* SectionEditorDialog::AddText(const QString& name, Text TServiceRecord::*field) {
     auto* edit = new QLineEdit;
     edit->setObjectName(name);
     edit->setMaxLength(std::numeric_limits<int>::max());  // values have no length limit
@@ -171,7 +171,7 @@ QLineEdit* TSectionForm::AddText(const QString& name, Text TServiceRecord::*fiel
     return edit;
 }
 
-QCheckBox* TSectionForm::AddBool(const QString& name, const QString& caption,
+QCheckBox* SectionEditorDialog::AddBool(const QString& name, const QString& caption,
                                  bool TServiceRecord::*field, bool inverted) {
     auto* box = new QCheckBox(caption);
     box->setObjectName(name);
@@ -180,7 +180,7 @@ QCheckBox* TSectionForm::AddBool(const QString& name, const QString& caption,
     return box;
 }
 
-QSpinBox* TSectionForm::AddNumber(const QString& name, int maximum, int32_t TServiceRecord::*field) {
+QSpinBox* SectionEditorDialog::AddNumber(const QString& name, int maximum, int32_t TServiceRecord::*field) {
     auto* spin = new QSpinBox;
     spin->setObjectName(name);
     spin->setRange(0, maximum);
@@ -189,14 +189,14 @@ QSpinBox* TSectionForm::AddNumber(const QString& name, int maximum, int32_t TSer
     return spin;
 }
 
-QToolButton* TSectionForm::MakeButton(const QString& name) {
+QToolButton* SectionEditorDialog::MakeButton(const QString& name) {
     auto* button = new QToolButton;
     button->setObjectName(name);
     button->setText(QStringLiteral("..."));
     return button;
 }
 
-void TSectionForm::AddButtonedFields(std::span<const ButtonedField> rows, int firstEdit, int firstButton,
+void SectionEditorDialog::AddButtonedFields(std::span<const ButtonedField> rows, int firstEdit, int firstButton,
                                      const std::function<void(int, const ButtonedField&)>& place) {
     for (int i = 0; i < int(rows.size()); ++i) {
         const ButtonedField& row = rows[i];
@@ -206,7 +206,7 @@ void TSectionForm::AddButtonedFields(std::span<const ButtonedField> rows, int fi
     }
 }
 
-QComboBox* TSectionForm::MakeList(const QString& name, const QStringList& items) {
+QComboBox* SectionEditorDialog::MakeList(const QString& name, const QStringList& items) {
     auto* list = new QComboBox;
     list->setObjectName(name);
     list->setEditable(false);
@@ -214,7 +214,7 @@ QComboBox* TSectionForm::MakeList(const QString& name, const QStringList& items)
     return list;
 }
 
-void TSectionForm::WireButton(QToolButton* button, QLineEdit* edit, void (TSectionForm::*handler)()) {
+void SectionEditorDialog::WireButton(QToolButton* button, QLineEdit* edit, void (SectionEditorDialog::*handler)()) {
     connect(button, &QToolButton::clicked, this, [this, handler] { (this->*handler)(); });
     if (edit) fieldButtons_.push_back({edit, button});
     if (edit) {
@@ -223,7 +223,7 @@ void TSectionForm::WireButton(QToolButton* button, QLineEdit* edit, void (TSecti
     }
 }
 
-void TSectionForm::WireCommand(QToolButton* button, QLineEdit* edit, int tag) {
+void SectionEditorDialog::WireCommand(QToolButton* button, QLineEdit* edit, int tag) {
     fieldButtons_.push_back({edit, button});
     button->setProperty("Tag", tag);
     edit->setProperty("Tag", tag);
@@ -231,7 +231,7 @@ void TSectionForm::WireCommand(QToolButton* button, QLineEdit* edit, int tag) {
     edit->installEventFilter(this);
 }
 
-bool TSectionForm::eventFilter(QObject* watched, QEvent* event) {
+bool SectionEditorDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonDblClick) {
         if (watched->property("Tag").isValid()) {
             CommandBtnClick(watched);
@@ -247,7 +247,7 @@ bool TSectionForm::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void TSectionForm::BuildBasicsTab(QWidget* page) {
+void SectionEditorDialog::BuildBasicsTab(QWidget* page) {
     auto* service = MakeGroup(QStringLiteral("Service Configuration"), page);
     FieldGrid fields(service);
     Edit1 = AddText(QStringLiteral("Edit1"), &TServiceRecord::Name);
@@ -256,8 +256,8 @@ void TSectionForm::BuildBasicsTab(QWidget* page) {
     Edit4 = AddText(QStringLiteral("Edit4"), &TServiceRecord::Username);
     SpeedButton1 = MakeButton(QStringLiteral("SpeedButton1"));
     SpeedButton2 = MakeButton(QStringLiteral("SpeedButton2"));
-    WireButton(SpeedButton1, Edit2, &TSectionForm::PathBtnClick);
-    WireButton(SpeedButton2, Edit4, &TSectionForm::UsersBtnClick);
+    WireButton(SpeedButton1, Edit2, &SectionEditorDialog::PathBtnClick);
+    WireButton(SpeedButton2, Edit4, &SectionEditorDialog::UsersBtnClick);
     fields.Add(QStringLiteral("Service name"), Edit1);
     fields.Add(QStringLiteral("Path"), Edit2, SpeedButton1);
     fields.Add(QStringLiteral("Comment"), Edit3);
@@ -300,7 +300,7 @@ void TSectionForm::BuildBasicsTab(QWidget* page) {
     layout->addStretch();
 }
 
-void TSectionForm::BuildPrintersTab(QWidget* page) {
+void SectionEditorDialog::BuildPrintersTab(QWidget* page) {
     auto* specs = MakeGroup(QStringLiteral("Print Specs"), page);
     FieldGrid fields(specs);
     Edit101 = AddText(QStringLiteral("Edit101"), &TServiceRecord::Printer);
@@ -343,15 +343,15 @@ void TSectionForm::BuildPrintersTab(QWidget* page) {
     layout->addStretch();
 }
 
-void TSectionForm::BuildUsersTab(QWidget* page) {
+void SectionEditorDialog::BuildUsersTab(QWidget* page) {
     auto* hosts = MakeGroup(QStringLiteral("Hosts Restrictions"), page);
     FieldGrid hostFields(hosts);
     Edit201 = AddText(QStringLiteral("Edit201"), &TServiceRecord::HostsAllow);
     Edit202 = AddText(QStringLiteral("Edit202"), &TServiceRecord::HostsDeny);
     SpeedButton201 = MakeButton(QStringLiteral("SpeedButton201"));
     SpeedButton202 = MakeButton(QStringLiteral("SpeedButton202"));
-    WireButton(SpeedButton201, Edit201, &TSectionForm::HostsBtnClick);
-    WireButton(SpeedButton202, Edit202, &TSectionForm::HostsBtnClick);
+    WireButton(SpeedButton201, Edit201, &SectionEditorDialog::HostsBtnClick);
+    WireButton(SpeedButton202, Edit202, &SectionEditorDialog::HostsBtnClick);
     hostFields.Add(QStringLiteral("Allow Hosts"), Edit201, SpeedButton201);
     hostFields.Add(QStringLiteral("Deny Hosts"), Edit202, SpeedButton202);
 
@@ -371,7 +371,7 @@ void TSectionForm::BuildUsersTab(QWidget* page) {
     // The last row, "Don't descend", names paths rather than users.
     AddButtonedFields(lists, 203, 203, [&](int i, const ButtonedField& row) {
         WireButton(*row.button, *row.edit,
-                   i == 8 ? &TSectionForm::PathBtnClick : &TSectionForm::UsersBtnClick);
+                   i == 8 ? &SectionEditorDialog::PathBtnClick : &SectionEditorDialog::UsersBtnClick);
         userFields.Add(QString::fromLatin1(row.caption), *row.edit, *row.button);
     });
     SpinEdit201 = AddNumber(QStringLiteral("SpinEdit201"), 32000, &TServiceRecord::MaxConnections);
@@ -391,7 +391,7 @@ void TSectionForm::BuildUsersTab(QWidget* page) {
     layout->addStretch();
 }
 
-void TSectionForm::BuildCommandsTab(QWidget* page) {
+void SectionEditorDialog::BuildCommandsTab(QWidget* page) {
     auto* login = MakeGroup(QStringLiteral("Login / Logout Commands"), page);
     FieldGrid loginFields(login);
     const ButtonedField commands[] = {
@@ -423,7 +423,7 @@ void TSectionForm::BuildCommandsTab(QWidget* page) {
     miscFields.Add(QStringLiteral("Magic output"), Edit307, SpeedButton307);
     Edit308 = AddText(QStringLiteral("Edit308"), &TServiceRecord::MangledMap);
     SpeedButton308 = MakeButton(QStringLiteral("SpeedButton308"));
-    WireButton(SpeedButton308, Edit308, &TSectionForm::MangledMapClick);
+    WireButton(SpeedButton308, Edit308, &SectionEditorDialog::MangledMapClick);
     miscFields.Add(QStringLiteral("Mangled map"), Edit308, SpeedButton308);
     Edit309 = AddText(QStringLiteral("Edit309"), &TServiceRecord::Volume);
     miscFields.Add(QStringLiteral("Volume Name"), Edit309);
@@ -434,7 +434,7 @@ void TSectionForm::BuildCommandsTab(QWidget* page) {
     bold.setBold(true);
     SpeedButton309->setFont(bold);
     SpeedButton309->setMinimumWidth(28);
-    connect(SpeedButton309, &QToolButton::clicked, this, &TSectionForm::MagicCharClick);
+    connect(SpeedButton309, &QToolButton::clicked, this, &SectionEditorDialog::MagicCharClick);
     CheckBox301 = AddBool(QStringLiteral("CheckBox301"), QStringLiteral("Mangled names"),
                           &TServiceRecord::MangledNames);
     auto* charRow = new QHBoxLayout;
@@ -454,7 +454,7 @@ void TSectionForm::BuildCommandsTab(QWidget* page) {
     layout->addStretch();
 }
 
-void TSectionForm::BuildTogglesTab(QWidget* page) {
+void SectionEditorDialog::BuildTogglesTab(QWidget* page) {
     auto* mapping = MakeGroup(QStringLiteral("DOS / UNIX Attributes and Files Mapping"), page);
     CheckBox401 = AddBool(QStringLiteral("CheckBox401"), QStringLiteral("Map archive"), &TServiceRecord::MapArchive);
     CheckBox402 = AddBool(QStringLiteral("CheckBox402"), QStringLiteral("Map hidden"), &TServiceRecord::MapHidden);
@@ -513,11 +513,11 @@ void TSectionForm::BuildTogglesTab(QWidget* page) {
     layout->setRowStretch(3, 1);
 }
 
-void TSectionForm::Edit1Change(const QString& text) {
+void SectionEditorDialog::Edit1Change(const QString& text) {
     setWindowTitle(QStringLiteral("Sections Configuration - [") + text + QStringLiteral("]"));
 }
 
-void TSectionForm::SetManglingCode(unsigned char code) {
+void SectionEditorDialog::SetManglingCode(unsigned char code) {
     const bool changed = code != manglingCode_;
     manglingCode_ = code;
     QString caption = AnsiCharText(code);
@@ -526,7 +526,7 @@ void TSectionForm::SetManglingCode(unsigned char code) {
     if (changed && AllParameters) ShowFieldInTable(manglingRow_);
 }
 
-void TSectionForm::ShowService(const TServiceRecord& service) {
+void SectionEditorDialog::ShowService(const TServiceRecord& service) {
     const QScopedValueRollback filling(syncing_, true);
     loaded_ = service;
     ComboBox301->clear();
@@ -605,7 +605,7 @@ void MarkIgnored(QWidget* control, bool ignored, const QString& note) {
 
 } // namespace
 
-void TSectionForm::MarkFieldsSambaIgnores() {
+void SectionEditorDialog::MarkFieldsSambaIgnores() {
     const QString note = QStringLiteral("not known to Samba %1; Samba ignores it")
                              .arg(MajorMinor(vellicor::InstalledParameters().Version()));
     for (const auto& binding : texts_) {
@@ -621,7 +621,7 @@ void TSectionForm::MarkFieldsSambaIgnores() {
         MarkIgnored(binding.control, binding.parmRow && !SambaKnowsGroup(binding.parmRow), note);
 }
 
-void TSectionForm::AddCopySource(const std::string& name) {
+void SectionEditorDialog::AddCopySource(const std::string& name) {
     ComboBox301->addItem(QString::fromLocal8Bit(name), QByteArray::fromStdString(name));
     if (loaded_.Copy && vellicor::SameText(name, *loaded_.Copy)) {
         ComboBox301->setCurrentIndex(ComboBox301->count() - 1);
@@ -629,7 +629,7 @@ void TSectionForm::AddCopySource(const std::string& name) {
     }
 }
 
-void TSectionForm::StoreService(TServiceRecord& service) const {
+void SectionEditorDialog::StoreService(TServiceRecord& service) const {
     for (const auto& binding : texts_) {
         const QString text = binding.edit->text();
         service.*binding.field =
@@ -677,7 +677,7 @@ void TSectionForm::StoreService(TServiceRecord& service) const {
                        : Text(ComboBox301->itemData(copyIndex).toByteArray().toStdString());
 }
 
-QLineEdit* TSectionForm::CommandField(int tag) const {
+QLineEdit* SectionEditorDialog::CommandField(int tag) const {
     switch (tag) {
         case 101: return Edit103;
         case 102: return Edit104;
@@ -695,17 +695,17 @@ QLineEdit* TSectionForm::CommandField(int tag) const {
     }
 }
 
-void TSectionForm::CommandBtnClick(QObject* sender) {
+void SectionEditorDialog::CommandBtnClick(QObject* sender) {
     QLineEdit* field = sender ? CommandField(sender->property("Tag").toInt()) : nullptr;
-    if (field && CommandForm) CommandForm->ComposeCommandInto(field);
+    if (field && CommandComposer) CommandComposer->ComposeCommandInto(field);
 }
 
-void TSectionForm::PathBtnClick() { SorryBox(NotImplemented); }
-void TSectionForm::UsersBtnClick() { SorryBox(NotImplemented); }
-void TSectionForm::HostsBtnClick() { SorryBox(NoComposer); }
-void TSectionForm::MangledMapClick() { SorryBox(NoComposer); }
+void SectionEditorDialog::PathBtnClick() { SorryBox(NotImplemented); }
+void SectionEditorDialog::UsersBtnClick() { SorryBox(NotImplemented); }
+void SectionEditorDialog::HostsBtnClick() { SorryBox(NoComposer); }
+void SectionEditorDialog::MangledMapClick() { SorryBox(NoComposer); }
 
-void TSectionForm::MagicCharClick() {
-    TCharForm picker(this);
+void SectionEditorDialog::MagicCharClick() {
+    ManglingCharDialog picker(this);
     if (picker.exec() == vellicor::mrOk) SetManglingCode(picker.CurrentCode());
 }

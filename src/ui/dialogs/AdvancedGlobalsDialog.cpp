@@ -1,4 +1,4 @@
-#include "AdvGobal.h"
+#include "AdvancedGlobalsDialog.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -53,8 +53,8 @@ const Row kColumn3[] = {
 
 } // namespace
 
-TAdvGlobalForm::TAdvGlobalForm(QWidget* parent) : QDialog(parent) {
-    setObjectName("AdvGlobalForm");
+AdvancedGlobalsDialog::AdvancedGlobalsDialog(QWidget* parent) : QDialog(parent) {
+    setObjectName("AdvancedGlobalsDialog");
     setWindowTitle(QStringLiteral("Advanced Global Configuration"));
     ResizeWithinScreen(this, QSize(795, 656));
     QFont small = font();
@@ -143,12 +143,12 @@ TAdvGlobalForm::TAdvGlobalForm(QWidget* parent) : QDialog(parent) {
     FormCreate();
 }
 
-void TAdvGlobalForm::ShowAllParameters(const std::string& file, const std::string& section) {
+void AdvancedGlobalsDialog::ShowAllParameters(const std::string& file, const std::string& section) {
     AllParameters->ShowSection(file, section);
     PageControl1->setCurrentWidget(AllParameters);
     AllParameters->setFocus();
 }
 
-void TAdvGlobalForm::FormCreate() {
+void AdvancedGlobalsDialog::FormCreate() {
     for (QLineEdit* edit : findChildren<QLineEdit*>()) edit->setText(QString());
 }

@@ -1,4 +1,4 @@
-#include "About.h"
+#include "AboutDialog.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -21,8 +21,8 @@ QLabel* Label(QWidget* parent, const char* name, const QString& text, int x, int
 
 } // namespace
 
-TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
-    setObjectName("AboutBox");
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
+    setObjectName("AboutDialog");
     setWindowTitle(QStringLiteral("Info"));
     setFixedSize(298, 230);
 
@@ -60,7 +60,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     FormCreate();
 }
 
-void TAboutBox::FormCreate() {
+void AboutDialog::FormCreate() {
     QLabel* const labels[] = {ProductName, Version, Comments};
     ForEachVersionValue({"ProductName", "ProductVersion", "CompanyName"},
                         [&](int i, const QString& value) { labels[i]->setText(value); });

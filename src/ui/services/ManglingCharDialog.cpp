@@ -1,4 +1,4 @@
-#include "Char.h"
+#include "ManglingCharDialog.h"
 
 #include <QAbstractItemView>
 #include <QHBoxLayout>
@@ -35,12 +35,12 @@ QString AnsiCharText(unsigned char code) {
     return QString(QChar(unit));
 }
 
-unsigned char TCharForm::CellCode(int column, int row) {
+unsigned char ManglingCharDialog::CellCode(int column, int row) {
     return static_cast<unsigned char>((column + 1) * (row + 1) + 31);
 }
 
-TCharForm::TCharForm(QWidget* owner) : QDialog(owner) {
-    setObjectName(QStringLiteral("CharForm"));
+ManglingCharDialog::ManglingCharDialog(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("ManglingCharDialog"));
     setWindowTitle(QStringLiteral("Characters"));
 
     StringGrid1 = new QTableWidget(RowCount, ColumnCount, this);
@@ -95,7 +95,7 @@ TCharForm::TCharForm(QWidget* owner) : QDialog(owner) {
     FormCreate();
 }
 
-void TCharForm::FormCreate() {
+void ManglingCharDialog::FormCreate() {
     for (int row = 0; row < RowCount; ++row) {
         for (int column = 0; column < ColumnCount; ++column) {
             auto* cell = new QTableWidgetItem(AnsiCharText(CellCode(column, row)));
@@ -107,9 +107,9 @@ void TCharForm::FormCreate() {
     StringGrid1->setCurrentCell(0, 0);
 }
 
-void TCharForm::StringGrid1DblClick() { done(vellicor::mrOk); }
+void ManglingCharDialog::StringGrid1DblClick() { done(vellicor::mrOk); }
 
-unsigned char TCharForm::CurrentCode() const {
+unsigned char ManglingCharDialog::CurrentCode() const {
     const int column = StringGrid1->currentColumn();
     const int row = StringGrid1->currentRow();
     return CellCode(column < 0 ? 0 : column, row < 0 ? 0 : row);

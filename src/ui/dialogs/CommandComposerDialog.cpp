@@ -1,4 +1,4 @@
-#include "Command.h"
+#include "CommandComposerDialog.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -19,10 +19,10 @@
 #include "Mounts.h"
 #include "StringTable.h"
 
-TCommandForm* CommandForm = nullptr;
+CommandComposerDialog* CommandComposer = nullptr;
 
-TCommandForm::~TCommandForm() {
-    if (CommandForm == this) CommandForm = nullptr;
+CommandComposerDialog::~CommandComposerDialog() {
+    if (CommandComposer == this) CommandComposer = nullptr;
 }
 
 namespace {
@@ -33,8 +33,8 @@ const char* const kVariables[] = {"%S", "%P", "%u", "%g", "%U", "%G", "%H", "%v"
 
 } // namespace
 
-TCommandForm::TCommandForm(QWidget* parent) : QDialog(parent) {
-    setObjectName("CommandForm");
+CommandComposerDialog::CommandComposerDialog(QWidget* parent) : QDialog(parent) {
+    setObjectName("CommandComposerDialog");
     setModal(true);
     resize(378, 312);
 
@@ -107,7 +107,7 @@ TCommandForm::TCommandForm(QWidget* parent) : QDialog(parent) {
     FormCreate();
 }
 
-void TCommandForm::FormCreate() {
+void CommandComposerDialog::FormCreate() {
     ShowDescription(vellicor::LoadStr(10000));
     setWindowTitle(vellicor::LoadStr(10300));
     GroupBox1->setTitle(vellicor::LoadStr(10301));
@@ -118,32 +118,32 @@ void TCommandForm::FormCreate() {
 }
 
 // A description is read from its first line: the view starts at the top, not where the text ends.
-void TCommandForm::ShowDescription(const QString& text) {
+void CommandComposerDialog::ShowDescription(const QString& text) {
     Memo1->setPlainText(text);
     Memo1->moveCursor(QTextCursor::Start);
     Memo1->verticalScrollBar()->setValue(0);
 }
 
-void TCommandForm::ListBox1Click() {
+void CommandComposerDialog::ListBox1Click() {
     const int position = ListBox1->currentRow();
     ShowDescription(position >= 0 && ListBox1->currentItem()->isSelected() ? vellicor::LoadStr(10000 + position)
                                                                          : QString());
 }
 
-void TCommandForm::ListBox1DblClick() {
+void CommandComposerDialog::ListBox1DblClick() {
     QListWidgetItem* item = ListBox1->currentItem();
     if (!item || !item->isSelected()) return;
     Edit1->setText(Edit1->text() + " " + item->text());
 }
 
-void TCommandForm::SpeedButton1Click() {
+void CommandComposerDialog::SpeedButton1Click() {
     const auto chosen = vellicor::RunFileDialog(this, vellicor::FileDialogKind::OpenAny, tr("Open"));
     if (!chosen) return;
     const std::string serverPath = vellicor::PathOnServer(chosen->toLocal8Bit().toStdString());
     Edit1->setText(QString::fromLocal8Bit(serverPath));
 }
 
-bool TCommandForm::ComposeCommandInto(QLineEdit* field) {
+bool CommandComposerDialog::ComposeCommandInto(QLineEdit* field) {
     Edit1->setText(field->text());
     if (exec() != vellicor::mrOk) return false;
     // An untouched line leaves the field exactly as it was (its undo history included).
