@@ -87,7 +87,7 @@ void Modify(Fixture& f, const std::string& service, const std::function<void(Sec
     WhenModal([&](QWidget* dialog) {
         shown = dialog == SectionEditor;
         work(SectionEditor);
-        Control<QPushButton>(SectionEditor, ok ? "BitBtn1" : "BitBtn2")->click();
+        Control<QPushButton>(SectionEditor, ok ? "okButton" : "abortButton")->click();
     });
     f.form->ListView1DblClick();
     QVERIFY(shown);
@@ -153,7 +153,7 @@ private slots:
             QCOMPARE(t.Cell("public", AllParametersModel::MarksColumn), QString("synonym of guest ok"));
             QCOMPARE(t.Cell("read only", AllParametersModel::SourceColumn), QString("Samba's default"));
             t.Edit("workgroup", [](QWidget* editor) { static_cast<QLineEdit*>(editor)->setText("OFFICE"); });
-            Control<QPushButton>(advanced, "BitBtn1")->click();
+            Control<QPushButton>(advanced, "okButton")->click();
         });
         f.Control<QPushButton>("Button1")->click();
         QCOMPARE(f.Work(), Replaced(before, "workgroup = HOME", "workgroup = OFFICE"));
@@ -174,7 +174,7 @@ private slots:
             QCOMPARE(t.Cell("log level", AllParametersModel::ValueColumn), QString("0"));
             QCOMPARE(t.Cell("log level", AllParametersModel::SourceColumn), QString("Samba's default"));
             shown = true;
-            Control<QPushButton>(advanced, "BitBtn2")->click();
+            Control<QPushButton>(advanced, "abortButton")->click();
         });
         f.Control<QPushButton>("Button1")->click();
         QVERIFY(shown);
@@ -262,16 +262,16 @@ private slots:
         const std::string before = f.Work();
         Modify(f, "data", [](SectionEditorDialog* editor) {
             const Table t(editor);
-            Control<QLineEdit>(editor, "Edit3")->setText("Shared team files");  // comment, on "Basics"
+            Control<QLineEdit>(editor, "comment")->setText("Shared team files");  // comment, on "Basics"
             QCOMPARE(t.Cell("comment", AllParametersModel::ValueColumn), QString("Shared team files"));
             t.Edit("path", [](QWidget* widget) { static_cast<QLineEdit*>(widget)->setText("/srv/team"); });
-            QCOMPARE(Control<QLineEdit>(editor, "Edit2")->text(), QString("/srv/team"));
+            QCOMPARE(Control<QLineEdit>(editor, "path")->text(), QString("/srv/team"));
             t.Edit("Writeable", [](QWidget* widget) {
                 auto* list = static_cast<QComboBox*>(widget);
                 list->setCurrentIndex(list->findText("no"));
             });
-            QVERIFY(Control<QCheckBox>(editor, "CheckBox4")->isChecked());  // read only, the right way round
-            Control<QCheckBox>(editor, "CheckBox4")->setChecked(false);
+            QVERIFY(Control<QCheckBox>(editor, "readOnly")->isChecked());  // read only, the right way round
+            Control<QCheckBox>(editor, "readOnly")->setChecked(false);
             QCOMPARE(t.Cell("Writeable", AllParametersModel::ValueColumn), QString("yes"));
         });
         std::string expected = Replaced(before, "comment = Team files", "comment = Shared team files");
@@ -286,12 +286,12 @@ private slots:
         Modify(f, "data", [](SectionEditorDialog* editor) {
             const Table t(editor);
             t.Edit("create mask", [](QWidget* widget) { static_cast<QLineEdit*>(widget)->setText("0750"); });
-            QCOMPARE(Control<QComboBox>(editor, "ComboBox1")->currentText(), QString("rwx"));
-            QCOMPARE(Control<QComboBox>(editor, "ComboBox2")->currentText(), QString("rx"));
-            QCOMPARE(Control<QComboBox>(editor, "ComboBox3")->currentText(), QString("(none)"));
-            Control<QComboBox>(editor, "ComboBox3")->setCurrentIndex(4);  // r for all
+            QCOMPARE(Control<QComboBox>(editor, "createMaskUser")->currentText(), QString("rwx"));
+            QCOMPARE(Control<QComboBox>(editor, "createMaskGroup")->currentText(), QString("rx"));
+            QCOMPARE(Control<QComboBox>(editor, "createMaskAll")->currentText(), QString("(none)"));
+            Control<QComboBox>(editor, "createMaskAll")->setCurrentIndex(4);  // r for all
             QCOMPARE(t.Cell("create mask", AllParametersModel::ValueColumn), QString("0754"));
-            Control<QComboBox>(editor, "ComboBox401")->setCurrentIndex(1);
+            Control<QComboBox>(editor, "defaultCase")->setCurrentIndex(1);
             QCOMPARE(t.Cell("default case", AllParametersModel::ValueColumn).toLower(), QString("upper"));
             editor->SetManglingCode('^');
             QCOMPARE(t.Cell("mangling char", AllParametersModel::ValueColumn), QString("^"));
@@ -312,7 +312,7 @@ private slots:
             t.view->SelectParameter("path");
             Control<QPushButton>(t.view, "ResetButton")->click();
             QCOMPARE(t.Cell("path", AllParametersModel::SourceColumn), QString("Samba's default"));
-            QCOMPARE(Control<QLineEdit>(editor, "Edit2")->text(), QString());
+            QCOMPARE(Control<QLineEdit>(editor, "path")->text(), QString());
             t.view->SelectParameter("frobnicate level");
             Control<QPushButton>(t.view, "ResetButton")->click();
         });
@@ -328,7 +328,7 @@ private slots:
                 const Table t(editor);
                 QCOMPARE(t.Cell("frobnicate level", AllParametersModel::ValueColumn), QString("3"));
                 if (!ok) t.Edit("frobnicate level", [](QWidget* widget) { static_cast<QLineEdit*>(widget)->setText("9"); });
-                if (!ok) Control<QLineEdit>(editor, "Edit3")->setText("changed");
+                if (!ok) Control<QLineEdit>(editor, "comment")->setText("changed");
             }, ok);
             QCOMPARE(f.Work(), before);
         }
@@ -373,7 +373,7 @@ private slots:
         f.Open(Shares);
         Modify(f, "data", [](SectionEditorDialog* editor) {
             const Table t(editor);
-            Control<QTabWidget>(editor, "PageControl1")->setCurrentWidget(t.view);
+            Control<QTabWidget>(editor, "tabs")->setCurrentWidget(t.view);
             auto* pane = Control<QPlainTextEdit>(t.view, "HelpPane");
             t.view->SelectParameter("Writeable");
             QVERIFY2(pane->toPlainText().contains("Inverted synonym for read only."), qPrintable(pane->toPlainText()));
@@ -384,7 +384,7 @@ private slots:
         vellicor::InstallHelp({}, "No help: the manual page smb.conf(5) is not installed.");
         Modify(f, "data", [](SectionEditorDialog* editor) {
             const Table t(editor);
-            Control<QTabWidget>(editor, "PageControl1")->setCurrentWidget(t.view);
+            Control<QTabWidget>(editor, "tabs")->setCurrentWidget(t.view);
             t.view->SelectParameter("path");
             QCOMPARE(Control<QPlainTextEdit>(t.view, "HelpPane")->toPlainText(),
                      QString("No help: the manual page smb.conf(5) is not installed."));
@@ -395,8 +395,8 @@ private slots:
         Fixture f;
         f.Open(Shares);
         Modify(f, "data", [](SectionEditorDialog* editor) {
-            Control<QTabWidget>(editor, "PageControl1")->setCurrentIndex(0);
-            auto* readOnly = Control<QCheckBox>(editor, "CheckBox4");
+            Control<QTabWidget>(editor, "tabs")->setCurrentIndex(0);
+            auto* readOnly = Control<QCheckBox>(editor, "readOnly");
             readOnly->setFocus();
             editor->HelpForFocus();
             auto* window = editor->findChild<QDialog*>("ParameterHelpWindow");

@@ -21,14 +21,14 @@ private slots:
     void textsComeFromTheStringTable() {
         Fixture f(false);
         CommandComposerDialog composer;
-        auto* list = Control<QListWidget>(&composer, "ListBox1");
-        auto* memo = Control<QPlainTextEdit>(&composer, "Memo1");
+        auto* list = Control<QListWidget>(&composer, "variableList");
+        auto* memo = Control<QPlainTextEdit>(&composer, "description");
         QCOMPARE(composer.windowTitle(), QString("Command Composer"));
-        QCOMPARE(Control<QGroupBox>(&composer, "GroupBox1")->title(), QString("Parameters"));
-        QCOMPARE(Control<QGroupBox>(&composer, "GroupBox2")->title(), QString("Description"));
-        QCOMPARE(Control<QGroupBox>(&composer, "GroupBox3")->title(), QString("Command line"));
-        QCOMPARE(Control<QPushButton>(&composer, "BitBtn1")->text(), QString("&OK"));
-        QCOMPARE(Control<QPushButton>(&composer, "BitBtn2")->text(), QString("&Abort"));
+        QCOMPARE(Control<QGroupBox>(&composer, "parametersBox")->title(), QString("Parameters"));
+        QCOMPARE(Control<QGroupBox>(&composer, "descriptionBox")->title(), QString("Description"));
+        QCOMPARE(Control<QGroupBox>(&composer, "commandLineBox")->title(), QString("Command line"));
+        QCOMPARE(Control<QPushButton>(&composer, "okButton")->text(), QString("&OK"));
+        QCOMPARE(Control<QPushButton>(&composer, "abortButton")->text(), QString("&Abort"));
         QCOMPARE(memo->toPlainText(), QString("The name of the current service, if any"));
         QVERIFY(memo->isReadOnly());
         QCOMPARE(list->count(), 16);
@@ -47,8 +47,8 @@ private slots:
     void clickShowsTheDescription() {
         Fixture f(false);
         CommandComposerDialog composer;
-        auto* list = Control<QListWidget>(&composer, "ListBox1");
-        auto* memo = Control<QPlainTextEdit>(&composer, "Memo1");
+        auto* list = Control<QListWidget>(&composer, "variableList");
+        auto* memo = Control<QPlainTextEdit>(&composer, "description");
         list->setCurrentRow(10);  // %L
         QCOMPARE(memo->toPlainText(),
                  QString("The netbios name of the server. This allows you to change your config based on what the "
@@ -64,8 +64,8 @@ private slots:
         CommandComposerDialog composer;
         composer.show();
         QVERIFY(QTest::qWaitForWindowExposed(&composer));
-        auto* list = Control<QListWidget>(&composer, "ListBox1");
-        auto* memo = Control<QPlainTextEdit>(&composer, "Memo1");
+        auto* list = Control<QListWidget>(&composer, "variableList");
+        auto* memo = Control<QPlainTextEdit>(&composer, "description");
         // At the form's own size no variable is hidden behind a scroll bar.
         for (int i = 0; i < list->count(); ++i)
             QVERIFY2(list->viewport()->rect().contains(list->visualItemRect(list->item(i))), qPrintable(list->item(i)->text()));
@@ -81,11 +81,11 @@ private slots:
     void doubleClickAppendsTheVariable() {
         Fixture f(false);
         CommandComposerDialog composer;
-        auto* list = Control<QListWidget>(&composer, "ListBox1");
-        auto* line = Control<QLineEdit>(&composer, "Edit1");
+        auto* list = Control<QListWidget>(&composer, "variableList");
+        auto* line = Control<QLineEdit>(&composer, "commandLine");
         line->setText("lpr -P lp");
         list->setCurrentRow(2);
-        composer.ListBox1DblClick();
+        composer.AppendChosenVariable();
         QCOMPARE(line->text(), QString("lpr -P lp %u"));
         composer.show();
         QVERIFY(QTest::qWaitForWindowExposed(&composer));
@@ -98,10 +98,10 @@ private slots:
 
         line->clear();
         list->setCurrentRow(0);
-        composer.ListBox1DblClick();
+        composer.AppendChosenVariable();
         QCOMPARE(line->text(), QString(" %S"));
         list->clearSelection();
-        composer.ListBox1DblClick();  // nothing selected: nothing appended
+        composer.AppendChosenVariable();  // nothing selected: nothing appended
         QCOMPARE(line->text(), QString(" %S"));
     }
 
@@ -112,8 +112,8 @@ private slots:
         WriteBytes(f.Path("mounts"), "server:/ /mnt/server nfs4 rw 0 0\n");
         vellicor::SetMountTable(f.Path("mounts"));
         CommandComposerDialog composer;
-        auto* line = Control<QLineEdit>(&composer, "Edit1");
-        auto* button = Control<QToolButton>(&composer, "SpeedButton1");
+        auto* line = Control<QLineEdit>(&composer, "commandLine");
+        auto* button = Control<QToolButton>(&composer, "chooseFileButton");
         line->setText("old line");
         f.fileAnswers.push_back("/mnt/server/usr/bin/lpr");
         button->click();
@@ -126,7 +126,7 @@ private slots:
     void protocolOkAndAbort() {
         Fixture f(false);
         CommandComposerDialog composer;
-        auto* line = Control<QLineEdit>(&composer, "Edit1");
+        auto* line = Control<QLineEdit>(&composer, "commandLine");
         QLineEdit field;
         field.setText("print %s");
 
@@ -134,7 +134,7 @@ private slots:
             QCOMPARE(dialog, static_cast<QWidget*>(&composer));
             QCOMPARE(line->text(), QString("print %s"));
             line->setText("lpr %s");
-            Control<QPushButton>(&composer, "BitBtn2")->click();
+            Control<QPushButton>(&composer, "abortButton")->click();
         });
         QVERIFY(!composer.ComposeCommandInto(&field));
         QCOMPARE(field.text(), QString("print %s"));
@@ -149,7 +149,7 @@ private slots:
         WhenModal([&](QWidget*) {
             QCOMPARE(line->text(), QString("print %s"));  // the caller's text again
             line->setText("lpr %s");
-            Control<QPushButton>(&composer, "BitBtn1")->click();
+            Control<QPushButton>(&composer, "okButton")->click();
         });
         QVERIFY(composer.ComposeCommandInto(&field));
         QCOMPARE(field.text(), QString("lpr %s"));
@@ -167,7 +167,7 @@ private slots:
         field.setMaxLength(std::numeric_limits<int>::max());
         const QString line = "/usr/bin/run " + QString(40000, 'x');
         field.setText(line);
-        WhenModal([&](QWidget*) { Control<QPushButton>(&composer, "BitBtn1")->click(); });
+        WhenModal([&](QWidget*) { Control<QPushButton>(&composer, "okButton")->click(); });
         QVERIFY(composer.ComposeCommandInto(&field));
         QCOMPARE(field.text(), line);
     }
@@ -175,13 +175,13 @@ private slots:
     void selectionCarriesOverBetweenUses() {
         Fixture f(false);
         CommandComposerDialog composer;
-        auto* list = Control<QListWidget>(&composer, "ListBox1");
+        auto* list = Control<QListWidget>(&composer, "variableList");
         QLineEdit field;
         list->setCurrentRow(7);
-        WhenModal([&](QWidget*) { Control<QPushButton>(&composer, "BitBtn1")->click(); });
+        WhenModal([&](QWidget*) { Control<QPushButton>(&composer, "okButton")->click(); });
         composer.ComposeCommandInto(&field);
         QCOMPARE(list->currentRow(), 7);
-        QCOMPARE(Control<QPlainTextEdit>(&composer, "Memo1")->toPlainText(), QString("The Samba version"));
+        QCOMPARE(Control<QPlainTextEdit>(&composer, "description")->toPlainText(), QString("The Samba version"));
     }
 };
 

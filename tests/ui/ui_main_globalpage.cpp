@@ -249,18 +249,18 @@ private slots:
         f.Control<QLineEdit>("Edit9")->setText("/bin/logon");
         WhenModal([](QWidget* dialog) {
             QCOMPARE(dialog, static_cast<QWidget*>(CommandComposer));
-            QCOMPARE(Control<QLineEdit>(CommandComposer, "Edit1")->text(), QString("/bin/logon"));
-            Control<QListWidget>(CommandComposer, "ListBox1")->setCurrentRow(2);
-            CommandComposer->ListBox1DblClick();
-            Control<QPushButton>(CommandComposer, "BitBtn1")->click();
+            QCOMPARE(Control<QLineEdit>(CommandComposer, "commandLine")->text(), QString("/bin/logon"));
+            Control<QListWidget>(CommandComposer, "variableList")->setCurrentRow(2);
+            CommandComposer->AppendChosenVariable();
+            Control<QPushButton>(CommandComposer, "okButton")->click();
         });
         QTest::mouseDClick(f.Control<QLineEdit>("Edit9"), Qt::LeftButton);
         QCOMPARE(f.Control<QLineEdit>("Edit9")->text(), QString("/bin/logon %u"));
 
         f.Control<QLineEdit>("Edit8")->setText("df");
         WhenModal([](QWidget*) {
-            Control<QLineEdit>(CommandComposer, "Edit1")->setText("changed");
-            Control<QPushButton>(CommandComposer, "BitBtn2")->click();  // Abort
+            Control<QLineEdit>(CommandComposer, "commandLine")->setText("changed");
+            Control<QPushButton>(CommandComposer, "abortButton")->click();  // Abort
         });
         f.Control<QToolButton>("SpeedButton5")->click();
         QCOMPARE(f.Control<QLineEdit>("Edit8")->text(), QString("df"));
@@ -300,16 +300,19 @@ private slots:
             QVERIFY(advanced);
             seen = true;
             QCOMPARE(advanced->windowTitle(), QString("Advanced Global Configuration"));
-            QVERIFY(!Control<QGroupBox>(advanced, "GroupBox1")->isEnabled());
-            for (int i = 1; i <= 46; ++i) {
-                auto* edit = Control<QLineEdit>(advanced, qPrintable(QString("Edit%1").arg(i)));
+            QVERIFY(!Control<QGroupBox>(advanced, "preview")->isEnabled());
+            auto* preview = Control<QGroupBox>(advanced, "preview");
+            const QList<QLineEdit*> edits = preview->findChildren<QLineEdit*>();
+            QCOMPARE(edits.size(), 46);
+            for (QLineEdit* edit : edits) {
                 QVERIFY(edit->text().isEmpty());
                 QVERIFY(!edit->isEnabled());
+                QVERIFY(!edit->objectName().isEmpty());  // named after its caption
             }
-            for (int i = 1; i <= 18; ++i)
-                QVERIFY(!Control<QCheckBox>(advanced, qPrintable(QString("CheckBox%1").arg(i)))->isChecked());
-            QVERIFY(!advanced->findChild<QLineEdit*>("Edit47"));
-            QVERIFY(!advanced->findChild<QCheckBox*>("CheckBox19"));
+            const QList<QCheckBox*> boxes = preview->findChildren<QCheckBox*>();
+            QCOMPARE(boxes.size(), 18);
+            for (QCheckBox* box : boxes) QVERIFY(!box->isChecked());
+            QVERIFY(Control<QLineEdit>(advanced, "workgroup")->text().isEmpty());
             advanced->close();
         });
         f.Control<QPushButton>("Button1")->click();

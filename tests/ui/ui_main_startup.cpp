@@ -166,10 +166,10 @@ private slots:
         Fixture f;
         QCOMPARE(f.form->windowTitle(), QString("Vellicor - Version"));
         AboutDialog about;
-        QCOMPARE(Control<QLabel>(&about, "ProductName")->text(), QString("Product Name"));
-        QCOMPARE(Control<QLabel>(&about, "Version")->text(), QString("Version"));
+        QCOMPARE(Control<QLabel>(&about, "productName")->text(), QString("Product Name"));
+        QCOMPARE(Control<QLabel>(&about, "version")->text(), QString("Version"));
         SplashScreen splash;
-        QCOMPARE(Control<QLabel>(&splash, "Label11")->text(), QString("Version"));
+        QCOMPARE(Control<QLabel>(&splash, "version")->text(), QString("Version"));
         QVERIFY(f.asked.empty());
     }
 
@@ -281,10 +281,10 @@ private slots:
             QVERIFY(about);
             seen = true;
             QCOMPARE(about->windowTitle(), QString("Info"));
-            QCOMPARE(Control<QLabel>(about, "ProductName")->text(), QString("Vellicor"));
-            QCOMPARE(Control<QLabel>(about, "Version")->text(), QString("Beta-Version 0.16"));
-            QCOMPARE(Control<QLabel>(about, "Comments")->text(), QString("Vellicor Software & Services"));
-            QVERIFY(Control<QPushButton>(about, "OKButton")->isDefault());
+            QCOMPARE(Control<QLabel>(about, "productName")->text(), QString("Vellicor"));
+            QCOMPARE(Control<QLabel>(about, "version")->text(), QString("Beta-Version 0.16"));
+            QCOMPARE(Control<QLabel>(about, "company")->text(), QString("Vellicor Software & Services"));
+            QVERIFY(Control<QPushButton>(about, "okButton")->isDefault());
             QTest::keyClick(about, Qt::Key_Return);  // the default button closes it
         });
         f.Control<QAction>("About1")->trigger();
@@ -292,16 +292,16 @@ private slots:
         QVERIFY(!QApplication::activeModalWidget());
         AboutDialog about;
         about.show();
-        Control<QPushButton>(&about, "OKButton")->click();
+        Control<QPushButton>(&about, "okButton")->click();
         QCOMPARE(about.result(), 1);
     }
 
     void splashShowsReleaseAndMaker() {
         Fixture f(false);
         SplashScreen splash;
-        QCOMPARE(Control<QLabel>(&splash, "Label11")->text(), QString("Beta-Version 0.16"));
-        QCOMPARE(Control<QLabel>(&splash, "Label5")->text(), QString("Vellicor Software & Services"));
-        QCOMPARE(Control<QLabel>(&splash, "Label13")->text(), QString("for test purpose only"));
+        QCOMPARE(Control<QLabel>(&splash, "version")->text(), QString("Beta-Version 0.16"));
+        QCOMPARE(Control<QLabel>(&splash, "company")->text(), QString("Vellicor Software & Services"));
+        QCOMPARE(Control<QLabel>(&splash, "purpose")->text(), QString("for test purpose only"));
         QVERIFY(splash.windowFlags() & Qt::WindowStaysOnTopHint);
         QCOMPARE(splash.size(), QSize(433, 235));
     }

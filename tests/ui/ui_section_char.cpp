@@ -47,18 +47,18 @@ private slots:
     void gridShowsTheCellsAsWindowsCharacters() {
         ManglingCharDialog picker(nullptr);
         QCOMPARE(picker.windowTitle(), QStringLiteral("Characters"));
-        QCOMPARE(Control<QTableWidget>(&picker, "StringGrid1")->columnCount(), 32);
-        QCOMPARE(Control<QTableWidget>(&picker, "StringGrid1")->rowCount(), 7);
+        QCOMPARE(Control<QTableWidget>(&picker, "characterGrid")->columnCount(), 32);
+        QCOMPARE(Control<QTableWidget>(&picker, "characterGrid")->rowCount(), 7);
         for (int row = 0; row < 7; ++row)
             for (int column = 0; column < 32; ++column)
-                QCOMPARE(Control<QTableWidget>(&picker, "StringGrid1")->item(row, column)->text(),
+                QCOMPARE(Control<QTableWidget>(&picker, "characterGrid")->item(row, column)->text(),
                          AnsiCharText(ManglingCharDialog::CellCode(column, row)));
-        QCOMPARE(Control<QTableWidget>(&picker, "StringGrid1")->item(2, 30)->text(), QStringLiteral("|"));
-        QCOMPARE(Control<QTableWidget>(&picker, "StringGrid1")->currentColumn(), 0);
-        QCOMPARE(Control<QTableWidget>(&picker, "StringGrid1")->currentRow(), 0);
-        QCOMPARE(Control<QPushButton>(&picker, "BitBtn1")->text(), QStringLiteral("&OK"));
-        QCOMPARE(Control<QPushButton>(&picker, "BitBtn2")->text(), QStringLiteral("&Abort"));
-        QVERIFY(!(Control<QTableWidget>(&picker, "StringGrid1")->item(0, 0)->flags() & Qt::ItemIsEditable));
+        QCOMPARE(Control<QTableWidget>(&picker, "characterGrid")->item(2, 30)->text(), QStringLiteral("|"));
+        QCOMPARE(Control<QTableWidget>(&picker, "characterGrid")->currentColumn(), 0);
+        QCOMPARE(Control<QTableWidget>(&picker, "characterGrid")->currentRow(), 0);
+        QCOMPARE(Control<QPushButton>(&picker, "okButton")->text(), QStringLiteral("&OK"));
+        QCOMPARE(Control<QPushButton>(&picker, "abortButton")->text(), QStringLiteral("&Abort"));
+        QVERIFY(!(Control<QTableWidget>(&picker, "characterGrid")->item(0, 0)->flags() & Qt::ItemIsEditable));
 
         const std::pair<int, char16_t> codes[] = {{0x41, u'A'}, {0x80, u'\u20AC'}, {0x9F, u'\u0178'},
                                                   {0x81, u'\u0081'}, {0xE9, u'\u00E9'}, {0xFF, u'\u00FF'}};
@@ -71,47 +71,47 @@ private slots:
         picker.show();
         QVERIFY(QTest::qWaitForWindowExposed(&picker));
         QCOMPARE(picker.size(), QSize(516, 187));
-        QCOMPARE(Control<QWidget>(&picker, "Panel2")->height(), 36);
-        auto* grid = Control<QTableWidget>(&picker, "StringGrid1");
+        QCOMPARE(Control<QWidget>(&picker, "buttonPanel")->height(), 36);
+        auto* grid = Control<QTableWidget>(&picker, "characterGrid");
         const QRect last = grid->visualRect(grid->model()->index(6, 31));
         QCOMPARE(last.size(), QSize(15, 20));
-        QVERIFY(Control<QTableWidget>(&picker, "StringGrid1")->viewport()->rect().contains(last));
+        QVERIFY(Control<QTableWidget>(&picker, "characterGrid")->viewport()->rect().contains(last));
     }
 
     void pickingSetsTheButtonCaption() {
         SectionEditorDialog editor;
         editor.SetManglingCode('~');
 
-        OnPicker([](ManglingCharDialog* picker) { Control<QPushButton>(picker, "BitBtn1")->click(); });  // OK on the untouched grid
-        editor.MagicCharClick();
+        OnPicker([](ManglingCharDialog* picker) { Control<QPushButton>(picker, "okButton")->click(); });  // OK on the untouched grid
+        editor.PickManglingCharClick();
         QCOMPARE(int(editor.ManglingCode()), 32);
-        QCOMPARE(Control<QToolButton>(&editor, "SpeedButton309")->text(), QStringLiteral(" "));
+        QCOMPARE(Control<QToolButton>(&editor, "manglingChar")->text(), QStringLiteral(" "));
 
         OnPicker([](ManglingCharDialog* picker) {
-            Control<QTableWidget>(picker, "StringGrid1")->setCurrentCell(2, 30);
-            Control<QPushButton>(picker, "BitBtn2")->click();  // Abort keeps the caption
+            Control<QTableWidget>(picker, "characterGrid")->setCurrentCell(2, 30);
+            Control<QPushButton>(picker, "abortButton")->click();  // Abort keeps the caption
         });
-        editor.MagicCharClick();
+        editor.PickManglingCharClick();
         QCOMPARE(int(editor.ManglingCode()), 32);
 
         OnPicker([](ManglingCharDialog* picker) {
-            QTableWidget* grid = Control<QTableWidget>(picker, "StringGrid1");
+            QTableWidget* grid = Control<QTableWidget>(picker, "characterGrid");
             const QRect cell = grid->visualItemRect(grid->item(2, 30));
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
             QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
         });
-        editor.MagicCharClick();
+        editor.PickManglingCharClick();
         QCOMPARE(int(editor.ManglingCode()), 124);
-        QCOMPARE(Control<QToolButton>(&editor, "SpeedButton309")->text(), QStringLiteral("|"));
+        QCOMPARE(Control<QToolButton>(&editor, "manglingChar")->text(), QStringLiteral("|"));
 
         OnPicker([](ManglingCharDialog* picker) {
-            Control<QTableWidget>(picker, "StringGrid1")->setCurrentCell(6, 0);
-            Control<QPushButton>(picker, "BitBtn1")->click();
+            Control<QTableWidget>(picker, "characterGrid")->setCurrentCell(6, 0);
+            Control<QPushButton>(picker, "okButton")->click();
         });
-        editor.MagicCharClick();
+        editor.PickManglingCharClick();
         QCOMPARE(int(editor.ManglingCode()), 38);
         // Shown as "&", not an access key.
-        QCOMPARE(Control<QToolButton>(&editor, "SpeedButton309")->text(), QStringLiteral("&&"));
+        QCOMPARE(Control<QToolButton>(&editor, "manglingChar")->text(), QStringLiteral("&&"));
         vellicor::TServiceRecord service;
         editor.ShowService(service);
         editor.SetManglingCode(38);

@@ -292,7 +292,7 @@ private slots:
         bool opened = false;
         WhenModal([&](QWidget* dialog) {
             opened = dialog == SectionEditor;
-            Control<QPushButton>(SectionEditor, "BitBtn2")->click();
+            Control<QPushButton>(SectionEditor, "abortButton")->click();
         });
         QTest::keyClick(f.Control<QListView>("ListView1Icons"), Qt::Key_Return);
         QVERIFY(opened);

@@ -131,8 +131,8 @@ private slots:
         f.Select("share");
         bool pasted = false;
         WhenModal([&](QWidget* dialog) {
-            auto* comment = dialog->findChild<QLineEdit*>(QStringLiteral("Edit3"));
-            auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("BitBtn1"));
+            auto* comment = dialog->findChild<QLineEdit*>(QStringLiteral("comment"));
+            auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("okButton"));
             if (comment && ok) {
                 comment->selectAll();
                 Paste(comment, Injection);

@@ -52,7 +52,7 @@ private slots:
             check(f.form.get(), qPrintable("the main window on page " + pages->tabText(page)));
         }
         SectionEditorDialog editor;
-        auto* tabs = ui_test::Control<QTabWidget>(&editor, "PageControl1");
+        auto* tabs = ui_test::Control<QTabWidget>(&editor, "tabs");
         for (int tab = 0; tab < tabs->count(); ++tab) {
             tabs->setCurrentIndex(tab);
             check(&editor, qPrintable("the section editor on " + tabs->tabText(tab)));

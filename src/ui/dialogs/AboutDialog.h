@@ -14,15 +14,15 @@ public:
 
 private:
     // Controls, found by tests through their objectName.
-    QFrame* Panel1 = nullptr;
-    QFrame* Bevel1 = nullptr;
-    QLabel* ProgramIcon = nullptr;
-    QLabel* ProductName = nullptr;
-    QLabel* Version = nullptr;
-    QLabel* Copyright = nullptr;
-    QLabel* Comments = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QPushButton* OKButton = nullptr;
+    QFrame* infoPanel = nullptr;
+    QFrame* logoFrame = nullptr;
+    QLabel* programIcon = nullptr;
+    QLabel* productNameLabel = nullptr;
+    QLabel* versionLabel = nullptr;
+    QLabel* copyrightLabel = nullptr;
+    QLabel* companyLabel = nullptr;
+    QLabel* streetLabel = nullptr;
+    QLabel* cityLabel = nullptr;
+    QLabel* emailLabel = nullptr;
+    QPushButton* okButton = nullptr;
 };

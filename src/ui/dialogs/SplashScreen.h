@@ -13,23 +13,23 @@ public:
 
 private:
     // Controls, found by tests through their objectName.
-    QFrame* Bevel1 = nullptr;
-    QLabel* Image1 = nullptr;
-    QFrame* Panel1 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* Label4 = nullptr;
-    QLabel* Label5 = nullptr;
-    QLabel* Label6 = nullptr;
-    QLabel* Label7 = nullptr;
-    QFrame* Bevel2 = nullptr;
-    QLabel* Label8 = nullptr;
-    QLabel* Label9 = nullptr;
-    QLabel* Label10 = nullptr;
-    QLabel* Label11 = nullptr;
-    QLabel* Label12 = nullptr;
-    QLabel* Label13 = nullptr;
+    QFrame* frame = nullptr;
+    QLabel* logo = nullptr;
+    QFrame* logoPanel = nullptr;
+    QLabel* makerLabel = nullptr;
+    QLabel* streetLabel = nullptr;
+    QLabel* cityLabel = nullptr;
+    QLabel* phoneLabel = nullptr;
+    QLabel* companyLabel = nullptr;
+    QLabel* faxLabel = nullptr;
+    QLabel* emailLabel = nullptr;
+    QFrame* divider = nullptr;
+    QLabel* productNameLabel = nullptr;
+    QLabel* sambaWordLabel = nullptr;
+    QLabel* configuratorWordLabel = nullptr;
+    QLabel* versionLabel = nullptr;
+    QLabel* authorsLabel = nullptr;
+    QLabel* purposeLabel = nullptr;
 };
 
 extern SplashScreen* StartupSplash;

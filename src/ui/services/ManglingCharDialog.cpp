@@ -43,53 +43,53 @@ ManglingCharDialog::ManglingCharDialog(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("ManglingCharDialog"));
     setWindowTitle(QStringLiteral("Characters"));
 
-    StringGrid1 = new QTableWidget(RowCount, ColumnCount, this);
-    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
-    StringGrid1->setAccessibleName(QStringLiteral("Characters to pick from"));
-    StringGrid1->horizontalHeader()->hide();
-    StringGrid1->verticalHeader()->hide();
-    StringGrid1->horizontalHeader()->setMinimumSectionSize(CellWidth + GridLine);
-    StringGrid1->horizontalHeader()->setDefaultSectionSize(CellWidth + GridLine);
-    StringGrid1->verticalHeader()->setMinimumSectionSize(CellHeight + GridLine);
-    StringGrid1->verticalHeader()->setDefaultSectionSize(CellHeight + GridLine);
-    StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    StringGrid1->setShowGrid(true);
-    StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    StringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    StringGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
-    StringGrid1->setTabKeyNavigation(false);
-    QPalette palette = StringGrid1->palette();
+    characterGrid = new QTableWidget(RowCount, ColumnCount, this);
+    characterGrid->setObjectName(QStringLiteral("characterGrid"));
+    characterGrid->setAccessibleName(QStringLiteral("Characters to pick from"));
+    characterGrid->horizontalHeader()->hide();
+    characterGrid->verticalHeader()->hide();
+    characterGrid->horizontalHeader()->setMinimumSectionSize(CellWidth + GridLine);
+    characterGrid->horizontalHeader()->setDefaultSectionSize(CellWidth + GridLine);
+    characterGrid->verticalHeader()->setMinimumSectionSize(CellHeight + GridLine);
+    characterGrid->verticalHeader()->setDefaultSectionSize(CellHeight + GridLine);
+    characterGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    characterGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    characterGrid->setShowGrid(true);
+    characterGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    characterGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    characterGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    characterGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    characterGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    characterGrid->setTabKeyNavigation(false);
+    QPalette palette = characterGrid->palette();
     palette.setColor(QPalette::Base, palette.color(QPalette::Button));
-    StringGrid1->setPalette(palette);
+    characterGrid->setPalette(palette);
     // The grid fills the form above the button panel.
-    StringGrid1->setFixedSize(ClientSize.width(), ClientSize.height() - PanelHeight);
-    connect(StringGrid1, &QTableWidget::cellDoubleClicked, this, [this] { StringGrid1DblClick(); });
+    characterGrid->setFixedSize(ClientSize.width(), ClientSize.height() - PanelHeight);
+    connect(characterGrid, &QTableWidget::cellDoubleClicked, this, [this] { AcceptCurrentCell(); });
 
-    Panel2 = new QWidget(this);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setFixedHeight(PanelHeight);
-    BitBtn1 = new QPushButton(QStringLiteral("&OK"), Panel2);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(QStringLiteral("&Abort"), Panel2);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { done(vellicor::mrOk); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { done(vellicor::mrCancel); });
-    auto* buttons = new QHBoxLayout(Panel2);
+    buttonPanel = new QWidget(this);
+    buttonPanel->setObjectName(QStringLiteral("buttonPanel"));
+    buttonPanel->setFixedHeight(PanelHeight);
+    okButton = new QPushButton(QStringLiteral("&OK"), buttonPanel);
+    okButton->setObjectName(QStringLiteral("okButton"));
+    okButton->setDefault(true);
+    abortButton = new QPushButton(QStringLiteral("&Abort"), buttonPanel);
+    abortButton->setObjectName(QStringLiteral("abortButton"));
+    connect(okButton, &QPushButton::clicked, this, [this] { done(vellicor::mrOk); });
+    connect(abortButton, &QPushButton::clicked, this, [this] { done(vellicor::mrCancel); });
+    auto* buttons = new QHBoxLayout(buttonPanel);
     buttons->setContentsMargins(0, 4, 0, 4);
     buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
+    buttons->addWidget(okButton);
+    buttons->addWidget(abortButton);
     buttons->addStretch();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(StringGrid1);
-    layout->addWidget(Panel2);
+    layout->addWidget(characterGrid);
+    layout->addWidget(buttonPanel);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     FormCreate();
@@ -101,16 +101,16 @@ void ManglingCharDialog::FormCreate() {
             auto* cell = new QTableWidgetItem(AnsiCharText(CellCode(column, row)));
             cell->setTextAlignment(Qt::AlignCenter);
             cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-            StringGrid1->setItem(row, column, cell);
+            characterGrid->setItem(row, column, cell);
         }
     }
-    StringGrid1->setCurrentCell(0, 0);
+    characterGrid->setCurrentCell(0, 0);
 }
 
-void ManglingCharDialog::StringGrid1DblClick() { done(vellicor::mrOk); }
+void ManglingCharDialog::AcceptCurrentCell() { done(vellicor::mrOk); }
 
 unsigned char ManglingCharDialog::CurrentCode() const {
-    const int column = StringGrid1->currentColumn();
-    const int row = StringGrid1->currentRow();
+    const int column = characterGrid->currentColumn();
+    const int row = characterGrid->currentRow();
     return CellCode(column < 0 ? 0 : column, row < 0 ? 0 : row);
 }

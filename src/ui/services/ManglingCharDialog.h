@@ -24,15 +24,15 @@ public:
     explicit ManglingCharDialog(QWidget* owner);
 
     void FormCreate();
-    void StringGrid1DblClick();
+    void AcceptCurrentCell();
 
     // The code of the current cell (column 0, row 0 until the user picks another).
     unsigned char CurrentCode() const;
 
 private:
     // Controls, found by tests through their objectName.
-    QTableWidget* StringGrid1 = nullptr;
-    QWidget* Panel2 = nullptr;
-    QPushButton* BitBtn1 = nullptr;  // OK
-    QPushButton* BitBtn2 = nullptr;  // Abort
+    QTableWidget* characterGrid = nullptr;
+    QWidget* buttonPanel = nullptr;
+    QPushButton* okButton = nullptr;  // OK
+    QPushButton* abortButton = nullptr;  // Abort
 };

@@ -67,9 +67,9 @@ std::optional<TableRow> LocalRowFor(const std::string& name, const std::string& 
 } // namespace
 
 void SectionEditorDialog::BuildAllParametersTab() {
-    AllParameters = new AllParametersView;
-    AllParameters->setObjectName(QStringLiteral("AllParametersView"));
-    PageControl1->addTab(AllParameters, QStringLiteral("All parameters"));
+    allParametersView = new AllParametersView;
+    allParametersView->setObjectName(QStringLiteral("AllParametersView"));
+    tabs->addTab(allParametersView, QStringLiteral("All parameters"));
 
     for (auto& binding : texts_) binding.parmRow = PrimaryRowOf(binding.field);
     for (auto& binding : bools_) binding.parmRow = PrimaryRowOf(binding.field);
@@ -86,30 +86,30 @@ void SectionEditorDialog::BuildAllParametersTab() {
     const auto showMask = [this](const TServiceRecord& values) {
         const int mask = values.CreateMask;
         const int digits[] = {mask / 100 % 10, mask / 10 % 10, mask % 10};
-        QComboBox* lists[] = {ComboBox1, ComboBox2, ComboBox3};
+        QComboBox* lists[] = {createMaskUserList, createMaskGroupList, createMaskAllList};
         for (int i = 0; i < 3; ++i) lists[i]->setCurrentIndex(digits[i] >= 0 && digits[i] <= 7 ? digits[i] : -1);
     };
-    for (QComboBox* list : {ComboBox1, ComboBox2, ComboBox3}) {
+    for (QComboBox* list : {createMaskUserList, createMaskGroupList, createMaskAllList}) {
         others_.push_back({list, maskRow, showMask});
         connect(list, &QComboBox::currentIndexChanged, this, [this, maskRow] { ShowFieldInTable(maskRow); });
     }
     const std::size_t caseRow = PrimaryRowOf(&TServiceRecord::DefaultCase);
-    others_.push_back({ComboBox401, caseRow, [this](const TServiceRecord& values) {
-                           ComboBox401->setCurrentIndex(values.DefaultCase == 0 || values.DefaultCase == 1 ? values.DefaultCase : -1);
+    others_.push_back({defaultCaseList, caseRow, [this](const TServiceRecord& values) {
+                           defaultCaseList->setCurrentIndex(values.DefaultCase == 0 || values.DefaultCase == 1 ? values.DefaultCase : -1);
                        }});
-    connect(ComboBox401, &QComboBox::currentIndexChanged, this, [this, caseRow] { ShowFieldInTable(caseRow); });
+    connect(defaultCaseList, &QComboBox::currentIndexChanged, this, [this, caseRow] { ShowFieldInTable(caseRow); });
     manglingRow_ = PrimaryRowOf(&TServiceRecord::ManglingChar);
-    others_.push_back({SpeedButton309, manglingRow_, [this](const TServiceRecord& values) {
+    others_.push_back({manglingCharButton, manglingRow_, [this](const TServiceRecord& values) {
                            SetManglingCode(static_cast<unsigned char>(values.ManglingChar));
                        }});
 
-    connect(AllParameters, &AllParametersView::Edited, this, [this](const QByteArray& name, const QByteArray& value) {
+    connect(allParametersView, &AllParametersView::Edited, this, [this](const QByteArray& name, const QByteArray& value) {
         ShowTableValueInField(name.toStdString(), value.toStdString());
     });
 
     // A table of four columns and its help need more room than the other tabs' fields.
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
-        if (PageControl1->currentWidget() == AllParameters)
+    connect(tabs, &QTabWidget::currentChanged, this, [this] {
+        if (tabs->currentWidget() == allParametersView)
             ResizeWithinScreen(this, QSize(std::max(width(), 820), std::max(height(), 600)));
     });
 
@@ -119,7 +119,7 @@ void SectionEditorDialog::BuildAllParametersTab() {
 }
 
 void SectionEditorDialog::ShowAllParameters(const std::string& file, const std::string& section) {
-    AllParameters->ShowSection(file, section);
+    allParametersView->ShowSection(file, section);
 }
 
 void SectionEditorDialog::ShowFieldInTable(std::size_t parmRow) {
@@ -128,7 +128,7 @@ void SectionEditorDialog::ShowFieldInTable(std::size_t parmRow) {
     TServiceRecord values = loaded_;
     StoreService(values);
     const vellicor::Text text = vellicor::FieldText(ParmTable[parmRow], values);
-    AllParameters->ShowValueFromElsewhere(ParmTable[parmRow].Name, text.value_or(""));
+    allParametersView->ShowValueFromElsewhere(ParmTable[parmRow].Name, text.value_or(""));
 }
 
 void SectionEditorDialog::ShowTableValueInField(const std::string& name, const std::string& value) {
@@ -171,7 +171,7 @@ bool SectionEditorDialog::HoldsParameter(const vellicor::ParameterRow& row) cons
 void SectionEditorDialog::HelpForFocus() {
     QWidget* focus = focusWidget();
     if (!focus) return;
-    if (AllParameters->isAncestorOf(focus)) return;  // the table has its own help pane
+    if (allParametersView->isAncestorOf(focus)) return;  // the table has its own help pane
     for (std::size_t row = vellicor::FirstLocalRow; row < vellicor::ParmCount; ++row) {
         QWidget* control = ControlOfGroup(row);
         if (control && (control == focus || control->isAncestorOf(focus))) {

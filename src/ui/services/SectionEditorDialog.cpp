@@ -114,53 +114,54 @@ SectionEditorDialog::SectionEditorDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Sections Configuration"));
     setModal(true);
 
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    const QStringList tabs = {QStringLiteral("Basics"), QStringLiteral("Printers"),
-                              QStringLiteral("Users / Restrictions"), QStringLiteral("Commands / Misc"),
-                              QStringLiteral("Toggles")};
+    tabs = new QTabWidget(this);
+    tabs->setObjectName(QStringLiteral("tabs"));
+    const QStringList captions = {QStringLiteral("Basics"), QStringLiteral("Printers"),
+                                  QStringLiteral("Users / Restrictions"), QStringLiteral("Commands / Misc"),
+                                  QStringLiteral("Toggles")};
+    const char* const pageNames[] = {"basicsPage", "printersPage", "usersPage", "commandsPage", "togglesPage"};
     QWidget* pages[5];
     for (int i = 0; i < 5; ++i) {
         pages[i] = new QWidget;
-        pages[i]->setObjectName(QStringLiteral("TabSheet%1").arg(i + 1));
+        pages[i]->setObjectName(QString::fromLatin1(pageNames[i]));
     }
     BuildBasicsTab(pages[0]);
     BuildPrintersTab(pages[1]);
     BuildUsersTab(pages[2]);
     BuildCommandsTab(pages[3]);
     BuildTogglesTab(pages[4]);
-    for (int i = 0; i < 5; ++i) PageControl1->addTab(ScrollingPage(pages[i]), tabs[i]);  // a small screen scrolls
+    for (int i = 0; i < 5; ++i) tabs->addTab(ScrollingPage(pages[i]), captions[i]);  // a small screen scrolls
     BuildAllParametersTab();
 
     auto* bottom = new QWidget(this);
-    bottom->setObjectName(QStringLiteral("Panel1"));
-    BitBtn1 = new QPushButton(bottom);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(bottom);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { done(vellicor::mrOk); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { done(vellicor::mrCancel); });
+    bottom->setObjectName(QStringLiteral("buttonPanel"));
+    okButton = new QPushButton(bottom);
+    okButton->setObjectName(QStringLiteral("okButton"));
+    okButton->setDefault(true);
+    abortButton = new QPushButton(bottom);
+    abortButton->setObjectName(QStringLiteral("abortButton"));
+    connect(okButton, &QPushButton::clicked, this, [this] { done(vellicor::mrOk); });
+    connect(abortButton, &QPushButton::clicked, this, [this] { done(vellicor::mrCancel); });
     auto* buttons = new QHBoxLayout(bottom);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
+    buttons->addWidget(okButton);
+    buttons->addWidget(abortButton);
     buttons->addStretch();
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(PageControl1, 1);
+    layout->addWidget(tabs, 1);
     layout->addWidget(bottom);
 
-    connect(Edit1, &QLineEdit::textChanged, this, &SectionEditorDialog::Edit1Change);
+    connect(serviceNameEdit, &QLineEdit::textChanged, this, &SectionEditorDialog::ShowNameInTitle);
     GuardSingleLineEdits(this);
     resize(636, 421);
     FormCreate();
 }
 
 void SectionEditorDialog::FormCreate() {
-    BitBtn1->setText(vellicor::LoadStr(10100));
-    BitBtn2->setText(vellicor::LoadStr(10101));
+    okButton->setText(vellicor::LoadStr(10100));
+    abortButton->setText(vellicor::LoadStr(10101));
 }
 
 QLineEdit* SectionEditorDialog::AddText(const QString& name, Text TServiceRecord::*field) {
@@ -196,12 +197,12 @@ QToolButton* SectionEditorDialog::MakeButton(const QString& name) {
     return button;
 }
 
-void SectionEditorDialog::AddButtonedFields(std::span<const ButtonedField> rows, int firstEdit, int firstButton,
-                                     const std::function<void(int, const ButtonedField&)>& place) {
+void SectionEditorDialog::AddButtonedFields(std::span<const ButtonedField> rows,
+                                            const std::function<void(int, const ButtonedField&)>& place) {
     for (int i = 0; i < int(rows.size()); ++i) {
         const ButtonedField& row = rows[i];
-        *row.edit = AddText(QStringLiteral("Edit%1").arg(firstEdit + i), row.field);
-        *row.button = MakeButton(QStringLiteral("SpeedButton%1").arg(firstButton + i));
+        *row.edit = AddText(QString::fromLatin1(row.name), row.field);
+        *row.button = MakeButton(QString::fromLatin1(row.buttonName));
         place(i, row);
     }
 }
@@ -227,14 +228,14 @@ void SectionEditorDialog::WireCommand(QToolButton* button, QLineEdit* edit, int 
     fieldButtons_.push_back({edit, button});
     button->setProperty("Tag", tag);
     edit->setProperty("Tag", tag);
-    connect(button, &QToolButton::clicked, this, [this, button] { CommandBtnClick(button); });
+    connect(button, &QToolButton::clicked, this, [this, button] { ComposeCommandClick(button); });
     edit->installEventFilter(this);
 }
 
 bool SectionEditorDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonDblClick) {
         if (watched->property("Tag").isValid()) {
-            CommandBtnClick(watched);
+            ComposeCommandClick(watched);
             return true;
         }
         for (const auto& [edit, handler] : doubleClickHandlers_) {
@@ -250,27 +251,27 @@ bool SectionEditorDialog::eventFilter(QObject* watched, QEvent* event) {
 void SectionEditorDialog::BuildBasicsTab(QWidget* page) {
     auto* service = MakeGroup(QStringLiteral("Service Configuration"), page);
     FieldGrid fields(service);
-    Edit1 = AddText(QStringLiteral("Edit1"), &TServiceRecord::Name);
-    Edit2 = AddText(QStringLiteral("Edit2"), &TServiceRecord::Path);
-    Edit3 = AddText(QStringLiteral("Edit3"), &TServiceRecord::Comment);
-    Edit4 = AddText(QStringLiteral("Edit4"), &TServiceRecord::Username);
-    SpeedButton1 = MakeButton(QStringLiteral("SpeedButton1"));
-    SpeedButton2 = MakeButton(QStringLiteral("SpeedButton2"));
-    WireButton(SpeedButton1, Edit2, &SectionEditorDialog::PathBtnClick);
-    WireButton(SpeedButton2, Edit4, &SectionEditorDialog::UsersBtnClick);
-    fields.Add(QStringLiteral("Service name"), Edit1);
-    fields.Add(QStringLiteral("Path"), Edit2, SpeedButton1);
-    fields.Add(QStringLiteral("Comment"), Edit3);
-    fields.Add(QStringLiteral("Username"), Edit4, SpeedButton2);
+    serviceNameEdit = AddText(QStringLiteral("serviceName"), &TServiceRecord::Name);
+    pathEdit = AddText(QStringLiteral("path"), &TServiceRecord::Path);
+    commentEdit = AddText(QStringLiteral("comment"), &TServiceRecord::Comment);
+    usernameEdit = AddText(QStringLiteral("username"), &TServiceRecord::Username);
+    choosePathButton = MakeButton(QStringLiteral("choosePathButton"));
+    chooseUsernameButton = MakeButton(QStringLiteral("chooseUsernameButton"));
+    WireButton(choosePathButton, pathEdit, &SectionEditorDialog::ChoosePathClick);
+    WireButton(chooseUsernameButton, usernameEdit, &SectionEditorDialog::ChooseUsersClick);
+    fields.Add(QStringLiteral("Service name"), serviceNameEdit);
+    fields.Add(QStringLiteral("Path"), pathEdit, choosePathButton);
+    fields.Add(QStringLiteral("Comment"), commentEdit);
+    fields.Add(QStringLiteral("Username"), usernameEdit, chooseUsernameButton);
 
-    ComboBox1 = MakeList(QStringLiteral("ComboBox1"), MaskItems);
-    ComboBox2 = MakeList(QStringLiteral("ComboBox2"), MaskItems);
-    ComboBox3 = MakeList(QStringLiteral("ComboBox3"), MaskItems);
+    createMaskUserList = MakeList(QStringLiteral("createMaskUser"), MaskItems);
+    createMaskGroupList = MakeList(QStringLiteral("createMaskGroup"), MaskItems);
+    createMaskAllList = MakeList(QStringLiteral("createMaskAll"), MaskItems);
     auto* mask = new QWidget;
     auto* maskGrid = new QGridLayout(mask);
     maskGrid->setContentsMargins(0, 0, 0, 0);
     const QStringList columns = {QStringLiteral("User"), QStringLiteral("Group"), QStringLiteral("All")};
-    QComboBox* lists[] = {ComboBox1, ComboBox2, ComboBox3};
+    QComboBox* lists[] = {createMaskUserList, createMaskGroupList, createMaskAllList};
     for (int i = 0; i < 3; ++i) {
         auto* label = new QLabel(columns[i]);
         label->setBuddy(lists[i]);
@@ -280,19 +281,19 @@ void SectionEditorDialog::BuildBasicsTab(QWidget* page) {
     }
     maskGrid->setColumnStretch(3, 1);
     auto* maskLabel = new QLabel(QStringLiteral("Create Mask"));
-    maskLabel->setBuddy(ComboBox1);
+    maskLabel->setBuddy(createMaskUserList);
     fields.grid->addWidget(maskLabel, fields.row, 0, Qt::AlignBottom);
     fields.grid->addWidget(mask, fields.row++, 1, 1, 2);
     fields.Finish();
 
     auto* policy = MakeGroup(QStringLiteral("Path Right Policy"), page);
-    CheckBox1 = AddBool(QStringLiteral("CheckBox1"), QStringLiteral("Guest only"), &TServiceRecord::GuestOnly);
-    CheckBox2 = AddBool(QStringLiteral("CheckBox2"), QStringLiteral("Only user"), &TServiceRecord::OnlyUser);
-    CheckBox3 = AddBool(QStringLiteral("CheckBox3"), QStringLiteral("Guest ok"), &TServiceRecord::GuestOk);
-    CheckBox4 = AddBool(QStringLiteral("CheckBox4"), QStringLiteral("Read only"), &TServiceRecord::ReadOnly);
-    CheckBox5 = AddBool(QStringLiteral("CheckBox5"), QStringLiteral("Available"), &TServiceRecord::Available);
-    CheckBox6 = AddBool(QStringLiteral("CheckBox6"), QStringLiteral("Browseable"), &TServiceRecord::Browseable);
-    CheckColumns(policy, {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5, CheckBox6}, 3);
+    guestOnlyBox = AddBool(QStringLiteral("guestOnly"), QStringLiteral("Guest only"), &TServiceRecord::GuestOnly);
+    onlyUserBox = AddBool(QStringLiteral("onlyUser"), QStringLiteral("Only user"), &TServiceRecord::OnlyUser);
+    guestOkBox = AddBool(QStringLiteral("guestOk"), QStringLiteral("Guest ok"), &TServiceRecord::GuestOk);
+    readOnlyBox = AddBool(QStringLiteral("readOnly"), QStringLiteral("Read only"), &TServiceRecord::ReadOnly);
+    availableBox = AddBool(QStringLiteral("available"), QStringLiteral("Available"), &TServiceRecord::Available);
+    browseableBox = AddBool(QStringLiteral("browseable"), QStringLiteral("Browseable"), &TServiceRecord::Browseable);
+    CheckColumns(policy, {guestOnlyBox, onlyUserBox, guestOkBox, readOnlyBox, availableBox, browseableBox}, 3);
 
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(service);
@@ -303,18 +304,18 @@ void SectionEditorDialog::BuildBasicsTab(QWidget* page) {
 void SectionEditorDialog::BuildPrintersTab(QWidget* page) {
     auto* specs = MakeGroup(QStringLiteral("Print Specs"), page);
     FieldGrid fields(specs);
-    Edit101 = AddText(QStringLiteral("Edit101"), &TServiceRecord::Printer);
-    Edit102 = AddText(QStringLiteral("Edit102"), &TServiceRecord::PrinterDriver);
-    fields.Add(QStringLiteral("Printer name"), Edit101);
-    fields.Add(QStringLiteral("Printer driver"), Edit102);
+    printerEdit = AddText(QStringLiteral("printer"), &TServiceRecord::Printer);
+    printerDriverEdit = AddText(QStringLiteral("printerDriver"), &TServiceRecord::PrinterDriver);
+    fields.Add(QStringLiteral("Printer name"), printerEdit);
+    fields.Add(QStringLiteral("Printer driver"), printerDriverEdit);
     const ButtonedField commands[] = {
-        {&Edit103, &SpeedButton101, "Print command", &TServiceRecord::PrintCommand},
-        {&Edit104, &SpeedButton102, "Lppause command", &TServiceRecord::LppauseCommand},
-        {&Edit105, &SpeedButton103, "Lpq command", &TServiceRecord::LpqCommand},
-        {&Edit106, &SpeedButton104, "Lpresume command", &TServiceRecord::LpresumeCommand},
-        {&Edit107, &SpeedButton105, "Lprm command", &TServiceRecord::LprmCommand},
+        {&printCommandEdit, "printCommand", &composePrintCommandButton, "composePrintCommandButton", "Print command", &TServiceRecord::PrintCommand},
+        {&lppauseCommandEdit, "lppauseCommand", &composeLppauseCommandButton, "composeLppauseCommandButton", "Lppause command", &TServiceRecord::LppauseCommand},
+        {&lpqCommandEdit, "lpqCommand", &composeLpqCommandButton, "composeLpqCommandButton", "Lpq command", &TServiceRecord::LpqCommand},
+        {&lpresumeCommandEdit, "lpresumeCommand", &composeLpresumeCommandButton, "composeLpresumeCommandButton", "Lpresume command", &TServiceRecord::LpresumeCommand},
+        {&lprmCommandEdit, "lprmCommand", &composeLprmCommandButton, "composeLprmCommandButton", "Lprm command", &TServiceRecord::LprmCommand},
     };
-    AddButtonedFields(commands, 103, 101, [&](int i, const ButtonedField& row) {
+    AddButtonedFields(commands, [&](int i, const ButtonedField& row) {
         WireCommand(*row.button, *row.edit, 101 + i);
         fields.Add(QString::fromLatin1(row.caption), *row.edit, *row.button);
     });
@@ -322,18 +323,18 @@ void SectionEditorDialog::BuildPrintersTab(QWidget* page) {
 
     auto* options = MakeGroup(QStringLiteral("Print Options"), page);
     FieldGrid optionFields(options);
-    SpinEdit101 = AddNumber(QStringLiteral("SpinEdit101"), 1000000000, &TServiceRecord::MinPrintSpace);
-    CheckBox101 = AddBool(QStringLiteral("CheckBox101"), QStringLiteral("Print ok"), &TServiceRecord::PrintOk);
-    CheckBox102 = AddBool(QStringLiteral("CheckBox102"), QStringLiteral("Postscript"), &TServiceRecord::Postscript);
+    minPrintSpaceSpin = AddNumber(QStringLiteral("minPrintSpace"), 1000000000, &TServiceRecord::MinPrintSpace);
+    printOkBox = AddBool(QStringLiteral("printOk"), QStringLiteral("Print ok"), &TServiceRecord::PrintOk);
+    postscriptBox = AddBool(QStringLiteral("postscript"), QStringLiteral("Postscript"), &TServiceRecord::Postscript);
     auto* optionRow = new QHBoxLayout;
-    optionRow->addWidget(SpinEdit101);
+    optionRow->addWidget(minPrintSpaceSpin);
     optionRow->addSpacing(32);
-    optionRow->addWidget(CheckBox101);
+    optionRow->addWidget(printOkBox);
     optionRow->addSpacing(32);
-    optionRow->addWidget(CheckBox102);
+    optionRow->addWidget(postscriptBox);
     optionRow->addStretch();
     auto* spaceLabel = new QLabel(QStringLiteral("Min print space"));
-    spaceLabel->setBuddy(SpinEdit101);
+    spaceLabel->setBuddy(minPrintSpaceSpin);
     optionFields.grid->addWidget(spaceLabel, 0, 0);
     optionFields.grid->addLayout(optionRow, 0, 1);
 
@@ -346,41 +347,41 @@ void SectionEditorDialog::BuildPrintersTab(QWidget* page) {
 void SectionEditorDialog::BuildUsersTab(QWidget* page) {
     auto* hosts = MakeGroup(QStringLiteral("Hosts Restrictions"), page);
     FieldGrid hostFields(hosts);
-    Edit201 = AddText(QStringLiteral("Edit201"), &TServiceRecord::HostsAllow);
-    Edit202 = AddText(QStringLiteral("Edit202"), &TServiceRecord::HostsDeny);
-    SpeedButton201 = MakeButton(QStringLiteral("SpeedButton201"));
-    SpeedButton202 = MakeButton(QStringLiteral("SpeedButton202"));
-    WireButton(SpeedButton201, Edit201, &SectionEditorDialog::HostsBtnClick);
-    WireButton(SpeedButton202, Edit202, &SectionEditorDialog::HostsBtnClick);
-    hostFields.Add(QStringLiteral("Allow Hosts"), Edit201, SpeedButton201);
-    hostFields.Add(QStringLiteral("Deny Hosts"), Edit202, SpeedButton202);
+    hostsAllowEdit = AddText(QStringLiteral("hostsAllow"), &TServiceRecord::HostsAllow);
+    hostsDenyEdit = AddText(QStringLiteral("hostsDeny"), &TServiceRecord::HostsDeny);
+    composeHostsAllowButton = MakeButton(QStringLiteral("composeHostsAllowButton"));
+    composeHostsDenyButton = MakeButton(QStringLiteral("composeHostsDenyButton"));
+    WireButton(composeHostsAllowButton, hostsAllowEdit, &SectionEditorDialog::ComposeHostsClick);
+    WireButton(composeHostsDenyButton, hostsDenyEdit, &SectionEditorDialog::ComposeHostsClick);
+    hostFields.Add(QStringLiteral("Allow Hosts"), hostsAllowEdit, composeHostsAllowButton);
+    hostFields.Add(QStringLiteral("Deny Hosts"), hostsDenyEdit, composeHostsDenyButton);
 
     auto* users = MakeGroup(QStringLiteral("Users Access Rights"), page);
     FieldGrid userFields(users);
     const ButtonedField lists[] = {
-        {&Edit203, &SpeedButton203, "Read list", &TServiceRecord::ReadList},
-        {&Edit204, &SpeedButton204, "Write list", &TServiceRecord::WriteList},
-        {&Edit205, &SpeedButton205, "Invalid user", &TServiceRecord::InvalidUsers},
-        {&Edit206, &SpeedButton206, "Valid users", &TServiceRecord::ValidUsers},
-        {&Edit207, &SpeedButton207, "Admin users", &TServiceRecord::AdminUsers},
-        {&Edit208, &SpeedButton208, "Guest account", &TServiceRecord::GuestAccount},
-        {&Edit209, &SpeedButton209, "Force user", &TServiceRecord::ForceUser},
-        {&Edit210, &SpeedButton210, "Force group", &TServiceRecord::ForceGroup},
-        {&Edit211, &SpeedButton211, "Don't descend", &TServiceRecord::DontDescend},
+        {&readListEdit, "readList", &chooseReadListButton, "chooseReadListButton", "Read list", &TServiceRecord::ReadList},
+        {&writeListEdit, "writeList", &chooseWriteListButton, "chooseWriteListButton", "Write list", &TServiceRecord::WriteList},
+        {&invalidUsersEdit, "invalidUsers", &chooseInvalidUsersButton, "chooseInvalidUsersButton", "Invalid user", &TServiceRecord::InvalidUsers},
+        {&validUsersEdit, "validUsers", &chooseValidUsersButton, "chooseValidUsersButton", "Valid users", &TServiceRecord::ValidUsers},
+        {&adminUsersEdit, "adminUsers", &chooseAdminUsersButton, "chooseAdminUsersButton", "Admin users", &TServiceRecord::AdminUsers},
+        {&guestAccountEdit, "guestAccount", &chooseGuestAccountButton, "chooseGuestAccountButton", "Guest account", &TServiceRecord::GuestAccount},
+        {&forceUserEdit, "forceUser", &chooseForceUserButton, "chooseForceUserButton", "Force user", &TServiceRecord::ForceUser},
+        {&forceGroupEdit, "forceGroup", &chooseForceGroupButton, "chooseForceGroupButton", "Force group", &TServiceRecord::ForceGroup},
+        {&dontDescendEdit, "dontDescend", &chooseDontDescendButton, "chooseDontDescendButton", "Don't descend", &TServiceRecord::DontDescend},
     };
     // The last row, "Don't descend", names paths rather than users.
-    AddButtonedFields(lists, 203, 203, [&](int i, const ButtonedField& row) {
+    AddButtonedFields(lists, [&](int i, const ButtonedField& row) {
         WireButton(*row.button, *row.edit,
-                   i == 8 ? &SectionEditorDialog::PathBtnClick : &SectionEditorDialog::UsersBtnClick);
+                   i == 8 ? &SectionEditorDialog::ChoosePathClick : &SectionEditorDialog::ChooseUsersClick);
         userFields.Add(QString::fromLatin1(row.caption), *row.edit, *row.button);
     });
-    SpinEdit201 = AddNumber(QStringLiteral("SpinEdit201"), 32000, &TServiceRecord::MaxConnections);
-    if (auto* line = SpinEdit201->findChild<QLineEdit*>()) line->setMaxLength(5);
+    maxConnectionsSpin = AddNumber(QStringLiteral("maxConnections"), 32000, &TServiceRecord::MaxConnections);
+    if (auto* line = maxConnectionsSpin->findChild<QLineEdit*>()) line->setMaxLength(5);
     auto* spinRow = new QHBoxLayout;
-    spinRow->addWidget(SpinEdit201);
+    spinRow->addWidget(maxConnectionsSpin);
     spinRow->addStretch();
     auto* spinLabel = new QLabel(QStringLiteral("Max connects"));
-    spinLabel->setBuddy(SpinEdit201);
+    spinLabel->setBuddy(maxConnectionsSpin);
     userFields.grid->addWidget(spinLabel, userFields.row, 0);
     userFields.grid->addLayout(spinRow, userFields.row++, 1);
     userFields.Finish();
@@ -395,55 +396,55 @@ void SectionEditorDialog::BuildCommandsTab(QWidget* page) {
     auto* login = MakeGroup(QStringLiteral("Login / Logout Commands"), page);
     FieldGrid loginFields(login);
     const ButtonedField commands[] = {
-        {&Edit301, &SpeedButton301, "Preexec", &TServiceRecord::Exec},
-        {&Edit302, &SpeedButton302, "Postexec", &TServiceRecord::Postexec},
-        {&Edit303, &SpeedButton303, "Root preexec", &TServiceRecord::RootPreexec},
-        {&Edit304, &SpeedButton304, "Root postexec", &TServiceRecord::RootPostexec},
-        {&Edit305, &SpeedButton305, "Include", &TServiceRecord::Include},
-        {&Edit306, &SpeedButton306, "Magic script", &TServiceRecord::MagicScript},
-        {&Edit307, &SpeedButton307, "Magic output", &TServiceRecord::MagicOutput},
+        {&preexecEdit, "preexec", &composePreexecButton, "composePreexecButton", "Preexec", &TServiceRecord::Exec},
+        {&postexecEdit, "postexec", &composePostexecButton, "composePostexecButton", "Postexec", &TServiceRecord::Postexec},
+        {&rootPreexecEdit, "rootPreexec", &composeRootPreexecButton, "composeRootPreexecButton", "Root preexec", &TServiceRecord::RootPreexec},
+        {&rootPostexecEdit, "rootPostexec", &composeRootPostexecButton, "composeRootPostexecButton", "Root postexec", &TServiceRecord::RootPostexec},
+        {&includeEdit, "include", &composeIncludeButton, "composeIncludeButton", "Include", &TServiceRecord::Include},
+        {&magicScriptEdit, "magicScript", &composeMagicScriptButton, "composeMagicScriptButton", "Magic script", &TServiceRecord::MagicScript},
+        {&magicOutputEdit, "magicOutput", &composeMagicOutputButton, "composeMagicOutputButton", "Magic output", &TServiceRecord::MagicOutput},
     };
     // The first four are the login and logout commands; the rest stand in the boxes below.
-    AddButtonedFields(commands, 301, 301, [&](int i, const ButtonedField& row) {
+    AddButtonedFields(commands, [&](int i, const ButtonedField& row) {
         WireCommand(*row.button, *row.edit, 301 + i);
         if (i < 4) loginFields.Add(QString::fromLatin1(row.caption), *row.edit, *row.button);
     });
 
     auto* includes = MakeGroup(QStringLiteral("Includes"), page);
     FieldGrid includeFields(includes);
-    includeFields.Add(QStringLiteral("Include"), Edit305, SpeedButton305);
-    ComboBox301 = MakeList(QStringLiteral("ComboBox301"), {NoCopySource});
-    ComboBox301->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    ComboBox301->setMinimumContentsLength(20);
-    includeFields.Add(QStringLiteral("Copy from"), ComboBox301);
+    includeFields.Add(QStringLiteral("Include"), includeEdit, composeIncludeButton);
+    copyList = MakeList(QStringLiteral("copy"), {NoCopySource});
+    copyList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    copyList->setMinimumContentsLength(20);
+    includeFields.Add(QStringLiteral("Copy from"), copyList);
 
     auto* misc = MakeGroup(QStringLiteral("Misc"), page);
     FieldGrid miscFields(misc);
-    miscFields.Add(QStringLiteral("Magic script"), Edit306, SpeedButton306);
-    miscFields.Add(QStringLiteral("Magic output"), Edit307, SpeedButton307);
-    Edit308 = AddText(QStringLiteral("Edit308"), &TServiceRecord::MangledMap);
-    SpeedButton308 = MakeButton(QStringLiteral("SpeedButton308"));
-    WireButton(SpeedButton308, Edit308, &SectionEditorDialog::MangledMapClick);
-    miscFields.Add(QStringLiteral("Mangled map"), Edit308, SpeedButton308);
-    Edit309 = AddText(QStringLiteral("Edit309"), &TServiceRecord::Volume);
-    miscFields.Add(QStringLiteral("Volume Name"), Edit309);
+    miscFields.Add(QStringLiteral("Magic script"), magicScriptEdit, composeMagicScriptButton);
+    miscFields.Add(QStringLiteral("Magic output"), magicOutputEdit, composeMagicOutputButton);
+    mangledMapEdit = AddText(QStringLiteral("mangledMap"), &TServiceRecord::MangledMap);
+    composeMangledMapButton = MakeButton(QStringLiteral("composeMangledMapButton"));
+    WireButton(composeMangledMapButton, mangledMapEdit, &SectionEditorDialog::ComposeMangledMapClick);
+    miscFields.Add(QStringLiteral("Mangled map"), mangledMapEdit, composeMangledMapButton);
+    volumeEdit = AddText(QStringLiteral("volume"), &TServiceRecord::Volume);
+    miscFields.Add(QStringLiteral("Volume Name"), volumeEdit);
 
-    SpeedButton309 = new QToolButton;
-    SpeedButton309->setObjectName(QStringLiteral("SpeedButton309"));
-    QFont bold = SpeedButton309->font();
+    manglingCharButton = new QToolButton;
+    manglingCharButton->setObjectName(QStringLiteral("manglingChar"));
+    QFont bold = manglingCharButton->font();
     bold.setBold(true);
-    SpeedButton309->setFont(bold);
-    SpeedButton309->setMinimumWidth(28);
-    connect(SpeedButton309, &QToolButton::clicked, this, &SectionEditorDialog::MagicCharClick);
-    CheckBox301 = AddBool(QStringLiteral("CheckBox301"), QStringLiteral("Mangled names"),
+    manglingCharButton->setFont(bold);
+    manglingCharButton->setMinimumWidth(28);
+    connect(manglingCharButton, &QToolButton::clicked, this, &SectionEditorDialog::PickManglingCharClick);
+    mangledNamesBox = AddBool(QStringLiteral("mangledNames"), QStringLiteral("Mangled names"),
                           &TServiceRecord::MangledNames);
     auto* charRow = new QHBoxLayout;
-    charRow->addWidget(SpeedButton309);
+    charRow->addWidget(manglingCharButton);
     charRow->addSpacing(24);
-    charRow->addWidget(CheckBox301);
+    charRow->addWidget(mangledNamesBox);
     charRow->addStretch();
     auto* charLabel = new QLabel(QStringLiteral("Mangling char"));
-    charLabel->setBuddy(SpeedButton309);
+    charLabel->setBuddy(manglingCharButton);
     miscFields.grid->addWidget(charLabel, miscFields.row, 0);
     miscFields.grid->addLayout(charRow, miscFields.row++, 1, 1, 2);
 
@@ -456,53 +457,53 @@ void SectionEditorDialog::BuildCommandsTab(QWidget* page) {
 
 void SectionEditorDialog::BuildTogglesTab(QWidget* page) {
     auto* mapping = MakeGroup(QStringLiteral("DOS / UNIX Attributes and Files Mapping"), page);
-    CheckBox401 = AddBool(QStringLiteral("CheckBox401"), QStringLiteral("Map archive"), &TServiceRecord::MapArchive);
-    CheckBox402 = AddBool(QStringLiteral("CheckBox402"), QStringLiteral("Map hidden"), &TServiceRecord::MapHidden);
-    CheckBox403 = AddBool(QStringLiteral("CheckBox403"), QStringLiteral("Map system"), &TServiceRecord::MapSystem);
-    CheckBox404 = AddBool(QStringLiteral("CheckBox404"), QStringLiteral("Alternate permissions"),
+    mapArchiveBox = AddBool(QStringLiteral("mapArchive"), QStringLiteral("Map archive"), &TServiceRecord::MapArchive);
+    mapHiddenBox = AddBool(QStringLiteral("mapHidden"), QStringLiteral("Map hidden"), &TServiceRecord::MapHidden);
+    mapSystemBox = AddBool(QStringLiteral("mapSystem"), QStringLiteral("Map system"), &TServiceRecord::MapSystem);
+    alternatePermissionsBox = AddBool(QStringLiteral("alternatePermissions"), QStringLiteral("Alternate permissions"),
                           &TServiceRecord::AlternatePermissions);
-    CheckBox405 = AddBool(QStringLiteral("CheckBox405"), QStringLiteral("Hide dot files"), &TServiceRecord::HideDotFiles);
-    CheckBox406 = AddBool(QStringLiteral("CheckBox406"), QStringLiteral("Wide links"), &TServiceRecord::WideLinks);
-    CheckBox407 = AddBool(QStringLiteral("CheckBox407"), QStringLiteral("Delete read only"),
+    hideDotFilesBox = AddBool(QStringLiteral("hideDotFiles"), QStringLiteral("Hide dot files"), &TServiceRecord::HideDotFiles);
+    wideLinksBox = AddBool(QStringLiteral("wideLinks"), QStringLiteral("Wide links"), &TServiceRecord::WideLinks);
+    deleteReadonlyBox = AddBool(QStringLiteral("deleteReadonly"), QStringLiteral("Delete read only"),
                           &TServiceRecord::DeleteReadonly);
-    CheckColumns(mapping, {CheckBox401, CheckBox402, CheckBox403, CheckBox404, CheckBox405, CheckBox406,
-                           CheckBox407}, 3);
+    CheckColumns(mapping, {mapArchiveBox, mapHiddenBox, mapSystemBox, alternatePermissionsBox, hideDotFilesBox, wideLinksBox,
+                           deleteReadonlyBox}, 3);
 
     auto* caseMapping = MakeGroup(QStringLiteral("Case Mapping"), page);
-    ComboBox401 = MakeList(QStringLiteral("ComboBox401"),
+    defaultCaseList = MakeList(QStringLiteral("defaultCase"),
                            {QStringLiteral("lower case"), QStringLiteral("UPPER CASE")});
-    CheckBox408 = AddBool(QStringLiteral("CheckBox408"), QStringLiteral("Mangle case"), &TServiceRecord::MangleCase);
-    CheckBox409 = AddBool(QStringLiteral("CheckBox409"), QStringLiteral("Case sensitive"), &TServiceRecord::CaseSensitive);
-    CheckBox410 = AddBool(QStringLiteral("CheckBox410"), QStringLiteral("Preserve case"), &TServiceRecord::PreserveCase);
-    CheckBox411 = AddBool(QStringLiteral("CheckBox411"), QStringLiteral("Short preserve case"),
+    mangleCaseBox = AddBool(QStringLiteral("mangleCase"), QStringLiteral("Mangle case"), &TServiceRecord::MangleCase);
+    caseSensitiveBox = AddBool(QStringLiteral("caseSensitive"), QStringLiteral("Case sensitive"), &TServiceRecord::CaseSensitive);
+    preserveCaseBox = AddBool(QStringLiteral("preserveCase"), QStringLiteral("Preserve case"), &TServiceRecord::PreserveCase);
+    shortPreserveCaseBox = AddBool(QStringLiteral("shortPreserveCase"), QStringLiteral("Short preserve case"),
                           &TServiceRecord::ShortPreserveCase);
-    auto* caseGrid = CheckColumns(caseMapping, {CheckBox408, CheckBox409, CheckBox410, CheckBox411}, 2);
+    auto* caseGrid = CheckColumns(caseMapping, {mangleCaseBox, caseSensitiveBox, preserveCaseBox, shortPreserveCaseBox}, 2);
     auto* caseRow = new QHBoxLayout;
     auto* caseLabel = new QLabel(QStringLiteral("Default case"));
-    caseLabel->setBuddy(ComboBox401);
+    caseLabel->setBuddy(defaultCaseList);
     caseRow->addWidget(caseLabel);
     caseRow->addSpacing(6);
-    caseRow->addWidget(ComboBox401);
+    caseRow->addWidget(defaultCaseList);
     caseRow->addStretch();
     caseGrid->addLayout(caseRow, 0, 2, 1, 1);
 
     auto* sharing = MakeGroup(QStringLiteral("File Sharing"), page);
-    CheckBox412 = AddBool(QStringLiteral("CheckBox412"), QStringLiteral("Locking"), &TServiceRecord::Locking);
-    CheckBox413 = AddBool(QStringLiteral("CheckBox413"), QStringLiteral("Strict locking"), &TServiceRecord::StrictLocking);
-    CheckBox414 = AddBool(QStringLiteral("CheckBox414"), QStringLiteral("Share modes"), &TServiceRecord::ShareModes);
-    CheckColumns(sharing, {CheckBox412, CheckBox413, CheckBox414}, 1);
+    lockingBox = AddBool(QStringLiteral("locking"), QStringLiteral("Locking"), &TServiceRecord::Locking);
+    strictLockingBox = AddBool(QStringLiteral("strictLocking"), QStringLiteral("Strict locking"), &TServiceRecord::StrictLocking);
+    shareModesBox = AddBool(QStringLiteral("shareModes"), QStringLiteral("Share modes"), &TServiceRecord::ShareModes);
+    CheckColumns(sharing, {lockingBox, strictLockingBox, shareModesBox}, 1);
 
     auto* restrictions = MakeGroup(QStringLiteral("Restrictions"), page);
-    CheckBox415 = AddBool(QStringLiteral("CheckBox415"), QStringLiteral("Revalidate"), &TServiceRecord::Revalidate);
-    CheckBox416 = AddBool(QStringLiteral("CheckBox416"), QStringLiteral("Set directory"),
+    revalidateBox = AddBool(QStringLiteral("revalidate"), QStringLiteral("Revalidate"), &TServiceRecord::Revalidate);
+    setDirectoryBox = AddBool(QStringLiteral("setDirectory"), QStringLiteral("Set directory"),
                           &TServiceRecord::NoSetDirectory, true);
-    CheckColumns(restrictions, {CheckBox415, CheckBox416}, 1);
+    CheckColumns(restrictions, {revalidateBox, setDirectoryBox}, 1);
 
     auto* tuning = MakeGroup(QStringLiteral("Tuning / Other"), page);
-    CheckBox417 = AddBool(QStringLiteral("CheckBox417"), QStringLiteral("Sync always"), &TServiceRecord::SyncAlways);
-    CheckBox418 = AddBool(QStringLiteral("CheckBox418"), QStringLiteral("Fake oplocks"), &TServiceRecord::FakeOplocks);
-    CheckBox419 = AddBool(QStringLiteral("CheckBox419"), QStringLiteral("Status"), &TServiceRecord::Status);
-    CheckColumns(tuning, {CheckBox417, CheckBox418, CheckBox419}, 1);
+    syncAlwaysBox = AddBool(QStringLiteral("syncAlways"), QStringLiteral("Sync always"), &TServiceRecord::SyncAlways);
+    fakeOplocksBox = AddBool(QStringLiteral("fakeOplocks"), QStringLiteral("Fake oplocks"), &TServiceRecord::FakeOplocks);
+    statusBox = AddBool(QStringLiteral("status"), QStringLiteral("Status"), &TServiceRecord::Status);
+    CheckColumns(tuning, {syncAlwaysBox, fakeOplocksBox, statusBox}, 1);
 
     auto* layout = new QGridLayout(page);
     layout->addWidget(mapping, 0, 0, 1, 3);
@@ -513,7 +514,7 @@ void SectionEditorDialog::BuildTogglesTab(QWidget* page) {
     layout->setRowStretch(3, 1);
 }
 
-void SectionEditorDialog::Edit1Change(const QString& text) {
+void SectionEditorDialog::ShowNameInTitle(const QString& text) {
     setWindowTitle(QStringLiteral("Sections Configuration - [") + text + QStringLiteral("]"));
 }
 
@@ -522,16 +523,16 @@ void SectionEditorDialog::SetManglingCode(unsigned char code) {
     manglingCode_ = code;
     QString caption = AnsiCharText(code);
     if (caption == QStringLiteral("&")) caption = QStringLiteral("&&");  // not an access key
-    SpeedButton309->setText(caption);
-    if (changed && AllParameters) ShowFieldInTable(manglingRow_);
+    manglingCharButton->setText(caption);
+    if (changed && allParametersView) ShowFieldInTable(manglingRow_);
 }
 
 void SectionEditorDialog::ShowService(const TServiceRecord& service) {
     const QScopedValueRollback filling(syncing_, true);
     loaded_ = service;
-    ComboBox301->clear();
-    ComboBox301->addItem(NoCopySource);
-    ComboBox301->setCurrentIndex(0);
+    copyList->clear();
+    copyList->addItem(NoCopySource);
+    copyList->setCurrentIndex(0);
     filledCopy_ = 0;
 
     for (auto& binding : texts_) {
@@ -551,15 +552,15 @@ void SectionEditorDialog::ShowService(const TServiceRecord& service) {
 
     // The mask's octal digits are held as a decimal number (0744 as 744); the lists show the last three.
     const int mask = service.CreateMask;
-    QComboBox* lists[] = {ComboBox1, ComboBox2, ComboBox3};
+    QComboBox* lists[] = {createMaskUserList, createMaskGroupList, createMaskAllList};
     const int digits[] = {mask / 100 % 10, mask / 10 % 10, mask % 10};
     for (int i = 0; i < 3; ++i) {
         lists[i]->setCurrentIndex(MaskIndex(digits[i]));
         filledMask_[i] = lists[i]->currentIndex();
     }
 
-    ComboBox401->setCurrentIndex(service.DefaultCase == 0 || service.DefaultCase == 1 ? service.DefaultCase : -1);
-    filledCase_ = ComboBox401->currentIndex();
+    defaultCaseList->setCurrentIndex(service.DefaultCase == 0 || service.DefaultCase == 1 ? service.DefaultCase : -1);
+    filledCase_ = defaultCaseList->currentIndex();
 
     SetManglingCode(static_cast<unsigned char>(service.ManglingChar));
     MarkFieldsSambaIgnores();
@@ -622,10 +623,10 @@ void SectionEditorDialog::MarkFieldsSambaIgnores() {
 }
 
 void SectionEditorDialog::AddCopySource(const std::string& name) {
-    ComboBox301->addItem(QString::fromLocal8Bit(name), QByteArray::fromStdString(name));
+    copyList->addItem(QString::fromLocal8Bit(name), QByteArray::fromStdString(name));
     if (loaded_.Copy && vellicor::SameText(name, *loaded_.Copy)) {
-        ComboBox301->setCurrentIndex(ComboBox301->count() - 1);
-        filledCopy_ = ComboBox301->currentIndex();
+        copyList->setCurrentIndex(copyList->count() - 1);
+        filledCopy_ = copyList->currentIndex();
     }
 }
 
@@ -650,7 +651,7 @@ void SectionEditorDialog::StoreService(TServiceRecord& service) const {
                                      : loaded_.*binding.field;
     }
 
-    const int indexes[] = {ComboBox1->currentIndex(), ComboBox2->currentIndex(), ComboBox3->currentIndex()};
+    const int indexes[] = {createMaskUserList->currentIndex(), createMaskGroupList->currentIndex(), createMaskAllList->currentIndex()};
     if (indexes[0] == filledMask_[0] && indexes[1] == filledMask_[1] && indexes[2] == filledMask_[2]) {
         service.CreateMask = loaded_.CreateMask;
     } else {
@@ -666,46 +667,46 @@ void SectionEditorDialog::StoreService(TServiceRecord& service) const {
         service.CreateMask = masked;
     }
 
-    const int caseIndex = ComboBox401->currentIndex();
+    const int caseIndex = defaultCaseList->currentIndex();
     service.DefaultCase = caseIndex == filledCase_ || caseIndex < 0 ? loaded_.DefaultCase : caseIndex;
 
     service.ManglingChar = static_cast<char>(manglingCode_);
 
-    const int copyIndex = ComboBox301->currentIndex();
+    const int copyIndex = copyList->currentIndex();
     service.Copy = copyIndex == filledCopy_ || copyIndex <= 0
                        ? loaded_.Copy
-                       : Text(ComboBox301->itemData(copyIndex).toByteArray().toStdString());
+                       : Text(copyList->itemData(copyIndex).toByteArray().toStdString());
 }
 
 QLineEdit* SectionEditorDialog::CommandField(int tag) const {
     switch (tag) {
-        case 101: return Edit103;
-        case 102: return Edit104;
-        case 103: return Edit105;
-        case 104: return Edit106;
-        case 105: return Edit107;
-        case 301: return Edit301;
-        case 302: return Edit302;
-        case 303: return Edit303;
-        case 304: return Edit304;
-        case 305: return Edit305;
-        case 306: return Edit306;
-        case 307: return Edit307;
+        case 101: return printCommandEdit;
+        case 102: return lppauseCommandEdit;
+        case 103: return lpqCommandEdit;
+        case 104: return lpresumeCommandEdit;
+        case 105: return lprmCommandEdit;
+        case 301: return preexecEdit;
+        case 302: return postexecEdit;
+        case 303: return rootPreexecEdit;
+        case 304: return rootPostexecEdit;
+        case 305: return includeEdit;
+        case 306: return magicScriptEdit;
+        case 307: return magicOutputEdit;
         default: return nullptr;
     }
 }
 
-void SectionEditorDialog::CommandBtnClick(QObject* sender) {
+void SectionEditorDialog::ComposeCommandClick(QObject* sender) {
     QLineEdit* field = sender ? CommandField(sender->property("Tag").toInt()) : nullptr;
     if (field && CommandComposer) CommandComposer->ComposeCommandInto(field);
 }
 
-void SectionEditorDialog::PathBtnClick() { SorryBox(NotImplemented); }
-void SectionEditorDialog::UsersBtnClick() { SorryBox(NotImplemented); }
-void SectionEditorDialog::HostsBtnClick() { SorryBox(NoComposer); }
-void SectionEditorDialog::MangledMapClick() { SorryBox(NoComposer); }
+void SectionEditorDialog::ChoosePathClick() { SorryBox(NotImplemented); }
+void SectionEditorDialog::ChooseUsersClick() { SorryBox(NotImplemented); }
+void SectionEditorDialog::ComposeHostsClick() { SorryBox(NoComposer); }
+void SectionEditorDialog::ComposeMangledMapClick() { SorryBox(NoComposer); }
 
-void SectionEditorDialog::MagicCharClick() {
+void SectionEditorDialog::PickManglingCharClick() {
     ManglingCharDialog picker(this);
     if (picker.exec() == vellicor::mrOk) SetManglingCode(picker.CurrentCode());
 }
