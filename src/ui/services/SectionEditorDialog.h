@@ -41,9 +41,8 @@ public:
     // the value it was filled with (absent texts stay absent, bytes that are no valid text stay).
     void StoreService(vellicor::TServiceRecord& service) const;
 
-    void FormCreate();
     void ShowNameInTitle(const QString& text);
-    void ComposeCommandClick(QObject* sender);
+    void ComposeCommandClick(QLineEdit* field);
     void ChoosePathClick();
     void ChooseUsersClick();
     void ComposeHostsClick();
@@ -172,13 +171,13 @@ private:
                            const std::function<void(int, const ButtonedField&)>& place);
     // Button and edit of one field react alike: the click of one, the double click of the other.
     void WireButton(QToolButton* button, QLineEdit* edit, void (SectionEditorDialog::*handler)());
-    void WireCommand(QToolButton* button, QLineEdit* edit, int tag);
-    QLineEdit* CommandField(int tag) const;
+    // The button and the double click of the edit open the command composer on the edit.
+    void WireCommand(QToolButton* button, QLineEdit* edit);
 
     std::vector<TextBinding> texts_;
     std::vector<BoolBinding> bools_;
     std::vector<NumberBinding> numbers_;
-    std::vector<std::pair<QLineEdit*, void (SectionEditorDialog::*)()>> doubleClickHandlers_;
+    std::vector<std::pair<QLineEdit*, std::function<void()>>> doubleClickHandlers_;
     // The controls that hold a field in a form of their own (the mask lists, the case list, the
     // mangling character): how each shows a record's value, for the "All parameters" join.
     struct OtherBinding {
@@ -191,6 +190,9 @@ private:
     // Disables, with a note, the controls of parameters the installed Samba does not know.
     void MarkFieldsSambaIgnores();
     std::size_t manglingRow_ = 0;  // the mangling character's row, which has no signal of its own
+
+    // The first entry of "Copy from": the section copies no other.
+    static inline const QString NoCopySource = QStringLiteral("(none)");
 
     vellicor::TServiceRecord loaded_;  // the record as ShowService got it
     QString filledName_;
