@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "ProductVersion.h"
+
 namespace vellicor {
 namespace {
 

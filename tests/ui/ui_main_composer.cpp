@@ -10,7 +10,6 @@
 #include <limits>
 
 #include "Mounts.h"
-#include "StringTable.h"
 #include "ui_main_fixture.h"
 
 using namespace main_test;
@@ -18,7 +17,7 @@ using namespace main_test;
 class MainComposerTest : public QObject {
     Q_OBJECT
 private slots:
-    void textsComeFromTheStringTable() {
+    void textsOfTheComposerAndADescriptionForEachVariable() {
         Fixture f(false);
         CommandComposerDialog composer;
         auto* list = Control<QListWidget>(&composer, "variableList");
@@ -35,13 +34,15 @@ private slots:
         QCOMPARE(list->currentItem(), nullptr);
         const char* variables[] = {"%S", "%P", "%u", "%g", "%U", "%G", "%H", "%v",
                                    "%h", "%m", "%L", "%M", "%d", "%a", "%I", "%T"};
+        QStringList descriptions;
         for (int i = 0; i < 16; ++i) {
             QCOMPARE(list->item(i)->text(), QString(variables[i]));
-            QVERIFY(!vellicor::LoadStr(10000 + i).isEmpty());
-            QVERIFY(!vellicor::LoadStr(20000 + i).isEmpty());  // the German texts are carried along
+            list->setCurrentRow(i);
+            QVERIFY2(!memo->toPlainText().isEmpty(), variables[i]);
+            QVERIFY2(!descriptions.contains(memo->toPlainText()), variables[i]);  // each its own
+            descriptions << memo->toPlainText();
         }
-        QCOMPARE(vellicor::LoadStr(10015), QString("The current date and time"));
-        QVERIFY(vellicor::LoadStr(10016).isEmpty());
+        QCOMPARE(descriptions.back(), QString("The current date and time"));
     }
 
     void clickShowsTheDescription() {

@@ -19,6 +19,7 @@
 #include "IconLibrary.h"
 #include "Pictures.h"
 #include "SdimainWidgets.h"
+#include "ProductVersion.h"
 #include "SplashScreen.h"
 #include "VersionInfo.h"
 #include "ui_main_fixture.h"
@@ -165,11 +166,6 @@ private slots:
         vellicor::SetOwnVersionBlockPresent(false);
         Fixture f;
         QCOMPARE(f.form->windowTitle(), QString("Vellicor - Version"));
-        AboutDialog about;
-        QCOMPARE(Control<QLabel>(&about, "productName")->text(), QString("Product Name"));
-        QCOMPARE(Control<QLabel>(&about, "version")->text(), QString("Version"));
-        SplashScreen splash;
-        QCOMPARE(Control<QLabel>(&splash, "version")->text(), QString("Version"));
         QVERIFY(f.asked.empty());
     }
 
@@ -273,7 +269,7 @@ private slots:
         QCOMPARE(f.asked.size(), size_t(1));
     }
 
-    void aboutBoxShowsTheVersionBlock() {
+    void aboutBoxShowsTheBuildsVersion() {
         Fixture f;
         bool seen = false;
         WhenModal([&](QWidget* dialog) {
@@ -282,7 +278,7 @@ private slots:
             seen = true;
             QCOMPARE(about->windowTitle(), QString("Info"));
             QCOMPARE(Control<QLabel>(about, "productName")->text(), QString("Vellicor"));
-            QCOMPARE(Control<QLabel>(about, "version")->text(), QString("Beta-Version 0.16"));
+            QCOMPARE(Control<QLabel>(about, "version")->text(), QString::fromUtf8(vellicor::ProductVersion));
             QCOMPARE(Control<QLabel>(about, "company")->text(), QString("Vellicor Software & Services"));
             QVERIFY(Control<QPushButton>(about, "okButton")->isDefault());
             QTest::keyClick(about, Qt::Key_Return);  // the default button closes it
@@ -299,7 +295,7 @@ private slots:
     void splashShowsReleaseAndMaker() {
         Fixture f(false);
         SplashScreen splash;
-        QCOMPARE(Control<QLabel>(&splash, "version")->text(), QString("Beta-Version 0.16"));
+        QCOMPARE(Control<QLabel>(&splash, "version")->text(), QString::fromUtf8(vellicor::ProductVersion));
         QCOMPARE(Control<QLabel>(&splash, "company")->text(), QString("Vellicor Software & Services"));
         QCOMPARE(Control<QLabel>(&splash, "purpose")->text(), QString("for test purpose only"));
         QVERIFY(splash.windowFlags() & Qt::WindowStaysOnTopHint);

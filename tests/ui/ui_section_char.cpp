@@ -7,7 +7,6 @@
 #include <set>
 
 #include "ManglingCharDialog.h"
-#include "ModalResult.h"
 #include "Records.h"
 #include "SectionEditorDialog.h"
 #include "ui_fixture_common.h"

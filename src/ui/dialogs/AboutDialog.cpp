@@ -5,10 +5,8 @@
 #include <QPushButton>
 #include <QStringList>
 
-#include "ModalResult.h"
 #include "Pictures.h"
-#include "TextHelpers.h"
-#include "VersionLabels.h"
+#include "ProductVersion.h"
 
 namespace {
 
@@ -40,10 +38,10 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     programIcon->setPixmap(vellicor::DrawLogo(devicePixelRatioF()));
     programIcon->setGeometry(4, 4, 124, 53);
 
-    productNameLabel = Label(infoPanel, "productName", "Product Name", 144, 16);
-    versionLabel = Label(infoPanel, "version", "Version", 144, 40);
+    productNameLabel = Label(infoPanel, "productName", QString::fromUtf8(vellicor::ProductName), 144, 16);
+    versionLabel = Label(infoPanel, "version", QString::fromUtf8(vellicor::ProductVersion), 144, 40);
     copyrightLabel = Label(infoPanel, "copyright", "Written by the Vellicor team, 2026", 8, 80);
-    companyLabel = Label(infoPanel, "company", "Comments", 8, 104);
+    companyLabel = Label(infoPanel, "company", QString::fromUtf8(vellicor::CompanyName), 8, 104);
     streetLabel = Label(infoPanel, "street", "Musterstrasse 1", 8, 120);
     cityLabel = Label(infoPanel, "city", "D-12345 Musterstadt", 8, 136);
     emailLabel = Label(infoPanel, "email", "E-Mail: info@vellicor.example", 8, 160);
@@ -55,16 +53,5 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     okButton->setGeometry(120, 202, 65, 23);
     okButton->setDefault(true);
     okButton->setFocus();
-    connect(okButton, &QPushButton::clicked, this, [this] { done(vellicor::mrOk); });
-
-    FormCreate();
-}
-
-void AboutDialog::FormCreate() {
-    QLabel* const labels[] = {productNameLabel, versionLabel, companyLabel};
-    ForEachVersionValue({"ProductName", "ProductVersion", "CompanyName"},
-                        [&](int i, const QString& value) { labels[i]->setText(value); });
-    // A caption shows a doubled ampersand as one; the maker's name has one of its own.
-    const std::string company = companyLabel->text().toStdString();
-    companyLabel->setText(CaptionText(QString::fromStdString(vellicor::ReplaceAll(company, "&", "&&"))));
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The information box of the Help menu: product, release and maker from the version block.
+// The information box of the Help menu: product, release and maker as the build names them.
 #include <QDialog>
 
 class QFrame;
@@ -10,7 +10,6 @@ class AboutDialog : public QDialog {
     Q_OBJECT
 public:
     explicit AboutDialog(QWidget* parent = nullptr);
-    void FormCreate();
 
 private:
     // Controls, found by tests through their objectName.

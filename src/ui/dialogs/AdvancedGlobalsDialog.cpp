@@ -6,8 +6,6 @@
 #include <QTabWidget>
 
 #include "AllParametersView.h"
-#include "ModalResult.h"
-#include "StringTable.h"
 #include "WindowFit.h"
 
 #include <QCheckBox>
@@ -88,13 +86,13 @@ AdvancedGlobalsDialog::AdvancedGlobalsDialog(QWidget* parent) : QDialog(parent) 
     allParametersView->setFont(QApplication::font());  // the table reads at the normal size
     tabs->addTab(allParametersView, QStringLiteral("All parameters"));
 
-    okButton = new QPushButton(vellicor::LoadStr(10100));
+    okButton = new QPushButton(tr("&OK"));
     okButton->setObjectName("okButton");
     okButton->setDefault(true);
-    abortButton = new QPushButton(vellicor::LoadStr(10101));
+    abortButton = new QPushButton(tr("&Abort"));
     abortButton->setObjectName("abortButton");
-    connect(okButton, &QPushButton::clicked, this, [this] { done(vellicor::mrOk); });
-    connect(abortButton, &QPushButton::clicked, this, [this] { done(vellicor::mrCancel); });
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(abortButton, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(okButton);
@@ -129,7 +127,7 @@ AdvancedGlobalsDialog::AdvancedGlobalsDialog(QWidget* parent) : QDialog(parent) 
             if (row.kind == 'e') {
                 auto* label = new QLabel(QString::fromLatin1(row.caption), previewBox);
                 label->setGeometry(column.labelX, y, fieldX - column.labelX - 4, 21);
-                auto* edit = new QLineEdit(QString::fromLatin1(row.caption), previewBox);
+                auto* edit = new QLineEdit(previewBox);  // a preview: empty
                 edit->setObjectName(NameOfCaption(row.caption));
                 edit->setGeometry(fieldX, y, column.fieldWidth, 21);
                 label->setBuddy(edit);
@@ -158,7 +156,6 @@ AdvancedGlobalsDialog::AdvancedGlobalsDialog(QWidget* parent) : QDialog(parent) 
     comingSoonNotice->setPalette(black);
     previewBox->setEnabled(false);
 
-    FormCreate();
 }
 
 void AdvancedGlobalsDialog::ShowAllParameters(const std::string& file, const std::string& section) {
@@ -167,6 +164,3 @@ void AdvancedGlobalsDialog::ShowAllParameters(const std::string& file, const std
     allParametersView->setFocus();
 }
 
-void AdvancedGlobalsDialog::FormCreate() {
-    for (QLineEdit* edit : findChildren<QLineEdit*>()) edit->setText(QString());
-}

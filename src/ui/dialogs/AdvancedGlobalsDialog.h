@@ -18,7 +18,6 @@ class AdvancedGlobalsDialog : public QDialog {
     Q_OBJECT
 public:
     explicit AdvancedGlobalsDialog(QWidget* parent = nullptr);
-    void FormCreate();
     // Shows the global section of the working copy in the table and makes its tab the current one.
     void ShowAllParameters(const std::string& file, const std::string& section);
     AllParametersView* AllParametersPage() const { return allParametersView; }

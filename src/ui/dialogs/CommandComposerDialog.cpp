@@ -13,11 +13,9 @@
 #include <limits>
 
 #include "FileDialogs.h"
-#include "ModalResult.h"
 #include "Pictures.h"
 #include "SingleLineGuard.h"
 #include "Mounts.h"
-#include "StringTable.h"
 
 CommandComposerDialog* CommandComposer = nullptr;
 
@@ -27,9 +25,36 @@ CommandComposerDialog::~CommandComposerDialog() {
 
 namespace {
 
-// The server's substitution variables; the description of position i is text 10000 + i.
-const char* const kVariables[] = {"%S", "%P", "%u", "%g", "%U", "%G", "%H", "%v",
-                                  "%h", "%m", "%L", "%M", "%d", "%a", "%I", "%T"};
+// The server's substitution variables, each with what it stands for.
+struct Variable {
+    const char* name;
+    const char* description;
+};
+const Variable kVariables[] = {
+    {"%S", QT_TRANSLATE_NOOP("CommandComposerDialog", "The name of the current service, if any")},
+    {"%P", QT_TRANSLATE_NOOP("CommandComposerDialog", "The root directory of the current service, if any")},
+    {"%u", QT_TRANSLATE_NOOP("CommandComposerDialog", "User name of the current service, if any")},
+    {"%g", QT_TRANSLATE_NOOP("CommandComposerDialog", "Primary group name of %u")},
+    {"%U", QT_TRANSLATE_NOOP("CommandComposerDialog", "Session user name (the user name that the client wanted, not "
+                                               "necessarily the same as the one they got)")},
+    {"%G", QT_TRANSLATE_NOOP("CommandComposerDialog", "Primary group name of %U")},
+    {"%H", QT_TRANSLATE_NOOP("CommandComposerDialog", "The home directory of the user given by %u")},
+    {"%v", QT_TRANSLATE_NOOP("CommandComposerDialog", "The Samba version")},
+    {"%h", QT_TRANSLATE_NOOP("CommandComposerDialog", "The hostname that Samba is running on")},
+    {"%m", QT_TRANSLATE_NOOP("CommandComposerDialog", "The netbios name of the client machine (very useful)")},
+    {"%L", QT_TRANSLATE_NOOP("CommandComposerDialog", "The netbios name of the server. This allows you to change your "
+                                               "config based on what the client calls you. Your server can have a "
+                                               "\"dual personality\".")},
+    {"%M", QT_TRANSLATE_NOOP("CommandComposerDialog", "The internet name of the client machine")},
+    {"%d", QT_TRANSLATE_NOOP("CommandComposerDialog", "The process id of the current server process")},
+    {"%a", QT_TRANSLATE_NOOP("CommandComposerDialog", "the architecture of the remote machine. Only some are recognised, "
+                                               "and those may not be 100% reliable. It currently recognises Samba, "
+                                               "WfWg, WinNT and Win95. Anything else will be known as \"UNKNOWN\". "
+                                               "If it gets it wrong then sending me a level 3 log should allow me "
+                                               "to fix it.")},
+    {"%I", QT_TRANSLATE_NOOP("CommandComposerDialog", "The IP address of the client machine")},
+    {"%T", QT_TRANSLATE_NOOP("CommandComposerDialog", "The current date and time")},
+};
 
 } // namespace
 
@@ -47,7 +72,7 @@ CommandComposerDialog::CommandComposerDialog(QWidget* parent) : QDialog(parent) 
     variableList->setFlow(QListView::TopToBottom);
     variableList->setWrapping(true);
     variableList->setResizeMode(QListView::Adjust);
-    for (const char* variable : kVariables) variableList->addItem(QString::fromLatin1(variable));
+    for (const Variable& variable : kVariables) variableList->addItem(QString::fromLatin1(variable.name));
     auto* parametersLayout = new QVBoxLayout(parametersBox);
     parametersLayout->addWidget(variableList);
 
@@ -100,21 +125,17 @@ CommandComposerDialog::CommandComposerDialog(QWidget* parent) : QDialog(parent) 
     connect(variableList, &QListWidget::itemSelectionChanged, this, [this] { ShowChosenDescription(); });
     connect(variableList, &QListWidget::itemDoubleClicked, this, [this] { AppendChosenVariable(); });
     connect(chooseFileButton, &QToolButton::clicked, this, [this] { ChooseFileClick(); });
-    connect(okButton, &QPushButton::clicked, this, [this] { done(vellicor::mrOk); });
-    connect(abortButton, &QPushButton::clicked, this, [this] { done(vellicor::mrAbort); });
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(abortButton, &QPushButton::clicked, this, &QDialog::reject);
     GuardSingleLineEdits(this);
 
-    FormCreate();
-}
-
-void CommandComposerDialog::FormCreate() {
-    ShowDescription(vellicor::LoadStr(10000));
-    setWindowTitle(vellicor::LoadStr(10300));
-    parametersBox->setTitle(vellicor::LoadStr(10301));
-    descriptionBox->setTitle(vellicor::LoadStr(10302));
-    commandLineBox->setTitle(vellicor::LoadStr(10303));
-    okButton->setText(vellicor::LoadStr(10100));
-    abortButton->setText(vellicor::LoadStr(10101));
+    ShowDescription(tr(kVariables[0].description));
+    setWindowTitle(tr("Command Composer"));
+    parametersBox->setTitle(tr("Parameters"));
+    descriptionBox->setTitle(tr("Description"));
+    commandLineBox->setTitle(tr("Command line"));
+    okButton->setText(tr("&OK"));
+    abortButton->setText(tr("&Abort"));
 }
 
 // A description is read from its first line: the view starts at the top, not where the text ends.
@@ -126,8 +147,8 @@ void CommandComposerDialog::ShowDescription(const QString& text) {
 
 void CommandComposerDialog::ShowChosenDescription() {
     const int position = variableList->currentRow();
-    ShowDescription(position >= 0 && variableList->currentItem()->isSelected() ? vellicor::LoadStr(10000 + position)
-                                                                         : QString());
+    ShowDescription(position >= 0 && variableList->currentItem()->isSelected() ? tr(kVariables[position].description)
+                                                                               : QString());
 }
 
 void CommandComposerDialog::AppendChosenVariable() {
@@ -145,7 +166,7 @@ void CommandComposerDialog::ChooseFileClick() {
 
 bool CommandComposerDialog::ComposeCommandInto(QLineEdit* field) {
     commandLineEdit->setText(field->text());
-    if (exec() != vellicor::mrOk) return false;
+    if (exec() != QDialog::Accepted) return false;
     // An untouched line leaves the field exactly as it was (its undo history included).
     if (commandLineEdit->text() != field->text()) field->setText(commandLineEdit->text());
     return true;

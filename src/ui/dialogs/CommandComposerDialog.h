@@ -22,7 +22,6 @@ public:
     bool ComposeCommandInto(QLineEdit* field);
 
     // Handlers, public so the protocol can be driven without a pointer.
-    void FormCreate();
     void ShowChosenDescription();
     void AppendChosenVariable();
     void ChooseFileClick();

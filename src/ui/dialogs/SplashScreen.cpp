@@ -7,8 +7,7 @@
 #include <QStringList>
 
 #include "Pictures.h"
-#include "TextHelpers.h"
-#include "VersionLabels.h"
+#include "ProductVersion.h"
 
 SplashScreen* StartupSplash = nullptr;
 
@@ -60,7 +59,7 @@ SplashScreen::SplashScreen(QWidget* parent)
     makerLabel = Label(this, "maker", "Vellicor Software", QRect(16, 69, 232, 26), 19, true, true);
     makerLabel->setAutoFillBackground(true);
     makerLabel->setPalette(white);
-    companyLabel = Label(this, "company", "Company", QRect(16, 100, 232, 20));
+    companyLabel = Label(this, "company", QString::fromUtf8(vellicor::CompanyName), QRect(16, 100, 232, 20));
     streetLabel = Label(this, "street", "Musterstrasse 1", QRect(16, 126, 232, 16));
     cityLabel = Label(this, "city", "D-12345 Musterstadt", QRect(16, 144, 232, 16));
     phoneLabel = Label(this, "phone", "Phone: +49 40 555 0123", QRect(16, 164, 232, 16));
@@ -75,19 +74,10 @@ SplashScreen::SplashScreen(QWidget* parent)
     productNameLabel = Label(this, "productName", "Vellicor", QRect(264, 14, 153, 30), 24, true, true, centre);
     sambaWordLabel = Label(this, "sambaWord", "Samba", QRect(264, 44, 153, 24), 19, true, true, centre);
     configuratorWordLabel = Label(this, "configuratorWord", "Configurator", QRect(264, 68, 153, 24), 19, true, true, centre);
-    versionLabel = Label(this, "version", "Version", QRect(264, 108, 153, 22), 13, true, false, centre);
+    versionLabel = Label(this, "version", QString::fromUtf8(vellicor::ProductVersion), QRect(264, 108, 153, 22), 13, true, false, centre);
     authorsLabel = Label(this, "authors", "by the Vellicor team", QRect(264, 158, 153, 18), 11, true, false, centre);
     purposeLabel = Label(this, "purpose", "for test purpose only", QRect(264, 190, 153, 20), 13, true, false, centre);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    FormCreate();
-}
-
-void SplashScreen::FormCreate() {
-    QLabel* const labels[] = {versionLabel, companyLabel};
-    ForEachVersionValue({"ProductVersion", "CompanyName"},
-                        [&](int i, const QString& value) { labels[i]->setText(value); });
-    const std::string company = companyLabel->text().toStdString();
-    companyLabel->setText(CaptionText(QString::fromStdString(vellicor::ReplaceAll(company, "&", "&&"))));
 }

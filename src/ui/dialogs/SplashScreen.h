@@ -9,7 +9,6 @@ class SplashScreen : public QWidget {
     Q_OBJECT
 public:
     explicit SplashScreen(QWidget* parent = nullptr);
-    void FormCreate();
 
 private:
     // Controls, found by tests through their objectName.

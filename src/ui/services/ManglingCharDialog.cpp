@@ -8,7 +8,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "ModalResult.h"
 
 namespace {
 
@@ -76,8 +75,8 @@ ManglingCharDialog::ManglingCharDialog(QWidget* owner) : QDialog(owner) {
     okButton->setDefault(true);
     abortButton = new QPushButton(QStringLiteral("&Abort"), buttonPanel);
     abortButton->setObjectName(QStringLiteral("abortButton"));
-    connect(okButton, &QPushButton::clicked, this, [this] { done(vellicor::mrOk); });
-    connect(abortButton, &QPushButton::clicked, this, [this] { done(vellicor::mrCancel); });
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(abortButton, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QHBoxLayout(buttonPanel);
     buttons->setContentsMargins(0, 4, 0, 4);
     buttons->addStretch();
@@ -92,10 +91,10 @@ ManglingCharDialog::ManglingCharDialog(QWidget* owner) : QDialog(owner) {
     layout->addWidget(buttonPanel);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    FormCreate();
+    FillGrid();
 }
 
-void ManglingCharDialog::FormCreate() {
+void ManglingCharDialog::FillGrid() {
     for (int row = 0; row < RowCount; ++row) {
         for (int column = 0; column < ColumnCount; ++column) {
             auto* cell = new QTableWidgetItem(AnsiCharText(CellCode(column, row)));
@@ -107,7 +106,7 @@ void ManglingCharDialog::FormCreate() {
     characterGrid->setCurrentCell(0, 0);
 }
 
-void ManglingCharDialog::AcceptCurrentCell() { done(vellicor::mrOk); }
+void ManglingCharDialog::AcceptCurrentCell() { accept(); }
 
 unsigned char ManglingCharDialog::CurrentCode() const {
     const int column = characterGrid->currentColumn();

@@ -23,13 +23,14 @@ public:
 
     explicit ManglingCharDialog(QWidget* owner);
 
-    void FormCreate();
     void AcceptCurrentCell();
 
     // The code of the current cell (column 0, row 0 until the user picks another).
     unsigned char CurrentCode() const;
 
 private:
+    void FillGrid();
+
     // Controls, found by tests through their objectName.
     QTableWidget* characterGrid = nullptr;
     QWidget* buttonPanel = nullptr;

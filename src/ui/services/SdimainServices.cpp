@@ -25,7 +25,6 @@
 #include "IniFiles.h"
 #include "MessageBox.h"
 #include "Model.h"
-#include "ModalResult.h"
 #include "ProfileFile.h"
 #include "Sdimain.h"
 #include "SdimainServicesNames.h"

@@ -3,7 +3,6 @@
 
 #include "AllParametersView.h"
 #include "ErrorBox.h"
-#include "ModalResult.h"
 #include "Model.h"
 #include "Sdimain.h"
 #include "SectionEditorDialog.h"
@@ -26,7 +25,7 @@ void TSDIAppForm::ListView1DblClick() {
             const std::string& caption = ListItems->At(row).name;
             if (caption != oldName) SectionEditor->AddCopySource(caption);
         }
-        if (SectionEditor->exec() != mrOk) return;
+        if (SectionEditor->exec() != QDialog::Accepted) return;
 
         SectionEditor->StoreService(CurrentService);
         std::string newName = CurrentService.Name.value_or(oldName);

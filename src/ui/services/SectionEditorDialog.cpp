@@ -18,11 +18,9 @@
 #include "RefusedValueMark.h"
 #include "CommandComposerDialog.h"
 #include "MessageBox.h"
-#include "ModalResult.h"
 #include "Model.h"
 #include "ParameterCatalogue.h"
 #include "ParmTable.h"
-#include "StringTable.h"
 #include "TextHelpers.h"
 #include "WindowFit.h"
 
@@ -84,8 +82,8 @@ SectionEditorDialog::SectionEditorDialog(QWidget* parent) : QDialog(parent) {
     okButton->setDefault(true);
     abortButton = new QPushButton(bottom);
     abortButton->setObjectName(QStringLiteral("abortButton"));
-    connect(okButton, &QPushButton::clicked, this, [this] { done(vellicor::mrOk); });
-    connect(abortButton, &QPushButton::clicked, this, [this] { done(vellicor::mrCancel); });
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(abortButton, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QHBoxLayout(bottom);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->addStretch();
@@ -100,8 +98,8 @@ SectionEditorDialog::SectionEditorDialog(QWidget* parent) : QDialog(parent) {
     connect(serviceNameEdit, &QLineEdit::textChanged, this, &SectionEditorDialog::ShowNameInTitle);
     GuardSingleLineEdits(this);
     resize(636, 421);
-    okButton->setText(vellicor::LoadStr(10100));
-    abortButton->setText(vellicor::LoadStr(10101));
+    okButton->setText(tr("&OK"));
+    abortButton->setText(tr("&Abort"));
 }
 
 void SectionEditorDialog::ShowNameInTitle(const QString& text) {
@@ -279,5 +277,5 @@ void SectionEditorDialog::ComposeMangledMapClick() { SorryBox(NoComposer); }
 
 void SectionEditorDialog::PickManglingCharClick() {
     ManglingCharDialog picker(this);
-    if (picker.exec() == vellicor::mrOk) SetManglingCode(picker.CurrentCode());
+    if (picker.exec() == QDialog::Accepted) SetManglingCode(picker.CurrentCode());
 }
