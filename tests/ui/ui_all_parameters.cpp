@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QValidator>
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -317,6 +318,50 @@ private slots:
             Control<QPushButton>(t.view, "ResetButton")->click();
         });
         QCOMPARE(f.Work(), Replaced(Replaced(before, "   path = /srv/data\r\n", ""), "   frobnicate level = 3\r\n", ""));
+    }
+
+    // A reset in the table removes the section's line even where a control of another tab holds the
+    // setting and shows no change: the value the section inherits is the one the line gave.
+    void resetOfALineThatRepeatsTheInheritedValueRemovesItThoughATabHoldsIt() {
+        const std::string text =
+            "[global]\n"
+            "   workgroup = HOME\n"
+            "   guest ok = yes\n"
+            "   comment = Team files\n"
+            "[data]\n"
+            "   path = /srv/data\n"
+            "   guest ok = yes\n"
+            "   browseable = yes\n"
+            "   comment = Team files\n"
+            "   max connections = 0\n";
+        const struct {
+            const char* name;     // the row reset
+            const char* control;  // the control of another tab that shows the same setting
+            const char* line;     // the section's line that goes
+        } cases[] = {
+            {"guest ok", "guestOk", "   guest ok = yes\r\n"},
+            {"browseable", "browseable", "   browseable = yes\r\n"},
+            {"comment", "comment", "   comment = Team files\r\n"},
+            {"max connections", "maxConnections", "   max connections = 0\r\n"},
+        };
+        for (const auto& c : cases) {
+            Fixture f;
+            f.Open(text);
+            const std::string before = f.Work();
+            Modify(f, "data", [&](SectionEditorDialog* editor) {
+                const Table t(editor);
+                QVERIFY2(editor->findChild<QWidget*>(c.control), c.control);
+                t.view->SelectParameter(c.name);
+                Control<QPushButton>(t.view, "ResetButton")->click();
+                QVERIFY2(t.Cell(c.name, AllParametersModel::SourceColumn) != QString("this section"), c.name);
+            });
+            // The section's line goes; the global section's line of the same text stays.
+            const auto header = before.find("[data]");
+            const auto at = before.find(c.line, header);
+            QVERIFY2(at != std::string::npos, c.line);
+            QCOMPARE(QString::fromStdString(f.Work()),
+                     QString::fromStdString(std::string(before).erase(at, std::strlen(c.line))));
+        }
     }
 
     void abortWritesNothingAndAnUntouchedOkKeepsEveryByte() {
