@@ -4,9 +4,7 @@
 #include <QCoreApplication>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
-#include "VersionInfo.h"
 
 namespace vellicor {
 
@@ -24,15 +22,6 @@ bool NeedsNoWindowSystem(int argc, char** argv) {
     // command line is read without it, so that its errors are told as anywhere else.
     const auto set = [](const char* name) { return !qEnvironmentVariableIsEmpty(name); };
     return !platformNamed && !set("QT_QPA_PLATFORM") && !set("DISPLAY") && !set("WAYLAND_DISPLAY");
-}
-
-QString OwnProductVersion() {
-    const QString self = QCoreApplication::applicationFilePath();
-    const uint32_t size = GetFileVersionInfoSize(self);
-    if (size == 0) return {};
-    std::vector<char> block(size);
-    if (!GetFileVersionInfo(self, size, block.data())) return {};
-    return VersionValue(block.data(), QStringLiteral("\\StringFileInfo\\040904E4\\ProductVersion"));
 }
 
 void AnswerWithoutWindow(const QCoreApplication& application) {

@@ -10,8 +10,6 @@ namespace vellicor {
 // there is no display to open a window on (no DISPLAY, WAYLAND_DISPLAY, QT_QPA_PLATFORM or -platform).
 // The caller then reads them with a QCoreApplication, before any window system is opened.
 bool NeedsNoWindowSystem(int argc, char** argv);
-// The product version from the program's version block; empty when it has none.
-QString OwnProductVersion();
 // The command line read without a window system: --help, --version and a wrong command line end the
 // program with their answer, as in ReadWindowCommandLine; any other ends it with status 1 and a
 // message, as there is no display.

@@ -8,6 +8,7 @@
 #include "CommandLine.h"
 #include "DesktopIdentity.h"
 #include "Leftovers.h"
+#include "ProductVersion.h"
 #include "MainWindow.h"
 #include "VellicorApplication.h"
 #include "WorkingCopy.h"
@@ -18,7 +19,7 @@ void NameTheProgram() {
     // The program's own settings (recent files) live under these names.
     QCoreApplication::setOrganizationName(QStringLiteral("Vellicor"));
     QCoreApplication::setApplicationName(QStringLiteral("Vellicor"));
-    QCoreApplication::setApplicationVersion(vellicor::OwnProductVersion());
+    QCoreApplication::setApplicationVersion(QString::fromUtf8(vellicor::ProductVersion));
 }
 
 // What an installed program's test needs to know of the started window, one "name: value" a line.

@@ -12,12 +12,12 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "Command.h"
+#include "CommandComposerDialog.h"
 #include "DesktopIdentity.h"
 #include "IconLibrary.h"
 #include "Model.h"
 #include "MainWindow.h"
-#include "Section.h"
+#include "SectionEditorDialog.h"
 #include "WorkingCopy.h"
 
 namespace {
@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     saved &= Save(&form, folder, prefix + QStringLiteral("-services"));
 
-    TSectionForm editor(&form);
+    SectionEditorDialog editor(&form);
     form.CurrentDocument().LoadService("data");
     editor.ShowService(form.CurrentDocument().Settings().CurrentService, form.CurrentDocument().Settings());
     editor.show();
@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
     saved &= Save(&editor, folder, prefix + QStringLiteral("-editor"));
     editor.hide();
 
-    TCommandForm composer(&form);
+    CommandComposerDialog composer(&form);
     composer.show();
     QApplication::processEvents();
     saved &= Save(&composer, folder, prefix + QStringLiteral("-composer"));

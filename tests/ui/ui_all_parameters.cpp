@@ -13,10 +13,11 @@
 #include <QTest>
 #include <QValidator>
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
-#include "AdvGobal.h"
+#include "AdvancedGlobalsDialog.h"
 #include "AllParametersModel.h"
 #include "AllParametersView.h"
 #include "ParameterHelp.h"
@@ -81,13 +82,13 @@ struct Table {
 };
 
 // Opens the service in the editor, lets work act on it, then OK or Abort.
-void Modify(Fixture& f, const std::string& service, const std::function<void(TSectionForm*)>& work, bool ok = true) {
+void Modify(Fixture& f, const std::string& service, const std::function<void(SectionEditorDialog*)>& work, bool ok = true) {
     f.Select(service);
     bool shown = false;
     WhenModal([&](QWidget* dialog) {
-        shown = dialog == SectionForm;
-        work(SectionForm);
-        Control<QPushButton>(SectionForm, ok ? "BitBtn1" : "BitBtn2")->click();
+        shown = dialog == SectionEditor;
+        work(SectionEditor);
+        Control<QPushButton>(SectionEditor, ok ? "okButton" : "abortButton")->click();
     });
     f.form->ModifyService();
     QVERIFY(shown);
@@ -115,7 +116,7 @@ private slots:
     void shareRowsShowTheFileAndWhatItInherits() {
         Fixture f;
         f.Open(Shares);
-        Modify(f, "data", [](TSectionForm* editor) {
+        Modify(f, "data", [](SectionEditorDialog* editor) {
             const Table t(editor);
             struct Case {
                 const char* name;
@@ -145,7 +146,7 @@ private slots:
         f.Open(Shares);
         const std::string before = f.Work();
         WhenModal([&](QWidget* dialog) {
-            auto* advanced = qobject_cast<TAdvGlobalForm*>(dialog);
+            auto* advanced = qobject_cast<AdvancedGlobalsDialog*>(dialog);
             QVERIFY(advanced);
             const Table t(advanced);
             QVERIFY(t.view->isVisible());
@@ -153,7 +154,7 @@ private slots:
             QCOMPARE(t.Cell("public", AllParametersModel::MarksColumn), QString("synonym of guest ok"));
             QCOMPARE(t.Cell("read only", AllParametersModel::SourceColumn), QString("Samba's default"));
             t.Edit("workgroup", [](QWidget* editor) { static_cast<QLineEdit*>(editor)->setText("OFFICE"); });
-            Control<QPushButton>(advanced, "BitBtn1")->click();
+            Control<QPushButton>(advanced, "okButton")->click();
         });
         f.Control<QPushButton>("advancedGlobalsButton")->click();
         QCOMPARE(f.Work(), Replaced(before, "workgroup = HOME", "workgroup = OFFICE"));
@@ -168,13 +169,13 @@ private slots:
         QCOMPARE(f.Control<QLineEdit>("log level")->text(), QString("0"));
         bool shown = false;
         WhenModal([&](QWidget* dialog) {
-            auto* advanced = qobject_cast<TAdvGlobalForm*>(dialog);
+            auto* advanced = qobject_cast<AdvancedGlobalsDialog*>(dialog);
             QVERIFY(advanced);
             const Table t(advanced);
             QCOMPARE(t.Cell("log level", AllParametersModel::ValueColumn), QString("0"));
             QCOMPARE(t.Cell("log level", AllParametersModel::SourceColumn), QString("Samba's default"));
             shown = true;
-            Control<QPushButton>(advanced, "BitBtn2")->click();
+            Control<QPushButton>(advanced, "abortButton")->click();
         });
         f.Control<QPushButton>("advancedGlobalsButton")->click();
         QVERIFY(shown);
@@ -202,7 +203,7 @@ private slots:
             Fixture f;
             f.Open(Shares);
             const std::string before = f.Work();
-            Modify(f, "data", [&](TSectionForm* editor) {
+            Modify(f, "data", [&](SectionEditorDialog* editor) {
                 const Table t(editor);
                 QWidget* used = t.Edit(c.name, [&](QWidget* widget) {
                     if (auto* list = qobject_cast<QComboBox*>(widget)) list->setCurrentIndex(list->findText(c.typed));
@@ -219,7 +220,7 @@ private slots:
     void anEnumerationsListOffersOneWordPerValue() {
         Fixture f;
         f.Open("[global]\n   workgroup = HOME\n[data]\n   path = /srv\n   case sensitive = true\n");
-        Modify(f, "data", [](TSectionForm* editor) {
+        Modify(f, "data", [](SectionEditorDialog* editor) {
             const Table t(editor);
             t.Edit("case sensitive", [](QWidget* widget) {
                 auto* list = qobject_cast<QComboBox*>(widget);
@@ -236,7 +237,7 @@ private slots:
     void fieldsRefuseWhatTheTypeCannotHold() {
         Fixture f;
         f.Open(Shares);
-        Modify(f, "data", [](TSectionForm* editor) {
+        Modify(f, "data", [](SectionEditorDialog* editor) {
             const Table t(editor);
             const struct {
                 const char* name;
@@ -260,18 +261,18 @@ private slots:
         Fixture f;
         f.Open(Shares);
         const std::string before = f.Work();
-        Modify(f, "data", [](TSectionForm* editor) {
+        Modify(f, "data", [](SectionEditorDialog* editor) {
             const Table t(editor);
-            Control<QLineEdit>(editor, "Edit3")->setText("Shared team files");  // comment, on "Basics"
+            Control<QLineEdit>(editor, "comment")->setText("Shared team files");  // comment, on "Basics"
             QCOMPARE(t.Cell("comment", AllParametersModel::ValueColumn), QString("Shared team files"));
             t.Edit("path", [](QWidget* widget) { static_cast<QLineEdit*>(widget)->setText("/srv/team"); });
-            QCOMPARE(Control<QLineEdit>(editor, "Edit2")->text(), QString("/srv/team"));
+            QCOMPARE(Control<QLineEdit>(editor, "path")->text(), QString("/srv/team"));
             t.Edit("Writeable", [](QWidget* widget) {
                 auto* list = static_cast<QComboBox*>(widget);
                 list->setCurrentIndex(list->findText("no"));
             });
-            QVERIFY(Control<QCheckBox>(editor, "CheckBox4")->isChecked());  // read only, the right way round
-            Control<QCheckBox>(editor, "CheckBox4")->setChecked(false);
+            QVERIFY(Control<QCheckBox>(editor, "readOnly")->isChecked());  // read only, the right way round
+            Control<QCheckBox>(editor, "readOnly")->setChecked(false);
             QCOMPARE(t.Cell("Writeable", AllParametersModel::ValueColumn), QString("yes"));
         });
         std::string expected = Replaced(before, "comment = Team files", "comment = Shared team files");
@@ -283,15 +284,15 @@ private slots:
         Fixture f;
         f.Open(Shares);
         const std::string before = f.Work();
-        Modify(f, "data", [](TSectionForm* editor) {
+        Modify(f, "data", [](SectionEditorDialog* editor) {
             const Table t(editor);
             t.Edit("create mask", [](QWidget* widget) { static_cast<QLineEdit*>(widget)->setText("0750"); });
-            QCOMPARE(Control<QComboBox>(editor, "ComboBox1")->currentText(), QString("rwx"));
-            QCOMPARE(Control<QComboBox>(editor, "ComboBox2")->currentText(), QString("rx"));
-            QCOMPARE(Control<QComboBox>(editor, "ComboBox3")->currentText(), QString("(none)"));
-            Control<QComboBox>(editor, "ComboBox3")->setCurrentIndex(4);  // r for all
+            QCOMPARE(Control<QComboBox>(editor, "createMaskUser")->currentText(), QString("rwx"));
+            QCOMPARE(Control<QComboBox>(editor, "createMaskGroup")->currentText(), QString("rx"));
+            QCOMPARE(Control<QComboBox>(editor, "createMaskAll")->currentText(), QString("(none)"));
+            Control<QComboBox>(editor, "createMaskAll")->setCurrentIndex(4);  // r for all
             QCOMPARE(t.Cell("create mask", AllParametersModel::ValueColumn), QString("0754"));
-            Control<QComboBox>(editor, "ComboBox401")->setCurrentIndex(1);
+            Control<QComboBox>(editor, "defaultCase")->setCurrentIndex(1);
             QCOMPARE(t.Cell("default case", AllParametersModel::ValueColumn).toLower(), QString("upper"));
             editor->SetManglingCode('^');
             QCOMPARE(t.Cell("mangling char", AllParametersModel::ValueColumn), QString("^"));
@@ -307,16 +308,60 @@ private slots:
         Fixture f;
         f.Open(Shares);
         const std::string before = f.Work();
-        Modify(f, "data", [](TSectionForm* editor) {
+        Modify(f, "data", [](SectionEditorDialog* editor) {
             const Table t(editor);
             t.view->SelectParameter("path");
             Control<QPushButton>(t.view, "ResetButton")->click();
             QCOMPARE(t.Cell("path", AllParametersModel::SourceColumn), QString("Samba's default"));
-            QCOMPARE(Control<QLineEdit>(editor, "Edit2")->text(), QString());
+            QCOMPARE(Control<QLineEdit>(editor, "path")->text(), QString());
             t.view->SelectParameter("frobnicate level");
             Control<QPushButton>(t.view, "ResetButton")->click();
         });
         QCOMPARE(f.Work(), Replaced(Replaced(before, "   path = /srv/data\r\n", ""), "   frobnicate level = 3\r\n", ""));
+    }
+
+    // A reset in the table removes the section's line even where a control of another tab holds the
+    // setting and shows no change: the value the section inherits is the one the line gave.
+    void resetOfALineThatRepeatsTheInheritedValueRemovesItThoughATabHoldsIt() {
+        const std::string text =
+            "[global]\n"
+            "   workgroup = HOME\n"
+            "   guest ok = yes\n"
+            "   comment = Team files\n"
+            "[data]\n"
+            "   path = /srv/data\n"
+            "   guest ok = yes\n"
+            "   browseable = yes\n"
+            "   comment = Team files\n"
+            "   max connections = 0\n";
+        const struct {
+            const char* name;     // the row reset
+            const char* control;  // the control of another tab that shows the same setting
+            const char* line;     // the section's line that goes
+        } cases[] = {
+            {"guest ok", "guestOk", "   guest ok = yes\r\n"},
+            {"browseable", "browseable", "   browseable = yes\r\n"},
+            {"comment", "comment", "   comment = Team files\r\n"},
+            {"max connections", "maxConnections", "   max connections = 0\r\n"},
+        };
+        for (const auto& c : cases) {
+            Fixture f;
+            f.Open(text);
+            const std::string before = f.Work();
+            Modify(f, "data", [&](SectionEditorDialog* editor) {
+                const Table t(editor);
+                QVERIFY2(editor->findChild<QWidget*>(c.control), c.control);
+                t.view->SelectParameter(c.name);
+                Control<QPushButton>(t.view, "ResetButton")->click();
+                QVERIFY2(t.Cell(c.name, AllParametersModel::SourceColumn) != QString("this section"), c.name);
+            });
+            // The section's line goes; the global section's line of the same text stays.
+            const auto header = before.find("[data]");
+            const auto at = before.find(c.line, header);
+            QVERIFY2(at != std::string::npos, c.line);
+            QCOMPARE(QString::fromStdString(f.Work()),
+                     QString::fromStdString(std::string(before).erase(at, std::strlen(c.line))));
+        }
     }
 
     void abortWritesNothingAndAnUntouchedOkKeepsEveryByte() {
@@ -324,11 +369,11 @@ private slots:
             Fixture f;
             f.Open(Shares);
             const std::string before = f.Work();
-            Modify(f, "data", [ok](TSectionForm* editor) {
+            Modify(f, "data", [ok](SectionEditorDialog* editor) {
                 const Table t(editor);
                 QCOMPARE(t.Cell("frobnicate level", AllParametersModel::ValueColumn), QString("3"));
                 if (!ok) t.Edit("frobnicate level", [](QWidget* widget) { static_cast<QLineEdit*>(widget)->setText("9"); });
-                if (!ok) Control<QLineEdit>(editor, "Edit3")->setText("changed");
+                if (!ok) Control<QLineEdit>(editor, "comment")->setText("changed");
             }, ok);
             QCOMPARE(f.Work(), before);
         }
@@ -337,7 +382,7 @@ private slots:
     void theFilterMatchesNamesAndHelpAndTheToggleShowsTheSectionsOwn() {
         Fixture f;
         f.Open(Shares + "   view level = 1\n");
-        Modify(f, "data", [](TSectionForm* editor) {
+        Modify(f, "data", [](SectionEditorDialog* editor) {
             const Table t(editor);
             auto* filter = Control<QLineEdit>(t.view, "ParameterFilterEdit");
             const int all = t.Shown()->rowCount();
@@ -371,9 +416,9 @@ private slots:
     void theHelpPaneShowsTheCurrentRowsParagraph() {
         Fixture f;
         f.Open(Shares);
-        Modify(f, "data", [](TSectionForm* editor) {
+        Modify(f, "data", [](SectionEditorDialog* editor) {
             const Table t(editor);
-            Control<QTabWidget>(editor, "PageControl1")->setCurrentWidget(t.view);
+            Control<QTabWidget>(editor, "tabs")->setCurrentWidget(t.view);
             auto* pane = Control<QPlainTextEdit>(t.view, "HelpPane");
             t.view->SelectParameter("Writeable");
             QVERIFY2(pane->toPlainText().contains("Inverted synonym for read only."), qPrintable(pane->toPlainText()));
@@ -382,9 +427,9 @@ private slots:
             QVERIFY(pane->toPlainText().contains("unknown to this Samba"));
         }, false);
         vellicor::InstallHelp({}, "No help: the manual page smb.conf(5) is not installed.");
-        Modify(f, "data", [](TSectionForm* editor) {
+        Modify(f, "data", [](SectionEditorDialog* editor) {
             const Table t(editor);
-            Control<QTabWidget>(editor, "PageControl1")->setCurrentWidget(t.view);
+            Control<QTabWidget>(editor, "tabs")->setCurrentWidget(t.view);
             t.view->SelectParameter("path");
             QCOMPARE(Control<QPlainTextEdit>(t.view, "HelpPane")->toPlainText(),
                      QString("No help: the manual page smb.conf(5) is not installed."));
@@ -394,9 +439,9 @@ private slots:
     void f1OnAnEditorControlShowsItsHelp() {
         Fixture f;
         f.Open(Shares);
-        Modify(f, "data", [](TSectionForm* editor) {
-            Control<QTabWidget>(editor, "PageControl1")->setCurrentIndex(0);
-            auto* readOnly = Control<QCheckBox>(editor, "CheckBox4");
+        Modify(f, "data", [](SectionEditorDialog* editor) {
+            Control<QTabWidget>(editor, "tabs")->setCurrentIndex(0);
+            auto* readOnly = Control<QCheckBox>(editor, "readOnly");
             readOnly->setFocus();
             editor->HelpForFocus();
             auto* window = editor->findChild<QDialog*>("ParameterHelpWindow");

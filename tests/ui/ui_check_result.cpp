@@ -4,7 +4,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "CheckResult.h"
+#include "CheckResultDialog.h"
 
 class CheckResultTest : public QObject {
     Q_OBJECT

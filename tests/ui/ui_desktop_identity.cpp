@@ -5,11 +5,11 @@
 #include <QImage>
 #include <QXmlStreamReader>
 
-#include "About.h"
-#include "AdvGobal.h"
+#include "AboutDialog.h"
+#include "AdvancedGlobalsDialog.h"
 #include "ApplicationIcon.h"
-#include "Char.h"
-#include "Command.h"
+#include "ManglingCharDialog.h"
+#include "CommandComposerDialog.h"
 #include "DesktopIdentity.h"
 #include "IconLibrary.h"
 #include "ui_main_fixture.h"
@@ -28,11 +28,11 @@ private slots:
         vellicor::IntroduceToDesktop();
         QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral(VELLICOR_APP_ID));
         main_test::Fixture f;
-        TSectionForm editor(f.form.get());
-        TAboutBox about(f.form.get());
-        TAdvGlobalForm advanced(f.form.get());
-        TCommandForm composer(f.form.get());
-        TCharForm characters(f.form.get());
+        SectionEditorDialog editor(f.form.get());
+        AboutDialog about(f.form.get());
+        AdvancedGlobalsDialog advanced(f.form.get());
+        CommandComposerDialog composer(f.form.get());
+        ManglingCharDialog characters(f.form.get());
         const QImage expected = Plain(vellicor::DrawApplicationIcon(32));
         for (QWidget* window : std::initializer_list<QWidget*>{f.form.get(), &editor, &about, &advanced, &composer,
                                                                &characters}) {

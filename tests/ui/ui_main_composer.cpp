@@ -10,7 +10,6 @@
 #include <limits>
 
 #include "Mounts.h"
-#include "StringTable.h"
 #include "ui_main_fixture.h"
 
 using namespace main_test;
@@ -18,37 +17,39 @@ using namespace main_test;
 class MainComposerTest : public QObject {
     Q_OBJECT
 private slots:
-    void textsComeFromTheStringTable() {
+    void textsOfTheComposerAndADescriptionForEachVariable() {
         Fixture f(false);
-        TCommandForm composer;
-        auto* list = Control<QListWidget>(&composer, "ListBox1");
-        auto* memo = Control<QPlainTextEdit>(&composer, "Memo1");
+        CommandComposerDialog composer;
+        auto* list = Control<QListWidget>(&composer, "variableList");
+        auto* memo = Control<QPlainTextEdit>(&composer, "description");
         QCOMPARE(composer.windowTitle(), QString("Command Composer"));
-        QCOMPARE(Control<QGroupBox>(&composer, "GroupBox1")->title(), QString("Parameters"));
-        QCOMPARE(Control<QGroupBox>(&composer, "GroupBox2")->title(), QString("Description"));
-        QCOMPARE(Control<QGroupBox>(&composer, "GroupBox3")->title(), QString("Command line"));
-        QCOMPARE(Control<QPushButton>(&composer, "BitBtn1")->text(), QString("&OK"));
-        QCOMPARE(Control<QPushButton>(&composer, "BitBtn2")->text(), QString("&Abort"));
+        QCOMPARE(Control<QGroupBox>(&composer, "parametersBox")->title(), QString("Parameters"));
+        QCOMPARE(Control<QGroupBox>(&composer, "descriptionBox")->title(), QString("Description"));
+        QCOMPARE(Control<QGroupBox>(&composer, "commandLineBox")->title(), QString("Command line"));
+        QCOMPARE(Control<QPushButton>(&composer, "okButton")->text(), QString("&OK"));
+        QCOMPARE(Control<QPushButton>(&composer, "abortButton")->text(), QString("&Abort"));
         QCOMPARE(memo->toPlainText(), QString("The name of the current service, if any"));
         QVERIFY(memo->isReadOnly());
         QCOMPARE(list->count(), 16);
         QCOMPARE(list->currentItem(), nullptr);
         const char* variables[] = {"%S", "%P", "%u", "%g", "%U", "%G", "%H", "%v",
                                    "%h", "%m", "%L", "%M", "%d", "%a", "%I", "%T"};
+        QStringList descriptions;
         for (int i = 0; i < 16; ++i) {
             QCOMPARE(list->item(i)->text(), QString(variables[i]));
-            QVERIFY(!vellicor::LoadStr(10000 + i).isEmpty());
-            QVERIFY(!vellicor::LoadStr(20000 + i).isEmpty());  // the German texts are carried along
+            list->setCurrentRow(i);
+            QVERIFY2(!memo->toPlainText().isEmpty(), variables[i]);
+            QVERIFY2(!descriptions.contains(memo->toPlainText()), variables[i]);  // each its own
+            descriptions << memo->toPlainText();
         }
-        QCOMPARE(vellicor::LoadStr(10015), QString("The current date and time"));
-        QVERIFY(vellicor::LoadStr(10016).isEmpty());
+        QCOMPARE(descriptions.back(), QString("The current date and time"));
     }
 
     void clickShowsTheDescription() {
         Fixture f(false);
-        TCommandForm composer;
-        auto* list = Control<QListWidget>(&composer, "ListBox1");
-        auto* memo = Control<QPlainTextEdit>(&composer, "Memo1");
+        CommandComposerDialog composer;
+        auto* list = Control<QListWidget>(&composer, "variableList");
+        auto* memo = Control<QPlainTextEdit>(&composer, "description");
         list->setCurrentRow(10);  // %L
         QCOMPARE(memo->toPlainText(),
                  QString("The netbios name of the server. This allows you to change your config based on what the "
@@ -61,11 +62,11 @@ private slots:
 
     void everyVariableInSightAndEachDescriptionFromItsStart() {
         Fixture f(false);
-        TCommandForm composer;
+        CommandComposerDialog composer;
         composer.show();
         QVERIFY(QTest::qWaitForWindowExposed(&composer));
-        auto* list = Control<QListWidget>(&composer, "ListBox1");
-        auto* memo = Control<QPlainTextEdit>(&composer, "Memo1");
+        auto* list = Control<QListWidget>(&composer, "variableList");
+        auto* memo = Control<QPlainTextEdit>(&composer, "description");
         // At the form's own size no variable is hidden behind a scroll bar.
         for (int i = 0; i < list->count(); ++i)
             QVERIFY2(list->viewport()->rect().contains(list->visualItemRect(list->item(i))), qPrintable(list->item(i)->text()));
@@ -80,12 +81,12 @@ private slots:
 
     void doubleClickAppendsTheVariable() {
         Fixture f(false);
-        TCommandForm composer;
-        auto* list = Control<QListWidget>(&composer, "ListBox1");
-        auto* line = Control<QLineEdit>(&composer, "Edit1");
+        CommandComposerDialog composer;
+        auto* list = Control<QListWidget>(&composer, "variableList");
+        auto* line = Control<QLineEdit>(&composer, "commandLine");
         line->setText("lpr -P lp");
         list->setCurrentRow(2);
-        composer.ListBox1DblClick();
+        composer.AppendChosenVariable();
         QCOMPARE(line->text(), QString("lpr -P lp %u"));
         composer.show();
         QVERIFY(QTest::qWaitForWindowExposed(&composer));
@@ -98,10 +99,10 @@ private slots:
 
         line->clear();
         list->setCurrentRow(0);
-        composer.ListBox1DblClick();
+        composer.AppendChosenVariable();
         QCOMPARE(line->text(), QString(" %S"));
         list->clearSelection();
-        composer.ListBox1DblClick();  // nothing selected: nothing appended
+        composer.AppendChosenVariable();  // nothing selected: nothing appended
         QCOMPARE(line->text(), QString(" %S"));
     }
 
@@ -111,9 +112,9 @@ private slots:
         const ScopeGuard restore([] { vellicor::SetMountTable("/proc/self/mounts"); });
         WriteBytes(f.Path("mounts"), "server:/ /mnt/server nfs4 rw 0 0\n");
         vellicor::SetMountTable(f.Path("mounts"));
-        TCommandForm composer;
-        auto* line = Control<QLineEdit>(&composer, "Edit1");
-        auto* button = Control<QToolButton>(&composer, "SpeedButton1");
+        CommandComposerDialog composer;
+        auto* line = Control<QLineEdit>(&composer, "commandLine");
+        auto* button = Control<QToolButton>(&composer, "chooseFileButton");
         line->setText("old line");
         f.fileAnswers.push_back("/mnt/server/usr/bin/lpr");
         button->click();
@@ -125,8 +126,8 @@ private slots:
 
     void protocolOkAndAbort() {
         Fixture f(false);
-        TCommandForm composer;
-        auto* line = Control<QLineEdit>(&composer, "Edit1");
+        CommandComposerDialog composer;
+        auto* line = Control<QLineEdit>(&composer, "commandLine");
         QLineEdit field;
         field.setText("print %s");
 
@@ -134,7 +135,7 @@ private slots:
             QCOMPARE(dialog, static_cast<QWidget*>(&composer));
             QCOMPARE(line->text(), QString("print %s"));
             line->setText("lpr %s");
-            Control<QPushButton>(&composer, "BitBtn2")->click();
+            Control<QPushButton>(&composer, "abortButton")->click();
         });
         QVERIFY(!composer.ComposeCommandInto(&field));
         QCOMPARE(field.text(), QString("print %s"));
@@ -149,7 +150,7 @@ private slots:
         WhenModal([&](QWidget*) {
             QCOMPARE(line->text(), QString("print %s"));  // the caller's text again
             line->setText("lpr %s");
-            Control<QPushButton>(&composer, "BitBtn1")->click();
+            Control<QPushButton>(&composer, "okButton")->click();
         });
         QVERIFY(composer.ComposeCommandInto(&field));
         QCOMPARE(field.text(), QString("lpr %s"));
@@ -162,26 +163,26 @@ private slots:
     void longLineComesBackWhole() {
         // A command line has no length limit: OK on an untouched long line gives it back unchanged.
         Fixture f(false);
-        TCommandForm composer;
+        CommandComposerDialog composer;
         QLineEdit field;
         field.setMaxLength(std::numeric_limits<int>::max());
         const QString line = "/usr/bin/run " + QString(40000, 'x');
         field.setText(line);
-        WhenModal([&](QWidget*) { Control<QPushButton>(&composer, "BitBtn1")->click(); });
+        WhenModal([&](QWidget*) { Control<QPushButton>(&composer, "okButton")->click(); });
         QVERIFY(composer.ComposeCommandInto(&field));
         QCOMPARE(field.text(), line);
     }
 
     void selectionCarriesOverBetweenUses() {
         Fixture f(false);
-        TCommandForm composer;
-        auto* list = Control<QListWidget>(&composer, "ListBox1");
+        CommandComposerDialog composer;
+        auto* list = Control<QListWidget>(&composer, "variableList");
         QLineEdit field;
         list->setCurrentRow(7);
-        WhenModal([&](QWidget*) { Control<QPushButton>(&composer, "BitBtn1")->click(); });
+        WhenModal([&](QWidget*) { Control<QPushButton>(&composer, "okButton")->click(); });
         composer.ComposeCommandInto(&field);
         QCOMPARE(list->currentRow(), 7);
-        QCOMPARE(Control<QPlainTextEdit>(&composer, "Memo1")->toPlainText(), QString("The Samba version"));
+        QCOMPARE(Control<QPlainTextEdit>(&composer, "description")->toPlainText(), QString("The Samba version"));
     }
 };
 

@@ -13,7 +13,7 @@
 #include <QUrl>
 
 #include "RecentFiles.h"
-#include "Splash.h"
+#include "SplashScreen.h"
 #include "ui_main_fixture.h"
 
 using namespace main_test;

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "Command.h"
+#include "CommandComposerDialog.h"
 #include "FileDialogs.h"
 #include "MessageBox.h"
 #include "Model.h"
 #include "ProfileFile.h"
 #include "MainWindow.h"
-#include "Section.h"
+#include "SectionEditorDialog.h"
 #include "WorkingCopy.h"
 #include "ui_fixture_common.h"
 

@@ -11,7 +11,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-#include "AdvGobal.h"
+#include "AdvancedGlobalsDialog.h"
 #include "Mounts.h"
 #include "UpDownButtons.h"
 #include "ui_main_fixture.h"
@@ -248,19 +248,19 @@ private slots:
         Fixture f;
         f.Control<QLineEdit>("preexec")->setText("/bin/logon");
         WhenModal([](QWidget* dialog) {
-            QCOMPARE(dialog, static_cast<QWidget*>(CommandForm));
-            QCOMPARE(Control<QLineEdit>(CommandForm, "Edit1")->text(), QString("/bin/logon"));
-            Control<QListWidget>(CommandForm, "ListBox1")->setCurrentRow(2);
-            CommandForm->ListBox1DblClick();
-            Control<QPushButton>(CommandForm, "BitBtn1")->click();
+            QCOMPARE(dialog, static_cast<QWidget*>(CommandComposer));
+            QCOMPARE(Control<QLineEdit>(CommandComposer, "commandLine")->text(), QString("/bin/logon"));
+            Control<QListWidget>(CommandComposer, "variableList")->setCurrentRow(2);
+            CommandComposer->AppendChosenVariable();
+            Control<QPushButton>(CommandComposer, "okButton")->click();
         });
         QTest::mouseDClick(f.Control<QLineEdit>("preexec"), Qt::LeftButton);
         QCOMPARE(f.Control<QLineEdit>("preexec")->text(), QString("/bin/logon %u"));
 
         f.Control<QLineEdit>("dfree command")->setText("df");
         WhenModal([](QWidget*) {
-            Control<QLineEdit>(CommandForm, "Edit1")->setText("changed");
-            Control<QPushButton>(CommandForm, "BitBtn2")->click();  // Abort
+            Control<QLineEdit>(CommandComposer, "commandLine")->setText("changed");
+            Control<QPushButton>(CommandComposer, "abortButton")->click();  // Abort
         });
         f.Control<QToolButton>("dfreeCommandButton")->click();
         QCOMPARE(f.Control<QLineEdit>("dfree command")->text(), QString("df"));
@@ -296,20 +296,23 @@ private slots:
         f.OpenText("smb.conf", Conf("   workgroup = W\n"));
         bool seen = false;
         WhenModal([&](QWidget* dialog) {
-            auto* advanced = qobject_cast<TAdvGlobalForm*>(dialog);
+            auto* advanced = qobject_cast<AdvancedGlobalsDialog*>(dialog);
             QVERIFY(advanced);
             seen = true;
             QCOMPARE(advanced->windowTitle(), QString("Advanced Global Configuration"));
-            QVERIFY(!Control<QGroupBox>(advanced, "GroupBox1")->isEnabled());
-            for (int i = 1; i <= 46; ++i) {
-                auto* edit = Control<QLineEdit>(advanced, qPrintable(QString("Edit%1").arg(i)));
+            QVERIFY(!Control<QGroupBox>(advanced, "preview")->isEnabled());
+            auto* preview = Control<QGroupBox>(advanced, "preview");
+            const QList<QLineEdit*> edits = preview->findChildren<QLineEdit*>();
+            QCOMPARE(edits.size(), 46);
+            for (QLineEdit* edit : edits) {
                 QVERIFY(edit->text().isEmpty());
                 QVERIFY(!edit->isEnabled());
+                QVERIFY(!edit->objectName().isEmpty());  // named after its caption
             }
-            for (int i = 1; i <= 18; ++i)
-                QVERIFY(!Control<QCheckBox>(advanced, qPrintable(QString("CheckBox%1").arg(i)))->isChecked());
-            QVERIFY(!advanced->findChild<QLineEdit*>("Edit47"));
-            QVERIFY(!advanced->findChild<QCheckBox*>("CheckBox19"));
+            const QList<QCheckBox*> boxes = preview->findChildren<QCheckBox*>();
+            QCOMPARE(boxes.size(), 18);
+            for (QCheckBox* box : boxes) QVERIFY(!box->isChecked());
+            QVERIFY(Control<QLineEdit>(advanced, "workgroup")->text().isEmpty());
             advanced->close();
         });
         f.Control<QPushButton>("advancedGlobalsButton")->click();

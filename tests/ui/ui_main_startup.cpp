@@ -15,12 +15,12 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-#include "About.h"
+#include "AboutDialog.h"
 #include "IconLibrary.h"
 #include "Pictures.h"
 #include "ToolbarPanel.h"
-#include "Splash.h"
-#include "VersionInfo.h"
+#include "ProductVersion.h"
+#include "SplashScreen.h"
 #include "ui_main_fixture.h"
 
 using namespace main_test;
@@ -73,32 +73,32 @@ private slots:
         clock.start();
         StartProgram(150);  // the program waits 2000 ms; the wait is the caller's to choose
         // The wait runs in the message loop: the splash is up and painted, the window not made yet.
-        QVERIFY(SplashScreen);
-        QVERIFY(SplashScreen->isVisible());
+        QVERIFY(StartupSplash);
+        QVERIFY(StartupSplash->isVisible());
         QVERIFY(!TheMainWindow);
-        QVERIFY(!CommandForm);
-        QVERIFY(!SectionForm);
-        const QPointer<TSplashScreen> splash = SplashScreen;
+        QVERIFY(!CommandComposer);
+        QVERIFY(!SectionEditor);
+        const QPointer<SplashScreen> splash = StartupSplash;
         QTRY_VERIFY(TheMainWindow);
         QVERIFY(clock.elapsed() >= 150);
-        QVERIFY(!SplashScreen);
+        QVERIFY(!StartupSplash);
         QVERIFY(splash.isNull());  // freed, not only hidden
         QCOMPARE(shown.events, (QStringList{"show SplashScreen", "hide SplashScreen", "show MainWindow"}));
         QVERIFY(TheMainWindow->isVisible());
-        QVERIFY(CommandForm);
-        QVERIFY(SectionForm);
-        QVERIFY(!CommandForm->isVisible());
-        QVERIFY(!SectionForm->isVisible());
+        QVERIFY(CommandComposer);
+        QVERIFY(SectionEditor);
+        QVERIFY(!CommandComposer->isVisible());
+        QVERIFY(!SectionEditor->isVisible());
         QCOMPARE(QApplication::applicationName(), QString("Vellicor"));
         QCOMPARE(TheMainWindow->windowTitle(), QString("New.cnf[*] - Vellicor - Beta-Version 0.16"));
         QVERIFY(!TheMainWindow->isWindowModified());
         // The window owns its dialogs: they go with it.
-        QCOMPARE(CommandForm->parent(), static_cast<QObject*>(TheMainWindow));
-        QCOMPARE(SectionForm->parent(), static_cast<QObject*>(TheMainWindow));
+        QCOMPARE(CommandComposer->parent(), static_cast<QObject*>(TheMainWindow));
+        QCOMPARE(SectionEditor->parent(), static_cast<QObject*>(TheMainWindow));
         delete TheMainWindow;
         QVERIFY(!TheMainWindow);
-        QVERIFY(!CommandForm);
-        QVERIFY(!SectionForm);
+        QVERIFY(!CommandComposer);
+        QVERIFY(!SectionEditor);
     }
 
     void aZeroWaitMakesTheWindowOnTheFirstPassOfTheLoop() {
@@ -107,11 +107,11 @@ private slots:
         StartProgram(0);
         QVERIFY(!TheMainWindow);
         QTRY_VERIFY(TheMainWindow);
-        QVERIFY(!SplashScreen);
+        QVERIFY(!StartupSplash);
         QCOMPARE(shown.events, (QStringList{"show SplashScreen", "hide SplashScreen", "show MainWindow"}));
-        QVERIFY(CommandForm && SectionForm);
+        QVERIFY(CommandComposer && SectionEditor);
         delete TheMainWindow;
-        QVERIFY(!CommandForm && !SectionForm);
+        QVERIFY(!CommandComposer && !SectionEditor);
     }
 
     void designStateOfTheWindow() {
@@ -158,36 +158,6 @@ private slots:
             QCOMPARE(glyph.convertToFormat(QImage::Format_ARGB32), expected.convertToFormat(QImage::Format_ARGB32));
         }
         QVERIFY(buttons[0]->icon().pixmap(16, 16).toImage() != buttons[1]->icon().pixmap(16, 16).toImage());
-    }
-
-    void withoutVersionBlockTheDialogsShowTheirDesignTexts() {
-        const ScopeGuard restore([] { vellicor::SetOwnVersionBlockPresent(true); });
-        vellicor::SetOwnVersionBlockPresent(false);
-        Fixture f;
-        // The window's caption is the build's, block or none.
-        QCOMPARE(f.form->windowTitle(), QStringLiteral("New.cnf[*] - Vellicor - " VELLICOR_PRODUCT_VERSION));
-        TAboutBox about;
-        QCOMPARE(Control<QLabel>(&about, "ProductName")->text(), QString("Product Name"));
-        QCOMPARE(Control<QLabel>(&about, "Version")->text(), QString("Version"));
-        TSplashScreen splash;
-        QCOMPARE(Control<QLabel>(&splash, "Label11")->text(), QString("Version"));
-        QVERIFY(f.asked.empty());
-    }
-
-    void versionBlockQueries() {
-        const QString self = QCoreApplication::applicationFilePath();
-        const uint32_t size = vellicor::GetFileVersionInfoSize(self);
-        QVERIFY(size > 0);
-        QCOMPARE(vellicor::GetFileVersionInfoSize(self + ".other"), uint32_t(0));
-        std::vector<char> block(size);
-        QVERIFY(!vellicor::GetFileVersionInfo(self, size - 1, block.data()));
-        QVERIFY(vellicor::GetFileVersionInfo(self, size, block.data()));
-        const char* text = nullptr;
-        uint32_t length = 0;
-        QVERIFY(vellicor::VerQueryValue(block.data(), "\\StringFileInfo\\040904E4\\ProductName", &text, &length));
-        QCOMPARE(QByteArray(text, length), QByteArray("Vellicor"));
-        QVERIFY(!vellicor::VerQueryValue(block.data(), "\\StringFileInfo\\040704B0\\ProductName", &text, &length));
-        QCOMPARE(vellicor::VersionValue(block.data(), "\\StringFileInfo\\040904E4\\CompanyName").count('&'), 1);
     }
 
     void iconLibrary() {
@@ -302,35 +272,35 @@ private slots:
         QCOMPARE(f.asked.size(), size_t(1));
     }
 
-    void aboutBoxShowsTheVersionBlock() {
+    void aboutBoxShowsTheBuildsVersion() {
         Fixture f;
         bool seen = false;
         WhenModal([&](QWidget* dialog) {
-            auto* about = qobject_cast<TAboutBox*>(dialog);
+            auto* about = qobject_cast<AboutDialog*>(dialog);
             QVERIFY(about);
             seen = true;
             QCOMPARE(about->windowTitle(), QString("Info"));
-            QCOMPARE(Control<QLabel>(about, "ProductName")->text(), QString("Vellicor"));
-            QCOMPARE(Control<QLabel>(about, "Version")->text(), QString("Beta-Version 0.16"));
-            QCOMPARE(Control<QLabel>(about, "Comments")->text(), QString("Vellicor Software & Services"));
-            QVERIFY(Control<QPushButton>(about, "OKButton")->isDefault());
+            QCOMPARE(Control<QLabel>(about, "productName")->text(), QString("Vellicor"));
+            QCOMPARE(Control<QLabel>(about, "version")->text(), QString::fromUtf8(vellicor::ProductVersion));
+            QCOMPARE(Control<QLabel>(about, "company")->text(), QString("Vellicor Software & Services"));
+            QVERIFY(Control<QPushButton>(about, "okButton")->isDefault());
             QTest::keyClick(about, Qt::Key_Return);  // the default button closes it
         });
         f.Control<QAction>("aboutAction")->trigger();
         QVERIFY(seen);
         QVERIFY(!QApplication::activeModalWidget());
-        TAboutBox about;
+        AboutDialog about;
         about.show();
-        Control<QPushButton>(&about, "OKButton")->click();
+        Control<QPushButton>(&about, "okButton")->click();
         QCOMPARE(about.result(), 1);
     }
 
     void splashShowsReleaseAndMaker() {
         Fixture f(false);
-        TSplashScreen splash;
-        QCOMPARE(Control<QLabel>(&splash, "Label11")->text(), QString("Beta-Version 0.16"));
-        QCOMPARE(Control<QLabel>(&splash, "Label5")->text(), QString("Vellicor Software & Services"));
-        QCOMPARE(Control<QLabel>(&splash, "Label13")->text(), QString("for test purpose only"));
+        SplashScreen splash;
+        QCOMPARE(Control<QLabel>(&splash, "version")->text(), QString::fromUtf8(vellicor::ProductVersion));
+        QCOMPARE(Control<QLabel>(&splash, "company")->text(), QString("Vellicor Software & Services"));
+        QCOMPARE(Control<QLabel>(&splash, "purpose")->text(), QString("for test purpose only"));
         QVERIFY(splash.windowFlags() & Qt::WindowStaysOnTopHint);
         QCOMPARE(splash.size(), QSize(433, 235));
     }

@@ -8,7 +8,9 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <algorithm>
 #include <array>
+#include <string_view>
 
 #include "ui_services_fixture.h"
 
@@ -30,72 +32,72 @@ struct FieldRow {
 
 // Every field of a service: one row per control (the create mask has three lists).
 const FieldRow Fields[] = {
-    {"path", "/srv/share", "Edit2", Kind::Text, "changed path", "changed path"},
-    {"username", "alice", "Edit4", Kind::Text, "changed username", "changed username"},
-    {"guest account", "guest", "Edit208", Kind::Text, "changed guest", "changed guest"},
-    {"invalid users", "root", "Edit205", Kind::Text, "changed invalid", "changed invalid"},
-    {"valid users", "alice bob", "Edit206", Kind::Text, "changed valid", "changed valid"},
-    {"admin users", "admin", "Edit207", Kind::Text, "changed admin", "changed admin"},
-    {"copy", "other", "ComboBox301", Kind::Copy, "third", "third"},
-    {"include", "/etc/samba/inc.conf", "Edit305", Kind::Text, "changed include", "changed include"},
-    {"exec", "/bin/pre %S", "Edit301", Kind::Text, "changed exec", "changed exec"},
-    {"postexec", "/bin/post %S", "Edit302", Kind::Text, "changed postexec", "changed postexec"},
-    {"root preexec", "/bin/rootpre", "Edit303", Kind::Text, "changed rootpre", "changed rootpre"},
-    {"root postexec", "/bin/rootpost", "Edit304", Kind::Text, "changed rootpost", "changed rootpost"},
-    {"print command", "lpr -P %p %s", "Edit103", Kind::Text, "changed print", "changed print"},
-    {"lpq command", "lpq -P %p", "Edit105", Kind::Text, "changed lpq", "changed lpq"},
-    {"lprm command", "lprm -P %p %j", "Edit107", Kind::Text, "changed lprm", "changed lprm"},
-    {"lppause command", "lpc hold %p %j", "Edit104", Kind::Text, "changed lppause", "changed lppause"},
-    {"lpresume command", "lpc release %p %j", "Edit106", Kind::Text, "changed lpresume", "changed lpresume"},
-    {"printer", "laser", "Edit101", Kind::Text, "changed printer", "changed printer"},
-    {"printer driver", "HP LaserJet", "Edit102", Kind::Text, "changed driver", "changed driver"},
-    {"dont descend", "/proc", "Edit211", Kind::Text, "changed descend", "changed descend"},
-    {"hosts allow", "192.168.1.", "Edit201", Kind::Text, "changed allow", "changed allow"},
-    {"hosts deny", "ALL", "Edit202", Kind::Text, "changed deny", "changed deny"},
-    {"magic script", "run.sh", "Edit306", Kind::Text, "changed script", "changed script"},
-    {"magic output", "run.out", "Edit307", Kind::Text, "changed output", "changed output"},
-    {"mangled map", "(*.html *.htm)", "Edit308", Kind::Text, "changed map", "changed map"},
-    {"comment", "Shared files", "Edit3", Kind::Text, "changed comment", "changed comment"},
-    {"force user", "nobody", "Edit209", Kind::Text, "changed force user", "changed force user"},
-    {"force group", "users", "Edit210", Kind::Text, "changed force group", "changed force group"},
-    {"read list", "guest", "Edit203", Kind::Text, "changed read list", "changed read list"},
-    {"write list", "alice", "Edit204", Kind::Text, "changed write list", "changed write list"},
-    {"volume", "SHARE", "Edit309", Kind::Text, "changed volume", "changed volume"},
-    {"min print space", "2000", "SpinEdit101", Kind::Spin, "3000", "3000"},
-    {"create mask", "0640", "ComboBox1", Kind::Mask, "0340", "0355"},
-    {"create mask", "0640", "ComboBox2", Kind::Mask, "0610", "0715"},
-    {"create mask", "0640", "ComboBox3", Kind::Mask, "0642", "0752"},
-    {"max connections", "10", "SpinEdit201", Kind::Spin, "20", "20"},
-    {"default case", "1", "ComboBox401", Kind::Case, nullptr, "1"},
-    {"alternate permissions", "yes", "CheckBox404", Kind::Bool, nullptr, "yes"},
-    {"revalidate", "yes", "CheckBox415", Kind::Bool, nullptr, "yes"},
-    {"case sensitive", "yes", "CheckBox409", Kind::Bool, nullptr, "yes"},
-    {"preserve case", "yes", "CheckBox410", Kind::Bool, nullptr, "yes"},
-    {"short preserve case", "yes", "CheckBox411", Kind::Bool, nullptr, "yes"},
-    {"mangle case", "yes", "CheckBox408", Kind::Bool, nullptr, "yes"},
-    {"status", "no", "CheckBox419", Kind::Bool, nullptr, "no"},
-    {"hide dot files", "no", "CheckBox405", Kind::Bool, nullptr, "no"},
-    {"browseable", "no", "CheckBox6", Kind::Bool, nullptr, "no"},
-    {"available", "no", "CheckBox5", Kind::Bool, nullptr, "no"},
-    {"read only", "no", "CheckBox4", Kind::Bool, nullptr, "no"},
-    {"set directory", "yes", "CheckBox416", Kind::Bool, nullptr, "yes"},
-    {"guest only", "yes", "CheckBox1", Kind::Bool, nullptr, "yes"},
-    {"guest ok", "yes", "CheckBox3", Kind::Bool, nullptr, "yes"},
-    {"print ok", "yes", "CheckBox101", Kind::Bool, nullptr, "yes"},
-    {"postscript", "yes", "CheckBox102", Kind::Bool, nullptr, "yes"},
-    {"map system", "yes", "CheckBox403", Kind::Bool, nullptr, "yes"},
-    {"map hidden", "yes", "CheckBox402", Kind::Bool, nullptr, "yes"},
-    {"map archive", "no", "CheckBox401", Kind::Bool, nullptr, "no"},
-    {"locking", "no", "CheckBox412", Kind::Bool, nullptr, "no"},
-    {"strict locking", "yes", "CheckBox413", Kind::Bool, nullptr, "yes"},
-    {"share modes", "no", "CheckBox414", Kind::Bool, nullptr, "no"},
-    {"only user", "yes", "CheckBox2", Kind::Bool, nullptr, "yes"},
-    {"mangled names", "no", "CheckBox301", Kind::Bool, nullptr, "no"},
-    {"wide links", "no", "CheckBox406", Kind::Bool, nullptr, "no"},
-    {"sync always", "yes", "CheckBox417", Kind::Bool, nullptr, "yes"},
-    {"mangling char", "#", "SpeedButton309", Kind::Char, "|", "|"},
-    {"delete readonly", "yes", "CheckBox407", Kind::Bool, nullptr, "yes"},
-    {"fake oplocks", "yes", "CheckBox418", Kind::Bool, nullptr, "yes"},
+    {"path", "/srv/share", "path", Kind::Text, "changed path", "changed path"},
+    {"username", "alice", "username", Kind::Text, "changed username", "changed username"},
+    {"guest account", "guest", "guestAccount", Kind::Text, "changed guest", "changed guest"},
+    {"invalid users", "root", "invalidUsers", Kind::Text, "changed invalid", "changed invalid"},
+    {"valid users", "alice bob", "validUsers", Kind::Text, "changed valid", "changed valid"},
+    {"admin users", "admin", "adminUsers", Kind::Text, "changed admin", "changed admin"},
+    {"copy", "other", "copy", Kind::Copy, "third", "third"},
+    {"include", "/etc/samba/inc.conf", "include", Kind::Text, "changed include", "changed include"},
+    {"exec", "/bin/pre %S", "preexec", Kind::Text, "changed exec", "changed exec"},
+    {"postexec", "/bin/post %S", "postexec", Kind::Text, "changed postexec", "changed postexec"},
+    {"root preexec", "/bin/rootpre", "rootPreexec", Kind::Text, "changed rootpre", "changed rootpre"},
+    {"root postexec", "/bin/rootpost", "rootPostexec", Kind::Text, "changed rootpost", "changed rootpost"},
+    {"print command", "lpr -P %p %s", "printCommand", Kind::Text, "changed print", "changed print"},
+    {"lpq command", "lpq -P %p", "lpqCommand", Kind::Text, "changed lpq", "changed lpq"},
+    {"lprm command", "lprm -P %p %j", "lprmCommand", Kind::Text, "changed lprm", "changed lprm"},
+    {"lppause command", "lpc hold %p %j", "lppauseCommand", Kind::Text, "changed lppause", "changed lppause"},
+    {"lpresume command", "lpc release %p %j", "lpresumeCommand", Kind::Text, "changed lpresume", "changed lpresume"},
+    {"printer", "laser", "printer", Kind::Text, "changed printer", "changed printer"},
+    {"printer driver", "HP LaserJet", "printerDriver", Kind::Text, "changed driver", "changed driver"},
+    {"dont descend", "/proc", "dontDescend", Kind::Text, "changed descend", "changed descend"},
+    {"hosts allow", "192.168.1.", "hostsAllow", Kind::Text, "changed allow", "changed allow"},
+    {"hosts deny", "ALL", "hostsDeny", Kind::Text, "changed deny", "changed deny"},
+    {"magic script", "run.sh", "magicScript", Kind::Text, "changed script", "changed script"},
+    {"magic output", "run.out", "magicOutput", Kind::Text, "changed output", "changed output"},
+    {"mangled map", "(*.html *.htm)", "mangledMap", Kind::Text, "changed map", "changed map"},
+    {"comment", "Shared files", "comment", Kind::Text, "changed comment", "changed comment"},
+    {"force user", "nobody", "forceUser", Kind::Text, "changed force user", "changed force user"},
+    {"force group", "users", "forceGroup", Kind::Text, "changed force group", "changed force group"},
+    {"read list", "guest", "readList", Kind::Text, "changed read list", "changed read list"},
+    {"write list", "alice", "writeList", Kind::Text, "changed write list", "changed write list"},
+    {"volume", "SHARE", "volume", Kind::Text, "changed volume", "changed volume"},
+    {"min print space", "2000", "minPrintSpace", Kind::Spin, "3000", "3000"},
+    {"create mask", "0640", "createMaskUser", Kind::Mask, "0340", "0355"},
+    {"create mask", "0640", "createMaskGroup", Kind::Mask, "0610", "0715"},
+    {"create mask", "0640", "createMaskAll", Kind::Mask, "0642", "0752"},
+    {"max connections", "10", "maxConnections", Kind::Spin, "20", "20"},
+    {"default case", "1", "defaultCase", Kind::Case, nullptr, "1"},
+    {"alternate permissions", "yes", "alternatePermissions", Kind::Bool, nullptr, "yes"},
+    {"revalidate", "yes", "revalidate", Kind::Bool, nullptr, "yes"},
+    {"case sensitive", "yes", "caseSensitive", Kind::Bool, nullptr, "yes"},
+    {"preserve case", "yes", "preserveCase", Kind::Bool, nullptr, "yes"},
+    {"short preserve case", "yes", "shortPreserveCase", Kind::Bool, nullptr, "yes"},
+    {"mangle case", "yes", "mangleCase", Kind::Bool, nullptr, "yes"},
+    {"status", "no", "status", Kind::Bool, nullptr, "no"},
+    {"hide dot files", "no", "hideDotFiles", Kind::Bool, nullptr, "no"},
+    {"browseable", "no", "browseable", Kind::Bool, nullptr, "no"},
+    {"available", "no", "available", Kind::Bool, nullptr, "no"},
+    {"read only", "no", "readOnly", Kind::Bool, nullptr, "no"},
+    {"set directory", "yes", "setDirectory", Kind::Bool, nullptr, "yes"},
+    {"guest only", "yes", "guestOnly", Kind::Bool, nullptr, "yes"},
+    {"guest ok", "yes", "guestOk", Kind::Bool, nullptr, "yes"},
+    {"print ok", "yes", "printOk", Kind::Bool, nullptr, "yes"},
+    {"postscript", "yes", "postscript", Kind::Bool, nullptr, "yes"},
+    {"map system", "yes", "mapSystem", Kind::Bool, nullptr, "yes"},
+    {"map hidden", "yes", "mapHidden", Kind::Bool, nullptr, "yes"},
+    {"map archive", "no", "mapArchive", Kind::Bool, nullptr, "no"},
+    {"locking", "no", "locking", Kind::Bool, nullptr, "no"},
+    {"strict locking", "yes", "strictLocking", Kind::Bool, nullptr, "yes"},
+    {"share modes", "no", "shareModes", Kind::Bool, nullptr, "no"},
+    {"only user", "yes", "onlyUser", Kind::Bool, nullptr, "yes"},
+    {"mangled names", "no", "mangledNames", Kind::Bool, nullptr, "no"},
+    {"wide links", "no", "wideLinks", Kind::Bool, nullptr, "no"},
+    {"sync always", "yes", "syncAlways", Kind::Bool, nullptr, "yes"},
+    {"mangling char", "#", "manglingChar", Kind::Char, "|", "|"},
+    {"delete readonly", "yes", "deleteReadonly", Kind::Bool, nullptr, "yes"},
+    {"fake oplocks", "yes", "fakeOplocks", Kind::Bool, nullptr, "yes"},
 };
 
 std::string FixtureText() {
@@ -109,7 +111,7 @@ std::string FixtureText() {
     return text + "\n[other]\n   path = /srv/other\n\n[third]\n   path = /srv/third\n\n[plain]\n";
 }
 
-void Change(TSectionForm* editor, const FieldRow& row) {
+void Change(SectionEditorDialog* editor, const FieldRow& row) {
     QWidget* control = editor->findChild<QWidget*>(QString::fromLatin1(row.control));
     QVERIFY2(control, row.control);
     switch (row.kind) {
@@ -118,7 +120,8 @@ void Change(TSectionForm* editor, const FieldRow& row) {
     case Kind::Spin: static_cast<QSpinBox*>(control)->setValue(QByteArray(row.changedTo).toInt()); break;
     case Kind::Mask: {
         const char* mask = row.changedTo;  // the digit of this list in the share's new value
-        const int position = row.control[8] - '1' + 1;
+        const std::string_view lists[] = {"createMaskUser", "createMaskGroup", "createMaskAll"};
+        const int position = int(std::find(std::begin(lists), std::end(lists), row.control) - std::begin(lists)) + 1;
         static_cast<QComboBox*>(control)->setCurrentIndex(mask[position] - '0');
         break;
     }
@@ -137,13 +140,13 @@ void Change(TSectionForm* editor, const FieldRow& row) {
 }
 
 // Opens the service in the editor, lets edit work on it, and closes it with OK (or Abort).
-void Modify(Fixture& f, const std::string& service, std::function<void(TSectionForm*)> edit, bool ok = true) {
+void Modify(Fixture& f, const std::string& service, std::function<void(SectionEditorDialog*)> edit, bool ok = true) {
     f.Select(service);
     bool shown = false;
     WhenModal([&](QWidget* dialog) {
-        shown = dialog == SectionForm;
-        edit(SectionForm);
-        (ok ? Control<QPushButton>(SectionForm, "BitBtn1") : Control<QPushButton>(SectionForm, "BitBtn2"))->click();
+        shown = dialog == SectionEditor;
+        edit(SectionEditor);
+        (ok ? Control<QPushButton>(SectionEditor, "okButton") : Control<QPushButton>(SectionEditor, "abortButton"))->click();
     });
     f.form->ModifyService();
     QVERIFY(shown);
@@ -163,27 +166,27 @@ class SectionEditorTest : public QObject {
     Q_OBJECT
 private slots:
     void formLayout() {
-        TSectionForm editor;
-        QCOMPARE(Control<QPushButton>(&editor, "BitBtn1")->text(), QStringLiteral("&OK"));
-        QCOMPARE(Control<QPushButton>(&editor, "BitBtn2")->text(), QStringLiteral("&Abort"));
+        SectionEditorDialog editor;
+        QCOMPARE(Control<QPushButton>(&editor, "okButton")->text(), QStringLiteral("&OK"));
+        QCOMPARE(Control<QPushButton>(&editor, "abortButton")->text(), QStringLiteral("&Abort"));
         const QStringList tabs = {"Basics", "Printers", "Users / Restrictions", "Commands / Misc", "Toggles",
                                   "All parameters"};
-        QCOMPARE(Control<QTabWidget>(&editor, "PageControl1")->count(), 6);
-        for (int i = 0; i < 6; ++i) QCOMPARE(Control<QTabWidget>(&editor, "PageControl1")->tabText(i), tabs[i]);
-        QCOMPARE(Control<QSpinBox>(&editor, "SpinEdit101")->maximum(), 1000000000);
-        QCOMPARE(Control<QSpinBox>(&editor, "SpinEdit201")->maximum(), 32000);
+        QCOMPARE(Control<QTabWidget>(&editor, "tabs")->count(), 6);
+        for (int i = 0; i < 6; ++i) QCOMPARE(Control<QTabWidget>(&editor, "tabs")->tabText(i), tabs[i]);
+        QCOMPARE(Control<QSpinBox>(&editor, "minPrintSpace")->maximum(), 1000000000);
+        QCOMPARE(Control<QSpinBox>(&editor, "maxConnections")->maximum(), 32000);
         const QStringList mask = {"(none)", "x", "w", "wx", "r", "rx", "rw", "rwx"};
-        for (const char* name : {"ComboBox1", "ComboBox2", "ComboBox3"}) {
+        for (const char* name : {"createMaskUser", "createMaskGroup", "createMaskAll"}) {
             auto* list = Control<QComboBox>(&editor, name);
             QCOMPARE(list->count(), 8);
             for (int i = 0; i < 8; ++i) QCOMPARE(list->itemText(i), mask[i]);
             QVERIFY(!list->isEditable());
         }
-        QCOMPARE(Control<QComboBox>(&editor, "ComboBox401")->itemText(0), QStringLiteral("lower case"));
-        QCOMPARE(Control<QComboBox>(&editor, "ComboBox401")->itemText(1), QStringLiteral("UPPER CASE"));
-        QVERIFY(Control<QToolButton>(&editor, "SpeedButton309")->font().bold());
-        QCOMPARE(Control<QCheckBox>(&editor, "CheckBox416")->text(), QStringLiteral("Set directory"));
-        QCOMPARE(Control<QCheckBox>(&editor, "CheckBox416")->layoutDirection(), Qt::RightToLeft);  // caption on the left
+        QCOMPARE(Control<QComboBox>(&editor, "defaultCase")->itemText(0), QStringLiteral("lower case"));
+        QCOMPARE(Control<QComboBox>(&editor, "defaultCase")->itemText(1), QStringLiteral("UPPER CASE"));
+        QVERIFY(Control<QToolButton>(&editor, "manglingChar")->font().bold());
+        QCOMPARE(Control<QCheckBox>(&editor, "setDirectory")->text(), QStringLiteral("Set directory"));
+        QCOMPARE(Control<QCheckBox>(&editor, "setDirectory")->layoutDirection(), Qt::RightToLeft);  // caption on the left
     }
 
     // With Samba 4.17 installed, the fields of parameters it dropped show the file's value, disabled,
@@ -196,29 +199,29 @@ private slots:
     void fieldsThisSambaDoesNotKnowAreShownAndNeverWritten() {
         QFETCH(bool, withCatalogue);
         const ui_test::StoredCatalogue catalogue(!withCatalogue);
-        const char* const dropped[] = {"Edit4",       "CheckBox2",   "Edit102",     "CheckBox102",
-                                       "Edit308",     "CheckBox404", "CheckBox408", "CheckBox415",
-                                       "CheckBox416", "CheckBox414", "CheckBox419"};
-        const char* const known[] = {"Edit2", "Edit3", "CheckBox3", "CheckBox4", "Edit101", "CheckBox409"};
+        const char* const dropped[] = {"username",       "onlyUser",   "printerDriver",     "postscript",
+                                       "mangledMap",     "alternatePermissions", "mangleCase", "revalidate",
+                                       "setDirectory", "shareModes", "status"};
+        const char* const known[] = {"path", "comment", "guestOk", "readOnly", "printer", "caseSensitive"};
         Fixture f;
         f.Open("[global]\n   workgroup = WORK\n[share]\n   path = /srv\n   only user = yes\n   username = alice\n");
         const std::string before = f.Work();
-        Modify(f, "share", [&](TSectionForm* editor) {
+        Modify(f, "share", [&](SectionEditorDialog* editor) {
             for (const char* name : dropped) {
                 auto* control = Control<QWidget>(editor, name);
                 QCOMPARE(control->isEnabled(), !withCatalogue);
                 QCOMPARE(control->toolTip(), withCatalogue ? QString("not known to Samba 4.17; Samba ignores it") : QString());
             }
-            QCOMPARE(Control<QToolButton>(editor, "SpeedButton2")->isEnabled(), !withCatalogue);  // Username's button
+            QCOMPARE(Control<QToolButton>(editor, "chooseUsernameButton")->isEnabled(), !withCatalogue);  // Username's button
             for (const char* name : known) QVERIFY2(Control<QWidget>(editor, name)->isEnabled(), name);
             // What the file holds is shown.
-            QVERIFY(Control<QCheckBox>(editor, "CheckBox2")->isChecked());
-            QCOMPARE(Control<QLineEdit>(editor, "Edit4")->text(), QString("alice"));
+            QVERIFY(Control<QCheckBox>(editor, "onlyUser")->isChecked());
+            QCOMPARE(Control<QLineEdit>(editor, "username")->text(), QString("alice"));
             // A program's change to a disabled control is not the user's: nothing of it is written.
             if (withCatalogue) {
-                Control<QCheckBox>(editor, "CheckBox2")->setChecked(false);
-                Control<QCheckBox>(editor, "CheckBox419")->setChecked(false);
-                Control<QLineEdit>(editor, "Edit308")->setText("(*.html *.htm)");
+                Control<QCheckBox>(editor, "onlyUser")->setChecked(false);
+                Control<QCheckBox>(editor, "status")->setChecked(false);
+                Control<QLineEdit>(editor, "mangledMap")->setText("(*.html *.htm)");
             }
         });
         QCOMPARE(f.Work(), before);
@@ -242,7 +245,7 @@ private slots:
             Fixture f;
             f.Open(text);
             for (const std::string& service : f.Captions()) {
-                Modify(f, service, [](TSectionForm*) {});
+                Modify(f, service, [](SectionEditorDialog*) {});
                 QCOMPARE(f.Work(), Dos(text));
             }
             QVERIFY(f.asked.empty());
@@ -254,11 +257,11 @@ private slots:
             Fixture f;
             const std::string text = FixtureText();
             f.Open(text);
-            Modify(f, "share", [&](TSectionForm* editor) { Change(editor, row); });
+            Modify(f, "share", [&](SectionEditorDialog* editor) { Change(editor, row); });
             const std::string expected = Dos(WithLine(text, row.key, row.inFile, row.changedTo));
             QVERIFY2(f.Work() == expected, row.control);
 
-            Modify(f, "plain", [&](TSectionForm* editor) { Change(editor, row); });
+            Modify(f, "plain", [&](SectionEditorDialog* editor) { Change(editor, row); });
             QCOMPARE(f.Value("plain", row.key), std::string(row.fromEmpty));
             std::vector<std::string> keys;
             vellicor::ProfileFile(f.form->CurrentDocument().WorkFile()).ReadSection("plain", keys);
@@ -269,12 +272,12 @@ private slots:
     void captionFollowsServiceName() {
         Fixture f;
         f.Open(FixtureText());
-        Modify(f, "share", [](TSectionForm* editor) {
+        Modify(f, "share", [](SectionEditorDialog* editor) {
             QCOMPARE(editor->windowTitle(), QStringLiteral("Sections Configuration - [share]"));
-            Control<QLineEdit>(editor, "Edit1")->clear();
-            QTest::keyClicks(Control<QLineEdit>(editor, "Edit1"), "data");
+            Control<QLineEdit>(editor, "serviceName")->clear();
+            QTest::keyClicks(Control<QLineEdit>(editor, "serviceName"), "data");
             QCOMPARE(editor->windowTitle(), QStringLiteral("Sections Configuration - [data]"));
-            QTest::keyClicks(Control<QLineEdit>(editor, "Edit1"), "2");
+            QTest::keyClicks(Control<QLineEdit>(editor, "serviceName"), "2");
             QCOMPARE(editor->windowTitle(), QStringLiteral("Sections Configuration - [data2]"));
         }, false);
     }
@@ -282,10 +285,10 @@ private slots:
     void abortWritesNothing() {
         Fixture f;
         f.Open(FixtureText());
-        Modify(f, "share", [](TSectionForm* editor) {
-            Control<QLineEdit>(editor, "Edit1")->setText("renamed");
-            Control<QLineEdit>(editor, "Edit2")->setText("/elsewhere");
-            Control<QCheckBox>(editor, "CheckBox4")->click();
+        Modify(f, "share", [](SectionEditorDialog* editor) {
+            Control<QLineEdit>(editor, "serviceName")->setText("renamed");
+            Control<QLineEdit>(editor, "path")->setText("/elsewhere");
+            Control<QCheckBox>(editor, "readOnly")->click();
         }, false);
         QCOMPARE(f.Work(), Dos(FixtureText()));
         QVERIFY(f.Item("share"));
@@ -294,9 +297,9 @@ private slots:
     void okRefillsTheList() {
         Fixture f;
         f.Open(FixtureText());
-        Modify(f, "other", [](TSectionForm* editor) {
-            Control<QLineEdit>(editor, "Edit2")->setText("/srv/moved");
-            Control<QLineEdit>(editor, "Edit3")->setText("Moved share");
+        Modify(f, "other", [](SectionEditorDialog* editor) {
+            Control<QLineEdit>(editor, "path")->setText("/srv/moved");
+            Control<QLineEdit>(editor, "comment")->setText("Moved share");
         });
         const int row = f.RowOf("other");
         QCOMPARE(f.Cell(row, 1), QStringLiteral("/srv/moved"));
@@ -318,22 +321,22 @@ private slots:
         };
         const Case cases[] = {
             {"a free name: the section keeps its place, with the edited values", "archive", {},
-             {"Edit2", "/srv/archive"}, {"global", "share", "archive", "third", "plain"},
+             {"path", "/srv/archive"}, {"global", "share", "archive", "third", "plain"},
              {{"archive", "path", "/srv/archive"}, {"other", "path", "<absent>"}}, 0},
             {"an existing name, answered No: nothing is written", "Third", {MsgResult::No},
-             {"Edit2", "/srv/lost"}, untouched, {{"other", "path", "/srv/other"}, {"third", "path", "/srv/third"}}, 1},
+             {"path", "/srv/lost"}, untouched, {{"other", "path", "/srv/other"}, {"third", "path", "/srv/third"}}, 1},
             {"answered Yes: moved over the other section and saved there", "Third", {MsgResult::Yes},
-             {"Edit3", "moved here"}, {"global", "share", "Third", "plain"},
+             {"comment", "moved here"}, {"global", "share", "Third", "plain"},
              {{"third", "path", "/srv/other"}, {"third", "comment", "moved here"}, {"other", "path", "<absent>"}}, 1},
             {"a change of case alone saves under the old name", "OTHER", {},
-             {"Edit3", "same name"}, untouched, {{"other", "comment", "same name"}}, 0},
+             {"comment", "same name"}, untouched, {{"other", "comment", "same name"}}, 0},
         };
         for (const Case& c : cases) {
             Fixture f;
             f.Open(FixtureText());
             f.answers.assign(c.answers.begin(), c.answers.end());
-            Modify(f, "other", [&](TSectionForm* editor) {
-                Control<QLineEdit>(editor, "Edit1")->setText(QString::fromLatin1(c.name));
+            Modify(f, "other", [&](SectionEditorDialog* editor) {
+                Control<QLineEdit>(editor, "serviceName")->setText(QString::fromLatin1(c.name));
                 Control<QLineEdit>(editor, c.typed.first)->setText(QString::fromLatin1(c.typed.second));
             });
             QVERIFY2(f.Captions() == c.captions, c.what);
@@ -346,23 +349,23 @@ private slots:
     void editingTheGlobalSection() {
         Fixture f;
         f.Open(FixtureText());
-        Modify(f, "global", [](TSectionForm* editor) {
-            QCOMPARE(Control<QCheckBox>(editor, "CheckBox4")->isChecked(), true);  // the built-in service defaults
-            Control<QCheckBox>(editor, "CheckBox4")->click();
-            Control<QLineEdit>(editor, "Edit3")->setText("every share");
+        Modify(f, "global", [](SectionEditorDialog* editor) {
+            QCOMPARE(Control<QCheckBox>(editor, "readOnly")->isChecked(), true);  // the built-in service defaults
+            Control<QCheckBox>(editor, "readOnly")->click();
+            Control<QLineEdit>(editor, "comment")->setText("every share");
         });
         QCOMPARE(f.Value("global", "read only"), std::string("no"));
         QCOMPARE(f.form->CurrentDocument().Settings().DefaultService.ReadOnly, false);
-        Modify(f, "plain", [](TSectionForm* editor) {
-            QCOMPARE(Control<QCheckBox>(editor, "CheckBox4")->isChecked(), false);  // starts from the saved defaults
-            QCOMPARE(Control<QLineEdit>(editor, "Edit3")->text(), QStringLiteral("every share"));
+        Modify(f, "plain", [](SectionEditorDialog* editor) {
+            QCOMPARE(Control<QCheckBox>(editor, "readOnly")->isChecked(), false);  // starts from the saved defaults
+            QCOMPARE(Control<QLineEdit>(editor, "comment")->text(), QStringLiteral("every share"));
         }, false);
 
         // Renamed in the editor: after Yes an empty copy, and the values saved under the old name.
         f.answers = {MsgResult::Yes};
-        Modify(f, "global", [](TSectionForm* editor) {
-            Control<QLineEdit>(editor, "Edit1")->setText("main");
-            Control<QLineEdit>(editor, "Edit2")->setText("/srv/main");
+        Modify(f, "global", [](SectionEditorDialog* editor) {
+            Control<QLineEdit>(editor, "serviceName")->setText("main");
+            Control<QLineEdit>(editor, "path")->setText("/srv/main");
         });
         QVERIFY(f.Item("global"));
         QVERIFY(f.Item("Copy of global"));
@@ -374,15 +377,15 @@ private slots:
         const QString notYet = "This function isn't implemented yet!";
         const QString noComposer = "This composer isn't implemented yet!";
         const std::pair<const char*, QString> senders[] = {
-            {"SpeedButton1", notYet},       {"Edit2", notYet},          {"SpeedButton211", notYet},
-            {"Edit211", notYet},            {"SpeedButton2", notYet},   {"Edit4", notYet},
-            {"SpeedButton203", notYet},     {"Edit203", notYet},        {"SpeedButton210", notYet},
-            {"Edit210", notYet},            {"SpeedButton201", noComposer}, {"Edit201", noComposer},
-            {"SpeedButton202", noComposer}, {"Edit202", noComposer},    {"SpeedButton308", noComposer},
-            {"Edit308", noComposer},
+            {"choosePathButton", notYet},       {"path", notYet},          {"chooseDontDescendButton", notYet},
+            {"dontDescend", notYet},            {"chooseUsernameButton", notYet},   {"username", notYet},
+            {"chooseReadListButton", notYet},     {"readList", notYet},        {"chooseForceGroupButton", notYet},
+            {"forceGroup", notYet},            {"composeHostsAllowButton", noComposer}, {"hostsAllow", noComposer},
+            {"composeHostsDenyButton", noComposer}, {"hostsDeny", noComposer},    {"composeMangledMapButton", noComposer},
+            {"mangledMap", noComposer},
         };
         Fixture f;
-        TSectionForm* editor = SectionForm;
+        SectionEditorDialog* editor = SectionEditor;
         vellicor::ServiceSettings service;
         service.Path = "/srv/x";
         editor->ShowService(service);
@@ -397,18 +400,18 @@ private slots:
             QCOMPARE(f.asked[0].text, text);
             QCOMPARE(f.asked[0].icon, vellicor::MsgIcon::Information);
         }
-        QCOMPARE(Control<QLineEdit>(editor, "Edit2")->text(), QStringLiteral("/srv/x"));
+        QCOMPARE(Control<QLineEdit>(editor, "path")->text(), QStringLiteral("/srv/x"));
     }
 
     void composerOnTheCommandFields() {
         const std::pair<const char*, const char*> fields[] = {
-            {"SpeedButton101", "Edit103"}, {"SpeedButton102", "Edit104"}, {"SpeedButton103", "Edit105"},
-            {"SpeedButton104", "Edit106"}, {"SpeedButton105", "Edit107"}, {"SpeedButton301", "Edit301"},
-            {"SpeedButton302", "Edit302"}, {"SpeedButton303", "Edit303"}, {"SpeedButton304", "Edit304"},
-            {"SpeedButton305", "Edit305"}, {"SpeedButton306", "Edit306"}, {"SpeedButton307", "Edit307"},
+            {"composePrintCommandButton", "printCommand"}, {"composeLppauseCommandButton", "lppauseCommand"}, {"composeLpqCommandButton", "lpqCommand"},
+            {"composeLpresumeCommandButton", "lpresumeCommand"}, {"composeLprmCommandButton", "lprmCommand"}, {"composePreexecButton", "preexec"},
+            {"composePostexecButton", "postexec"}, {"composeRootPreexecButton", "rootPreexec"}, {"composeRootPostexecButton", "rootPostexec"},
+            {"composeIncludeButton", "include"}, {"composeMagicScriptButton", "magicScript"}, {"composeMagicOutputButton", "magicOutput"},
         };
         Fixture f;
-        TSectionForm* editor = SectionForm;
+        SectionEditorDialog* editor = SectionEditor;
         for (const auto& [buttonName, editName] : fields) {
             auto* button = editor->findChild<QToolButton*>(buttonName);
             auto* edit = editor->findChild<QLineEdit*>(editName);
@@ -416,17 +419,17 @@ private slots:
             edit->setText("lpr");
             QString seen;
             WhenModal([&](QWidget*) {
-                seen = Control<QLineEdit>(CommandForm, "Edit1")->text();
-                Control<QLineEdit>(CommandForm, "Edit1")->setText("lpr %s");
-                Control<QPushButton>(CommandForm, "BitBtn1")->click();
+                seen = Control<QLineEdit>(CommandComposer, "commandLine")->text();
+                Control<QLineEdit>(CommandComposer, "commandLine")->setText("lpr %s");
+                Control<QPushButton>(CommandComposer, "okButton")->click();
             });
             button->click();
             QCOMPARE(seen, QStringLiteral("lpr"));
             QCOMPARE(edit->text(), QStringLiteral("lpr %s"));
 
             WhenModal([&](QWidget*) {
-                Control<QLineEdit>(CommandForm, "Edit1")->setText("thrown away");
-                Control<QPushButton>(CommandForm, "BitBtn2")->click();
+                Control<QLineEdit>(CommandComposer, "commandLine")->setText("thrown away");
+                Control<QPushButton>(CommandComposer, "abortButton")->click();
             });
             QTest::mouseDClick(edit, Qt::LeftButton);  // the field itself opens the composer too
             QCOMPARE(edit->text(), QStringLiteral("lpr %s"));
@@ -439,9 +442,9 @@ private slots:
     void aRefusedValueIsMarkedAndKept() {
         Fixture f;
         f.Open("[global]\n[odd]\n   browseable = maybe\n   read only = no\n");
-        Modify(f, "odd", [](TSectionForm* editor) {
-            auto* browseable = editor->findChild<QCheckBox*>("CheckBox6");
-            auto* readOnly = editor->findChild<QCheckBox*>("CheckBox4");
+        Modify(f, "odd", [](SectionEditorDialog* editor) {
+            auto* browseable = editor->findChild<QCheckBox*>("browseable");
+            auto* readOnly = editor->findChild<QCheckBox*>("readOnly");
             QVERIFY(browseable && readOnly);
             QVERIFY(browseable->isChecked());  // what the server uses: its default
             QVERIFY(browseable->toolTip().contains("\"maybe\""));
@@ -450,32 +453,32 @@ private slots:
             QVERIFY(readOnly->toolTip().isEmpty());
         });
         QCOMPARE(f.Value("odd", "browseable"), std::string("maybe"));
-        Modify(f, "odd", [](TSectionForm* editor) { editor->findChild<QCheckBox*>("CheckBox6")->setChecked(false); });
+        Modify(f, "odd", [](SectionEditorDialog* editor) { editor->findChild<QCheckBox*>("browseable")->setChecked(false); });
         QCOMPARE(f.Value("odd", "browseable"), std::string("no"));
-        Modify(f, "odd", [](TSectionForm* editor) {
-            QVERIFY(editor->findChild<QCheckBox*>("CheckBox6")->toolTip().isEmpty());  // the mark goes with the text
+        Modify(f, "odd", [](SectionEditorDialog* editor) {
+            QVERIFY(editor->findChild<QCheckBox*>("browseable")->toolTip().isEmpty());  // the mark goes with the text
         });
     }
 
     void maskTheListsCannotShow() {
         Fixture f;
         f.Open("[odd]\n   create mask = 1777\n[nine]\n   create mask = 0789\n");  // 0789 reads as 0007
-        Modify(f, "odd", [](TSectionForm* editor) {
-            QCOMPARE(Control<QComboBox>(editor, "ComboBox1")->currentIndex(), 7);  // the leading 1 has no list
-            QCOMPARE(Control<QComboBox>(editor, "ComboBox2")->currentIndex(), 7);
-            QCOMPARE(Control<QComboBox>(editor, "ComboBox3")->currentIndex(), 7);
+        Modify(f, "odd", [](SectionEditorDialog* editor) {
+            QCOMPARE(Control<QComboBox>(editor, "createMaskUser")->currentIndex(), 7);  // the leading 1 has no list
+            QCOMPARE(Control<QComboBox>(editor, "createMaskGroup")->currentIndex(), 7);
+            QCOMPARE(Control<QComboBox>(editor, "createMaskAll")->currentIndex(), 7);
         });
         QCOMPARE(f.Value("odd", "create mask"), std::string("1777"));
-        Modify(f, "nine", [](TSectionForm* editor) {
-            QCOMPARE(Control<QComboBox>(editor, "ComboBox1")->currentIndex(), 0);
-            QCOMPARE(Control<QComboBox>(editor, "ComboBox2")->currentIndex(), 0);
-            QCOMPARE(Control<QComboBox>(editor, "ComboBox3")->currentIndex(), 7);
+        Modify(f, "nine", [](SectionEditorDialog* editor) {
+            QCOMPARE(Control<QComboBox>(editor, "createMaskUser")->currentIndex(), 0);
+            QCOMPARE(Control<QComboBox>(editor, "createMaskGroup")->currentIndex(), 0);
+            QCOMPARE(Control<QComboBox>(editor, "createMaskAll")->currentIndex(), 7);
         });
         QCOMPARE(f.Value("nine", "create mask"), std::string("0789"));
         // Changing one list keeps the digits of the others and the leading digit no list shows.
-        Modify(f, "odd", [](TSectionForm* editor) { Control<QComboBox>(editor, "ComboBox2")->setCurrentIndex(5); });
+        Modify(f, "odd", [](SectionEditorDialog* editor) { Control<QComboBox>(editor, "createMaskGroup")->setCurrentIndex(5); });
         QCOMPARE(f.Value("odd", "create mask"), std::string("1757"));
-        Modify(f, "odd", [](TSectionForm* editor) { Control<QComboBox>(editor, "ComboBox1")->setCurrentIndex(6); });
+        Modify(f, "odd", [](SectionEditorDialog* editor) { Control<QComboBox>(editor, "createMaskUser")->setCurrentIndex(6); });
         QCOMPARE(f.Value("odd", "create mask"), std::string("1657"));
 
     }
@@ -483,8 +486,8 @@ private slots:
     void spinTextThatIsNoNumberKeepsTheValue() {
         Fixture f;
         f.Open("[s]\n   max connections = 12\n   min print space = 300\n");
-        Modify(f, "s", [](TSectionForm* editor) {
-            for (QSpinBox* spin : {Control<QSpinBox>(editor, "SpinEdit101"), Control<QSpinBox>(editor, "SpinEdit201")})
+        Modify(f, "s", [](SectionEditorDialog* editor) {
+            for (QSpinBox* spin : {Control<QSpinBox>(editor, "minPrintSpace"), Control<QSpinBox>(editor, "maxConnections")})
                 spin->findChild<QLineEdit*>()->setText("");
         });
         QCOMPARE(f.Value("s", "max connections"), std::string("12"));
@@ -494,18 +497,18 @@ private slots:
     void copyFromList() {
         Fixture f;
         f.Open("[global]\n[alpha]\n   copy = GAMMA\n[beta]\n   copy = nowhere\n[gamma]\n");
-        Modify(f, "alpha", [](TSectionForm* editor) {
+        Modify(f, "alpha", [](SectionEditorDialog* editor) {
             const QStringList expected = {"(none)", "global", "beta", "gamma"};
-            QCOMPARE(Control<QComboBox>(editor, "ComboBox301")->count(), expected.size());
+            QCOMPARE(Control<QComboBox>(editor, "copy")->count(), expected.size());
             for (int i = 0; i < expected.size(); ++i)
-                QCOMPARE(Control<QComboBox>(editor, "ComboBox301")->itemText(i), expected[i]);
-            QCOMPARE(Control<QComboBox>(editor, "ComboBox301")->currentText(), QStringLiteral("gamma"));
+                QCOMPARE(Control<QComboBox>(editor, "copy")->itemText(i), expected[i]);
+            QCOMPARE(Control<QComboBox>(editor, "copy")->currentText(), QStringLiteral("gamma"));
         });
         QCOMPARE(f.Value("alpha", "copy"), std::string("GAMMA"));  // untouched keeps its spelling
-        Modify(f, "beta", [](TSectionForm* editor) {
-            QCOMPARE(Control<QComboBox>(editor, "ComboBox301")->currentIndex(), 0);
-            Control<QComboBox>(editor, "ComboBox301")->setCurrentIndex(2);
-            Control<QComboBox>(editor, "ComboBox301")->setCurrentIndex(0);  // back to "(none)": the loaded value stays
+        Modify(f, "beta", [](SectionEditorDialog* editor) {
+            QCOMPARE(Control<QComboBox>(editor, "copy")->currentIndex(), 0);
+            Control<QComboBox>(editor, "copy")->setCurrentIndex(2);
+            Control<QComboBox>(editor, "copy")->setCurrentIndex(0);  // back to "(none)": the loaded value stays
         });
         QCOMPARE(f.Value("beta", "copy"), std::string("nowhere"));
     }

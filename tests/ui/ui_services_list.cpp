@@ -321,8 +321,8 @@ private slots:
 
         bool opened = false;
         WhenModal([&](QWidget* dialog) {
-            opened = dialog == SectionForm;
-            Control<QPushButton>(SectionForm, "BitBtn2")->click();
+            opened = dialog == SectionEditor;
+            Control<QPushButton>(SectionEditor, "abortButton")->click();
         });
         QTest::keyClick(f.Control<QListView>("serviceIconView"), Qt::Key_Return);
         QVERIFY(opened);

@@ -108,8 +108,8 @@ private slots:
         QVERIFY(status);
         QCOMPARE(status->currentMessage(), SingleLineNote());
 
-        TSectionForm editor;
-        TCommandForm composer;
+        SectionEditorDialog editor;
+        CommandComposerDialog composer;
         for (QWidget* form : {static_cast<QWidget*>(&editor), static_cast<QWidget*>(&composer)}) {
             form->show();
             const QList<QLineEdit*> fields = form->findChildren<QLineEdit*>();
@@ -131,8 +131,8 @@ private slots:
         f.Select("share");
         bool pasted = false;
         WhenModal([&](QWidget* dialog) {
-            auto* comment = dialog->findChild<QLineEdit*>(QStringLiteral("Edit3"));
-            auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("BitBtn1"));
+            auto* comment = dialog->findChild<QLineEdit*>(QStringLiteral("comment"));
+            auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("okButton"));
             if (comment && ok) {
                 comment->selectAll();
                 Paste(comment, Injection);

@@ -10,11 +10,11 @@
 #include <QTabWidget>
 #include <QTextEdit>
 
-#include "About.h"
+#include "AboutDialog.h"
 #include "AccessibleNames.h"
-#include "AdvGobal.h"
-#include "Char.h"
-#include "Command.h"
+#include "AdvancedGlobalsDialog.h"
+#include "ManglingCharDialog.h"
+#include "CommandComposerDialog.h"
 #include "ui_main_fixture.h"
 
 namespace {
@@ -141,24 +141,24 @@ private slots:
     void sectionEditor() {
         Fixture f;
         f.OpenText("smb.conf", "[data]\n   path = /srv/data\n");
-        TSectionForm editor(f.form.get());
+        SectionEditorDialog editor(f.form.get());
         CheckEveryPage(&editor, QStringLiteral("section editor"));
     }
 
     void dialogs() {
         Fixture f;
-        TAboutBox about(f.form.get());
+        AboutDialog about(f.form.get());
         CheckEveryPage(&about, QStringLiteral("about box"));
         // The advanced form: its table of every parameter is walked like any page; its preview is shown
         // disabled, so Tab reaches none of it, but a screen reader still reads each field.
-        TAdvGlobalForm advanced(f.form.get());
+        AdvancedGlobalsDialog advanced(f.form.get());
         CheckEveryPage(&advanced, QStringLiteral("advanced form"));
         for (QWidget* field : advanced.findChildren<QWidget*>())
             if (field->focusPolicy() & Qt::TabFocus)
                 QVERIFY2(!AccessibleName(field).isEmpty(), qPrintable(Describe(field)));
-        TCommandForm composer(f.form.get());
+        CommandComposerDialog composer(f.form.get());
         CheckEveryPage(&composer, QStringLiteral("command composer"));
-        TCharForm characters(f.form.get());
+        ManglingCharDialog characters(f.form.get());
         CheckEveryPage(&characters, QStringLiteral("character picker"));
     }
 };

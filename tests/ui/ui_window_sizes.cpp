@@ -7,10 +7,10 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "AdvGobal.h"
-#include "Command.h"
-#include "Review.h"
-#include "Section.h"
+#include "AdvancedGlobalsDialog.h"
+#include "CommandComposerDialog.h"
+#include "ReviewDialog.h"
+#include "SectionEditorDialog.h"
 #include "ui_main_fixture.h"
 
 using namespace main_test;
@@ -51,15 +51,15 @@ private slots:
             pages->setCurrentIndex(page);
             check(f.form.get(), qPrintable("the main window on page " + pages->tabText(page)));
         }
-        TSectionForm editor;
-        auto* tabs = ui_test::Control<QTabWidget>(&editor, "PageControl1");
+        SectionEditorDialog editor;
+        auto* tabs = ui_test::Control<QTabWidget>(&editor, "tabs");
         for (int tab = 0; tab < tabs->count(); ++tab) {
             tabs->setCurrentIndex(tab);
             check(&editor, qPrintable("the section editor on " + tabs->tabText(tab)));
         }
-        TAdvGlobalForm advanced;
+        AdvancedGlobalsDialog advanced;
         check(&advanced, "the advanced form");
-        TCommandForm composer;
+        CommandComposerDialog composer;
         check(&composer, "the command composer");
         ReviewDialog review(nullptr, "Review", {{"one", "--- a\n+++ b\n"}, {"two", "--- a\n+++ b\n"}});
         check(&review, "the review of two diffs");

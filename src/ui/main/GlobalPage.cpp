@@ -20,7 +20,7 @@
 #include "ParameterCatalogue.h"
 #include "ParameterHelpText.h"
 #include "RefusedValueMark.h"
-#include "Command.h"
+#include "CommandComposerDialog.h"
 #include "ErrorBox.h"
 #include "FileDialogs.h"
 #include "Model.h"
@@ -398,8 +398,8 @@ void GlobalPage::ChooseFileFor(QLineEdit* field) {
 }
 
 void GlobalPage::ComposeCommandFor(QLineEdit* field) {
-    if (!CommandForm) CommandForm = new TCommandForm;  // lives for the run, as at start-up
-    CommandForm->ComposeCommandInto(field);
+    if (!CommandComposer) CommandComposer = new CommandComposerDialog;  // lives for the run, as at start-up
+    CommandComposer->ComposeCommandInto(field);
 }
 
 bool GlobalPage::eventFilter(QObject* watched, QEvent* event) {

@@ -1,5 +1,6 @@
 // The main window's construction, start-up handler and window commands.
 #include "MainWindow.h"
+#include "ProductVersion.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -28,10 +29,10 @@
 #include <utility>
 #include <vector>
 
-#include "About.h"
-#include "AdvGobal.h"
+#include "AboutDialog.h"
+#include "AdvancedGlobalsDialog.h"
 #include "AllParametersView.h"
-#include "Command.h"
+#include "CommandComposerDialog.h"
 #include "ErrorBox.h"
 #include "GlobalPage.h"
 #include "FileDialogs.h"
@@ -45,7 +46,7 @@
 #include "MessageBox.h"
 #include "Pictures.h"
 #include "ToolbarPanel.h"
-#include "Section.h"
+#include "SectionEditorDialog.h"
 #include "WindowFit.h"
 
 MainWindow* TheMainWindow = nullptr;
@@ -81,8 +82,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setAcceptDrops(true);
     RunCommand([this] { StartUp(); });
     // The dialogs of the whole run are the window's children: they go when it goes.
-    CommandForm = new TCommandForm(this);
-    SectionForm = new TSectionForm(this);
+    CommandComposer = new CommandComposerDialog(this);
+    SectionEditor = new SectionEditorDialog(this);
     CatchFileDrops();
 }
 
@@ -177,7 +178,8 @@ void MainWindow::StartUp() {
     // 1. Hints reach ShowHint through the status-tip events of event().
     // 2. The caption: the program's name and the version it was built as. The desktop's name of the
     // program; the caption of every document is built from it.
-    QGuiApplication::setApplicationDisplayName(QStringLiteral(VELLICOR_PRODUCT_NAME " - " VELLICOR_PRODUCT_VERSION));
+    QGuiApplication::setApplicationDisplayName(QString::fromUtf8(vellicor::ProductName) + QStringLiteral(" - ") +
+                                               QString::fromUtf8(vellicor::ProductVersion));
     setWindowTitle(QGuiApplication::applicationDisplayName());
     programCaption_ = QGuiApplication::applicationDisplayName();
     // 3. The service icons; an index without an icon is skipped, so later icons move up.
@@ -314,12 +316,12 @@ void MainWindow::WatchServiceList() {
 }
 
 void MainWindow::ShowAbout() {
-    TAboutBox box(this);
+    AboutDialog box(this);
     box.exec();
 }
 
 void MainWindow::ShowAdvancedGlobals() {
-    TAdvGlobalForm form(this);
+    AdvancedGlobalsDialog form(this);
     if (DocumentPresent) {
         if (document_.Modified()) WriteGlobalPage();  // the table starts from what the page shows
         form.ShowAllParameters(document_.WorkFile(), "global");

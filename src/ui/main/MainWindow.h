@@ -313,7 +313,7 @@ extern MainWindow* TheMainWindow;
 
 // The start-up sequence: splash screen shown and painted, the installed Samba's catalogue read, then
 // a timer of the wait (2000 ms in the program; tests pass 0) that creates TheMainWindow (with its
-// CommandForm and SectionForm), frees the splash and shows the main window. The wait runs in the
+// CommandComposer and SectionEditor), frees the splash and shows the main window. The wait runs in the
 // caller's message loop, so StartProgram returns with the splash up.
 // File, when given, is opened once the main window is up.
 void StartProgram(int splashWaitMilliseconds, const QString& File = QString());

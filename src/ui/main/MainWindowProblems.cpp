@@ -14,7 +14,7 @@
 #include "ParameterCatalogue.h"
 #include "ProblemsPanel.h"
 #include "ProfileDocument.h"
-#include "Review.h"
+#include "ReviewDialog.h"
 #include "MainWindow.h"
 #include "ServiceListModel.h"
 #include "UnifiedDiff.h"

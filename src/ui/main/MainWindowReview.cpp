@@ -7,14 +7,14 @@
 #include <QStatusBar>
 
 #include "Backups.h"
-#include "ChangedOnDisk.h"
-#include "CheckResult.h"
+#include "ChangedOnDiskDialog.h"
+#include "CheckResultDialog.h"
 #include "DocumentFiles.h"
 #include "ErrorBox.h"
 #include "Hints.h"
 #include "MessageBox.h"
-#include "RestoreBackup.h"
-#include "Review.h"
+#include "RestoreBackupDialog.h"
+#include "ReviewDialog.h"
 #include "MainWindow.h"
 #include "UnifiedDiff.h"
 

@@ -6,13 +6,13 @@
 #include "ErrorBox.h"
 #include "InstalledSamba.h"
 #include "MainWindow.h"
-#include "Splash.h"
+#include "SplashScreen.h"
 
 void StartProgram(int splashWaitMilliseconds, const QString& File) {
     QApplication::setApplicationName(QStringLiteral("Vellicor"));
-    SplashScreen = new TSplashScreen;
-    SplashScreen->show();
-    SplashScreen->repaint();
+    StartupSplash = new SplashScreen;
+    StartupSplash->show();
+    StartupSplash->repaint();
     QApplication::processEvents();
     // What the installed Samba knows is read first, so the first empty document already has its
     // defaults.
@@ -22,9 +22,9 @@ void StartProgram(int splashWaitMilliseconds, const QString& File) {
     QTimer::singleShot(splashWaitMilliseconds, [note, File] {
         TheMainWindow = new MainWindow;
         if (!note.empty()) TheMainWindow->ShowHint(QString::fromLocal8Bit(note.c_str()));
-        SplashScreen->hide();
-        delete SplashScreen;
-        SplashScreen = nullptr;
+        StartupSplash->hide();
+        delete StartupSplash;
+        StartupSplash = nullptr;
         TheMainWindow->show();
         if (!File.isEmpty()) vellicor::RunCommand([&] { TheMainWindow->OpenPath(File); });
     });

@@ -5,7 +5,7 @@
 #include "ErrorBox.h"
 #include "Model.h"
 #include "MainWindow.h"
-#include "Section.h"
+#include "SectionEditorDialog.h"
 #include "ServiceListModel.h"
 #include "TextHelpers.h"
 
@@ -14,20 +14,20 @@ using namespace vellicor;
 void MainWindow::ModifyService() {
     // The rename below may remove another row: the item is followed through it.
     const QPersistentModelIndex item = SelectedServiceItem();
-    if (!item.isValid() || !DocumentPresent || !SectionForm) return;
+    if (!item.isValid() || !DocumentPresent || !SectionEditor) return;
     RunCommand([this, item] {
         const std::string oldName = ServiceName(item);
-        SectionForm->setWindowTitle(QStringLiteral("Sections Configuration - [") + item.data().toString() + QStringLiteral("]"));
+        SectionEditor->setWindowTitle(QStringLiteral("Sections Configuration - [") + item.data().toString() + QStringLiteral("]"));
         document_.LoadService(oldName);
-        SectionForm->ShowService(document_.Settings().CurrentService, document_.Settings());
-        SectionForm->ShowAllParameters(document_.WorkFile(), oldName);
+        SectionEditor->ShowService(document_.Settings().CurrentService, document_.Settings());
+        SectionEditor->ShowAllParameters(document_.WorkFile(), oldName);
         for (int row = 0; row < serviceRows->rowCount(); ++row) {
             const std::string& caption = serviceRows->At(row).name;
-            if (caption != oldName) SectionForm->AddCopySource(caption);
+            if (caption != oldName) SectionEditor->AddCopySource(caption);
         }
-        if (SectionForm->exec() != QDialog::Accepted) return;
+        if (SectionEditor->exec() != QDialog::Accepted) return;
 
-        SectionForm->StoreService(document_.Settings().CurrentService);
+        SectionEditor->StoreService(document_.Settings().CurrentService);
         std::string newName = document_.Settings().CurrentService.Name.value_or(oldName);
         if (!SameText(newName, oldName)) {
             bool existed = false;
@@ -38,9 +38,9 @@ void MainWindow::ModifyService() {
         }
         document_.Settings().CurrentService.Name = newName;
         document_.SaveService(newName);
-        if (AllParametersView* table = SectionForm->AllParametersPage())
+        if (AllParametersView* table = SectionEditor->AllParametersPage())
             document_.SaveParameterRows(*table->Rows(), newName,
-                                        [](const ParameterRow& row) { return SectionForm->HoldsParameter(row); });
+                                        [](const ParameterRow& row) { return SectionEditor->HoldsParameter(row); });
         FillServiceList();
     });
 }

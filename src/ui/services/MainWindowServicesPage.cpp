@@ -29,7 +29,7 @@
 #include "ProfileFile.h"
 #include "MainWindow.h"
 #include "ServiceImages.h"
-#include "Section.h"
+#include "SectionEditorDialog.h"
 #include "ServiceListModel.h"
 #include "TextHelpers.h"
 #include "WorkingCopy.h"

@@ -1,4 +1,4 @@
-#include "Review.h"
+#include "ReviewDialog.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

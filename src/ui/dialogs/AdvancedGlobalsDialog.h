@@ -14,23 +14,22 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 
-class TAdvGlobalForm : public QDialog {
+class AdvancedGlobalsDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TAdvGlobalForm(QWidget* parent = nullptr);
-    void FormCreate();
+    explicit AdvancedGlobalsDialog(QWidget* parent = nullptr);
     // Shows the global section of the working copy in the table and makes its tab the current one.
     void ShowAllParameters(const std::string& file, const std::string& section);
-    AllParametersView* AllParametersPage() const { return AllParameters; }
+    AllParametersView* AllParametersPage() const { return allParametersView; }
 
 private:
     // Controls, found by tests through their objectName.
-    QGroupBox* GroupBox1 = nullptr;
-    QList<QLineEdit*> Edits;        // Edit1 .. Edit46
-    QList<QCheckBox*> CheckBoxes;   // CheckBox1 .. CheckBox18
-    QLabel* Label3 = nullptr;       // "Comming soon in the final release"
-    QTabWidget* PageControl1 = nullptr;
-    AllParametersView* AllParameters = nullptr;
-    QPushButton* BitBtn1 = nullptr;  // OK
-    QPushButton* BitBtn2 = nullptr;  // Abort
+    QGroupBox* previewBox = nullptr;
+    QList<QLineEdit*> previewEdits;  // each named after its caption
+    QList<QCheckBox*> previewBoxes;
+    QLabel* comingSoonNotice = nullptr;       // "Comming soon in the final release"
+    QTabWidget* tabs = nullptr;
+    AllParametersView* allParametersView = nullptr;
+    QPushButton* okButton = nullptr;  // OK
+    QPushButton* abortButton = nullptr;  // Abort
 };

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ConfigurationCheck.h"
-#include "Review.h"
+#include "ReviewDialog.h"
 
 class CheckResultDialog : public QDialog {
     Q_OBJECT

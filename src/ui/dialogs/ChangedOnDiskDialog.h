@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <vector>
 
-#include "Review.h"
+#include "ReviewDialog.h"
 
 enum class ChangedAnswer { Overwrite, Reload, Cancel };
 

@@ -18,7 +18,7 @@
 #include "ParameterRows.h"
 #include "ParmTable.h"
 #include "SambaReading.h"
-#include "Section.h"
+#include "SectionEditorDialog.h"
 #include "Model.h"
 #include "ValueText.h"
 #include "WindowFit.h"
@@ -66,10 +66,10 @@ std::optional<TableRow> LocalRowFor(const std::string& name, const std::string& 
 
 } // namespace
 
-void TSectionForm::BuildAllParametersTab() {
-    AllParameters = new AllParametersView;
-    AllParameters->setObjectName(QStringLiteral("AllParametersView"));
-    PageControl1->addTab(AllParameters, QStringLiteral("All parameters"));
+void SectionEditorDialog::BuildAllParametersTab() {
+    allParametersView = new AllParametersView;
+    allParametersView->setObjectName(QStringLiteral("AllParametersView"));
+    tabs->addTab(allParametersView, QStringLiteral("All parameters"));
 
     for (auto& binding : texts_) binding.parmRow = PrimaryRowOf(binding.field);
     for (auto& binding : bools_) binding.parmRow = PrimaryRowOf(binding.field);
@@ -86,52 +86,52 @@ void TSectionForm::BuildAllParametersTab() {
     const auto showMask = [this](const ServiceSettings& values) {
         const int mask = values.CreateMask;
         const int digits[] = {mask / 100 % 10, mask / 10 % 10, mask % 10};
-        QComboBox* lists[] = {ComboBox1, ComboBox2, ComboBox3};
+        QComboBox* lists[] = {createMaskUserList, createMaskGroupList, createMaskAllList};
         for (int i = 0; i < 3; ++i) lists[i]->setCurrentIndex(digits[i] >= 0 && digits[i] <= 7 ? digits[i] : -1);
     };
-    for (QComboBox* list : {ComboBox1, ComboBox2, ComboBox3}) {
+    for (QComboBox* list : {createMaskUserList, createMaskGroupList, createMaskAllList}) {
         others_.push_back({list, maskRow, showMask});
         connect(list, &QComboBox::currentIndexChanged, this, [this, maskRow] { ShowFieldInTable(maskRow); });
     }
     const std::size_t caseRow = PrimaryRowOf(&ServiceSettings::DefaultCase);
-    others_.push_back({ComboBox401, caseRow, [this](const ServiceSettings& values) {
-                           ComboBox401->setCurrentIndex(values.DefaultCase == 0 || values.DefaultCase == 1 ? values.DefaultCase : -1);
+    others_.push_back({defaultCaseList, caseRow, [this](const ServiceSettings& values) {
+                           defaultCaseList->setCurrentIndex(values.DefaultCase == 0 || values.DefaultCase == 1 ? values.DefaultCase : -1);
                        }});
-    connect(ComboBox401, &QComboBox::currentIndexChanged, this, [this, caseRow] { ShowFieldInTable(caseRow); });
+    connect(defaultCaseList, &QComboBox::currentIndexChanged, this, [this, caseRow] { ShowFieldInTable(caseRow); });
     manglingRow_ = PrimaryRowOf(&ServiceSettings::ManglingChar);
-    others_.push_back({SpeedButton309, manglingRow_, [this](const ServiceSettings& values) {
+    others_.push_back({manglingCharButton, manglingRow_, [this](const ServiceSettings& values) {
                            SetManglingCode(static_cast<unsigned char>(values.ManglingChar));
                        }});
 
-    connect(AllParameters, &AllParametersView::Edited, this, [this](const QByteArray& name, const QByteArray& value) {
+    connect(allParametersView, &AllParametersView::Edited, this, [this](const QByteArray& name, const QByteArray& value) {
         ShowTableValueInField(name.toStdString(), value.toStdString());
     });
 
     // A table of four columns and its help need more room than the other tabs' fields.
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
-        if (PageControl1->currentWidget() == AllParameters)
+    connect(tabs, &QTabWidget::currentChanged, this, [this] {
+        if (tabs->currentWidget() == allParametersView)
             ResizeWithinScreen(this, QSize(std::max(width(), 820), std::max(height(), 600)));
     });
 
     auto* help = new QShortcut(QKeySequence::HelpContents, this);
     help->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(help, &QShortcut::activated, this, &TSectionForm::HelpForFocus);
+    connect(help, &QShortcut::activated, this, &SectionEditorDialog::HelpForFocus);
 }
 
-void TSectionForm::ShowAllParameters(const std::string& file, const std::string& section) {
-    AllParameters->ShowSection(file, section);
+void SectionEditorDialog::ShowAllParameters(const std::string& file, const std::string& section) {
+    allParametersView->ShowSection(file, section);
 }
 
-void TSectionForm::ShowFieldInTable(std::size_t parmRow) {
+void SectionEditorDialog::ShowFieldInTable(std::size_t parmRow) {
     if (syncing_ || !parmRow) return;
     const QScopedValueRollback syncing(syncing_, true);
     ServiceSettings values = loaded_;
     StoreService(values);
     const vellicor::Text text = vellicor::FieldText(ParmTable[parmRow], values);
-    AllParameters->ShowValueFromElsewhere(ParmTable[parmRow].Name, text.value_or(""));
+    allParametersView->ShowValueFromElsewhere(ParmTable[parmRow].Name, text.value_or(""));
 }
 
-void TSectionForm::ShowTableValueInField(const std::string& name, const std::string& value) {
+void SectionEditorDialog::ShowTableValueInField(const std::string& name, const std::string& value) {
     if (syncing_) return;
     const auto row = LocalRowFor(name, value);
     if (!row) return;
@@ -151,7 +151,7 @@ void TSectionForm::ShowTableValueInField(const std::string& name, const std::str
         if (binding.parmRow == group) binding.show(values);
 }
 
-QWidget* TSectionForm::ControlOfGroup(std::size_t parmRow) const {
+QWidget* SectionEditorDialog::ControlOfGroup(std::size_t parmRow) const {
     for (const auto& binding : texts_)
         if (binding.parmRow && binding.parmRow == parmRow) return binding.edit;
     for (const auto& binding : bools_)
@@ -163,15 +163,15 @@ QWidget* TSectionForm::ControlOfGroup(std::size_t parmRow) const {
     return nullptr;
 }
 
-bool TSectionForm::HoldsParameter(const vellicor::ParameterRow& row) const {
+bool SectionEditorDialog::HoldsParameter(const vellicor::ParameterRow& row) const {
     const auto local = LocalRowFor(row.Name, row.Value);
     return local && ControlOfGroup(vellicor::GroupOf(local->Row).First);
 }
 
-void TSectionForm::HelpForFocus() {
+void SectionEditorDialog::HelpForFocus() {
     QWidget* focus = focusWidget();
     if (!focus) return;
-    if (AllParameters->isAncestorOf(focus)) return;  // the table has its own help pane
+    if (allParametersView->isAncestorOf(focus)) return;  // the table has its own help pane
     for (std::size_t row = vellicor::FirstLocalRow; row < vellicor::ParmCount; ++row) {
         QWidget* control = ControlOfGroup(row);
         if (control && (control == focus || control->isAncestorOf(focus))) {

@@ -1,4 +1,4 @@
-#include "RestoreBackup.h"
+#include "RestoreBackupDialog.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

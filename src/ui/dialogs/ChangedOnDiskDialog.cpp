@@ -1,4 +1,4 @@
-#include "ChangedOnDisk.h"
+#include "ChangedOnDiskDialog.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "AdvGobal.h"
+#include "AdvancedGlobalsDialog.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -6,8 +6,6 @@
 #include <QTabWidget>
 
 #include "AllParametersView.h"
-#include "ModalResult.h"
-#include "StringTable.h"
 #include "WindowFit.h"
 
 #include <QCheckBox>
@@ -16,6 +14,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -26,6 +25,23 @@ struct Row {
 };
 
 constexpr int kRowHeight = 24;
+
+// A preview field's object name from its caption: "Debug-/Log level" is "debugLogLevel", "OS level" "osLevel".
+QString NameOfCaption(const char* caption) {
+    QString name;
+    bool wordStart = false;
+    for (const char* c = caption; *c; ++c) {
+        const QChar letter = QChar::fromLatin1(*c);
+        if (!letter.isLetterOrNumber()) {
+            wordStart = !name.isEmpty();
+            continue;
+        }
+        name += wordStart ? letter.toUpper() : letter;
+        wordStart = false;
+    }
+    const qsizetype firstWord = std::min(name.size(), qsizetype(std::strcspn(caption, " -/")));
+    return name.left(firstWord).toLower() + name.mid(firstWord);
+}
 
 const Row kColumn1[] = {
     {'e', "Debug-/Log level"}, {'e', "Syslog"}, {'c', "Syslog only"}, {'e', "Protocol"},
@@ -53,39 +69,39 @@ const Row kColumn3[] = {
 
 } // namespace
 
-TAdvGlobalForm::TAdvGlobalForm(QWidget* parent) : QDialog(parent) {
-    setObjectName("AdvGlobalForm");
+AdvancedGlobalsDialog::AdvancedGlobalsDialog(QWidget* parent) : QDialog(parent) {
+    setObjectName("AdvancedGlobalsDialog");
     setWindowTitle(QStringLiteral("Advanced Global Configuration"));
     ResizeWithinScreen(this, QSize(795, 656));
     QFont small = font();
     small.setPixelSize(11);
     setFont(small);
 
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName("PageControl1");
-    GroupBox1 = new QGroupBox(QStringLiteral("GroupBox1"));
-    GroupBox1->setObjectName("GroupBox1");
-    PageControl1->addTab(GroupBox1, QStringLiteral("Preview"));
-    AllParameters = new AllParametersView;
-    AllParameters->setFont(QApplication::font());  // the table reads at the normal size
-    PageControl1->addTab(AllParameters, QStringLiteral("All parameters"));
+    tabs = new QTabWidget(this);
+    tabs->setObjectName("tabs");
+    previewBox = new QGroupBox(QStringLiteral("GroupBox1"));
+    previewBox->setObjectName("preview");
+    tabs->addTab(previewBox, QStringLiteral("Preview"));
+    allParametersView = new AllParametersView;
+    allParametersView->setFont(QApplication::font());  // the table reads at the normal size
+    tabs->addTab(allParametersView, QStringLiteral("All parameters"));
 
-    BitBtn1 = new QPushButton(vellicor::LoadStr(10100));
-    BitBtn1->setObjectName("BitBtn1");
-    BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(vellicor::LoadStr(10101));
-    BitBtn2->setObjectName("BitBtn2");
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { done(vellicor::mrOk); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { done(vellicor::mrCancel); });
+    okButton = new QPushButton(tr("&OK"));
+    okButton->setObjectName("okButton");
+    okButton->setDefault(true);
+    abortButton = new QPushButton(tr("&Abort"));
+    abortButton->setObjectName("abortButton");
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(abortButton, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
+    buttons->addWidget(okButton);
+    buttons->addWidget(abortButton);
     buttons->addStretch();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 6);
-    layout->addWidget(PageControl1, 1);
+    layout->addWidget(tabs, 1);
     layout->addLayout(buttons);
 
     struct Column {
@@ -109,46 +125,42 @@ TAdvGlobalForm::TAdvGlobalForm(QWidget* parent) : QDialog(parent) {
             const int y = 20 + i * kRowHeight;
             const Row& row = column.rows[i];
             if (row.kind == 'e') {
-                auto* label = new QLabel(QString::fromLatin1(row.caption), GroupBox1);
+                auto* label = new QLabel(QString::fromLatin1(row.caption), previewBox);
                 label->setGeometry(column.labelX, y, fieldX - column.labelX - 4, 21);
-                auto* edit = new QLineEdit(QString::fromLatin1(row.caption), GroupBox1);
-                edit->setObjectName(QStringLiteral("Edit%1").arg(Edits.size() + 1));
+                auto* edit = new QLineEdit(previewBox);  // a preview: empty
+                edit->setObjectName(NameOfCaption(row.caption));
                 edit->setGeometry(fieldX, y, column.fieldWidth, 21);
                 label->setBuddy(edit);
-                Edits.append(edit);
+                previewEdits.append(edit);
             } else {
-                auto* box = new QCheckBox(QString::fromLatin1(row.caption), GroupBox1);
-                box->setObjectName(QStringLiteral("CheckBox%1").arg(CheckBoxes.size() + 1));
+                auto* box = new QCheckBox(QString::fromLatin1(row.caption), previewBox);
+                box->setObjectName(NameOfCaption(row.caption));
                 box->setLayoutDirection(Qt::RightToLeft);  // caption left of the box
                 box->setGeometry(column.labelX, y, fieldX - column.labelX + 40, 21);
-                CheckBoxes.append(box);
+                previewBoxes.append(box);
             }
         }
     }
 
-    Label3 = new QLabel(QStringLiteral("Comming soon in the final release"), GroupBox1);
-    Label3->setObjectName("Label3");
-    QFont font = Label3->font();
+    comingSoonNotice = new QLabel(QStringLiteral("Comming soon in the final release"), previewBox);
+    comingSoonNotice->setObjectName("comingSoonNotice");
+    QFont font = comingSoonNotice->font();
     font.setPixelSize(32);
-    Label3->setFont(font);
-    Label3->setWordWrap(true);
-    Label3->setAlignment(Qt::AlignCenter);
-    Label3->setGeometry(504, 424, 292, 81);
+    comingSoonNotice->setFont(font);
+    comingSoonNotice->setWordWrap(true);
+    comingSoonNotice->setAlignment(Qt::AlignCenter);
+    comingSoonNotice->setGeometry(504, 424, 292, 81);
     // The notice stays black inside the disabled box.
-    QPalette black = Label3->palette();
+    QPalette black = comingSoonNotice->palette();
     black.setColor(QPalette::Disabled, QPalette::WindowText, Qt::black);
-    Label3->setPalette(black);
-    GroupBox1->setEnabled(false);
+    comingSoonNotice->setPalette(black);
+    previewBox->setEnabled(false);
 
-    FormCreate();
 }
 
-void TAdvGlobalForm::ShowAllParameters(const std::string& file, const std::string& section) {
-    AllParameters->ShowSection(file, section);
-    PageControl1->setCurrentWidget(AllParameters);
-    AllParameters->setFocus();
+void AdvancedGlobalsDialog::ShowAllParameters(const std::string& file, const std::string& section) {
+    allParametersView->ShowSection(file, section);
+    tabs->setCurrentWidget(allParametersView);
+    allParametersView->setFocus();
 }
 
-void TAdvGlobalForm::FormCreate() {
-    for (QLineEdit* edit : findChildren<QLineEdit*>()) edit->setText(QString());
-}

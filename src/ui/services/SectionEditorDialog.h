@@ -28,11 +28,11 @@ class QTabWidget;
 class QToolButton;
 class QWidget;
 
-class TSectionForm : public QDialog {
+class SectionEditorDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TSectionForm(QWidget* parent = nullptr);
-    ~TSectionForm() override;
+    explicit SectionEditorDialog(QWidget* parent = nullptr);
+    ~SectionEditorDialog() override;
 
     // Fills every control from the record and empties "Copy from" down to "(none)".
     // Readings: what the document's last load read for each row, for the marks on values Samba refused.
@@ -43,18 +43,17 @@ public:
     // the value it was filled with (absent texts stay absent, bytes that are no valid text stay).
     void StoreService(vellicor::ServiceSettings& service) const;
 
-    void FormCreate();
-    void Edit1Change(const QString& text);
-    void CommandBtnClick(QObject* sender);
-    void PathBtnClick();
-    void UsersBtnClick();
-    void HostsBtnClick();
-    void MangledMapClick();
-    void MagicCharClick();
+    void ShowNameInTitle(const QString& text);
+    void ComposeCommandClick(QLineEdit* field);
+    void ChoosePathClick();
+    void ChooseUsersClick();
+    void ComposeHostsClick();
+    void ComposeMangledMapClick();
+    void PickManglingCharClick();
 
     // The "All parameters" tab: the section of the working copy, shown with the values of the other tabs.
     void ShowAllParameters(const std::string& file, const std::string& section);
-    AllParametersView* AllParametersPage() const { return AllParameters; }
+    AllParametersView* AllParametersPage() const { return allParametersView; }
     // Whether a control of the other tabs holds the row's parameter (StoreService then carries it).
     bool HoldsParameter(const vellicor::ParameterRow& row) const;
     // F1: the help of the parameter behind the focused control.
@@ -66,57 +65,57 @@ public:
 
 private:
     // Controls, found by tests through their objectName.
-    QTabWidget* PageControl1 = nullptr;
-    QPushButton* BitBtn1 = nullptr;  // OK
-    QPushButton* BitBtn2 = nullptr;  // Abort
+    QTabWidget* tabs = nullptr;
+    QPushButton* okButton = nullptr;  // OK
+    QPushButton* abortButton = nullptr;  // Abort
 
     // "Basics"
-    QLineEdit *Edit1 = nullptr, *Edit2 = nullptr, *Edit3 = nullptr, *Edit4 = nullptr;
-    QComboBox *ComboBox1 = nullptr, *ComboBox2 = nullptr, *ComboBox3 = nullptr;
-    QCheckBox *CheckBox1 = nullptr, *CheckBox2 = nullptr, *CheckBox3 = nullptr, *CheckBox4 = nullptr,
-              *CheckBox5 = nullptr, *CheckBox6 = nullptr;
-    QToolButton *SpeedButton1 = nullptr, *SpeedButton2 = nullptr;
+    QLineEdit *serviceNameEdit = nullptr, *pathEdit = nullptr, *commentEdit = nullptr, *usernameEdit = nullptr;
+    QComboBox *createMaskUserList = nullptr, *createMaskGroupList = nullptr, *createMaskAllList = nullptr;
+    QCheckBox *guestOnlyBox = nullptr, *onlyUserBox = nullptr, *guestOkBox = nullptr, *readOnlyBox = nullptr,
+              *availableBox = nullptr, *browseableBox = nullptr;
+    QToolButton *choosePathButton = nullptr, *chooseUsernameButton = nullptr;
 
     // "Printers"
-    QLineEdit *Edit101 = nullptr, *Edit102 = nullptr, *Edit103 = nullptr, *Edit104 = nullptr,
-              *Edit105 = nullptr, *Edit106 = nullptr, *Edit107 = nullptr;
-    QSpinBox* SpinEdit101 = nullptr;
-    QCheckBox *CheckBox101 = nullptr, *CheckBox102 = nullptr;
-    QToolButton *SpeedButton101 = nullptr, *SpeedButton102 = nullptr, *SpeedButton103 = nullptr,
-                *SpeedButton104 = nullptr, *SpeedButton105 = nullptr;
+    QLineEdit *printerEdit = nullptr, *printerDriverEdit = nullptr, *printCommandEdit = nullptr, *lppauseCommandEdit = nullptr,
+              *lpqCommandEdit = nullptr, *lpresumeCommandEdit = nullptr, *lprmCommandEdit = nullptr;
+    QSpinBox* minPrintSpaceSpin = nullptr;
+    QCheckBox *printOkBox = nullptr, *postscriptBox = nullptr;
+    QToolButton *composePrintCommandButton = nullptr, *composeLppauseCommandButton = nullptr, *composeLpqCommandButton = nullptr,
+                *composeLpresumeCommandButton = nullptr, *composeLprmCommandButton = nullptr;
 
     // "Users / Restrictions"
-    QLineEdit *Edit201 = nullptr, *Edit202 = nullptr, *Edit203 = nullptr, *Edit204 = nullptr,
-              *Edit205 = nullptr, *Edit206 = nullptr, *Edit207 = nullptr, *Edit208 = nullptr,
-              *Edit209 = nullptr, *Edit210 = nullptr, *Edit211 = nullptr;
-    QSpinBox* SpinEdit201 = nullptr;
-    QToolButton *SpeedButton201 = nullptr, *SpeedButton202 = nullptr, *SpeedButton203 = nullptr,
-                *SpeedButton204 = nullptr, *SpeedButton205 = nullptr, *SpeedButton206 = nullptr,
-                *SpeedButton207 = nullptr, *SpeedButton208 = nullptr, *SpeedButton209 = nullptr,
-                *SpeedButton210 = nullptr, *SpeedButton211 = nullptr;
+    QLineEdit *hostsAllowEdit = nullptr, *hostsDenyEdit = nullptr, *readListEdit = nullptr, *writeListEdit = nullptr,
+              *invalidUsersEdit = nullptr, *validUsersEdit = nullptr, *adminUsersEdit = nullptr, *guestAccountEdit = nullptr,
+              *forceUserEdit = nullptr, *forceGroupEdit = nullptr, *dontDescendEdit = nullptr;
+    QSpinBox* maxConnectionsSpin = nullptr;
+    QToolButton *composeHostsAllowButton = nullptr, *composeHostsDenyButton = nullptr, *chooseReadListButton = nullptr,
+                *chooseWriteListButton = nullptr, *chooseInvalidUsersButton = nullptr, *chooseValidUsersButton = nullptr,
+                *chooseAdminUsersButton = nullptr, *chooseGuestAccountButton = nullptr, *chooseForceUserButton = nullptr,
+                *chooseForceGroupButton = nullptr, *chooseDontDescendButton = nullptr;
 
     // "Commands / Misc"
-    QLineEdit *Edit301 = nullptr, *Edit302 = nullptr, *Edit303 = nullptr, *Edit304 = nullptr,
-              *Edit305 = nullptr, *Edit306 = nullptr, *Edit307 = nullptr, *Edit308 = nullptr,
-              *Edit309 = nullptr;
-    QComboBox* ComboBox301 = nullptr;
-    QToolButton *SpeedButton301 = nullptr, *SpeedButton302 = nullptr, *SpeedButton303 = nullptr,
-                *SpeedButton304 = nullptr, *SpeedButton305 = nullptr, *SpeedButton306 = nullptr,
-                *SpeedButton307 = nullptr, *SpeedButton308 = nullptr, *SpeedButton309 = nullptr;
-    QCheckBox* CheckBox301 = nullptr;
+    QLineEdit *preexecEdit = nullptr, *postexecEdit = nullptr, *rootPreexecEdit = nullptr, *rootPostexecEdit = nullptr,
+              *includeEdit = nullptr, *magicScriptEdit = nullptr, *magicOutputEdit = nullptr, *mangledMapEdit = nullptr,
+              *volumeEdit = nullptr;
+    QComboBox* copyList = nullptr;
+    QToolButton *composePreexecButton = nullptr, *composePostexecButton = nullptr, *composeRootPreexecButton = nullptr,
+                *composeRootPostexecButton = nullptr, *composeIncludeButton = nullptr, *composeMagicScriptButton = nullptr,
+                *composeMagicOutputButton = nullptr, *composeMangledMapButton = nullptr, *manglingCharButton = nullptr;
+    QCheckBox* mangledNamesBox = nullptr;
 
     // "Toggles"
-    QCheckBox *CheckBox401 = nullptr, *CheckBox402 = nullptr, *CheckBox403 = nullptr,
-              *CheckBox404 = nullptr, *CheckBox405 = nullptr, *CheckBox406 = nullptr,
-              *CheckBox407 = nullptr, *CheckBox408 = nullptr, *CheckBox409 = nullptr,
-              *CheckBox410 = nullptr, *CheckBox411 = nullptr, *CheckBox412 = nullptr,
-              *CheckBox413 = nullptr, *CheckBox414 = nullptr, *CheckBox415 = nullptr,
-              *CheckBox416 = nullptr, *CheckBox417 = nullptr, *CheckBox418 = nullptr,
-              *CheckBox419 = nullptr;
-    QComboBox* ComboBox401 = nullptr;
+    QCheckBox *mapArchiveBox = nullptr, *mapHiddenBox = nullptr, *mapSystemBox = nullptr,
+              *alternatePermissionsBox = nullptr, *hideDotFilesBox = nullptr, *wideLinksBox = nullptr,
+              *deleteReadonlyBox = nullptr, *mangleCaseBox = nullptr, *caseSensitiveBox = nullptr,
+              *preserveCaseBox = nullptr, *shortPreserveCaseBox = nullptr, *lockingBox = nullptr,
+              *strictLockingBox = nullptr, *shareModesBox = nullptr, *revalidateBox = nullptr,
+              *setDirectoryBox = nullptr, *syncAlwaysBox = nullptr, *fakeOplocksBox = nullptr,
+              *statusBox = nullptr;
+    QComboBox* defaultCaseList = nullptr;
 
     // "All parameters"
-    AllParametersView* AllParameters = nullptr;
+    AllParametersView* allParametersView = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -163,23 +162,24 @@ private:
     // An edit field with its button beside it, bound to one text field of the record.
     struct ButtonedField {
         QLineEdit** edit;
+        const char* name;  // the edit's object name: the key it edits
         QToolButton** button;
+        const char* buttonName;
         const char* caption;
         vellicor::Text vellicor::ServiceSettings::*field;
     };
-    // Makes each row's edit and button, named Edit<firstEdit + i> and SpeedButton<firstButton + i>;
-    // place then wires row i and puts it into its group box.
-    void AddButtonedFields(std::span<const ButtonedField> rows, int firstEdit, int firstButton,
+    // Makes each row's edit and button; place then wires row i and puts it into its group box.
+    void AddButtonedFields(std::span<const ButtonedField> rows,
                            const std::function<void(int, const ButtonedField&)>& place);
     // Button and edit of one field react alike: the click of one, the double click of the other.
-    void WireButton(QToolButton* button, QLineEdit* edit, void (TSectionForm::*handler)());
-    void WireCommand(QToolButton* button, QLineEdit* edit, int tag);
-    QLineEdit* CommandField(int tag) const;
+    void WireButton(QToolButton* button, QLineEdit* edit, void (SectionEditorDialog::*handler)());
+    // The button and the double click of the edit open the command composer on the edit.
+    void WireCommand(QToolButton* button, QLineEdit* edit);
 
     std::vector<TextBinding> texts_;
     std::vector<BoolBinding> bools_;
     std::vector<NumberBinding> numbers_;
-    std::vector<std::pair<QLineEdit*, void (TSectionForm::*)()>> doubleClickHandlers_;
+    std::vector<std::pair<QLineEdit*, std::function<void()>>> doubleClickHandlers_;
     // The controls that hold a field in a form of their own (the mask lists, the case list, the
     // mangling character): how each shows a record's value, for the "All parameters" join.
     struct OtherBinding {
@@ -193,6 +193,9 @@ private:
     void MarkFieldsSambaIgnores();
     std::size_t manglingRow_ = 0;  // the mangling character's row, which has no signal of its own
 
+    // The first entry of "Copy from": the section copies no other.
+    static inline const QString NoCopySource = QStringLiteral("(none)");
+
     vellicor::ServiceSettings loaded_;  // the record as ShowService got it
     QString filledName_;
     int filledMask_[3] = {-1, -1, -1};
@@ -203,4 +206,4 @@ private:
 };
 
 // The main window's editor, created with it and freed with it; null while there is none.
-extern TSectionForm* SectionForm;
+extern SectionEditorDialog* SectionEditor;

@@ -1,4 +1,4 @@
-#include "CheckResult.h"
+#include "CheckResultDialog.h"
 
 #include <QDialogButtonBox>
 #include <QFontDatabase>

@@ -10,11 +10,11 @@ class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 
-class TCommandForm : public QDialog {
+class CommandComposerDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TCommandForm(QWidget* parent = nullptr);
-    ~TCommandForm() override;
+    explicit CommandComposerDialog(QWidget* parent = nullptr);
+    ~CommandComposerDialog() override;
 
     // The protocol every caller uses: the field's text goes into the command line, the dialog runs
     // modally, and only on OK the command line comes back into the field (returns true). On Abort or
@@ -22,25 +22,24 @@ public:
     bool ComposeCommandInto(QLineEdit* field);
 
     // Handlers, public so the protocol can be driven without a pointer.
-    void FormCreate();
-    void ListBox1Click();
-    void ListBox1DblClick();
-    void SpeedButton1Click();
+    void ShowChosenDescription();
+    void AppendChosenVariable();
+    void ChooseFileClick();
 
 private:
     void ShowDescription(const QString& text);
     // Controls, found by tests through their objectName.
-    QGroupBox* GroupBox1 = nullptr;  // "Parameters"
-    QListWidget* ListBox1 = nullptr;
-    QGroupBox* GroupBox2 = nullptr;  // "Description"
-    QPlainTextEdit* Memo1 = nullptr;
-    QGroupBox* GroupBox3 = nullptr;  // "Command line"
-    QLineEdit* Edit1 = nullptr;
-    QToolButton* SpeedButton1 = nullptr;
-    QGroupBox* GroupBox4 = nullptr;
-    QPushButton* BitBtn1 = nullptr;  // OK
-    QPushButton* BitBtn2 = nullptr;  // Abort
+    QGroupBox* parametersBox = nullptr;  // "Parameters"
+    QListWidget* variableList = nullptr;
+    QGroupBox* descriptionBox = nullptr;  // "Description"
+    QPlainTextEdit* descriptionText = nullptr;
+    QGroupBox* commandLineBox = nullptr;  // "Command line"
+    QLineEdit* commandLineEdit = nullptr;
+    QToolButton* chooseFileButton = nullptr;
+    QGroupBox* buttonBox = nullptr;
+    QPushButton* okButton = nullptr;  // OK
+    QPushButton* abortButton = nullptr;  // Abort
 };
 
 // The main window's composer, created with it and freed with it; null while there is none.
-extern TCommandForm* CommandForm;
+extern CommandComposerDialog* CommandComposer;

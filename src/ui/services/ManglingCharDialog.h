@@ -11,7 +11,7 @@ class QWidget;
 // One 8-bit code shown as its Windows-1252 character (the picker's grid and the mangling button).
 QString AnsiCharText(unsigned char code);
 
-class TCharForm : public QDialog {
+class ManglingCharDialog : public QDialog {
     Q_OBJECT
 public:
     static constexpr int ColumnCount = 32;
@@ -21,18 +21,19 @@ public:
     // row numbers plus 31, so codes run from 32 to 255 and many appear in several cells.
     static unsigned char CellCode(int column, int row);
 
-    explicit TCharForm(QWidget* owner);
+    explicit ManglingCharDialog(QWidget* owner);
 
-    void FormCreate();
-    void StringGrid1DblClick();
+    void AcceptCurrentCell();
 
     // The code of the current cell (column 0, row 0 until the user picks another).
     unsigned char CurrentCode() const;
 
 private:
+    void FillGrid();
+
     // Controls, found by tests through their objectName.
-    QTableWidget* StringGrid1 = nullptr;
-    QWidget* Panel2 = nullptr;
-    QPushButton* BitBtn1 = nullptr;  // OK
-    QPushButton* BitBtn2 = nullptr;  // Abort
+    QTableWidget* characterGrid = nullptr;
+    QWidget* buttonPanel = nullptr;
+    QPushButton* okButton = nullptr;  // OK
+    QPushButton* abortButton = nullptr;  // Abort
 };
