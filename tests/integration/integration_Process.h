@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "SambaPrograms.h"
 #include "TestFiles.h"
 
 namespace vellicor::integration {
@@ -103,20 +104,6 @@ inline Result Conf(const std::vector<std::string>& args, const std::string& tmpD
     return Run(full, tmpDir, timeLimit, outputTo);
 }
 
-// testparm on the PATH or in the usual places; empty when it is not installed.
-inline std::string FindTestparm() {
-    std::vector<std::string> dirs;
-    if (const char* path = std::getenv("PATH")) {
-        std::istringstream in(path);
-        for (std::string dir; std::getline(in, dir, ':');)
-            if (!dir.empty()) dirs.push_back(dir);
-    }
-    for (const char* dir : {"/usr/bin", "/usr/sbin", "/usr/local/bin", "/bin"}) dirs.push_back(dir);
-    for (const std::string& dir : dirs) {
-        const std::string candidate = dir + "/testparm";
-        if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return {};
-}
+using samba::FindTestparm;  // testparm on the PATH or in the usual places; empty when it is not installed
 
 } // namespace vellicor::integration

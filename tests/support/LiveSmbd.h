@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "ProcessScan.h"
+#include "TestProcesses.h"
 #include "ProgramRunner.h"
 
 namespace live_smbd {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The processes of this machine whose command line holds a given text (a test's private configuration
-// file, say): what a test looks for at its end, so that nothing it started outlives it.
+// The processes a test starts and looks for: those of this machine whose command line holds a given
+// text (a test's private configuration file, say), and whether one process still runs, so that
+// nothing a test started outlives it.
 #include <fcntl.h>
 #include <unistd.h>
 #include <sys/types.h>
@@ -59,6 +60,23 @@ inline std::vector<Found> LeftNaming(const std::string& text,
         left = Naming(text);
     }
     return left;
+}
+
+// Whether the process runs: it exists and is no zombie (one killed whose parent has not yet reaped it).
+inline bool Running(pid_t pid) {
+    const std::string stat = CommandLineOf("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z' && stat[close + 2] != 'X';
+}
+
+// Whether the process has stopped running within patience.
+inline bool EndsWithin(pid_t pid, std::chrono::milliseconds patience) {
+    const auto end = std::chrono::steady_clock::now() + patience;
+    while (Running(pid)) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 // One line per process, for a failure's message.
