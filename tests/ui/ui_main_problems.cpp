@@ -10,6 +10,9 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
 
 #include "ParameterCatalogue.h"
 #include "ProblemsPanel.h"
@@ -301,6 +304,62 @@ private slots:
         QTRY_VERIFY(!panel->Checking());
         QCOMPARE(panel->Findings().size(), std::size_t(1));
         QVERIFY(panel->Findings()[0].Message.rfind("testparm: ", 0) == 0);
+    }
+
+    // A scan or a check that throws is a note of the panel; the program goes on, and what the other
+    // found is listed.
+    void aScanOrCheckThatThrowsIsANoteAndTheOtherIsListed() {
+        StoredCatalogue catalogue;
+        const struct {
+            const char* name;
+            bool scanThrows;
+            const char* note;
+            std::size_t listed;  // of kConf: testparm's one warning, or our three
+        } cases[] = {
+            {"scan", true, "the file could not be scanned for problems: out of memory", 1},
+            {"check", false, "Samba's testparm could not check the file: out of memory", 3},
+        };
+        for (const auto& c : cases) {
+            Fixture f;
+            TProblemsPanel* panel = PanelOf(f);
+            QVERIFY(panel);
+            if (c.scanThrows)
+                panel->SetScanner([](const std::string&, const vellicor::ParameterCatalogue&) -> std::vector<vellicor::Finding> {
+                    throw std::runtime_error("out of memory");
+                });
+            else
+                panel->SetChecker([](const std::string&, const std::string&) -> vellicor::ConfigurationCheck {
+                    throw std::runtime_error("out of memory");
+                });
+            f.OpenText("smb.conf", kConf);
+            QTRY_VERIFY(!panel->Scanning() && !panel->Checking());
+            const QString summary = f.Control<QLabel>("ProblemsSummary")->text();
+            QVERIFY2(summary.contains(QString::fromLatin1(c.note)), qPrintable(c.name + (": " + summary)));
+            QCOMPARE(panel->Findings().size(), c.listed);
+            QVERIFY(f.Errors().empty());
+        }
+    }
+
+    // The panel shows it is busy while the scan or the check is out, and stops when both are in.
+    void theBusyIndicatorMovesWhileTheCheckIsOut() {
+        StoredCatalogue catalogue;
+        std::atomic<bool> release = false;
+        Fixture f;
+        const ScopeGuard released([&release] { release = true; });  // a failed check must not hang the panel's end
+        TProblemsPanel* panel = PanelOf(f);
+        QVERIFY(panel);
+        panel->SetChecker([&release](const std::string&, const std::string&) {
+            while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return vellicor::ConfigurationCheck{};
+        });
+        f.OpenText("smb.conf", kConf);
+        auto* busy = f.Control<QWidget>("ProblemsBusy");
+        QTRY_VERIFY(!panel->Scanning());
+        QVERIFY(panel->Checking());
+        QVERIFY(busy->isVisibleTo(panel));
+        release = true;
+        QTRY_VERIFY(!panel->Checking());
+        QVERIFY(!busy->isVisibleTo(panel));
     }
 
     // Open returns before the scan and the check: what they answer for text changed since is never listed.
