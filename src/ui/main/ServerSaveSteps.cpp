@@ -9,10 +9,12 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <stop_token>
 
+#include "BackgroundJob.h"
 #include "Error.h"
 #include "MessageBox.h"
 #include "FileIo.h"
@@ -114,6 +116,32 @@ std::unique_ptr<TargetLock> TakeSaveLock(QWidget* parent, const std::string& Tar
     } catch (const LockWaitCancelled&) {
         return nullptr;
     }
+}
+
+SaveResult SaveInBackground(QWidget* parent, const std::string& Target, std::function<SaveResult()> Save) {
+    BackgroundJob job;
+    std::optional<JobAnswer<SaveResult>> answer;
+    QEventLoop loop;
+    job.Start<SaveResult>([save = std::move(Save)](std::stop_token) { return save(); },
+                          [&](JobAnswer<SaveResult> done) {
+                              answer = std::move(done);
+                              loop.quit();
+                          });
+    // A quick save shows nothing; a slow one (testparm on a big file, the administrator's password) says
+    // what the window waits for. No Cancel: a save stopped half-way through the helper proves nothing.
+    QProgressDialog busy(QStringLiteral("Saving %1...").arg(Local(Target)), QString(), 0, 0, parent);
+    busy.setObjectName(QStringLiteral("saveBusy"));
+    busy.setWindowTitle(QStringLiteral("Save"));
+    busy.setWindowModality(Qt::ApplicationModal);
+    busy.setAutoReset(false);
+    busy.setAutoClose(false);
+    busy.setMinimumDuration(std::numeric_limits<int>::max());  // shown by the timer below, not by itself
+    busy.reset();
+    QTimer::singleShot(400, &busy, [&busy] { busy.show(); });
+    // Timers and painting go on; a click or a key waits until the save is done.
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    busy.hide();
+    return answer->Take();
 }
 
 ReloadPreference StoredReloadPreference() {

@@ -24,6 +24,11 @@ bool PrepareSaveRights(const std::string& Target, SaveOptions& Options);
 // with Cancel. Null: the user cancelled. Throws Error when the lock cannot be taken.
 std::unique_ptr<TargetLock> TakeSaveLock(QWidget* parent, const std::string& Target);
 
+// Runs Save (Samba's check with testparm, the helper through pkexec, the copy out) as a background job
+// while the window takes no input and, after a moment, shows that it is busy saving Target; returns its
+// result, or throws again what it threw.
+SaveResult SaveInBackground(QWidget* parent, const std::string& Target, std::function<SaveResult()> Save);
+
 // After a successful save of the server's own file (with smbcontrol installed): reloads Samba when the
 // preference says always, else asks (with "always, don't ask again"). What went wrong goes to status.
 void OfferReload(const std::string& Target, const std::function<void(const QString&)>& status);
