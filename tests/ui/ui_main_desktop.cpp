@@ -281,7 +281,7 @@ private slots:
         QVERIFY(!enter.isAccepted());
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(f.form.get(), &drop);
-        QTest::qWait(20);
+        QCoreApplication::processEvents();  // a drop opens its file once the event is handled
         QVERIFY(f.form->DocumentUntitled());
         QVERIFY(f.asked.empty());
     }
