@@ -111,8 +111,12 @@ public:
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
+        noAnswer_ = true;
         return false;
     }
+    // After a Start that failed: smbd runs but never listed its shares within the limit. That is a
+    // fault of the server under test, not a missing tool: the test fails rather than skips.
+    bool NoAnswer() const { return noAnswer_; }
 
     void Stop() {
         if (pid_ > 0) {
@@ -176,6 +180,7 @@ private:
     std::string configuration_;
     int port_ = 0;
     pid_t pid_ = -1;
+    bool noAnswer_ = false;
 };
 
 } // namespace live_smbd

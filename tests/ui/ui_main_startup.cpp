@@ -90,7 +90,7 @@ private slots:
         QVERIFY(!CommandForm->isVisible());
         QVERIFY(!SectionForm->isVisible());
         QCOMPARE(QApplication::applicationName(), QString("Vellicor"));
-        QCOMPARE(SDIAppForm->windowTitle(), QString("New.cnf[*] - Vellicor - Beta-Version 0.16"));
+        QCOMPARE(SDIAppForm->windowTitle(), QString("New.cnf[*] - Vellicor - Beta-Version " VELLICOR_VERSION));
         QVERIFY(!SDIAppForm->isWindowModified());
         // The window owns its dialogs: they go with it.
         QCOMPARE(CommandForm->parent(), static_cast<QObject*>(SDIAppForm));
@@ -282,7 +282,7 @@ private slots:
             seen = true;
             QCOMPARE(about->windowTitle(), QString("Info"));
             QCOMPARE(Control<QLabel>(about, "ProductName")->text(), QString("Vellicor"));
-            QCOMPARE(Control<QLabel>(about, "Version")->text(), QString("Beta-Version 0.16"));
+            QCOMPARE(Control<QLabel>(about, "Version")->text(), QString("Beta-Version " VELLICOR_VERSION));
             QCOMPARE(Control<QLabel>(about, "Comments")->text(), QString("Vellicor Software & Services"));
             QVERIFY(Control<QPushButton>(about, "OKButton")->isDefault());
             QTest::keyClick(about, Qt::Key_Return);  // the default button closes it
@@ -299,7 +299,7 @@ private slots:
     void splashShowsReleaseAndMaker() {
         Fixture f(false);
         TSplashScreen splash;
-        QCOMPARE(Control<QLabel>(&splash, "Label11")->text(), QString("Beta-Version 0.16"));
+        QCOMPARE(Control<QLabel>(&splash, "Label11")->text(), QString("Beta-Version " VELLICOR_VERSION));
         QCOMPARE(Control<QLabel>(&splash, "Label5")->text(), QString("Vellicor Software & Services"));
         QCOMPARE(Control<QLabel>(&splash, "Label13")->text(), QString("for test purpose only"));
         QVERIFY(splash.windowFlags() & Qt::WindowStaysOnTopHint);
