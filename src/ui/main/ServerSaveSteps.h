@@ -19,9 +19,9 @@ namespace vellicor {
 // file and why) and on Yes makes the helper do the last step. False: the user said No, save nothing.
 bool PrepareSaveRights(const std::string& Target, SaveOptions& Options);
 
-// The lock of the user's own save to Target: taken at once when it is free; else waited for in a worker
-// thread, while the event loop runs, under a dialog "Waiting for another save of FILE (pid N, PROGRAM)..."
-// with Cancel. Null: the user cancelled. Throws Error when the lock cannot be taken.
+// The lock of the user's own save to Target: taken at once when it is free; else waited for as a
+// background job while the event loop runs, under a dialog "Waiting for another save of FILE (pid N,
+// PROGRAM)..." with Cancel. Null: the user cancelled. Throws Error when the lock cannot be taken.
 std::unique_ptr<TargetLock> TakeSaveLock(QWidget* parent, const std::string& Target);
 
 // Runs Save (Samba's check with testparm, the helper through pkexec, the copy out) as a background job
