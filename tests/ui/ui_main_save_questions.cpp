@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 #include <filesystem>
 
+#include "SambaPrograms.h"
 #include "ServerSaveSteps.h"
 #include "ui_main_fixture.h"
 
@@ -21,7 +22,7 @@ using namespace main_test;
 
 namespace {
 
-bool HaveTestparm() { return !QStandardPaths::findExecutable("testparm").isEmpty(); }
+bool HaveTestparm() { return !vellicor::samba::FindTestparm().empty(); }
 #define SKIP_WITHOUT_TESTPARM() \
     if (!HaveTestparm()) QSKIP("testparm is not installed: the window's save runs Samba's check")
 
