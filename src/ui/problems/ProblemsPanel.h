@@ -109,7 +109,7 @@ private:
     bool checking_ = false;
     bool refreshQueued_ = false;
     bool userClosed_ = false;  // closed by the user: it stays closed until the user opens it
-    // Last, so that they end first: only the answer for the latest refresh reaches the list.
+    // Last, so that they end (stopping their runs) before what their answers would touch.
     vellicor::BackgroundJob scanJob_;
     vellicor::BackgroundJob checkJob_;
 };
