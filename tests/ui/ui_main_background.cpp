@@ -36,7 +36,7 @@ private slots:
         const std::string pidFile = programs.Folder() + "/checking";
         programs.Add("testparm", CheckingTestparm("sleep 30 & echo $! > '" + pidFile + "'; wait"));
         Fixture f;
-        auto* panel = f.form->findChild<TProblemsPanel*>("ProblemsPanel");
+        auto* panel = f.form->findChild<ProblemsPanel*>("ProblemsPanel");
         QVERIFY(panel);
         f.OpenText("smb.conf", kConf);
         QTRY_VERIFY_WITH_TIMEOUT(!ReadBytes(pidFile).empty(), 10000);

@@ -37,8 +37,8 @@ const std::string kConf =
     "   comment = Shared data\n"; // 9
 
 // The panel, with a stand-in for testparm that answers with one message of its own.
-TProblemsPanel* PanelOf(Fixture& f, std::atomic<int>* checks = nullptr) {
-    auto* panel = f.form->findChild<TProblemsPanel*>("ProblemsPanel");
+ProblemsPanel* PanelOf(Fixture& f, std::atomic<int>* checks = nullptr) {
+    auto* panel = f.form->findChild<ProblemsPanel*>("ProblemsPanel");
     if (!panel) return nullptr;
     panel->SetChecker([checks](const std::string&, const std::string&) {
         if (checks) ++*checks;
@@ -101,7 +101,7 @@ private slots:
         StoredCatalogue catalogue;
         Fixture f;
         std::atomic<int> checks = 0;
-        TProblemsPanel* panel = PanelOf(f, &checks);
+        ProblemsPanel* panel = PanelOf(f, &checks);
         QVERIFY(panel);
         f.OpenText("smb.conf", kConf);
         auto* list = f.Control<QTreeWidget>("ProblemsList");
@@ -123,7 +123,7 @@ private slots:
     void aRefusedValueIsAnError() {
         StoredCatalogue catalogue;
         Fixture f;
-        TProblemsPanel* panel = PanelOf(f);
+        ProblemsPanel* panel = PanelOf(f);
         QVERIFY(panel);
         f.OpenText("smb.conf", "[global]\n   workgroup = W\n[data]\n   path = /srv\n   browseable = maybe\n");
         auto* list = f.Control<QTreeWidget>("ProblemsList");
@@ -137,7 +137,7 @@ private slots:
     void thePanelAppearsWithProblemsUnlessTheUserClosedIt() {
         StoredCatalogue catalogue;
         Fixture f;
-        TProblemsPanel* panel = PanelOf(f);
+        ProblemsPanel* panel = PanelOf(f);
         QVERIFY(panel);
         panel->SetChecker({});
         f.OpenText("clean.conf", "[global]\n   workgroup = HOME\n[data]\n   path = /srv\n");
@@ -163,7 +163,7 @@ private slots:
         f.OpenText("smb.conf", kConf);
         auto* list = f.Control<QTreeWidget>("ProblemsList");
         auto* fix = f.Control<QPushButton>("FixButton");
-        QTRY_VERIFY(!f.form->findChild<TProblemsPanel*>("ProblemsPanel")->Checking());
+        QTRY_VERIFY(!f.form->findChild<ProblemsPanel*>("ProblemsPanel")->Checking());
         QVERIFY(!fix->isEnabled());
         Select(list, 4);  // testparm's message offers no fix
         QVERIFY(!fix->isEnabled());
@@ -171,7 +171,7 @@ private slots:
         QVERIFY(fix->isEnabled());
         QTest::mouseClick(fix, Qt::LeftButton);
         QVERIFY(f.Errors().empty());
-        QTRY_VERIFY(!f.form->findChild<TProblemsPanel*>("ProblemsPanel")->Checking());
+        QTRY_VERIFY(!f.form->findChild<ProblemsPanel*>("ProblemsPanel")->Checking());
         const std::string work = f.form->CurrentDocument().WorkFile();
         std::string expected = kConf;
         expected.replace(expected.find("writeble"), 8, "writable");
@@ -197,7 +197,7 @@ private slots:
     void movingAGlobalParameterShowsOnTheGlobalPageAndKeepsWhatWasTyped() {
         StoredCatalogue catalogue;
         Fixture f;
-        TProblemsPanel* panel = PanelOf(f);
+        ProblemsPanel* panel = PanelOf(f);
         QVERIFY(panel);
         f.OpenText("smb.conf", kConf);
         QTRY_VERIFY(!panel->Checking());
@@ -220,7 +220,7 @@ private slots:
     void movingToGlobalAsksFirstAndCancelChangesNothing() {
         StoredCatalogue catalogue;
         Fixture f;
-        TProblemsPanel* panel = PanelOf(f);
+        ProblemsPanel* panel = PanelOf(f);
         QVERIFY(panel);
         f.OpenText("smb.conf", kConf);
         QTRY_VERIFY(!panel->Checking());
@@ -243,7 +243,7 @@ private slots:
     void aFixOnAChangedCopyChangesNothingAndSaysSo() {
         StoredCatalogue catalogue;
         Fixture f;
-        TProblemsPanel* panel = PanelOf(f);
+        ProblemsPanel* panel = PanelOf(f);
         QVERIFY(panel);
         f.OpenText("smb.conf", kConf);
         QTRY_VERIFY(!panel->Checking());
@@ -265,7 +265,7 @@ private slots:
     void doubleClickShowsTheSection() {
         StoredCatalogue catalogue;
         Fixture f;
-        TProblemsPanel* panel = PanelOf(f);
+        ProblemsPanel* panel = PanelOf(f);
         QVERIFY(panel);
         f.OpenText("smb.conf", kConf + "[print]\n   path = /tmp\n   Path = /var\n[global]\n   syslog = 1\n");
         QTRY_VERIFY(!panel->Checking());
@@ -293,7 +293,7 @@ private slots:
         StoredCatalogue catalogue;
         Fixture f;
         std::atomic<int> checks = 0;
-        TProblemsPanel* panel = PanelOf(f, &checks);
+        ProblemsPanel* panel = PanelOf(f, &checks);
         QVERIFY(panel);
         f.OpenText("smb.conf", kConf);
         QTRY_VERIFY(!panel->Checking());
@@ -321,7 +321,7 @@ private slots:
         };
         for (const auto& c : cases) {
             Fixture f;
-            TProblemsPanel* panel = PanelOf(f);
+            ProblemsPanel* panel = PanelOf(f);
             QVERIFY(panel);
             if (c.scanThrows)
                 panel->SetScanner([](const std::string&, const vellicor::ParameterCatalogue&) -> std::vector<vellicor::Finding> {
@@ -346,7 +346,7 @@ private slots:
         std::atomic<bool> release = false;
         Fixture f;
         const ScopeGuard released([&release] { release = true; });  // a failed check must not hang the panel's end
-        TProblemsPanel* panel = PanelOf(f);
+        ProblemsPanel* panel = PanelOf(f);
         QVERIFY(panel);
         panel->SetChecker([&release](const std::string&, const std::string&) {
             while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -366,7 +366,7 @@ private slots:
     void answersForTextChangedSinceAreNeverListed() {
         StoredCatalogue catalogue;
         Fixture f;
-        TProblemsPanel* panel = PanelOf(f);
+        ProblemsPanel* panel = PanelOf(f);
         QVERIFY(panel);
         panel->SetChecker([](const std::string& bytes, const std::string&) {
             vellicor::ConfigurationCheck check;
@@ -378,7 +378,7 @@ private slots:
         QVERIFY(!panel->Findings().empty());
         QStringList listed;  // every message of every listing from here on
         int listings = 0;
-        connect(panel, &TProblemsPanel::FindingsListed, this, [&] {
+        connect(panel, &ProblemsPanel::FindingsListed, this, [&] {
             ++listings;
             for (const vellicor::Finding& found : panel->Findings()) listed << QString::fromStdString(found.Message);
         });

@@ -37,7 +37,7 @@ class LogFollower;
 class RawEditor;
 class ServiceListModel;
 class TextSearchBar;
-class TProblemsPanel;
+class ProblemsPanel;
 class TSpeedPanel;
 class TUpDown;
 
@@ -359,7 +359,7 @@ private:
     void BuildProblemsPanel();
     // Moving a share's line to [global] makes it the whole server's: asked first, with the change shown.
     bool MayMoveToGlobal(const vellicor::Finding& Found);
-    TProblemsPanel* Problems = nullptr;  // the "Problems" dock
+    ProblemsPanel* Problems = nullptr;  // the "Problems" dock
 };
 
 // The main window, for the whole run.

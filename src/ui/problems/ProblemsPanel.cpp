@@ -30,7 +30,7 @@ QString Local(const std::string& text) { return QString::fromLocal8Bit(text.data
 
 } // namespace
 
-TProblemsPanel::TProblemsPanel(vellicor::Document& Doc, QWidget* parent)
+ProblemsPanel::ProblemsPanel(vellicor::Document& Doc, QWidget* parent)
     : QDockWidget(QStringLiteral("Problems"), parent), document_(Doc) {
     setObjectName("ProblemsPanel");
     setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable | QDockWidget::DockWidgetClosable);
@@ -93,24 +93,24 @@ TProblemsPanel::TProblemsPanel(vellicor::Document& Doc, QWidget* parent)
     connect(toggleViewAction(), &QAction::triggered, this, [this](bool shown) { userClosed_ = !shown; });
     connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { ShowSelectedSection(); });
     connect(list_, &QTreeWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
-    connect(list_, &QTreeWidget::customContextMenuRequested, this, &TProblemsPanel::ContextMenu);
-    connect(fixButton_, &QPushButton::clicked, this, &TProblemsPanel::FixSelected);
-    connect(refreshButton_, &QPushButton::clicked, this, &TProblemsPanel::Refresh);
+    connect(list_, &QTreeWidget::customContextMenuRequested, this, &ProblemsPanel::ContextMenu);
+    connect(fixButton_, &QPushButton::clicked, this, &ProblemsPanel::FixSelected);
+    connect(refreshButton_, &QPushButton::clicked, this, &ProblemsPanel::Refresh);
     connect(&scanJob_, &vellicor::BackgroundJob::BusyChanged, this, [this] { ShowBusy(); });
     connect(&checkJob_, &vellicor::BackgroundJob::BusyChanged, this, [this] { ShowBusy(); });
     Show({});
 }
 
-TProblemsPanel::~TProblemsPanel() = default;
+ProblemsPanel::~ProblemsPanel() = default;
 
-void TProblemsPanel::ShowBusy() { busy_->setVisible(scanJob_.Busy() || checkJob_.Busy()); }
+void ProblemsPanel::ShowBusy() { busy_->setVisible(scanJob_.Busy() || checkJob_.Busy()); }
 
-void TProblemsPanel::closeEvent(QCloseEvent* event) {
+void ProblemsPanel::closeEvent(QCloseEvent* event) {
     userClosed_ = true;
     QDockWidget::closeEvent(event);
 }
 
-void TProblemsPanel::SetChecker(vellicor::ConfigurationChecker Checker) {
+void ProblemsPanel::SetChecker(vellicor::ConfigurationChecker Checker) {
     if (!Checker) {
         checker_ = nullptr;
         return;
@@ -120,15 +120,15 @@ void TProblemsPanel::SetChecker(vellicor::ConfigurationChecker Checker) {
     };
 }
 
-void TProblemsPanel::SetScanner(Scanner Scan) { scanner_ = std::move(Scan); }
+void ProblemsPanel::SetScanner(Scanner Scan) { scanner_ = std::move(Scan); }
 
-void TProblemsPanel::SetSectionShower(std::function<void(const std::string&)> Shower) {
+void ProblemsPanel::SetSectionShower(std::function<void(const std::string&)> Shower) {
     showSection_ = std::move(Shower);
 }
 
-void TProblemsPanel::SetFixRunner(std::function<void(const Finding&)> Runner) { runFix_ = std::move(Runner); }
+void ProblemsPanel::SetFixRunner(std::function<void(const Finding&)> Runner) { runFix_ = std::move(Runner); }
 
-void TProblemsPanel::RefreshSoon() {
+void ProblemsPanel::RefreshSoon() {
     if (refreshQueued_) return;
     refreshQueued_ = true;
     QTimer::singleShot(0, this, [this] {
@@ -136,7 +136,7 @@ void TProblemsPanel::RefreshSoon() {
     });
 }
 
-void TProblemsPanel::Refresh() {
+void ProblemsPanel::Refresh() {
     refreshQueued_ = false;
     checkNote_.clear();
     scanNote_.clear();
@@ -165,7 +165,7 @@ void TProblemsPanel::Refresh() {
     else checkJob_.Cancel();  // an answer for the text before must not come
 }
 
-std::shared_ptr<const vellicor::ParameterCatalogue> TProblemsPanel::Catalogue() {
+std::shared_ptr<const vellicor::ParameterCatalogue> ProblemsPanel::Catalogue() {
     if (!catalogue_ || catalogueGeneration_ != vellicor::InstalledParametersGeneration()) {
         catalogue_ = std::make_shared<const vellicor::ParameterCatalogue>(vellicor::InstalledParameters());
         catalogueGeneration_ = vellicor::InstalledParametersGeneration();
@@ -174,13 +174,13 @@ std::shared_ptr<const vellicor::ParameterCatalogue> TProblemsPanel::Catalogue() 
 }
 
 // Our scan of a big file takes a while too.
-void TProblemsPanel::StartScan() {
+void ProblemsPanel::StartScan() {
     scanJob_.Start<std::vector<Finding>>(
         [scan = scanner_, bytes = bytes_, catalogue = Catalogue()](std::stop_token) { return scan(*bytes, *catalogue); },
         [this](vellicor::JobAnswer<std::vector<Finding>> answer) { TakeScan(std::move(answer)); });
 }
 
-void TProblemsPanel::TakeScan(vellicor::JobAnswer<std::vector<Finding>> answer) {
+void ProblemsPanel::TakeScan(vellicor::JobAnswer<std::vector<Finding>> answer) {
     scanning_ = false;
     own_ = answer.Value ? std::move(*answer.Value) : std::vector<Finding>();
     scanNote_ = answer.Error ? "the file could not be scanned for problems: " + answer.ErrorText() : std::string();
@@ -195,7 +195,7 @@ void TProblemsPanel::TakeScan(vellicor::JobAnswer<std::vector<Finding>> answer) 
 }
 
 // testparm may take a while; closing the window kills it.
-void TProblemsPanel::StartCheck() {
+void ProblemsPanel::StartCheck() {
     checkJob_.Start<vellicor::ConfigurationCheck>(
         [check = checker_, bytes = bytes_, target = document_.SourceFile()](std::stop_token stop) {
             return check(*bytes, target, stop);
@@ -203,7 +203,7 @@ void TProblemsPanel::StartCheck() {
         [this](vellicor::JobAnswer<vellicor::ConfigurationCheck> answer) { TakeCheck(std::move(answer)); });
 }
 
-void TProblemsPanel::TakeCheck(vellicor::JobAnswer<vellicor::ConfigurationCheck> answer) {
+void ProblemsPanel::TakeCheck(vellicor::JobAnswer<vellicor::ConfigurationCheck> answer) {
     vellicor::ConfigurationCheck check;
     if (answer.Value) {
         check = std::move(*answer.Value);
@@ -218,14 +218,14 @@ void TProblemsPanel::TakeCheck(vellicor::JobAnswer<vellicor::ConfigurationCheck>
     ShowMerged(check);
 }
 
-void TProblemsPanel::ShowMerged(const vellicor::ConfigurationCheck& check) {
+void ProblemsPanel::ShowMerged(const vellicor::ConfigurationCheck& check) {
     checking_ = false;
     checkNote_ = check.Note;
     Show(vellicor::MergedWithTestparm(own_, check, *bytes_));
     emit FindingsListed();
 }
 
-void TProblemsPanel::Show(std::vector<Finding> findings) {
+void ProblemsPanel::Show(std::vector<Finding> findings) {
     shown_ = std::move(findings);
     list_->clear();
     int errors = 0;
@@ -269,28 +269,28 @@ void TProblemsPanel::Show(std::vector<Finding> findings) {
     }
 }
 
-const Finding* TProblemsPanel::SelectedFinding() const {
+const Finding* ProblemsPanel::SelectedFinding() const {
     const QList<QTreeWidgetItem*> selected = list_->selectedItems();
     if (selected.isEmpty()) return nullptr;
     const auto index = selected.front()->data(SeverityColumn, FindingRole).toULongLong();
     return index < shown_.size() ? &shown_[index] : nullptr;
 }
 
-void TProblemsPanel::SelectionChanged() {
+void ProblemsPanel::SelectionChanged() {
     const Finding* found = SelectedFinding();
     const bool fixable = found && found->Fix.Kind != vellicor::FixKind::None;
     fixButton_->setEnabled(fixable);
     fixButton_->setToolTip(fixable ? Local(found->Fix.Description) : QStringLiteral("The selected problem has no fix"));
 }
 
-void TProblemsPanel::ShowSelectedSection() {
+void ProblemsPanel::ShowSelectedSection() {
     const Finding* found = SelectedFinding();
     if (!found || found->Section.empty() || !showSection_) return;
     const std::string section = found->Section;
     vellicor::RunCommand([&] { showSection_(section); });
 }
 
-void TProblemsPanel::FixSelected() {
+void ProblemsPanel::FixSelected() {
     const Finding* selected = SelectedFinding();
     if (!selected || selected->Fix.Kind == vellicor::FixKind::None) return;
     const Finding found = *selected;
@@ -303,7 +303,7 @@ void TProblemsPanel::FixSelected() {
     if (applied) emit FixApplied();
 }
 
-void TProblemsPanel::ContextMenu(const QPoint& position) {
+void ProblemsPanel::ContextMenu(const QPoint& position) {
     if (!list_->itemAt(position)) return;
     const Finding* found = SelectedFinding();
     if (!found) return;

@@ -23,11 +23,11 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class TProblemsPanel : public QDockWidget {
+class ProblemsPanel : public QDockWidget {
     Q_OBJECT
 public:
-    TProblemsPanel(vellicor::Document& Doc, QWidget* parent = nullptr);
-    ~TProblemsPanel() override;  // stops a check still running (testparm is killed) and waits for a scan
+    ProblemsPanel(vellicor::Document& Doc, QWidget* parent = nullptr);
+    ~ProblemsPanel() override;  // stops a check still running (testparm is killed) and waits for a scan
 
     // The check run after each refresh; empty: none (our findings only). Samba's testparm unless set.
     void SetChecker(vellicor::ConfigurationChecker Checker);
