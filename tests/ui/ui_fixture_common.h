@@ -168,10 +168,10 @@ inline void WhenModalIs(std::function<bool(QWidget*)> wanted, std::function<void
     QTimer::singleShot(0, *poll);
 }
 
-// Runs action on the next shown modal dialog other than besides and the window's "saving..." note
-// (which a slow save shows while it runs, and which no test answers).
+// Runs action on the next shown modal dialog other than besides and the note the window shows while it
+// waits for slow work (a save, a reload), which no test answers.
 inline void WhenModal(std::function<void(QWidget*)> action, QWidget* besides = nullptr) {
-    WhenModalIs([besides](QWidget* modal) { return modal != besides && modal->isVisible() && modal->objectName() != "saveBusy"; },
+    WhenModalIs([besides](QWidget* modal) { return modal != besides && modal->isVisible() && modal->objectName() != "busyNote"; },
                 std::move(action));
 }
 

@@ -2,12 +2,17 @@
 // closing window kills at once, and Save's run of testparm, while which the window goes on.
 #include <QLineEdit>
 #include <QProgressDialog>
+#include <QStatusBar>
 #include <QTimer>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <memory>
+#include <thread>
 
 #include "ProblemsPanel.h"
 #include "SambaPrograms.h"
+#include "ServerSaveSteps.h"
 #include "TestProcesses.h"
 #include "ui_main_fixture.h"
 
@@ -70,7 +75,7 @@ private slots:
             savedByThen = ReadBytes(path) != kConf;
         });
         QTimer::singleShot(900, f.form.get(), [&] {
-            auto* busy = f.form->findChild<QProgressDialog*>("saveBusy");
+            auto* busy = f.form->findChild<QProgressDialog*>("busyNote");
             busyShown = busy && busy->isVisible() && busy->labelText().contains(QString::fromStdString(path));
         });
         f.Control<QAction>("SaveItem")->trigger();
@@ -79,8 +84,47 @@ private slots:
         QVERIFY(busyShown);
         QVERIFY(ReadBytes(path).find("[extra]") != std::string::npos);
         QVERIFY(!f.form->CurrentDocument().Modified());
-        auto* busy = f.form->findChild<QProgressDialog*>("saveBusy");
+        auto* busy = f.form->findChild<QProgressDialog*>("busyNote");
         QVERIFY(!busy || !busy->isVisible());
+        QVERIFY(f.Errors().empty());
+    }
+
+    // Samba's reload after a save (smbcontrol, perhaps through pkexec) runs while the window goes on.
+    void theWindowGoesOnWhileSambaReloads() {
+        ui_test::StoredCatalogue catalogue;
+        const vellicor::samba::StandInsOnPath programs;
+        programs.Add("testparm", CheckingTestparm("echo 'Loaded services file OK.' >&2; exit 0"));
+        std::atomic<bool> reloading = false, reloaded = false;
+        vellicor::ServerSaveSeams seams;
+        seams.IsServerFile = [](const std::string&) { return true; };
+        seams.ReloadAvailable = [] { return true; };
+        seams.AskReload = [](const QString&, bool&) { return true; };
+        seams.Reload = [&](const std::string&) {
+            reloading = true;
+            std::this_thread::sleep_for(800ms);
+            reloaded = true;
+            return vellicor::ReloadResult{true, ""};
+        };
+        vellicor::SetServerSaveSeams(seams);
+        const ui_test::ScopeGuard restore([] { vellicor::SetServerSaveSeams({}); });
+        Fixture f;
+        const std::string path = f.OpenText("smb.conf", kConf);
+        f.form->CurrentDocument().CreateService("extra");
+        bool firedDuringReload = false, noteShown = false;
+        auto watch = std::make_shared<QTimer>();
+        connect(watch.get(), &QTimer::timeout, f.form.get(), [&] {
+            if (reloading && !reloaded) firedDuringReload = true;
+            for (QWidget* widget : QApplication::allWidgets())  // a note of the active window, if any
+                if (auto* note = qobject_cast<QProgressDialog*>(widget); note && note->objectName() == "busyNote")
+                    noteShown = noteShown || (note->isVisible() && note->labelText().contains("Reloading Samba"));
+        });
+        watch->start(20);
+        f.Control<QAction>("SaveItem")->trigger();
+        watch->stop();
+        QVERIFY(reloaded);
+        QVERIFY(firedDuringReload);
+        QVERIFY(noteShown);
+        QVERIFY(f.Control<QStatusBar>("StatusBar")->currentMessage().contains("Samba reloaded"));
         QVERIFY(f.Errors().empty());
     }
 

@@ -1,5 +1,6 @@
 #include "ServerSaveSteps.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QEventLoop>
 #include <QMessageBox>
@@ -8,11 +9,11 @@
 #include <QTimer>
 #include <chrono>
 #include <filesystem>
-#include <limits>
 #include <mutex>
 #include <optional>
 
 #include "BackgroundJob.h"
+#include "WaitWhileBusy.h"
 #include "Error.h"
 #include "MessageBox.h"
 #include "FileIo.h"
@@ -125,29 +126,7 @@ std::unique_ptr<TargetLock> TakeSaveLock(QWidget* parent, const std::string& Tar
 }
 
 SaveResult SaveInBackground(QWidget* parent, const std::string& Target, std::function<SaveResult()> Save) {
-    BackgroundJob job;
-    std::optional<JobAnswer<SaveResult>> answer;
-    QEventLoop loop;
-    job.Start<SaveResult>([save = std::move(Save)](std::stop_token) { return save(); },
-                          [&](JobAnswer<SaveResult> done) {
-                              answer = std::move(done);
-                              loop.quit();
-                          });
-    // A quick save shows nothing; a slow one (testparm on a big file, the administrator's password) says
-    // what the window waits for. No Cancel: a save stopped half-way through the helper proves nothing.
-    QProgressDialog busy(QStringLiteral("Saving %1...").arg(Local(Target)), QString(), 0, 0, parent);
-    busy.setObjectName(QStringLiteral("saveBusy"));
-    busy.setWindowTitle(QStringLiteral("Save"));
-    busy.setWindowModality(Qt::ApplicationModal);
-    busy.setAutoReset(false);
-    busy.setAutoClose(false);
-    busy.setMinimumDuration(std::numeric_limits<int>::max());  // shown by the timer below, not by itself
-    busy.reset();
-    QTimer::singleShot(400, &busy, [&busy] { busy.show(); });
-    // Timers and painting go on; a click or a key waits until the save is done.
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    busy.hide();
-    return answer->Take();
+    return WaitWhileBusy<SaveResult>(parent, QStringLiteral("Saving %1...").arg(Local(Target)), std::move(Save));
 }
 
 ReloadPreference StoredReloadPreference() {
@@ -175,7 +154,10 @@ void OfferReload(const std::string& Target, const std::function<void(const QStri
         if (dontAskAgain) StoreReloadPreference(reload ? ReloadPreference::Always : ReloadPreference::Never);
         if (!reload) return;
     }
-    const ReloadResult result = seams.Reload ? seams.Reload(Target) : ReloadSamba(Target);
+    // smbcontrol, or pkexec with it, may take a while: the window paints meanwhile.
+    const ReloadResult result = WaitWhileBusy<ReloadResult>(
+        QApplication::activeWindow(), QStringLiteral("Reloading Samba..."),
+        [reload = seams.Reload, Target] { return reload ? reload(Target) : ReloadSamba(Target); });
     status(result.Reloaded ? QStringLiteral("Samba reloaded %1.").arg(Local(Target)) : Local(result.Message));
 }
 

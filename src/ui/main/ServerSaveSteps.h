@@ -25,12 +25,13 @@ bool PrepareSaveRights(const std::string& Target, SaveOptions& Options);
 std::unique_ptr<TargetLock> TakeSaveLock(QWidget* parent, const std::string& Target);
 
 // Runs Save (Samba's check with testparm, the helper through pkexec, the copy out) as a background job
-// while the window takes no input and, after a moment, shows that it is busy saving Target; returns its
-// result, or throws again what it threw.
+// while the window takes no input and, after a moment, says it is saving Target (WaitWhileBusy);
+// returns its result, or throws again what it threw.
 SaveResult SaveInBackground(QWidget* parent, const std::string& Target, std::function<SaveResult()> Save);
 
 // After a successful save of the server's own file (with smbcontrol installed): reloads Samba when the
-// preference says always, else asks (with "always, don't ask again"). What went wrong goes to status.
+// preference says always, else asks (with "always, don't ask again"); the reload runs as a background
+// job, the window waiting for it (WaitWhileBusy). What went wrong goes to status.
 void OfferReload(const std::string& Target, const std::function<void(const QString&)>& status);
 
 // The reload preference in the program's settings.
