@@ -8,6 +8,7 @@
 #include <stop_token>
 
 #include "BackgroundJob.h"
+#include "Error.h"
 
 class QWidget;
 
@@ -26,6 +27,7 @@ T WaitWhileBusy(QWidget* Parent, const QString& Text, std::function<T()> Work) {
     job.Start<T>([work = std::move(Work)](std::stop_token) { return work(); },
                  [&answer](JobAnswer<T> done) { answer = std::move(done); });
     WaitWithBusyNote(Parent, Text, job);
+    if (!answer) throw Error("the work was stopped before it answered");
     return answer->Take();
 }
 
