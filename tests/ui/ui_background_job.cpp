@@ -1,7 +1,9 @@
 // The background-job helper: only the newest start is answered, what the work throws comes back as
-// the error, and a cancel or the helper's end kills the program the work runs, with its process group.
+// the error, and a cancel or the helper's end kills the program the work runs, with its process group;
+// and the wait for a job's answer, with the event loop running.
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -10,6 +12,7 @@
 
 #include "BackgroundJob.h"
 #include "ProgramRunner.h"
+#include "WaitWhileBusy.h"
 #include "TestFiles.h"
 #include "TestProcesses.h"
 
@@ -102,6 +105,29 @@ private slots:
         QCOMPARE(busy.size(), 2);
         QCOMPARE(busy[0][0].toBool(), true);
         QCOMPARE(busy[1][0].toBool(), false);
+    }
+
+    // The wait for work the caller needs: timers run meanwhile, the value or the very error comes back.
+    void waitWhileBusyRunsTheLoopAndGivesBackWhatTheWorkDid() {
+        std::atomic<bool> done = false;
+        bool timerFiredWhileWorking = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] { timerFiredWhileWorking = timerFiredWhileWorking || !done; });
+        watch.start(10);
+        const int value = vellicor::WaitWhileBusy<int>(nullptr, QStringLiteral("Working..."), [&done] {
+            std::this_thread::sleep_for(200ms);
+            done = true;
+            return 7;
+        });
+        QCOMPARE(value, 7);
+        QVERIFY(timerFiredWhileWorking);
+        bool rethrown = false;
+        try {
+            vellicor::WaitWhileBusy<int>(nullptr, QStringLiteral("Working..."), []() -> int { throw std::invalid_argument("no such share"); });
+        } catch (const std::invalid_argument& error) {
+            rethrown = std::string(error.what()) == "no such share";
+        }
+        QVERIFY(rethrown);
     }
 
     // Cancel and the helper's end both kill what the work runs at once, its children too.
