@@ -106,10 +106,10 @@ void OpenToProblemsListed(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto form = std::make_unique<MainWindow>();
-        auto* panel = form->findChild<TProblemsPanel*>("ProblemsPanel");
+        auto* panel = form->findChild<ProblemsPanel*>("ProblemsPanel");
         panel->SetChecker({});
         bool listed = false;
-        QObject::connect(panel, &TProblemsPanel::FindingsListed, panel, [&] { listed = !panel->Scanning(); });
+        QObject::connect(panel, &ProblemsPanel::FindingsListed, panel, [&] { listed = !panel->Scanning(); });
         state.ResumeTiming();
         form->CurrentDocument().Open(file);
         form->DocumentPresent = true;

@@ -113,10 +113,13 @@ int MillisecondsUntil(Clock::time_point deadline) {
     return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 1 << 30));
 }
 
-// Collects both streams at once, so neither pipe fills up while the other is read. False at the deadline.
-bool Collect(Fd& out, Fd& err, RunResult& result, Clock::time_point deadline) {
+enum class Ended { Done, Deadline, Stopped };
+
+// Collects both streams at once, so neither pipe fills up while the other is read, until both end, the
+// deadline passes, or stopFd (when open) becomes readable.
+Ended Collect(Fd& out, Fd& err, RunResult& result, Clock::time_point deadline, const Fd& stopFd) {
     while (out.Open() || err.Open()) {
-        pollfd fds[2];
+        pollfd fds[3];
         Fd* owners[2];
         std::string* intos[2];
         nfds_t count = 0;
@@ -128,29 +131,33 @@ bool Collect(Fd& out, Fd& err, RunResult& result, Clock::time_point deadline) {
         };
         watch(out, result.out);
         watch(err, result.err);
+        const nfds_t streams = count;
+        if (stopFd.Open()) fds[count++] = pollfd{stopFd.Get(), POLLIN, 0};
         const int timeout = MillisecondsUntil(deadline);
-        if (timeout == 0) return false;
+        if (timeout == 0) return Ended::Deadline;
         const int ready = ::poll(fds, count, timeout);
         if (ready < 0 && errno == EINTR) continue;
-        if (ready < 0) return false;
-        for (nfds_t i = 0; i < count; ++i)
+        if (ready < 0) return Ended::Deadline;
+        if (count > streams && fds[streams].revents) return Ended::Stopped;
+        for (nfds_t i = 0; i < streams; ++i)
             if (fds[i].revents) Drain(*owners[i], *intos[i]);
     }
-    return true;
+    return Ended::Done;
 }
 
 // Waits for the child after both its streams ended (a program may close them and keep running), and
 // leaves it unreaped: until it is reaped its process id, and so its group's, is given to no other
-// process. True when it exited.
-bool AwaitExit(pid_t pid, Clock::time_point deadline) {
+// process. Done when it exited.
+Ended AwaitExit(pid_t pid, Clock::time_point deadline, const std::stop_token& stop) {
     auto pause = std::chrono::microseconds(200);
     for (;;) {
         siginfo_t info{};
         const int done = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
-        if (done == 0 && info.si_pid == pid) return true;
+        if (done == 0 && info.si_pid == pid) return Ended::Done;
         if (done < 0 && errno == EINTR) continue;
-        if (done < 0) return true;  // reaped elsewhere (SIGCHLD ignored): nothing is left to wait for
-        if (Clock::now() >= deadline) return false;
+        if (done < 0) return Ended::Done;  // reaped elsewhere (SIGCHLD ignored): nothing is left to wait for
+        if (stop.stop_requested()) return Ended::Stopped;
+        if (Clock::now() >= deadline) return Ended::Deadline;
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::microseconds(10000));
     }
@@ -192,7 +199,13 @@ RunResult RunProgram(const std::vector<std::string>& argv, std::chrono::millisec
     return RunProgramWith(argv, limit, RunOutput::Both);
 }
 
-RunResult RunProgramWith(const std::vector<std::string>& argv, std::chrono::milliseconds limit, RunOutput output) {
+RunResult RunProgramUnlessStopped(const std::vector<std::string>& argv, std::chrono::milliseconds limit,
+                                  std::stop_token stop) {
+    return RunProgramWith(argv, limit, RunOutput::Both, std::move(stop));
+}
+
+RunResult RunProgramWith(const std::vector<std::string>& argv, std::chrono::milliseconds limit, RunOutput output,
+                         std::stop_token stop) {
     RunResult result;
     if (argv.empty() || argv[0].empty()) {
         result.startError = EINVAL;
@@ -205,10 +218,21 @@ RunResult RunProgramWith(const std::vector<std::string>& argv, std::chrono::mill
     int rc = output == RunOutput::Both ? MakePipe(outRead, outWrite) : 0;
     if (!rc) rc = MakePipe(errRead, errWrite);
     if (!rc) rc = setup.Prepare(outWrite.Get(), errWrite.Get());
+    // A stop wakes the wait below through a pipe of its own.
+    Fd stopRead, stopWrite;
+    if (!rc && stop.stop_possible()) rc = MakePipe(stopRead, stopWrite);
     if (rc) {
         result.startError = rc;
         return result;
     }
+    if (stop.stop_requested()) {
+        result.cancelled = true;
+        return result;
+    }
+    const std::stop_callback wake(stop, [&stopWrite] {
+        const char byte = 0;
+        [[maybe_unused]] const ssize_t written = ::write(stopWrite.Get(), &byte, 1);
+    });
 
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
@@ -233,19 +257,22 @@ RunResult RunProgramWith(const std::vector<std::string>& argv, std::chrono::mill
     result.started = true;
 
     int status = 0;
-    if (!Collect(outRead, errRead, result, deadline) || !AwaitExit(pid, deadline)) {
-        result.timedOut = true;
+    Ended ended = Collect(outRead, errRead, result, deadline, stopRead);
+    if (ended == Ended::Done) ended = AwaitExit(pid, deadline, stop);
+    if (ended != Ended::Done) {
+        (ended == Ended::Stopped ? result.cancelled : result.timedOut) = true;
         ::kill(-pid, SIGKILL);  // with whatever it started
         ::kill(pid, SIGKILL);
     }
     ForgetKillOnSignal(groupSlot);
     Reap(pid, status);
-    if (status != -1 && WIFEXITED(status) && !result.timedOut) result.exitCode = WEXITSTATUS(status);
+    if (status != -1 && WIFEXITED(status) && ended == Ended::Done) result.exitCode = WEXITSTATUS(status);
     if (status != -1 && WIFSIGNALED(status)) result.termSignal = WTERMSIG(status);
     return result;
 }
 
 std::string DescribeFailure(const RunResult& result, std::chrono::milliseconds limit) {
+    if (result.cancelled) return "cancelled";
     if (!result.started) return std::strerror(result.startError ? result.startError : EINVAL);
     if (result.timedOut) return "timed out after " + std::to_string(limit.count()) + " ms";
     if (result.termSignal) return std::string("killed by signal ") + ::strsignal(result.termSignal);

@@ -1,6 +1,7 @@
 #pragma once
 // Runs a program without a shell and collects what it prints, within a time limit.
 #include <chrono>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -9,13 +10,14 @@ namespace vellicor {
 struct RunResult {
     bool started = false;  // false: the program could not be started (see startError)
     bool timedOut = false; // it ran over the limit and was killed
+    bool cancelled = false; // a stop was requested while it ran, and it was killed
     int exitCode = -1;     // its exit status; -1 when it did not exit by itself
     int termSignal = 0;    // the signal that ended it, 0 when it exited
     int startError = 0;    // the system's error number when it could not be started
     std::string out, err;
 
     // True when the program ran to its end and exited with 0.
-    bool Succeeded() const { return started && !timedOut && exitCode == 0; }
+    bool Succeeded() const { return started && !timedOut && !cancelled && exitCode == 0; }
 };
 
 // What becomes of the program's standard output: collected in RunResult::out, or sent to /dev/null
@@ -27,11 +29,16 @@ enum class RunOutput { Both, ErrorsOnly };
 // when limit passes is killed (with whatever it started in its process group) and reaped. Never leaves a
 // zombie or a descriptor behind and never throws for a failure of the program.
 RunResult RunProgram(const std::vector<std::string>& argv, std::chrono::milliseconds limit);
-// RunProgram, with the choice of what becomes of the standard output.
-RunResult RunProgramWith(const std::vector<std::string>& argv, std::chrono::milliseconds limit, RunOutput output);
+// The same, and a stop requested on stop while the program runs kills it (and its process group) at
+// once, as the limit would: a window that closes does not wait for a check nobody reads any more.
+RunResult RunProgramUnlessStopped(const std::vector<std::string>& argv, std::chrono::milliseconds limit,
+                                  std::stop_token stop);
+// RunProgramUnlessStopped, with the choice of what becomes of the standard output.
+RunResult RunProgramWith(const std::vector<std::string>& argv, std::chrono::milliseconds limit, RunOutput output,
+                         std::stop_token stop = {});
 
 // One line that says how the run went wrong ("timed out after 5000 ms", "exit code 1: <first line of
-// stderr>", "No such file or directory"); empty when it succeeded.
+// stderr>", "No such file or directory", "cancelled"); empty when it succeeded.
 std::string DescribeFailure(const RunResult& result, std::chrono::milliseconds limit);
 
 } // namespace vellicor

@@ -11,7 +11,6 @@ protected:
     void SetUp() override {
         const RunResult run =
             RunProgram({VELLICOR_CMAKE, "--install", VELLICOR_BUILD_FOLDER, "--prefix", prefix_.Path().string()}, kLimit);
-        if (run.timedOut) GTEST_SKIP() << "the installation took too long";
         ASSERT_TRUE(run.Succeeded()) << DescribeFailure(run, kLimit) << "\n" << run.out << run.err;
         fs::create_directories(home_.Path());
     }

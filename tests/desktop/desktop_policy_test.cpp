@@ -4,7 +4,7 @@
 // namespace of the test's own, so the machine's folder is never touched), and installed where polkitd
 // looks even when the prefix is /usr/local.
 #include "desktop_Support.h"
-#include "ProcessScan.h"
+#include "TestProcesses.h"
 
 namespace vellicor::desktop {
 namespace {

@@ -20,8 +20,11 @@ protected:
         if (!server_.Prepare()) GTEST_SKIP() << "no free port on 127.0.0.1";
         conf_ = (folder_.Path() / "smb.conf").string();
         WriteBytes(conf_, server_.GlobalSection());
-        if (!server_.Start(conf_))
+        if (!server_.Start(conf_)) {
+            ASSERT_FALSE(server_.NoAnswer()) << "smbd runs on 127.0.0.1:" << server_.Port() << " but lists no share: "
+                                             << server_.Output();
             GTEST_SKIP() << "smbd did not start on 127.0.0.1:" << server_.Port() << ": " << server_.Output();
+        }
     }
 
     // Nothing the server started outlives the test: smbd's on-demand helpers end with it.

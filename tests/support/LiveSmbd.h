@@ -18,19 +18,20 @@
 #include <thread>
 #include <vector>
 
-#include "ProcessScan.h"
+#include "SambaPrograms.h"
+#include "TestProcesses.h"
 #include "ProgramRunner.h"
 
 namespace live_smbd {
 
-inline constexpr const char* kSmbd = "/usr/sbin/smbd";
-inline constexpr const char* kSmbclient = "/usr/bin/smbclient";
-inline constexpr const char* kSmbcontrol = "/usr/bin/smbcontrol";
+inline const std::string kSmbd = vellicor::samba::FindProgram("smbd");
+inline const std::string kSmbclient = vellicor::samba::FindProgram("smbclient");
+inline const std::string kSmbcontrol = vellicor::samba::FindProgram("smbcontrol");
 
 // Which of the server's programs is missing; empty when all are there.
 inline std::string MissingTool() {
-    for (const char* tool : {kSmbd, kSmbclient, kSmbcontrol})
-        if (::access(tool, X_OK) != 0) return std::string(tool) + " is not installed";
+    for (const auto& [name, tool] : {std::pair{"smbd", &kSmbd}, std::pair{"smbclient", &kSmbclient}, std::pair{"smbcontrol", &kSmbcontrol}})
+        if (tool->empty()) return std::string(name) + " is not installed";
     return {};
 }
 
@@ -98,7 +99,7 @@ public:
             const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2(fd, 1);
             ::dup2(fd, 2);
-            ::execl(kSmbd, kSmbd, "--foreground", "--no-process-group", "-s", configuration_.c_str(),
+            ::execl(kSmbd.c_str(), kSmbd.c_str(), "--foreground", "--no-process-group", "-s", configuration_.c_str(),
                     static_cast<char*>(nullptr));
             ::_exit(127);
         }
@@ -111,8 +112,12 @@ public:
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
+        noAnswer_ = true;
         return false;
     }
+    // After a Start that failed: smbd runs but never listed its shares within the limit. That is a
+    // fault of the server under test, not a missing tool: the test fails rather than skips.
+    bool NoAnswer() const { return noAnswer_; }
 
     void Stop() {
         if (pid_ > 0) {
@@ -176,6 +181,7 @@ private:
     std::string configuration_;
     int port_ = 0;
     pid_t pid_ = -1;
+    bool noAnswer_ = false;
 };
 
 } // namespace live_smbd

@@ -3,6 +3,7 @@
 // kept, the filter, and the help of the current row.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -302,6 +303,69 @@ private slots:
         for (const char* line : {"create mask = 0754\r\n", "default case = upper\r\n", "mangling char = ^\r\n"})
             QVERIFY2(work.find(line) != std::string::npos, line);
         QCOMPARE(work.find("create mask"), work.rfind("create mask"));  // written once
+    }
+
+    // A value the file cannot hold (a last "\\" would join the next line to it) is refused: the row
+    // keeps its value, the table says why, and OK writes nothing.
+    void aRefusedValueKeepsTheRowAndSaysWhy() {
+        Fixture f;
+        f.Open(Shares);
+        const std::string before = f.Work();
+        Modify(f, "data", [](SectionEditorDialog* editor) {
+            const Table t(editor);
+            auto* message = Control<QLabel>(t.view, "ParameterMessage");
+            QVERIFY(message->text().isEmpty());
+            t.Edit("comment", [](QWidget* widget) { static_cast<QLineEdit*>(widget)->setText("Team files\\"); });
+            QCOMPARE(t.Cell("comment", AllParametersModel::ValueColumn), QString("Team files"));
+            QVERIFY2(message->text().startsWith("comment takes "), qPrintable(message->text()));
+            QVERIFY(!t.view->Changed());
+            // The next edit that is taken clears the message.
+            t.Edit("comment", [](QWidget* widget) { static_cast<QLineEdit*>(widget)->setText("Team"); });
+            QCOMPARE(message->text(), QString());
+            t.Edit("comment", [](QWidget* widget) { static_cast<QLineEdit*>(widget)->setText("Team files"); });
+        });
+        QCOMPARE(f.Work(), before);
+        QVERIFY(f.asked.empty());  // said in the table, not in a box
+    }
+
+    // Only a line of the section can be reset: an inherited row offers no Reset, and a reset asked for
+    // anyway (its shortcut) stages nothing. For the global section OK then leaves the document unmodified.
+    void anInheritedRowOffersNoReset() {
+        const auto resetInherited = [](QWidget* host, std::initializer_list<const char*> inherited, const char* own) {
+            const Table t(host);
+            auto* reset = Control<QPushButton>(t.view, "ResetButton");
+            for (const char* name : inherited) {
+                t.view->SelectParameter(name);
+                QVERIFY2(!reset->isEnabled(), name);
+                t.view->ResetCurrentClick();
+                QVERIFY2(!t.view->Changed(), name);
+                QCOMPARE(t.Cell(name, AllParametersModel::SourceColumn) == "this section", false);
+            }
+            t.view->SelectParameter(own);
+            QVERIFY(reset->isEnabled());
+        };
+        {
+            Fixture f;
+            f.Open(Shares);
+            const std::string before = f.Work();
+            Modify(f, "data", [&](SectionEditorDialog* editor) { resetInherited(editor, {"guest ok", "browseable"}, "path"); });
+            QCOMPARE(f.Work(), before);
+        }
+        Fixture f;
+        f.Open(Shares);
+        const std::string before = f.Work();
+        bool shown = false;
+        WhenModal([&](QWidget* dialog) {
+            auto* advanced = qobject_cast<AdvancedGlobalsDialog*>(dialog);
+            QVERIFY(advanced);
+            shown = true;
+            resetInherited(advanced, {"read only", "server string"}, "workgroup");
+            Control<QPushButton>(advanced, "okButton")->click();
+        });
+        f.Control<QPushButton>("advancedGlobalsButton")->click();
+        QVERIFY(shown);
+        QCOMPARE(f.Work(), before);
+        QVERIFY(!f.form->CurrentDocument().Modified());
     }
 
     void resetRemovesTheLineAndTheTabShowsTheInheritedValue() {

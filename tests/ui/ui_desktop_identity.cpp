@@ -44,7 +44,7 @@ private slots:
     // The desktop's name of the program comes from the version block, and each caption is built on it.
     void captionIsTheFileAndTheDisplayName() {
         main_test::Fixture f;
-        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Vellicor - Beta-Version 0.16"));
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Vellicor - Beta-Version " VELLICOR_VERSION));
         f.OpenText("office.conf", "[data]\n   path = /srv/data\n");
         QCOMPARE(f.form->windowTitle(), QStringLiteral("office.conf[*] - ") + QGuiApplication::applicationDisplayName());
     }

@@ -168,9 +168,11 @@ inline void WhenModalIs(std::function<bool(QWidget*)> wanted, std::function<void
     QTimer::singleShot(0, *poll);
 }
 
-// Runs action on the next shown modal dialog other than besides.
+// Runs action on the next shown modal dialog other than besides and the note the window shows while it
+// waits for slow work (a save, a reload), which no test answers.
 inline void WhenModal(std::function<void(QWidget*)> action, QWidget* besides = nullptr) {
-    WhenModalIs([besides](QWidget* modal) { return modal != besides && modal->isVisible(); }, std::move(action));
+    WhenModalIs([besides](QWidget* modal) { return modal != besides && modal->isVisible() && modal->objectName() != "busyNote"; },
+                std::move(action));
 }
 
 } // namespace ui_test

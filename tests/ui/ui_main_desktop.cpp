@@ -131,7 +131,7 @@ private slots:
 #else
         const ProgramRun version = RunProgram({"--version"}, false);
         QCOMPARE(version.exitCode, 0);
-        QVERIFY2(version.out.contains("Beta-Version 0.16"), qPrintable(version.out));
+        QVERIFY2(version.out.contains("Beta-Version " VELLICOR_VERSION), qPrintable(version.out));
         const ProgramRun help = RunProgram({"--help"}, false);
         QCOMPARE(help.exitCode, 0);
         QVERIFY2(help.out.contains("[FILE]") && help.out.contains("--version"), qPrintable(help.out));
@@ -281,7 +281,7 @@ private slots:
         QVERIFY(!enter.isAccepted());
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(f.form.get(), &drop);
-        QTest::qWait(20);
+        QCoreApplication::processEvents();  // a drop opens its file once the event is handled
         QVERIFY(f.form->DocumentUntitled());
         QVERIFY(f.asked.empty());
     }

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include "SambaPrograms.h"
 #include "SambaConfigFile.h"
 #include "ui_main_fixture.h"
 
@@ -44,7 +45,7 @@ struct TestparmRun {
 
 TestparmRun Testparm(const std::string& path) {
     QProcess testparm;
-    testparm.start("testparm", {"-s", "--suppress-prompt", QString::fromStdString(path)});
+    testparm.start(QString::fromStdString(vellicor::samba::FindTestparm()), {"-s", "--suppress-prompt", QString::fromStdString(path)});
     if (!testparm.waitForFinished(30000)) return {{}, "testparm did not finish", false};
     TestparmRun run{QString::fromLocal8Bit(testparm.readAllStandardOutput()),
                     QString::fromLocal8Bit(testparm.readAllStandardError()), false};
@@ -53,7 +54,7 @@ TestparmRun Testparm(const std::string& path) {
     return run;
 }
 
-bool HaveTestparm() { return !QStandardPaths::findExecutable("testparm").isEmpty(); }
+bool HaveTestparm() { return !vellicor::samba::FindTestparm().empty(); }
 
 // The testparm checks of a test come last: without testparm they are reported as skipped.
 #define SKIP_WITHOUT_TESTPARM() \

@@ -10,6 +10,9 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
 
 #include "ParameterCatalogue.h"
 #include "ProblemsPanel.h"
@@ -34,8 +37,8 @@ const std::string kConf =
     "   comment = Shared data\n"; // 9
 
 // The panel, with a stand-in for testparm that answers with one message of its own.
-TProblemsPanel* PanelOf(Fixture& f, std::atomic<int>* checks = nullptr) {
-    auto* panel = f.form->findChild<TProblemsPanel*>("ProblemsPanel");
+ProblemsPanel* PanelOf(Fixture& f, std::atomic<int>* checks = nullptr) {
+    auto* panel = f.form->findChild<ProblemsPanel*>("ProblemsPanel");
     if (!panel) return nullptr;
     panel->SetChecker([checks](const std::string&, const std::string&) {
         if (checks) ++*checks;
@@ -98,7 +101,7 @@ private slots:
         StoredCatalogue catalogue;
         Fixture f;
         std::atomic<int> checks = 0;
-        TProblemsPanel* panel = PanelOf(f, &checks);
+        ProblemsPanel* panel = PanelOf(f, &checks);
         QVERIFY(panel);
         f.OpenText("smb.conf", kConf);
         auto* list = f.Control<QTreeWidget>("ProblemsList");
@@ -120,7 +123,7 @@ private slots:
     void aRefusedValueIsAnError() {
         StoredCatalogue catalogue;
         Fixture f;
-        TProblemsPanel* panel = PanelOf(f);
+        ProblemsPanel* panel = PanelOf(f);
         QVERIFY(panel);
         f.OpenText("smb.conf", "[global]\n   workgroup = W\n[data]\n   path = /srv\n   browseable = maybe\n");
         auto* list = f.Control<QTreeWidget>("ProblemsList");
@@ -134,7 +137,7 @@ private slots:
     void thePanelAppearsWithProblemsUnlessTheUserClosedIt() {
         StoredCatalogue catalogue;
         Fixture f;
-        TProblemsPanel* panel = PanelOf(f);
+        ProblemsPanel* panel = PanelOf(f);
         QVERIFY(panel);
         panel->SetChecker({});
         f.OpenText("clean.conf", "[global]\n   workgroup = HOME\n[data]\n   path = /srv\n");
@@ -160,7 +163,7 @@ private slots:
         f.OpenText("smb.conf", kConf);
         auto* list = f.Control<QTreeWidget>("ProblemsList");
         auto* fix = f.Control<QPushButton>("FixButton");
-        QTRY_VERIFY(!f.form->findChild<TProblemsPanel*>("ProblemsPanel")->Checking());
+        QTRY_VERIFY(!f.form->findChild<ProblemsPanel*>("ProblemsPanel")->Checking());
         QVERIFY(!fix->isEnabled());
         Select(list, 4);  // testparm's message offers no fix
         QVERIFY(!fix->isEnabled());
@@ -168,7 +171,7 @@ private slots:
         QVERIFY(fix->isEnabled());
         QTest::mouseClick(fix, Qt::LeftButton);
         QVERIFY(f.Errors().empty());
-        QTRY_VERIFY(!f.form->findChild<TProblemsPanel*>("ProblemsPanel")->Checking());
+        QTRY_VERIFY(!f.form->findChild<ProblemsPanel*>("ProblemsPanel")->Checking());
         const std::string work = f.form->CurrentDocument().WorkFile();
         std::string expected = kConf;
         expected.replace(expected.find("writeble"), 8, "writable");
@@ -194,7 +197,7 @@ private slots:
     void movingAGlobalParameterShowsOnTheGlobalPageAndKeepsWhatWasTyped() {
         StoredCatalogue catalogue;
         Fixture f;
-        TProblemsPanel* panel = PanelOf(f);
+        ProblemsPanel* panel = PanelOf(f);
         QVERIFY(panel);
         f.OpenText("smb.conf", kConf);
         QTRY_VERIFY(!panel->Checking());
@@ -217,7 +220,7 @@ private slots:
     void movingToGlobalAsksFirstAndCancelChangesNothing() {
         StoredCatalogue catalogue;
         Fixture f;
-        TProblemsPanel* panel = PanelOf(f);
+        ProblemsPanel* panel = PanelOf(f);
         QVERIFY(panel);
         f.OpenText("smb.conf", kConf);
         QTRY_VERIFY(!panel->Checking());
@@ -240,7 +243,7 @@ private slots:
     void aFixOnAChangedCopyChangesNothingAndSaysSo() {
         StoredCatalogue catalogue;
         Fixture f;
-        TProblemsPanel* panel = PanelOf(f);
+        ProblemsPanel* panel = PanelOf(f);
         QVERIFY(panel);
         f.OpenText("smb.conf", kConf);
         QTRY_VERIFY(!panel->Checking());
@@ -262,7 +265,7 @@ private slots:
     void doubleClickShowsTheSection() {
         StoredCatalogue catalogue;
         Fixture f;
-        TProblemsPanel* panel = PanelOf(f);
+        ProblemsPanel* panel = PanelOf(f);
         QVERIFY(panel);
         f.OpenText("smb.conf", kConf + "[print]\n   path = /tmp\n   Path = /var\n[global]\n   syslog = 1\n");
         QTRY_VERIFY(!panel->Checking());
@@ -290,7 +293,7 @@ private slots:
         StoredCatalogue catalogue;
         Fixture f;
         std::atomic<int> checks = 0;
-        TProblemsPanel* panel = PanelOf(f, &checks);
+        ProblemsPanel* panel = PanelOf(f, &checks);
         QVERIFY(panel);
         f.OpenText("smb.conf", kConf);
         QTRY_VERIFY(!panel->Checking());
@@ -303,11 +306,67 @@ private slots:
         QVERIFY(panel->Findings()[0].Message.rfind("testparm: ", 0) == 0);
     }
 
+    // A scan or a check that throws is a note of the panel; the program goes on, and what the other
+    // found is listed.
+    void aScanOrCheckThatThrowsIsANoteAndTheOtherIsListed() {
+        StoredCatalogue catalogue;
+        const struct {
+            const char* name;
+            bool scanThrows;
+            const char* note;
+            std::size_t listed;  // of kConf: testparm's one warning, or our three
+        } cases[] = {
+            {"scan", true, "the file could not be scanned for problems: out of memory", 1},
+            {"check", false, "Samba's testparm could not check the file: out of memory", 3},
+        };
+        for (const auto& c : cases) {
+            Fixture f;
+            ProblemsPanel* panel = PanelOf(f);
+            QVERIFY(panel);
+            if (c.scanThrows)
+                panel->SetScanner([](const std::string&, const vellicor::ParameterCatalogue&) -> std::vector<vellicor::Finding> {
+                    throw std::runtime_error("out of memory");
+                });
+            else
+                panel->SetChecker([](const std::string&, const std::string&) -> vellicor::ConfigurationCheck {
+                    throw std::runtime_error("out of memory");
+                });
+            f.OpenText("smb.conf", kConf);
+            QTRY_VERIFY(!panel->Scanning() && !panel->Checking());
+            const QString summary = f.Control<QLabel>("ProblemsSummary")->text();
+            QVERIFY2(summary.contains(QString::fromLatin1(c.note)), qPrintable(c.name + (": " + summary)));
+            QCOMPARE(panel->Findings().size(), c.listed);
+            QVERIFY(f.Errors().empty());
+        }
+    }
+
+    // The panel shows it is busy while the scan or the check is out, and stops when both are in.
+    void theBusyIndicatorMovesWhileTheCheckIsOut() {
+        StoredCatalogue catalogue;
+        std::atomic<bool> release = false;
+        Fixture f;
+        const ScopeGuard released([&release] { release = true; });  // a failed check must not hang the panel's end
+        ProblemsPanel* panel = PanelOf(f);
+        QVERIFY(panel);
+        panel->SetChecker([&release](const std::string&, const std::string&) {
+            while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return vellicor::ConfigurationCheck{};
+        });
+        f.OpenText("smb.conf", kConf);
+        auto* busy = f.Control<QWidget>("ProblemsBusy");
+        QTRY_VERIFY(!panel->Scanning());
+        QVERIFY(panel->Checking());
+        QVERIFY(busy->isVisibleTo(panel));
+        release = true;
+        QTRY_VERIFY(!panel->Checking());
+        QVERIFY(!busy->isVisibleTo(panel));
+    }
+
     // Open returns before the scan and the check: what they answer for text changed since is never listed.
     void answersForTextChangedSinceAreNeverListed() {
         StoredCatalogue catalogue;
         Fixture f;
-        TProblemsPanel* panel = PanelOf(f);
+        ProblemsPanel* panel = PanelOf(f);
         QVERIFY(panel);
         panel->SetChecker([](const std::string& bytes, const std::string&) {
             vellicor::ConfigurationCheck check;
@@ -319,7 +378,7 @@ private slots:
         QVERIFY(!panel->Findings().empty());
         QStringList listed;  // every message of every listing from here on
         int listings = 0;
-        connect(panel, &TProblemsPanel::FindingsListed, this, [&] {
+        connect(panel, &ProblemsPanel::FindingsListed, this, [&] {
             ++listings;
             for (const vellicor::Finding& found : panel->Findings()) listed << QString::fromStdString(found.Message);
         });

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sys/stat.h>
 
 #include "LogFollower.h"
@@ -450,28 +451,46 @@ private slots:
         }
     }
 
+    // The follower is driven directly (its Poll is what the watcher and the timer call), so no step
+    // waits on the clock; the first change shows that the watcher or the timer calls it too.
     void followShowsTheLinesTheLogGains() {
         Fixture f;
         const std::string log = f.Path("log.smbd");
         WriteBytes(log, "first\n");
         f.OpenText("smb.conf", "[global]\n   log file = " + log + "\n");
         auto* view = f.Control<QPlainTextEdit>("logView");
+        auto* follower = f.form->findChild<LogFollower*>();
+        QVERIFY(follower);
         f.Control<QCheckBox>("followLog")->setChecked(true);
+        QVERIFY(follower->Following());
         Append(log, "second\n");
         QTRY_COMPARE_WITH_TIMEOUT(view->toPlainText(), QString("first\nsecond"), 5000);
-        Append(log, "thi");  // a line still being written
-        QTRY_COMPARE_WITH_TIMEOUT(view->toPlainText(), QString("first\nsecond\nthi"), 5000);
-        Append(log, "rd\r\nfourth\n");
-        QTRY_COMPARE_WITH_TIMEOUT(view->toPlainText(), QString("first\nsecond\nthird\nfourth"), 5000);
-        WriteBytes(log, "cut\n");  // truncated in place
-        QTRY_COMPARE_WITH_TIMEOUT(view->toPlainText(), QString("cut"), 5000);
-        QCOMPARE(std::rename(log.c_str(), (log + ".1").c_str()), 0);  // rotated
-        WriteBytes(log, "a new log, longer than the old one\n");
-        QTRY_COMPARE_WITH_TIMEOUT(view->toPlainText(), QString("a new log, longer than the old one"), 5000);
-        // Not following: the view stays as it was.
+        const struct {
+            const char* what;
+            std::function<void()> change;
+            const char* shown;
+        } steps[] = {
+            {"a line still being written", [&] { Append(log, "thi"); }, "first\nsecond\nthi"},
+            {"its end, and a whole line", [&] { Append(log, "rd\r\nfourth\n"); }, "first\nsecond\nthird\nfourth"},
+            {"truncated in place", [&] { WriteBytes(log, "cut\n"); }, "cut"},
+            {"rotated",
+             [&] {
+                 QCOMPARE(std::rename(log.c_str(), (log + ".1").c_str()), 0);
+                 WriteBytes(log, "a new log, longer than the old one\n");
+             },
+             "a new log, longer than the old one"},
+        };
+        for (const auto& step : steps) {
+            step.change();
+            follower->Poll();
+            QVERIFY2(view->toPlainText() == QString::fromLatin1(step.shown), step.what);
+        }
+        // Not following: the view stays as it was, however often the follower is asked.
         f.Control<QCheckBox>("followLog")->setChecked(false);
+        QVERIFY(!follower->Following());
         Append(log, "unseen\n");
-        QTest::qWait(2 * 1000);
+        follower->Poll();
+        QCoreApplication::processEvents();
         QCOMPARE(view->toPlainText(), QString("a new log, longer than the old one"));
     }
 

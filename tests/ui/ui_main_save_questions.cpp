@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 #include <filesystem>
 
+#include "SambaPrograms.h"
 #include "ServerSaveSteps.h"
 #include "ui_main_fixture.h"
 
@@ -22,7 +23,7 @@ using namespace main_test;
 
 namespace {
 
-bool HaveTestparm() { return !QStandardPaths::findExecutable("testparm").isEmpty(); }
+bool HaveTestparm() { return !vellicor::samba::FindTestparm().empty(); }
 #define SKIP_WITHOUT_TESTPARM() \
     if (!HaveTestparm()) QSKIP("testparm is not installed: the window's save runs Samba's check")
 

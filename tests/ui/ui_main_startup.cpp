@@ -90,7 +90,7 @@ private slots:
         QVERIFY(!CommandComposer->isVisible());
         QVERIFY(!SectionEditor->isVisible());
         QCOMPARE(QApplication::applicationName(), QString("Vellicor"));
-        QCOMPARE(TheMainWindow->windowTitle(), QString("New.cnf[*] - Vellicor - Beta-Version 0.16"));
+        QCOMPARE(TheMainWindow->windowTitle(), QString("New.cnf[*] - Vellicor - Beta-Version " VELLICOR_VERSION));
         QVERIFY(!TheMainWindow->isWindowModified());
         // The window owns its dialogs: they go with it.
         QCOMPARE(CommandComposer->parent(), static_cast<QObject*>(TheMainWindow));

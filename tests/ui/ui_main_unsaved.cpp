@@ -156,10 +156,10 @@ private slots:
 
     void captionShowsTheFileAndTheMark() {
         Fixture f;
-        QCOMPARE(f.form->windowTitle(), QString("New.cnf[*] - Vellicor - Beta-Version 0.16"));
+        QCOMPARE(f.form->windowTitle(), QString("New.cnf[*] - Vellicor - Beta-Version " VELLICOR_VERSION));
         QVERIFY(!f.form->isWindowModified());
         const std::string source = f.OpenText("smb.conf", kConf);
-        QCOMPARE(f.form->windowTitle(), QString("smb.conf[*] - Vellicor - Beta-Version 0.16"));
+        QCOMPARE(f.form->windowTitle(), QString("smb.conf[*] - Vellicor - Beta-Version " VELLICOR_VERSION));
         QVERIFY(!f.form->isWindowModified());  // filling the page is no edit
         f.Control<QLineEdit>("workgroup")->setText("STAFF");
         QVERIFY(f.form->isWindowModified());
@@ -167,7 +167,7 @@ private slots:
         QVERIFY(!f.form->isWindowModified());
         QCOMPARE(f.Control<QStatusBar>("StatusBar")->currentMessage(), QString::fromStdString(source) + " saved.");
         f.SaveAs(f.Path("copy.conf"));
-        QCOMPARE(f.form->windowTitle(), QString("copy.conf[*] - Vellicor - Beta-Version 0.16"));
+        QCOMPARE(f.form->windowTitle(), QString("copy.conf[*] - Vellicor - Beta-Version " VELLICOR_VERSION));
         QCOMPARE(f.Control<QStatusBar>("StatusBar")->currentMessage(), QString::fromStdString(f.Path("copy.conf")) + " saved.");
         QVERIFY(f.asked.empty());
     }

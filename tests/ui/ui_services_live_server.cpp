@@ -26,7 +26,11 @@ private slots:
         const std::string share = (server.Root() / "share").string();
         f.Open(server.GlobalSection() + "\n[data]\n   path = " + share + "\n   guest ok = yes\n");
         const std::string conf = f.Folder() + "smb.conf";
-        if (!server.Start(conf)) QSKIP(qPrintable(QString::fromStdString("smbd did not start: " + server.Output())));
+        if (!server.Start(conf)) {
+            const QString said = QString::fromStdString(server.Output());
+            if (server.NoAnswer()) QFAIL(qPrintable("smbd runs but lists no share: " + said));
+            QSKIP(qPrintable("smbd did not start: " + said));
+        }
         QVERIFY2(server.Lists("data", true), server.Listing().c_str());
 
         // The file is treated as the server's own, and the reload question is answered Yes.

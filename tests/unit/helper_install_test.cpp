@@ -18,7 +18,6 @@ TEST(HelperInstall, InstallsTheHelperAndAPolicyNamingIt) {
     const std::chrono::milliseconds limit{120000};
     const RunResult run =
         RunProgram({VELLICOR_CMAKE, "--install", VELLICOR_BUILD_FOLDER, "--prefix", prefix.Path().string()}, limit);
-    if (run.timedOut) GTEST_SKIP() << "the installation took too long";
     ASSERT_TRUE(run.Succeeded()) << DescribeFailure(run, limit) << "\n" << run.out << run.err;
 
     const fs::path helper = prefix.Path() / "libexec" / "vellicor" / "vellicor-save-helper";

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "SambaPrograms.h"
 #include "Document.h"
 #include "Error.h"
 #include "ParameterCatalogue.h"
@@ -26,11 +27,11 @@ using test::TempFolder;
 
 using test::Samba417;
 
-bool HaveTestparm() { return std::system("testparm --version >/dev/null 2>&1") == 0; }
+bool HaveTestparm() { return !samba::FindTestparm().empty(); }
 
 // testparm's value of one parameter of one section, or nullopt when it does not load the file.
 std::optional<std::string> AskTestparm(const std::string& path, const std::string& section, const std::string& key) {
-    const std::string command = "testparm -s --suppress-prompt --section-name '" + section + "' --parameter-name '" +
+    const std::string command = "'" + samba::FindTestparm() + "' -s --suppress-prompt --section-name '" + section + "' --parameter-name '" +
                                 key + "' '" + path + "' 2>/dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return std::nullopt;

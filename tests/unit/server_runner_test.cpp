@@ -9,7 +9,9 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <stop_token>
 #include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 #include "ProgramRunner.h"
@@ -121,6 +123,48 @@ TEST(ProgramRunnerTest, WhatTheProgramStartedIsKilledWithIt) {
     EXPECT_TRUE(result.timedOut);
     EXPECT_EQ(result.out, "started\n");
     EXPECT_LT(Clock::now() - start, 2s);
+    EXPECT_TRUE(NoChildLeft());
+}
+
+// A stop ends the program and what it started at once, long before its limit, from another thread.
+TEST(ProgramRunnerTest, AStopKillsTheProgramAndItsGroupAtOnce) {
+    for (const char* script : {"sleep 30", "sleep 30 & wait", "exec >&- 2>&-; sleep 30"}) {
+        SCOPED_TRACE(script);
+        std::stop_source stop;
+        std::thread stopper([&stop] {
+            std::this_thread::sleep_for(200ms);
+            stop.request_stop();
+        });
+        const auto start = Clock::now();
+        const RunResult result = RunProgramUnlessStopped(Shell(script), 60s, stop.get_token());
+        const auto took = Clock::now() - start;
+        stopper.join();
+        EXPECT_TRUE(result.started);
+        EXPECT_TRUE(result.cancelled);
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_FALSE(result.Succeeded());
+        EXPECT_EQ(result.termSignal, SIGKILL);
+        EXPECT_LT(took, 2s);
+        EXPECT_TRUE(NoChildLeft());
+        EXPECT_EQ(DescribeFailure(result, 60s), "cancelled");
+    }
+}
+
+// A stop asked for before the start starts nothing; a stop never asked for changes nothing.
+TEST(ProgramRunnerTest, AStopBeforeTheStartStartsNothing) {
+    std::stop_source stopped;
+    stopped.request_stop();
+    const RunResult refused = RunProgramUnlessStopped(Shell("exit 0"), 5s, stopped.get_token());
+    EXPECT_FALSE(refused.started);
+    EXPECT_TRUE(refused.cancelled);
+    EXPECT_FALSE(refused.Succeeded());
+
+    std::stop_source idle;
+    const RunResult ran = RunProgramUnlessStopped(Shell("printf done; exit 4"), 5s, idle.get_token());
+    EXPECT_TRUE(ran.started);
+    EXPECT_FALSE(ran.cancelled);
+    EXPECT_EQ(ran.exitCode, 4);
+    EXPECT_EQ(ran.out, "done");
     EXPECT_TRUE(NoChildLeft());
 }
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -21,19 +22,11 @@ using testfiles::WriteBytes;
 class TempFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = testfiles::MakeTempFolder("vellicor-storage");
-        ASSERT_FALSE(folder_.empty());
+        temp_.emplace("vellicor-storage");
+        folder_ = temp_->Path().string();
     }
-    void TearDown() override {
-        std::error_code error;
-        // Tests may take permissions away; give them back so the folder can go.
-        for (auto& entry : std::filesystem::recursive_directory_iterator(folder_, error))
-            std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
-                                         std::filesystem::perm_options::add, error);
-        std::filesystem::permissions(folder_, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, error);
-        std::filesystem::remove_all(folder_, error);
-    }
+    // Tests may take permissions away; the folder gives them back before it goes.
+    void TearDown() override { temp_.reset(); }
 
     std::string Path(const std::string& name) const { return folder_ + "/" + name; }
 
@@ -95,6 +88,7 @@ protected:
         return info.st_mode & 07777;
     }
 
+    std::optional<testfiles::TempFolder> temp_;
     std::string folder_;
 };
 

@@ -3,6 +3,7 @@
 // and the one stored with the case, so the table means something where no Samba is installed.
 // One known difference is left out: Samba folds every run of blanks into its first blank, the engine
 // does so only where a continued line joins the next, keeping the bytes of a value typed on one line.
+#include "SambaPrograms.h"
 #include "storage_fixture.h"
 
 #include <cstdio>
@@ -16,7 +17,7 @@ namespace {
 using testing::TempFolderTest;
 using namespace std::string_literals;
 
-bool HaveTestparm() { return std::system("command -v testparm >/dev/null 2>&1") == 0; }
+bool HaveTestparm() { return !samba::FindTestparm().empty(); }
 
 struct SambaAnswer {
     bool loaded = false; // false: Samba refuses the whole file
@@ -25,7 +26,7 @@ struct SambaAnswer {
 
 // testparm's value of one parameter of one section (its default when the section does not set it).
 SambaAnswer AskTestparm(const std::string& path, const std::string& section, const std::string& key) {
-    const std::string command = "testparm -s --suppress-prompt --section-name '" + section + "' --parameter-name '" +
+    const std::string command = "'" + samba::FindTestparm() + "' -s --suppress-prompt --section-name '" + section + "' --parameter-name '" +
                                 key + "' '" + path + "' 2>/dev/null";
     SambaAnswer answer;
     FILE* pipe = ::popen(command.c_str(), "r");
@@ -152,7 +153,7 @@ TEST_F(SambaAgreement, ShareSeesTheGlobalValuesBeforeItsFirstHeader) {
 // always lists it).
 std::vector<std::string> SambaSections(const std::string& path) {
     std::vector<std::string> names;
-    FILE* pipe = ::popen(("testparm -s --suppress-prompt '" + path + "' 2>/dev/null").c_str(), "r");
+    FILE* pipe = ::popen(("'" + samba::FindTestparm() + "' -s --suppress-prompt '" + path + "' 2>/dev/null").c_str(), "r");
     if (!pipe) return names;
     std::string line;
     for (int c; (c = std::fgetc(pipe)) != EOF;) {

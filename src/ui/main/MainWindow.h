@@ -38,7 +38,7 @@ class LogPage;
 class RawEditor;
 class RawPage;
 class ServiceListModel;
-class TProblemsPanel;
+class ProblemsPanel;
 class ToolbarPanel;
 class GlobalPage;
 
@@ -305,7 +305,7 @@ private:
     void BuildProblemsPanel();
     // Moving a share's line to [global] makes it the whole server's: asked first, with the change shown.
     bool MayMoveToGlobal(const vellicor::Finding& Found);
-    TProblemsPanel* Problems = nullptr;  // the "Problems" dock
+    ProblemsPanel* Problems = nullptr;  // the "Problems" dock
 };
 
 // The main window, for the whole run.

@@ -183,8 +183,9 @@ bool MainWindow::SaveChecked(const std::string& Target, bool BecomesSource) {
             }
         }
         options.Held = lock.get();
-        const vellicor::SaveResult result =
-            BecomesSource ? document_.SaveAs(Target, options) : document_.Save(Target, options);
+        const vellicor::SaveResult result = vellicor::SaveInBackground(this, Target, [&] {
+            return BecomesSource ? document_.SaveAs(Target, options) : document_.Save(Target, options);
+        });
         lock.reset();
         options.Held = nullptr;
         switch (result.Outcome) {

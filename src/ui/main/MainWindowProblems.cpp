@@ -21,11 +21,11 @@
 #include "WindowFit.h"
 
 void MainWindow::BuildProblemsPanel() {
-    Problems = new TProblemsPanel(document_, this);
+    Problems = new ProblemsPanel(document_, this);
     addDockWidget(Qt::BottomDockWidgetArea, Problems);
     Problems->hide();  // until a file has problems
     // The pages keep their room: the window grows to hold the panel too.
-    connect(Problems, &TProblemsPanel::ShownForProblems, this, [this] {
+    connect(Problems, &ProblemsPanel::ShownForProblems, this, [this] {
         if (Problems->isFloating()) return;
         // A few rows of findings, below the pages; the window grows by as much as its screen lets it.
         const int rows = std::max(Problems->minimumSizeHint().height(), height() / 4);

@@ -1,5 +1,6 @@
 #include "ServerSaveSteps.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QEventLoop>
 #include <QMessageBox>
@@ -8,11 +9,11 @@
 #include <QTimer>
 #include <chrono>
 #include <filesystem>
-#include <future>
 #include <mutex>
 #include <optional>
-#include <stop_token>
 
+#include "BackgroundJob.h"
+#include "WaitWhileBusy.h"
 #include "Error.h"
 #include "MessageBox.h"
 #include "FileIo.h"
@@ -77,43 +78,55 @@ std::unique_ptr<TargetLock> TakeSaveLock(QWidget* parent, const std::string& Tar
     dialog.setAutoClose(false);
     dialog.setMinimumDuration(0);
 
-    std::stop_source cancel;
-    QObject::connect(&dialog, &QProgressDialog::canceled, [&cancel] { cancel.request_stop(); });
-    QObject::connect(&dialog, &QDialog::rejected, [&cancel] { cancel.request_stop(); });  // Escape
-    // The worker finds the holder (a look through /proc, which may take a while), then waits; it ends
-    // with the wait: granted, or cancelled within a few milliseconds of Cancel.
-    std::mutex guard;
-    std::optional<std::string> holderSeen;
-    std::future<std::unique_ptr<TargetLock>> taken =
-        std::async(std::launch::async, [&guard, &holderSeen, Target, token = cancel.get_token()] {
-            const std::optional<LockHolder> holder = HolderOfLock(Target);
-            {
-                const std::lock_guard<std::mutex> lock(guard);
-                holderSeen = holder ? DescribeHolder(*holder) : std::string();
-            }
-            return std::make_unique<TargetLock>(Target, TargetLock::NoLimit, token);
-        });
+    // The job finds the holder (a look through /proc, which may take a while), then waits; it ends with
+    // the wait: granted, or stopped within a few milliseconds of Cancel.
+    struct Holder {
+        std::mutex guard;
+        std::optional<std::string> seen;  // set once it was looked for; empty text: it cannot be told
+    };
+    const auto holder = std::make_shared<Holder>();
+    BackgroundJob job;
     QEventLoop loop;
-    QTimer poll;
-    bool named = false;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (!named) {
-            const std::lock_guard<std::mutex> lock(guard);
-            if (holderSeen) {
-                named = true;
-                if (!holderSeen->empty()) dialog.setLabelText(waiting + QStringLiteral(" (%1)...").arg(Local(*holderSeen)));
+    std::optional<JobAnswer<std::unique_ptr<TargetLock>>> answer;
+    job.Start<std::unique_ptr<TargetLock>>(
+        [holder, Target](std::stop_token stop) {
+            const std::optional<LockHolder> found = HolderOfLock(Target);
+            {
+                const std::lock_guard<std::mutex> lock(holder->guard);
+                holder->seen = found ? DescribeHolder(*found) : std::string();
             }
-        }
-        if (taken.wait_for(std::chrono::seconds(0)) == std::future_status::ready) loop.quit();
+            return std::make_unique<TargetLock>(Target, TargetLock::NoLimit, stop);
+        },
+        [&](JobAnswer<std::unique_ptr<TargetLock>> done) {
+            answer = std::move(done);
+            loop.quit();
+        });
+    const auto cancel = [&] {
+        job.Cancel();
+        loop.quit();
+    };
+    QObject::connect(&dialog, &QProgressDialog::canceled, &loop, cancel);
+    QObject::connect(&dialog, &QDialog::rejected, &loop, cancel);  // Escape
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        const std::lock_guard<std::mutex> lock(holder->guard);
+        if (!holder->seen) return;
+        if (!holder->seen->empty()) dialog.setLabelText(waiting + QStringLiteral(" (%1)...").arg(Local(*holder->seen)));
+        poll.stop();
     });
     poll.start(20);
     dialog.show();
     loop.exec();
+    if (!answer) return nullptr;  // cancelled: the wait stops as the job goes
     try {
-        return taken.get();
+        return answer->Take();
     } catch (const LockWaitCancelled&) {
         return nullptr;
     }
+}
+
+SaveResult SaveInBackground(QWidget* parent, const std::string& Target, std::function<SaveResult()> Save) {
+    return WaitWhileBusy<SaveResult>(parent, QStringLiteral("Saving %1...").arg(Local(Target)), std::move(Save));
 }
 
 ReloadPreference StoredReloadPreference() {
@@ -141,7 +154,10 @@ void OfferReload(const std::string& Target, const std::function<void(const QStri
         if (dontAskAgain) StoreReloadPreference(reload ? ReloadPreference::Always : ReloadPreference::Never);
         if (!reload) return;
     }
-    const ReloadResult result = seams.Reload ? seams.Reload(Target) : ReloadSamba(Target);
+    // smbcontrol, or pkexec with it, may take a while: the window paints meanwhile.
+    const ReloadResult result = WaitWhileBusy<ReloadResult>(
+        QApplication::activeWindow(), QStringLiteral("Reloading Samba..."),
+        [reload = seams.Reload, Target] { return reload ? reload(Target) : ReloadSamba(Target); });
     status(result.Reloaded ? QStringLiteral("Samba reloaded %1.").arg(Local(Target)) : Local(result.Message));
 }
 

@@ -19,13 +19,19 @@ namespace vellicor {
 // file and why) and on Yes makes the helper do the last step. False: the user said No, save nothing.
 bool PrepareSaveRights(const std::string& Target, SaveOptions& Options);
 
-// The lock of the user's own save to Target: taken at once when it is free; else waited for in a worker
-// thread, while the event loop runs, under a dialog "Waiting for another save of FILE (pid N, PROGRAM)..."
-// with Cancel. Null: the user cancelled. Throws Error when the lock cannot be taken.
+// The lock of the user's own save to Target: taken at once when it is free; else waited for as a
+// background job while the event loop runs, under a dialog "Waiting for another save of FILE (pid N,
+// PROGRAM)..." with Cancel. Null: the user cancelled. Throws Error when the lock cannot be taken.
 std::unique_ptr<TargetLock> TakeSaveLock(QWidget* parent, const std::string& Target);
 
+// Runs Save (Samba's check with testparm, the helper through pkexec, the copy out) as a background job
+// while the window takes no input and, after a moment, says it is saving Target (WaitWhileBusy);
+// returns its result, or throws again what it threw.
+SaveResult SaveInBackground(QWidget* parent, const std::string& Target, std::function<SaveResult()> Save);
+
 // After a successful save of the server's own file (with smbcontrol installed): reloads Samba when the
-// preference says always, else asks (with "always, don't ask again"). What went wrong goes to status.
+// preference says always, else asks (with "always, don't ask again"); the reload runs as a background
+// job, the window waiting for it (WaitWhileBusy). What went wrong goes to status.
 void OfferReload(const std::string& Target, const std::function<void(const QString&)>& status);
 
 // The reload preference in the program's settings.

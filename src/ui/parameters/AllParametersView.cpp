@@ -146,7 +146,8 @@ int AllParametersView::CurrentRow() const {
 void AllParametersView::ResetCurrentClick() {
     const int row = CurrentRow();
     const vellicor::ParameterRow* entry = model_->RowAt(row);
-    if (!entry) return;
+    // An inherited row has no line of this section to remove: a reset would only mark the file changed.
+    if (!entry || entry->Source != vellicor::ValueSource::Section) return;
     model_->Reset(row);
     Message->clear();
     emit Edited(QByteArray::fromStdString(entry->Name), QByteArray::fromStdString(entry->Value));

@@ -1,34 +1,40 @@
 #pragma once
 // The "Problems" dock of the main window: every finding of the working copy (ours when our scan
-// comes back, testparm's when its check does; each runs in a thread of its own, so a big file opens
-// without waiting for either), with its severity, line, section and message. A double-click shows
-// the section; "Fix" applies the fix a finding offers.
+// comes back, testparm's when its check does; each is a background job, so a big file opens without
+// waiting for either), with its severity, line, section and message. A double-click shows the
+// section; "Fix" applies the fix a finding offers.
 #include <QDockWidget>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
+#include "BackgroundJob.h"
 #include "ConfigurationCheck.h"
 #include "ConfigurationFindings.h"
 #include "Document.h"
 #include "ParameterCatalogue.h"
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
-class QThread;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class TProblemsPanel : public QDockWidget {
+class ProblemsPanel : public QDockWidget {
     Q_OBJECT
 public:
-    TProblemsPanel(vellicor::Document& Doc, QWidget* parent = nullptr);
-    ~TProblemsPanel() override;  // waits for a scan or a check still running
+    ProblemsPanel(vellicor::Document& Doc, QWidget* parent = nullptr);
+    ~ProblemsPanel() override;  // stops a check still running (testparm is killed) and waits for a scan
 
     // The check run after each refresh; empty: none (our findings only). Samba's testparm unless set.
     void SetChecker(vellicor::ConfigurationChecker Checker);
+    // Our own scan of the bytes; FindingsOf unless set. What it throws is shown as the panel's note.
+    using Scanner =
+        std::function<std::vector<vellicor::Finding>(const std::string& Bytes, const vellicor::ParameterCatalogue&)>;
+    void SetScanner(Scanner Scan);
     // What a double-click does with the finding's section (as the file spells it).
     void SetSectionShower(std::function<void(const std::string& Section)> Shower);
     // What "Fix" does with the finding; the panel refreshes afterwards. ApplyFindingFix on the working
@@ -65,10 +71,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;  // the user's close: the panel stays closed
 
 private:
+    using StoppableChecker = std::function<vellicor::ConfigurationCheck(const std::string& Bytes, const std::string& Target,
+                                                                        std::stop_token Stop)>;
     void StartScan();
-    void TakeScan(unsigned generation, std::vector<vellicor::Finding> findings, const std::string& failure);
+    void TakeScan(vellicor::JobAnswer<std::vector<vellicor::Finding>> answer);
     void StartCheck();
-    void TakeCheck(unsigned generation, const vellicor::ConfigurationCheck& check);
+    void TakeCheck(vellicor::JobAnswer<vellicor::ConfigurationCheck> answer);
+    void ShowBusy();
     void ShowMerged(const vellicor::ConfigurationCheck& check);
     std::shared_ptr<const vellicor::ParameterCatalogue> Catalogue();
     void Show(std::vector<vellicor::Finding> findings);
@@ -78,13 +87,15 @@ private:
     const vellicor::Finding* SelectedFinding() const;
 
     vellicor::Document& document_;
-    vellicor::ConfigurationChecker checker_;
+    StoppableChecker checker_;
+    Scanner scanner_;
     std::function<void(const std::string&)> showSection_;
     std::function<void(const vellicor::Finding&)> runFix_;
     QTreeWidget* list_ = nullptr;
     QLabel* summary_ = nullptr;
     QPushButton* fixButton_ = nullptr;
     QPushButton* refreshButton_ = nullptr;
+    QProgressBar* busy_ = nullptr;  // moves while the scan or the check is out
     std::vector<vellicor::Finding> own_, shown_;
     // What the latest refresh read, shared with the scan and the check reading it.
     std::shared_ptr<const std::string> bytes_ = std::make_shared<const std::string>();
@@ -94,11 +105,11 @@ private:
     std::optional<vellicor::ConfigurationCheck> heldCheck_; // testparm's answer, come before our scan's
     std::string checkNote_;     // why testparm did not check it, when it did not
     std::string scanNote_;      // why our scan found nothing, when it failed
-    unsigned generation_ = 0;   // counts refreshes: an older scan's or check's answer is dropped
-    QThread* scanThread_ = nullptr;  // our scan running, if any
-    QThread* thread_ = nullptr; // the check running, if any
     bool scanning_ = false;
     bool checking_ = false;
     bool refreshQueued_ = false;
     bool userClosed_ = false;  // closed by the user: it stays closed until the user opens it
+    // Last, so that they end (stopping their runs) before what their answers would touch.
+    vellicor::BackgroundJob scanJob_;
+    vellicor::BackgroundJob checkJob_;
 };

@@ -5,9 +5,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
-#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -30,11 +30,20 @@ QString Local(const std::string& text) { return QString::fromLocal8Bit(text.data
 
 } // namespace
 
-TProblemsPanel::TProblemsPanel(vellicor::Document& Doc, QWidget* parent)
+ProblemsPanel::ProblemsPanel(vellicor::Document& Doc, QWidget* parent)
     : QDockWidget(QStringLiteral("Problems"), parent), document_(Doc) {
     setObjectName("ProblemsPanel");
     setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable | QDockWidget::DockWidgetClosable);
-    checker_ = [](const std::string& bytes, const std::string& target) { return vellicor::CheckWithTestparm(bytes, target); };
+    checker_ = [](const std::string& bytes, const std::string& target, std::stop_token stop) {
+        vellicor::TestparmCheckOptions options;
+        options.Runner = [stop](const std::vector<std::string>& argv, std::chrono::milliseconds limit) {
+            return vellicor::RunProgramUnlessStopped(argv, limit, stop);
+        };
+        return vellicor::CheckWithTestparm(bytes, target, options);
+    };
+    scanner_ = [](const std::string& bytes, const vellicor::ParameterCatalogue& catalogue) {
+        return vellicor::FindingsOf(bytes, catalogue);
+    };
     runFix_ = [this](const Finding& found) { vellicor::ApplyFindingFix(document_.WorkFile(), found); };
 
     auto* content = new QWidget(this);
@@ -63,9 +72,16 @@ TProblemsPanel::TProblemsPanel(vellicor::Document& Doc, QWidget* parent)
     refreshButton_ = new QPushButton(QStringLiteral("&Refresh"), content);
     refreshButton_->setObjectName("RefreshButton");
     refreshButton_->setToolTip(QStringLiteral("Check the file again, with Samba's testparm"));
+    busy_ = new QProgressBar(content);
+    busy_->setObjectName("ProblemsBusy");
+    busy_->setRange(0, 0);  // no end to tell: it only moves
+    busy_->setTextVisible(false);
+    busy_->setMaximumWidth(80);
+    busy_->hide();
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(summary_, 1);
+    buttons->addWidget(busy_);
     buttons->addWidget(fixButton_);
     buttons->addWidget(refreshButton_);
     auto* layout = new QVBoxLayout(content);
@@ -77,34 +93,42 @@ TProblemsPanel::TProblemsPanel(vellicor::Document& Doc, QWidget* parent)
     connect(toggleViewAction(), &QAction::triggered, this, [this](bool shown) { userClosed_ = !shown; });
     connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { ShowSelectedSection(); });
     connect(list_, &QTreeWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
-    connect(list_, &QTreeWidget::customContextMenuRequested, this, &TProblemsPanel::ContextMenu);
-    connect(fixButton_, &QPushButton::clicked, this, &TProblemsPanel::FixSelected);
-    connect(refreshButton_, &QPushButton::clicked, this, &TProblemsPanel::Refresh);
+    connect(list_, &QTreeWidget::customContextMenuRequested, this, &ProblemsPanel::ContextMenu);
+    connect(fixButton_, &QPushButton::clicked, this, &ProblemsPanel::FixSelected);
+    connect(refreshButton_, &QPushButton::clicked, this, &ProblemsPanel::Refresh);
+    connect(&scanJob_, &vellicor::BackgroundJob::BusyChanged, this, [this] { ShowBusy(); });
+    connect(&checkJob_, &vellicor::BackgroundJob::BusyChanged, this, [this] { ShowBusy(); });
     Show({});
 }
 
-TProblemsPanel::~TProblemsPanel() {
-    for (QThread* running : {scanThread_, thread_}) {
-        if (!running) continue;
-        running->wait();
-        delete running;
-    }
-}
+ProblemsPanel::~ProblemsPanel() = default;
 
-void TProblemsPanel::closeEvent(QCloseEvent* event) {
+void ProblemsPanel::ShowBusy() { busy_->setVisible(scanJob_.Busy() || checkJob_.Busy()); }
+
+void ProblemsPanel::closeEvent(QCloseEvent* event) {
     userClosed_ = true;
     QDockWidget::closeEvent(event);
 }
 
-void TProblemsPanel::SetChecker(vellicor::ConfigurationChecker Checker) { checker_ = std::move(Checker); }
+void ProblemsPanel::SetChecker(vellicor::ConfigurationChecker Checker) {
+    if (!Checker) {
+        checker_ = nullptr;
+        return;
+    }
+    checker_ = [check = std::move(Checker)](const std::string& bytes, const std::string& target, std::stop_token) {
+        return check(bytes, target);
+    };
+}
 
-void TProblemsPanel::SetSectionShower(std::function<void(const std::string&)> Shower) {
+void ProblemsPanel::SetScanner(Scanner Scan) { scanner_ = std::move(Scan); }
+
+void ProblemsPanel::SetSectionShower(std::function<void(const std::string&)> Shower) {
     showSection_ = std::move(Shower);
 }
 
-void TProblemsPanel::SetFixRunner(std::function<void(const Finding&)> Runner) { runFix_ = std::move(Runner); }
+void ProblemsPanel::SetFixRunner(std::function<void(const Finding&)> Runner) { runFix_ = std::move(Runner); }
 
-void TProblemsPanel::RefreshSoon() {
+void ProblemsPanel::RefreshSoon() {
     if (refreshQueued_) return;
     refreshQueued_ = true;
     QTimer::singleShot(0, this, [this] {
@@ -112,9 +136,8 @@ void TProblemsPanel::RefreshSoon() {
     });
 }
 
-void TProblemsPanel::Refresh() {
+void ProblemsPanel::Refresh() {
     refreshQueued_ = false;
-    ++generation_;
     checkNote_.clear();
     scanNote_.clear();
     heldCheck_.reset();
@@ -123,6 +146,8 @@ void TProblemsPanel::Refresh() {
     // A new document's working copy comes into being with its first change: nothing to find before.
     if (document_.WorkFile().empty() || !std::filesystem::exists(document_.WorkFile(), error)) {
         bytes_ = std::make_shared<const std::string>();
+        scanJob_.Cancel();
+        checkJob_.Cancel();
         scanning_ = false;
         checking_ = false;
         Show({});
@@ -137,9 +162,10 @@ void TProblemsPanel::Refresh() {
     Show({});  // the findings of the text before are no longer its findings
     StartScan();
     if (checking_) StartCheck();
+    else checkJob_.Cancel();  // an answer for the text before must not come
 }
 
-std::shared_ptr<const vellicor::ParameterCatalogue> TProblemsPanel::Catalogue() {
+std::shared_ptr<const vellicor::ParameterCatalogue> ProblemsPanel::Catalogue() {
     if (!catalogue_ || catalogueGeneration_ != vellicor::InstalledParametersGeneration()) {
         catalogue_ = std::make_shared<const vellicor::ParameterCatalogue>(vellicor::InstalledParameters());
         catalogueGeneration_ = vellicor::InstalledParametersGeneration();
@@ -147,38 +173,17 @@ std::shared_ptr<const vellicor::ParameterCatalogue> TProblemsPanel::Catalogue() 
     return catalogue_;
 }
 
-// Our scan of a big file takes a while too: it runs in a thread, and only the answer for the latest
-// refresh counts.
-void TProblemsPanel::StartScan() {
-    if (scanThread_) return;  // its answer starts the next one
-    const unsigned generation = generation_;
-    scanThread_ = QThread::create([this, generation, bytes = bytes_, catalogue = Catalogue()] {
-        std::vector<Finding> found;
-        std::string failure;
-        try {  // nothing may unwind out of the thread: that would end the program
-            found = vellicor::FindingsOf(*bytes, *catalogue);
-        } catch (const std::exception& error) {
-            failure = error.what();
-        }
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation, found = std::move(found), failure]() mutable { TakeScan(generation, std::move(found), failure); },
-            Qt::QueuedConnection);
-    });
-    scanThread_->start();
+// Our scan of a big file takes a while too.
+void ProblemsPanel::StartScan() {
+    scanJob_.Start<std::vector<Finding>>(
+        [scan = scanner_, bytes = bytes_, catalogue = Catalogue()](std::stop_token) { return scan(*bytes, *catalogue); },
+        [this](vellicor::JobAnswer<std::vector<Finding>> answer) { TakeScan(std::move(answer)); });
 }
 
-void TProblemsPanel::TakeScan(unsigned generation, std::vector<Finding> findings, const std::string& failure) {
-    scanThread_->wait();
-    delete scanThread_;
-    scanThread_ = nullptr;
-    if (generation != generation_) {
-        if (scanning_) StartScan();
-        return;
-    }
+void ProblemsPanel::TakeScan(vellicor::JobAnswer<std::vector<Finding>> answer) {
     scanning_ = false;
-    own_ = std::move(findings);
-    scanNote_ = failure.empty() ? std::string() : "the file could not be scanned for problems: " + failure;
+    own_ = answer.Value ? std::move(*answer.Value) : std::vector<Finding>();
+    scanNote_ = answer.Error ? "the file could not be scanned for problems: " + answer.ErrorText() : std::string();
     if (heldCheck_) {
         const vellicor::ConfigurationCheck check = std::move(*heldCheck_);
         heldCheck_.reset();
@@ -189,42 +194,38 @@ void TProblemsPanel::TakeScan(unsigned generation, std::vector<Finding> findings
     emit FindingsListed();
 }
 
-// testparm may take a while: it runs in a thread, and only the answer for the latest refresh counts.
-void TProblemsPanel::StartCheck() {
-    if (thread_) return;  // its answer starts the next one
-    const unsigned generation = generation_;
-    const std::string target = document_.SourceFile();
-    const vellicor::ConfigurationChecker checker = checker_;
-    thread_ = QThread::create([this, generation, bytes = bytes_, target, checker] {
-        const vellicor::ConfigurationCheck check = checker(*bytes, target);
-        QMetaObject::invokeMethod(this, [this, generation, check] { TakeCheck(generation, check); }, Qt::QueuedConnection);
-    });
-    thread_->start();
+// testparm may take a while; closing the window kills it.
+void ProblemsPanel::StartCheck() {
+    checkJob_.Start<vellicor::ConfigurationCheck>(
+        [check = checker_, bytes = bytes_, target = document_.SourceFile()](std::stop_token stop) {
+            return check(*bytes, target, stop);
+        },
+        [this](vellicor::JobAnswer<vellicor::ConfigurationCheck> answer) { TakeCheck(std::move(answer)); });
 }
 
-void TProblemsPanel::TakeCheck(unsigned generation, const vellicor::ConfigurationCheck& check) {
-    thread_->wait();
-    delete thread_;
-    thread_ = nullptr;
-    if (generation != generation_) {
-        if (checking_) StartCheck();
-        return;
+void ProblemsPanel::TakeCheck(vellicor::JobAnswer<vellicor::ConfigurationCheck> answer) {
+    vellicor::ConfigurationCheck check;
+    if (answer.Value) {
+        check = std::move(*answer.Value);
+    } else {
+        check.Skipped = true;
+        check.Note = "Samba's testparm could not check the file: " + answer.ErrorText();
     }
     if (scanning_) {
-        heldCheck_ = check;  // shown with our findings, which it is merged with
+        heldCheck_ = std::move(check);  // shown with our findings, which it is merged with
         return;
     }
     ShowMerged(check);
 }
 
-void TProblemsPanel::ShowMerged(const vellicor::ConfigurationCheck& check) {
+void ProblemsPanel::ShowMerged(const vellicor::ConfigurationCheck& check) {
     checking_ = false;
     checkNote_ = check.Note;
     Show(vellicor::MergedWithTestparm(own_, check, *bytes_));
     emit FindingsListed();
 }
 
-void TProblemsPanel::Show(std::vector<Finding> findings) {
+void ProblemsPanel::Show(std::vector<Finding> findings) {
     shown_ = std::move(findings);
     list_->clear();
     int errors = 0;
@@ -268,28 +269,28 @@ void TProblemsPanel::Show(std::vector<Finding> findings) {
     }
 }
 
-const Finding* TProblemsPanel::SelectedFinding() const {
+const Finding* ProblemsPanel::SelectedFinding() const {
     const QList<QTreeWidgetItem*> selected = list_->selectedItems();
     if (selected.isEmpty()) return nullptr;
     const auto index = selected.front()->data(SeverityColumn, FindingRole).toULongLong();
     return index < shown_.size() ? &shown_[index] : nullptr;
 }
 
-void TProblemsPanel::SelectionChanged() {
+void ProblemsPanel::SelectionChanged() {
     const Finding* found = SelectedFinding();
     const bool fixable = found && found->Fix.Kind != vellicor::FixKind::None;
     fixButton_->setEnabled(fixable);
     fixButton_->setToolTip(fixable ? Local(found->Fix.Description) : QStringLiteral("The selected problem has no fix"));
 }
 
-void TProblemsPanel::ShowSelectedSection() {
+void ProblemsPanel::ShowSelectedSection() {
     const Finding* found = SelectedFinding();
     if (!found || found->Section.empty() || !showSection_) return;
     const std::string section = found->Section;
     vellicor::RunCommand([&] { showSection_(section); });
 }
 
-void TProblemsPanel::FixSelected() {
+void ProblemsPanel::FixSelected() {
     const Finding* selected = SelectedFinding();
     if (!selected || selected->Fix.Kind == vellicor::FixKind::None) return;
     const Finding found = *selected;
@@ -302,7 +303,7 @@ void TProblemsPanel::FixSelected() {
     if (applied) emit FixApplied();
 }
 
-void TProblemsPanel::ContextMenu(const QPoint& position) {
+void ProblemsPanel::ContextMenu(const QPoint& position) {
     if (!list_->itemAt(position)) return;
     const Finding* found = SelectedFinding();
     if (!found) return;
