@@ -172,8 +172,8 @@ private slots:
         QVERIFY(f.asked.empty());
     }
 
-    // Every field of the global page marks the document when the user changes it, and none when
-    // the program fills or clears the page.
+    // Every field of the global page marks the document when the user changes what it writes, and
+    // none when the program fills or clears the page.
     void globalPageEditsMarkTheDocument_data() {
         QTest::addColumn<QString>("field");
         for (const char* name : {"MaskEdit1", "MaskEdit2", "Edit1", "Edit2", "Edit3", "Edit4", "Edit5", "Edit6",
@@ -183,7 +183,10 @@ private slots:
     void globalPageEditsMarkTheDocument() {
         QFETCH(QString, field);
         Fixture f;
-        f.OpenText("smb.conf", kConf);
+        // A mask without an address writes nothing: the file holds an address for it.
+        std::string text = kConf;
+        if (field.startsWith("MaskEdit")) text.insert(text.find('\n') + 1, "   interfaces = 10.0.0.2/255.0.0.0\n");
+        f.OpenText("smb.conf", text);
         QVERIFY(!f.form->CurrentDocument().Modified());
         const QByteArray name = field.toLatin1();
         if (field == "CheckBox1") {

@@ -32,6 +32,7 @@
 #include "AllParametersView.h"
 #include "ModalResult.h"
 #include "Command.h"
+#include "EditHistory.h"
 #include "ErrorBox.h"
 #include "FileDialogs.h"
 #include "ServiceListModel.h"
@@ -75,6 +76,7 @@ TSDIAppForm::TSDIAppForm(QWidget* parent) : QMainWindow(parent) {
     setStatusBar(StatusBar);
     GuardSingleLineEdits(this);
 
+    BuildEditHistory();
     WireCommands();
     WatchPageEdits();
     WatchServiceList();
@@ -576,7 +578,8 @@ void TSDIAppForm::Button1Click() {
         form.ShowAllParameters(document_.WorkFile(), "global");
     }
     if (form.exec() != vellicor::mrOk || !DocumentPresent) return;
-    document_.SaveParameterRows(*form.AllParametersPage()->Rows(), "global");
+    History->Record(tr("Edit of [global] in All parameters"),
+                    [&] { document_.SaveParameterRows(*form.AllParametersPage()->Rows(), "global"); });
     FillGlobalPage();
     UpdateCaption();
 }

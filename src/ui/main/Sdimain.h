@@ -33,6 +33,7 @@ class QStatusBar;
 class QTabWidget;
 class QToolButton;
 class QTreeView;
+class EditHistory;
 class LogFollower;
 class RawEditor;
 class ServiceListModel;
@@ -256,7 +257,9 @@ private:
     void WatchServiceList();  // the service commands change the list: the caption follows
     void RebuildRecentMenu();
     void LoadDocument(const QString& Path);
-    void PageEdited();
+    void PageEdited(QWidget* field);
+    // The key a field of the global page writes; none for another control.
+    const char* GlobalPageKey(const QWidget* control) const;
     void SetPrintControlsVisible(bool visible);
     void EnableSaveControls();
     void ShowPage(QWidget* page);  // a page change made by the program, not by the user
@@ -360,6 +363,14 @@ private:
     // Moving a share's line to [global] makes it the whole server's: asked first, with the change shown.
     bool MayMoveToGlobal(const vellicor::Finding& Found);
     TProblemsPanel* Problems = nullptr;  // the "Problems" dock
+
+    // ---- undo and redo: SdimainHistory.cpp ----
+    void BuildEditHistory();  // Edit > Undo and Redo, and their keys on every page
+    // The working copy after undo or redo: the pages show it as after the raw editor's commit.
+    void ShowRestoredWorkingCopy();
+    EditHistory* History = nullptr;  // every change of the document, as steps
+    QAction* UndoItem = nullptr;
+    QAction* RedoItem = nullptr;
 };
 
 // The main window, for the whole run.

@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "FileDialogs.h"
+#include "EditHistory.h"
 #include "MessageBox.h"
 #include "TestparmCheck.h"
 #include "ProblemsPanel.h"
@@ -68,6 +69,7 @@ void TSDIAppForm::NewItemClick() {
     EnableSaveControls();
     DocumentPresent = true;
     document_.New();
+    History->Clear();
     // The page shows what the server uses for a new file, so a save writes only what the user changes.
     FillGlobalPage();
     if (rawView_) LoadRawPages();
@@ -125,6 +127,7 @@ void TSDIAppForm::LoadDocument(const QString& Path) {
         throw vellicor::Error(message.find(path) == std::string::npos ? message + ": " + path : message);
     }
     DocumentPresent = true;
+    History->Clear();
     FillGlobalPage();
     FillServiceList();
     LoadLogView();
@@ -188,6 +191,7 @@ bool TSDIAppForm::SaveChecked(const std::string& Target, bool BecomesSource) {
         options.Held = nullptr;
         switch (result.Outcome) {
         case vellicor::SaveOutcome::Saved:
+            if (!document_.Modified()) History->MarkSaved();  // a copy elsewhere leaves the document unsaved
             UpdateCaption();
             Problems->Refresh();
             ShowHint(SavedText(Target, source, result));

@@ -18,6 +18,7 @@
 #include "ParameterHelpText.h"
 #include "RefusedValueMark.h"
 #include "Command.h"
+#include "EditHistory.h"
 #include "ErrorBox.h"
 #include "FileDialogs.h"
 #include "Model.h"
@@ -233,21 +234,28 @@ void TSDIAppForm::BuildGlobalPage(QWidget* page) {
 }
 
 void TSDIAppForm::GlobalPageHelp() {
+    const char* key = GlobalPageKey(focusWidget());
+    if (key && vellicor::InstalledParameters().Find(key)) ShowHelpWindow(this, key);
+}
+
+const char* TSDIAppForm::GlobalPageKey(const QWidget* control) const {
     // The key each field of the page writes (WriteGlobalPage).
-    const std::pair<QWidget*, const char*> keys[] = {
+    const std::pair<const QWidget*, const char*> keys[] = {
         {Edit1, "workgroup"},     {Edit2, "guest account"}, {Edit3, "log level"},     {Edit4, "config file"},
         {Edit5, "log file"},      {Edit6, "username map"},  {Edit7, "printcap name"}, {Edit8, "dfree command"},
         {Edit9, "preexec"},       {Edit10, "postexec"},     {CheckBox1, "load printers"},
         {MaskEdit1, "interfaces"}, {MaskEdit2, "interfaces"}};
-    QWidget* focus = focusWidget();
-    for (const auto& [control, key] : keys)
-        if (control == focus && vellicor::InstalledParameters().Find(key)) ShowHelpWindow(this, key);
+    for (const auto& [field, key] : keys)
+        if (field == control) return key;
+    return nullptr;
 }
 
 // ---- what the page showed, so an untouched field keeps its original bytes ----
 
 void TSDIAppForm::ShowText(QLineEdit* field, const std::optional<std::string>& value) {
-    field->setText(value ? QString::fromLocal8Bit(*value) : QString());
+    // Setting the text a field already shows would still move the cursor of the one being typed in.
+    const QString text = value ? QString::fromLocal8Bit(*value) : QString();
+    if (field->text() != text) field->setText(text);
     for (auto& entry : filled_) {
         if (entry.first == field) {
             entry.second = {field->text(), value};
@@ -370,13 +378,17 @@ void TSDIAppForm::WriteGlobalPage() {
 
 void TSDIAppForm::WatchPageEdits() {
     for (QLineEdit* field : {MaskEdit1, MaskEdit2, Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9, Edit10})
-        connect(field, &QLineEdit::textChanged, this, [this] { PageEdited(); });
-    connect(CheckBox1, &QCheckBox::toggled, this, [this] { PageEdited(); });
+        connect(field, &QLineEdit::textChanged, this, [this, field] { PageEdited(field); });
+    connect(CheckBox1, &QCheckBox::toggled, this, [this] { PageEdited(CheckBox1); });
 }
 
-void TSDIAppForm::PageEdited() {
+void TSDIAppForm::PageEdited(QWidget* field) {
     if (fillingPage_ || !DocumentPresent) return;
-    CurrentDocument().SetModified();
+    // Each edit reaches the working copy at once, as a step that typing on in the same field extends.
+    RunCommand([&] {
+        History->Record(tr("Edit of %1").arg(QString::fromLatin1(GlobalPageKey(field))), [this] { WriteGlobalPage(); },
+                        field);
+    });
     UpdateCaption();
 }
 

@@ -6,6 +6,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include "EditHistory.h"
 #include "Model.h"
 #include "Error.h"
 #include "LogFollower.h"
@@ -112,7 +113,7 @@ bool TSDIAppForm::CommitRawText() {
     if (!DocumentPresent || !Memo1->Edited()) return false;
     const std::string bytes = Memo1->EditedBytes();
     try {
-        document_.ReplaceWorkingCopy(bytes);
+        History->Record(tr("Edit of the raw text"), [&] { document_.ReplaceWorkingCopy(bytes); });
     } catch (const vellicor::Error& error) {
         throw vellicor::Error(std::string(error.what()) + ". The typed text stays in the raw view, not yet written.");
     }

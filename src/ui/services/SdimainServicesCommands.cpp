@@ -2,6 +2,7 @@
 #include <QPersistentModelIndex>
 
 #include "ErrorBox.h"
+#include "EditHistory.h"
 #include "MessageBox.h"
 #include "Model.h"
 #include "ProfileDocument.h"
@@ -29,7 +30,7 @@ void TSDIAppForm::New1Click() {
         for (int row = 0; row < ListItems->rowCount(); ++row) captions.push_back(ListItems->At(row).name);
         const std::string name = NextNewServiceName(captions);
         AddServiceItem(name, "", "");
-        document_.CreateService(name);
+        History->Record(tr("New service [%1]").arg(QString::fromLocal8Bit(name)), [&] { document_.CreateService(name); });
     });
 }
 
@@ -46,7 +47,7 @@ void TSDIAppForm::Delete1Click() {
                            QStringLiteral("You will erase a fundamental part of your Config-File. Are you sure ?"),
                            MsgIcon::Error, MsgButtons::YesNoDefaultNo);
         if (!erase) return;
-        document_.DeleteService(name);
+        History->Record(tr("Delete of [%1]").arg(section), [&] { document_.DeleteService(name); });
         ListItems->removeRow(item.row());
     });
 }
@@ -60,7 +61,8 @@ void TSDIAppForm::Duplicate1Click() {
 
 void TSDIAppForm::CopyService(const std::string& Source, const std::string& Proposed) {
     const std::string name = FreeCopyName(Proposed, [this](const std::string& n) { return document_.HasSection(n); });
-    document_.CopyService(Source, name);
+    History->Record(tr("Duplicate of [%1]").arg(QString::fromLocal8Bit(Source)),
+                    [&] { document_.CopyService(Source, name); });
     AddServiceItem(name, document_.PathOf(name), ProfileFile(document_.WorkFile()).ReadString(name, "comment", ""));
 }
 
@@ -104,7 +106,8 @@ bool TSDIAppForm::RenameService(const QModelIndex& Item, bool& Existed, std::str
     const QPersistentModelIndex renamed(Item);
     SetServiceImage(NewName, renamed);
     // Every line of the section moves: comments, keys without values and lines that are no keys.
-    document_.MoveService(caption, NewName, Existed);
+    History->Record(tr("Rename of [%1]").arg(QString::fromLocal8Bit(caption)),
+                    [&] { document_.MoveService(caption, NewName, Existed); });
     // The overwritten section's own item would show it twice, with its old path and comment.
     if (Existed)
         for (int row = ListItems->rowCount() - 1; row >= 0; --row)

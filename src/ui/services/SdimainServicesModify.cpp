@@ -2,6 +2,7 @@
 #include <QPersistentModelIndex>
 
 #include "AllParametersView.h"
+#include "EditHistory.h"
 #include "ErrorBox.h"
 #include "ModalResult.h"
 #include "Model.h"
@@ -28,20 +29,22 @@ void TSDIAppForm::ListView1DblClick() {
         }
         if (SectionForm->exec() != mrOk) return;
 
-        SectionForm->StoreService(CurrentService);
-        std::string newName = CurrentService.Name.value_or(oldName);
-        if (!SameText(newName, oldName)) {
-            bool existed = false;
-            if (!RenameService(item, existed, newName)) return;
-            SetServiceCaption(item, newName);
-        } else {
-            newName = oldName;  // a change of case alone is not applied
-        }
-        CurrentService.Name = newName;
-        document_.SaveService(newName);
-        if (AllParametersView* table = SectionForm->AllParametersPage())
-            document_.SaveParameterRows(*table->Rows(), newName,
-                                        [](const ParameterRow& row) { return SectionForm->HoldsParameter(row); });
-        FillServiceList();
+        History->Record(tr("Edit of [%1]").arg(item.data().toString()), [&] {
+            SectionForm->StoreService(CurrentService);
+            std::string newName = CurrentService.Name.value_or(oldName);
+            if (!SameText(newName, oldName)) {
+                bool existed = false;
+                if (!RenameService(item, existed, newName)) return;
+                SetServiceCaption(item, newName);
+            } else {
+                newName = oldName;  // a change of case alone is not applied
+            }
+            CurrentService.Name = newName;
+            document_.SaveService(newName);
+            if (AllParametersView* table = SectionForm->AllParametersPage())
+                document_.SaveParameterRows(*table->Rows(), newName,
+                                            [](const ParameterRow& row) { return SectionForm->HoldsParameter(row); });
+            FillServiceList();
+        });
     });
 }

@@ -1,0 +1,395 @@
+// Undo and redo of every change of the document: the working copy's bytes put back exactly, the
+// Edit menu naming the step, the modified mark following the saved state, and a history that
+// starts anew with each file.
+#include <QCheckBox>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <functional>
+
+#include "AdvGobal.h"
+#include "AllParametersView.h"
+#include "ConfigurationFindings.h"
+#include "ParameterCatalogue.h"
+#include "ParameterRows.h"
+#include "ProblemsPanel.h"
+#include "ServiceListModel.h"
+#include "ui_main_fixture.h"
+
+using namespace main_test;
+using vellicor::MsgResult;
+
+namespace {
+
+// The controls the tests work, by their object names.
+const char* const WorkgroupField = "Edit1";
+const char* const GuestAccountField = "Edit2";
+const char* const LoadPrintersBox = "CheckBox1";
+const char* const SectionPathField = "Edit2";    // of the section editor
+const char* const SectionOkButton = "BitBtn1";   // of the section editor
+const char* const AdvancedOkButton = "BitBtn1";  // of the advanced form
+const char* const AdvancedButton = "Button1";    // the global page's "More to come"
+const char* const RawText = "Memo1";
+
+// Spellings a new rendering of the model would not keep: the header's case, a tab, no blanks
+// around "=", a comment among the keys.
+const std::string kConf =
+    "# site configuration\n"
+    "[Global]\n"
+    "\tWorkGroup=WORK\n"
+    "   load printers = yes\n"
+    "   ; a comment among the keys\n"
+    "\n"
+    "[data]\n"
+    "   path = /srv/data\n"
+    "   writeble = yes\n"
+    "\n"
+    "[other]\n"
+    "   path = /srv/other\n"
+    "   comment = Other share\n"
+    "\n"
+    "[tail]\n"
+    "   path = /srv/tail\n";
+
+// The working copy holds the file with DOS line ends.
+std::string Dos(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+bool HaveTestparm() { return !QStandardPaths::findExecutable("testparm").isEmpty(); }
+
+// The window on a file, its problems panel's check of testparm replaced by none (no process runs).
+struct UndoFixture : Fixture {
+    UndoFixture() {
+        if (auto* panel = form->findChild<TProblemsPanel*>("ProblemsPanel")) panel->SetChecker({});
+    }
+
+    std::string Work() const { return ReadBytes(vellicor::WorkFile); }
+    QAction* UndoItem() const { return Control<QAction>("UndoItem"); }
+    QAction* RedoItem() const { return Control<QAction>("RedoItem"); }
+    bool Modified() { return form->CurrentDocument().Modified(); }
+
+    QModelIndex Item(const std::string& name) const {
+        auto* items = Control<ServiceListModel>("ListItems");
+        for (int row = 0; row < items->rowCount(); ++row)
+            if (TSDIAppForm::ServiceName(items->index(row, 0)) == name) return items->index(row, 0);
+        return {};
+    }
+    void Select(const std::string& name) {
+        const QModelIndex item = Item(name);
+        QVERIFY2(item.isValid(), name.c_str());
+        Control<QListView>("ListView1Icons")->selectionModel()->setCurrentIndex(item, QItemSelectionModel::ClearAndSelect);
+    }
+    void Rename(const std::string& from, const std::string& to) {
+        const QPersistentModelIndex item = Item(from);
+        QVERIFY2(item.isValid(), from.c_str());
+        std::string name = to;
+        form->ListView1Edited(item, name);
+        form->SetServiceCaption(item, name);  // as the list does with what comes back
+    }
+    void Type(const char* field, const QString& text) {
+        auto* edit = Control<QLineEdit>(field);
+        edit->setFocus();
+        edit->end(false);
+        QTest::keyClicks(edit, text);
+    }
+};
+
+// One change of the document as the user makes it, and the name Edit > Undo gives it.
+struct Step {
+    const char* what;
+    std::function<void(UndoFixture&)> make;
+};
+
+const Step kSteps[] = {
+    {"Edit of workgroup", [](UndoFixture& f) { f.Type(WorkgroupField, "GROUP"); }},
+    {"Edit of load printers", [](UndoFixture& f) { f.Control<QCheckBox>(LoadPrintersBox)->click(); }},
+    {"New service [NewService]", [](UndoFixture& f) { f.form->New1Click(); }},
+    {"Rename of [data]", [](UndoFixture& f) { f.Rename("data", "files"); }},
+    {"Duplicate of [other]",
+     [](UndoFixture& f) {
+         f.Select("other");
+         f.form->Duplicate1Click();
+     }},
+    {"Delete of [tail]",
+     [](UndoFixture& f) {
+         f.Select("tail");
+         f.answers = {MsgResult::Yes};
+         f.form->Delete1Click();
+     }},
+    {"Edit of [other]",
+     [](UndoFixture& f) {
+         f.Select("other");
+         WhenModal([](QWidget* editor) {
+             Control<QLineEdit>(editor, SectionPathField)->setText("/srv/moved");
+             Control<QPushButton>(editor, SectionOkButton)->click();
+         });
+         f.form->ListView1DblClick();
+     }},
+    {"Edit of [global] in All parameters",
+     [](UndoFixture& f) {
+         WhenModal([](QWidget* dialog) {
+             auto* advanced = qobject_cast<TAdvGlobalForm*>(dialog);
+             QVERIFY(advanced);
+             vellicor::ParameterRows& rows = *advanced->AllParametersPage()->Rows();
+             const auto row = rows.RowOf("server string");
+             QVERIFY(row.has_value());
+             QCOMPARE(rows.Set(*row, "the files"), std::string());
+             Control<QPushButton>(advanced, AdvancedOkButton)->click();
+         });
+         f.Control<QPushButton>(AdvancedButton)->click();
+     }},
+    {"Fix in [files]: ",  // the fix's own description follows
+     [](UndoFixture& f) {
+         const auto found = vellicor::FindingsOf(f.form->CurrentDocument().OutputBytes(), vellicor::InstalledParameters());
+         for (const vellicor::Finding& finding : found)
+             if (finding.Fix.Kind == vellicor::FixKind::RenameKey) return f.form->ApplyProblemFix(finding);
+         QFAIL("no finding with a renaming fix");
+     }},
+    {"Edit of the raw text",
+     [](UndoFixture& f) {
+         f.Control<QAction>("RohKonfiguration")->trigger();
+         auto* editor = f.Control<QPlainTextEdit>(RawText);
+         editor->moveCursor(QTextCursor::End);
+         QTest::keyClicks(editor, "[typed]");
+         f.Control<QAction>("VisuelleConfiguration")->trigger();  // leaving the raw view writes it
+     }},
+};
+
+} // namespace
+
+class MainUndoTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Every kind of change, made in order, then undone one by one back to the file as opened and
+    // redone to the end: at each step the working copy holds exactly the bytes it held there.
+    void everyStepUndoneAndRedoneByteForByte() {
+        ui_test::StoredCatalogue catalogue;  // the fix of a misspelt key needs the parameters' names
+        UndoFixture f;
+        const std::string opened = f.Path("smb.conf");
+        WriteBytes(opened, kConf);
+        f.OpenFile(opened);
+        QCOMPARE(f.Work(), Dos(kConf));
+        QVERIFY(!f.UndoItem()->isEnabled());
+
+        std::vector<std::string> states{Dos(kConf)};
+        for (const Step& step : kSteps) {
+            step.make(f);
+            QVERIFY2(!f.unexpected, step.what);
+            QVERIFY2(f.Work() != states.back(), step.what);
+            QVERIFY2(f.UndoItem()->text().startsWith(QStringLiteral("&Undo ") + QString::fromLatin1(step.what)),
+                     qPrintable(f.UndoItem()->text()));
+            states.push_back(f.Work());
+        }
+        QVERIFY(f.Errors().empty());
+        QCOMPARE(f.form->CurrentDocument().Modified(), true);
+
+        for (std::size_t at = states.size() - 1; at > 0; --at) {
+            QVERIFY(f.UndoItem()->isEnabled());
+            f.UndoItem()->trigger();
+            QCOMPARE(f.Work(), states[at - 1]);
+        }
+        QVERIFY(!f.UndoItem()->isEnabled());
+        QCOMPARE(f.Work(), Dos(kConf));
+        QCOMPARE(f.form->CurrentDocument().OutputBytes(), ReadBytes(opened));  // what Save would write
+        // The pages show the file as opened again; it is the saved state: nothing is modified.
+        QCOMPARE(f.Control<QLineEdit>(WorkgroupField)->text(), QStringLiteral("WORK"));
+        QVERIFY(f.Item("data").isValid() && f.Item("tail").isValid() && !f.Item("files").isValid());
+        QVERIFY(!f.Modified());
+        QVERIFY(!f.form->isWindowModified());
+
+        for (std::size_t at = 1; at < states.size(); ++at) {
+            QVERIFY(f.RedoItem()->isEnabled());
+            f.RedoItem()->trigger();
+            QCOMPARE(f.Work(), states[at]);
+        }
+        QVERIFY(!f.RedoItem()->isEnabled());
+        QVERIFY(f.Modified());
+        QVERIFY(f.Item("files").isValid() && !f.Item("tail").isValid());
+        QVERIFY(f.Control<QPlainTextEdit>(RawText)->toPlainText().endsWith("[typed]"));
+        QVERIFY(f.Errors().empty());
+    }
+
+    // Typing in one field is one step, whatever the number of keys; another field starts another;
+    // typing back to the value as opened leaves nothing to undo.
+    void typingInOneFieldIsOneStep() {
+        UndoFixture f;
+        f.OpenText("smb.conf", kConf);
+        f.Type(WorkgroupField, "ABC");
+        QCOMPARE(f.UndoItem()->text(), QStringLiteral("&Undo Edit of workgroup"));
+        f.Type(GuestAccountField, "nobody");
+        QCOMPARE(f.UndoItem()->text(), QStringLiteral("&Undo Edit of guest account"));
+        f.UndoItem()->trigger();
+        QCOMPARE(f.Control<QLineEdit>(GuestAccountField)->text(), QString());
+        QCOMPARE(f.Control<QLineEdit>(WorkgroupField)->text(), QStringLiteral("WORKABC"));
+        QCOMPARE(f.UndoItem()->text(), QStringLiteral("&Undo Edit of workgroup"));
+        f.UndoItem()->trigger();  // the three keys at once
+        QCOMPARE(f.Control<QLineEdit>(WorkgroupField)->text(), QStringLiteral("WORK"));
+        QCOMPARE(f.Work(), Dos(kConf));
+        QVERIFY(!f.UndoItem()->isEnabled());
+        QVERIFY(!f.Modified());
+
+        f.Type(WorkgroupField, "X");
+        QVERIFY(f.Modified());
+        QTest::keyClick(f.Control<QLineEdit>(WorkgroupField), Qt::Key_Backspace);
+        QCOMPARE(f.Work(), Dos(kConf));
+        QVERIFY(!f.UndoItem()->isEnabled());
+        QVERIFY(!f.Modified());
+        QVERIFY(!f.form->isWindowModified());
+    }
+
+    // Typing in the middle of a field keeps the cursor where the user types.
+    void typingKeepsTheCursorInTheField() {
+        UndoFixture f;
+        f.OpenText("smb.conf", kConf);
+        auto* field = f.Control<QLineEdit>(WorkgroupField);
+        field->setCursorPosition(2);
+        QTest::keyClicks(field, "xy");
+        QCOMPARE(field->text(), QStringLiteral("WOxyRK"));
+        QCOMPARE(field->cursorPosition(), 4);
+    }
+
+    // Edit > Undo and Redo name the step they take, with their keys; a "&" in a section's name is
+    // shown, not read as a mnemonic.
+    void theEditMenuNamesTheSteps() {
+        UndoFixture f;
+        f.OpenText("smb.conf", kConf);
+        const QList<QAction*> items = f.Control<QMenu>("EditMenu")->actions();
+        QVERIFY(items.contains(f.UndoItem()) && items.contains(f.RedoItem()));
+        QCOMPARE(f.UndoItem()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+        QCOMPARE(f.RedoItem()->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+        QCOMPARE(f.UndoItem()->text(), QStringLiteral("&Undo"));
+        QCOMPARE(f.RedoItem()->text(), QStringLiteral("&Redo"));
+        QVERIFY(!f.UndoItem()->isEnabled() && !f.RedoItem()->isEnabled());
+
+        f.Rename("data", "a&b");
+        QCOMPARE(f.UndoItem()->text(), QStringLiteral("&Undo Rename of [data]"));
+        f.Rename("a&b", "c");
+        QCOMPARE(f.UndoItem()->text(), QStringLiteral("&Undo Rename of [a&&b]"));
+        f.UndoItem()->trigger();
+        QCOMPARE(f.RedoItem()->text(), QStringLiteral("&Redo Rename of [a&&b]"));
+        QCOMPARE(f.UndoItem()->text(), QStringLiteral("&Undo Rename of [data]"));
+        f.UndoItem()->trigger();
+        QCOMPARE(f.UndoItem()->text(), QStringLiteral("&Undo"));
+        QVERIFY(!f.UndoItem()->isEnabled() && f.RedoItem()->isEnabled());
+    }
+
+    // The keys reach the history from a field of the global page too, where the field would
+    // otherwise take them for its own typing.
+    void theKeysUndoAndRedoFromAField() {
+        UndoFixture f;
+        f.OpenText("smb.conf", kConf);
+        f.form->show();
+        f.form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+        f.Type(WorkgroupField, "AB");
+        auto* field = f.Control<QLineEdit>(WorkgroupField);
+        QVERIFY(field->hasFocus());
+        QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(field->text(), QStringLiteral("WORK"));
+        QCOMPARE(f.Work(), Dos(kConf));
+        QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(field->text(), QStringLiteral("WORKAB"));
+        QVERIFY(f.Work() != Dos(kConf));
+    }
+
+    // Undo back to what was saved clears the modified mark; undo past it restores the text as it
+    // was before the save and marks the document modified, since the file on disk holds the save.
+    void theSavedStateClearsTheModifiedMark() {
+        if (!HaveTestparm()) QSKIP("testparm is not installed: the window's save runs Samba's check");
+        UndoFixture f;
+        const std::string path = f.OpenText("smb.conf", kConf);
+        f.Type(WorkgroupField, "A");
+        const std::string first = f.Work();
+        f.Control<QAction>("SaveItem")->trigger();
+        QVERIFY(f.Errors().empty());
+        QVERIFY(!f.Modified());
+        f.Type(GuestAccountField, "guest");
+        QVERIFY(f.Modified());
+
+        f.UndoItem()->trigger();  // back to the save
+        QCOMPARE(f.Work(), first);
+        QVERIFY(!f.Modified());
+        QVERIFY(!f.form->isWindowModified());
+
+        f.UndoItem()->trigger();  // past it: the file as opened, which is no longer the one on disk
+        QCOMPARE(f.Work(), Dos(kConf));
+        QVERIFY(f.Modified());
+        QVERIFY(f.form->isWindowModified());
+
+        f.RedoItem()->trigger();
+        QVERIFY(!f.Modified());
+        // Typing after the save does not join the step that was saved.
+        f.Type(WorkgroupField, "B");
+        QCOMPARE(f.UndoItem()->text(), QStringLiteral("&Undo Edit of workgroup"));
+        f.UndoItem()->trigger();
+        QCOMPARE(f.Work(), first);
+        QVERIFY(!f.Modified());
+        QCOMPARE(ReadBytes(path).find("WORKA") != std::string::npos, true);
+    }
+
+    // Revert, Open and New start a new history: nothing of the file before is left to undo.
+    void revertOpenAndNewClearTheHistory() {
+        const struct {
+            const char* what;
+            std::function<void(UndoFixture&)> run;
+        } cases[] = {
+            {"Revert",
+             [](UndoFixture& f) {
+                 f.answers.push_back(MsgResult::Yes);
+                 f.Control<QAction>("RevertItem")->trigger();
+             }},
+            {"Open",
+             [](UndoFixture& f) {
+                 f.answers.push_back(MsgResult::Discard);
+                 f.OpenText("other.conf", "[global]\r\n   workgroup = OTHER\n");
+             }},
+            {"New",
+             [](UndoFixture& f) {
+                 f.answers.push_back(MsgResult::Discard);
+                 f.Control<QAction>("NewItem")->trigger();
+             }},
+        };
+        for (const auto& c : cases) {
+            UndoFixture f;
+            f.OpenText("smb.conf", kConf);
+            f.Type(WorkgroupField, "A");
+            f.Rename("data", "files");
+            f.UndoItem()->trigger();
+            QVERIFY(f.UndoItem()->isEnabled() && f.RedoItem()->isEnabled());
+            c.run(f);
+            QVERIFY2(!f.unexpected, c.what);
+            QVERIFY2(!f.UndoItem()->isEnabled(), c.what);
+            QVERIFY2(!f.RedoItem()->isEnabled(), c.what);
+            QVERIFY2(!f.Modified(), c.what);
+            QCOMPARE(f.UndoItem()->text(), QStringLiteral("&Undo"));
+        }
+    }
+
+    // A step that changes nothing (an answer of No, an editor closed with OK as it was) is none.
+    void aCommandThatChangesNothingIsNoStep() {
+        UndoFixture f;
+        f.OpenText("smb.conf", kConf);
+        f.Select("tail");
+        f.answers = {MsgResult::No};
+        f.form->Delete1Click();
+        f.Select("other");
+        WhenModal([](QWidget* editor) { Control<QPushButton>(editor, SectionOkButton)->click(); });
+        f.form->ListView1DblClick();
+        QCOMPARE(f.Work(), Dos(kConf));
+        QVERIFY(!f.UndoItem()->isEnabled());
+        QVERIFY(!f.Modified());
+    }
+};
+
+QTEST_MAIN(MainUndoTest)
+#include "ui_main_undo.moc"
