@@ -283,23 +283,32 @@ private slots:
         QVERIFY(!f.UndoItem()->isEnabled() && f.RedoItem()->isEnabled());
     }
 
-    // The keys reach the history from a field of the global page too, where the field would
-    // otherwise take them for its own typing.
-    void theKeysUndoAndRedoFromAField() {
+    // The keys take the document's last step from any field of the global page, not the typing
+    // of the field that has the focus (which the field would otherwise undo for itself).
+    void theKeysUndoAndRedoTheLastStepFromAField() {
         UndoFixture f;
         f.OpenText("smb.conf", kConf);
         f.form->show();
         f.form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
         f.Type(WorkgroupField, "AB");
-        auto* field = f.Control<QLineEdit>(WorkgroupField);
-        QVERIFY(field->hasFocus());
-        QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(field->text(), QStringLiteral("WORK"));
+        const std::string typed = f.Work();
+        f.Type(GuestAccountField, "guest");
+        auto* workgroup = f.Control<QLineEdit>(WorkgroupField);
+        auto* guest = f.Control<QLineEdit>(GuestAccountField);
+        workgroup->setFocus();
+        QVERIFY(workgroup->hasFocus());
+        QTest::keyClick(workgroup, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(guest->text(), QString());
+        QCOMPARE(workgroup->text(), QStringLiteral("WORKAB"));
+        QCOMPARE(f.Work(), typed);
+        QTest::keyClick(workgroup, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(workgroup->text(), QStringLiteral("WORK"));
         QCOMPARE(f.Work(), Dos(kConf));
-        QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(field->text(), QStringLiteral("WORKAB"));
-        QVERIFY(f.Work() != Dos(kConf));
+        QTest::keyClick(workgroup, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(workgroup->text(), QStringLiteral("WORKAB"));
+        QCOMPARE(f.Work(), typed);
+        QCOMPARE(guest->text(), QString());
     }
 
     // Undo back to what was saved clears the modified mark; undo past it restores the text as it
