@@ -5,11 +5,14 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "AdvGobal.h"
 #include "AllParametersView.h"
@@ -21,6 +24,7 @@
 #include "ui_main_fixture.h"
 
 using namespace main_test;
+using ui_test::WhenModalIs;
 using vellicor::MsgResult;
 
 namespace {
@@ -382,6 +386,56 @@ private slots:
             QVERIFY2(!f.Modified(), c.what);
             QCOMPARE(f.UndoItem()->text(), QStringLiteral("&Undo"));
         }
+    }
+
+    // Restore of a backup is a step too: undo puts back what the document held before it, which
+    // the save of the restore made the file's previous content.
+    void restoreIsAStep() {
+        if (!HaveTestparm()) QSKIP("testparm is not installed: the window's save runs Samba's check");
+        UndoFixture f;
+        const std::string source = f.Path("smb.conf");
+        const std::string backup = "[global]\n   workgroup = BACKUP\n";
+        WriteBytes(source + ".~1~", backup);
+        WriteBytes(source, kConf);
+        f.OpenFile(source);
+        WhenModalIs([](QWidget* modal) { return modal->objectName() == "RestoreBackupDialog" && modal->isVisible(); },
+                    [](QWidget* dialog) {
+                        dialog->findChild<QListWidget*>("BackupList")->setCurrentRow(0);
+                        Control<QPushButton>(dialog, "RestoreButton")->click();
+                    });
+        f.Control<QAction>("RestoreItem")->trigger();
+        QVERIFY(f.Errors().empty());
+        QCOMPARE(ReadBytes(source), backup);
+        QCOMPARE(f.UndoItem()->text(), QStringLiteral("&Undo Restore of smb.conf.~1~"));
+        QVERIFY(!f.Modified());
+        f.UndoItem()->trigger();
+        QCOMPARE(f.Work(), Dos(kConf));
+        QCOMPARE(f.Control<QLineEdit>(WorkgroupField)->text(), QStringLiteral("WORK"));
+        QVERIFY(f.Modified());
+    }
+
+    // A working copy that cannot be written: undo says so and moves nothing; once it can, undo
+    // goes on from the same step.
+    void aFailedWriteMovesNothing() {
+        UndoFixture f;
+        f.OpenText("smb.conf", kConf);
+        f.Rename("data", "files");
+        const std::string renamed = f.Work();
+        const std::string work = vellicor::WorkFile;
+        QCOMPARE(::unlink(work.c_str()), 0);
+        QCOMPARE(::mkdir(work.c_str(), 0700), 0);  // a folder cannot be replaced by a file
+        f.UndoItem()->trigger();
+        QCOMPARE(f.Errors().size(), size_t(1));
+        QVERIFY2(f.Errors()[0].contains(QString::fromStdString(work)), qPrintable(f.Errors()[0]));
+        QCOMPARE(f.UndoItem()->text(), QStringLiteral("&Undo Rename of [data]"));
+        QVERIFY(!f.RedoItem()->isEnabled());
+        QVERIFY(f.Item("files").isValid());
+        QCOMPARE(::rmdir(work.c_str()), 0);
+        WriteBytes(work, renamed);
+        f.UndoItem()->trigger();
+        QCOMPARE(f.Errors().size(), size_t(1));
+        QCOMPARE(f.Work(), Dos(kConf));
+        QVERIFY(f.Item("data").isValid());
     }
 
     // A step that changes nothing (an answer of No, an editor closed with OK as it was) is none.
