@@ -331,6 +331,7 @@ private slots:
 
         f.UndoItem()->trigger();  // back to the save
         QCOMPARE(f.Work(), first);
+        QCOMPARE(f.form->CurrentDocument().OutputBytes(), ReadBytes(path));  // what the file holds
         QVERIFY(!f.Modified());
         QVERIFY(!f.form->isWindowModified());
 

@@ -7,6 +7,7 @@
 
 #include "EditHistory.h"
 #include "ErrorBox.h"
+#include "Hints.h"
 #include "RawEditor.h"
 #include "Sdimain.h"
 
@@ -39,10 +40,10 @@ void TSDIAppForm::BuildEditHistory() {
     History = new EditHistory(document_, [this] { ShowRestoredWorkingCopy(); }, this);
     UndoItem = History->CreateUndoAction(this);
     UndoItem->setObjectName("UndoItem");
-    UndoItem->setStatusTip(tr("Takes back the last change of the document"));
+    vellicor::SetHint(UndoItem, tr("Takes back the last change of the document"));
     RedoItem = History->CreateRedoAction(this);
     RedoItem->setObjectName("RedoItem");
-    RedoItem->setStatusTip(tr("Makes the change taken back again"));
+    vellicor::SetHint(RedoItem, tr("Makes the change taken back again"));
     QAction* first = EditMenu->actions().value(0);
     EditMenu->insertAction(first, UndoItem);
     EditMenu->insertAction(first, RedoItem);
