@@ -33,6 +33,7 @@ namespace {
 const char* const WorkgroupField = "Edit1";
 const char* const GuestAccountField = "Edit2";
 const char* const LoadPrintersBox = "CheckBox1";
+const char* const SectionNameField = "Edit1";    // of the section editor
 const char* const SectionPathField = "Edit2";    // of the section editor
 const char* const SectionOkButton = "BitBtn1";   // of the section editor
 const char* const AdvancedOkButton = "BitBtn1";  // of the advanced form
@@ -437,6 +438,26 @@ private slots:
         QCOMPARE(f.Errors().size(), size_t(1));
         QCOMPARE(f.Work(), Dos(kConf));
         QVERIFY(f.Item("data").isValid());
+    }
+
+    // The section editor's OK is one step, however many commands it runs: a rename among them.
+    void anEditorsOkIsOneStep() {
+        UndoFixture f;
+        f.OpenText("smb.conf", kConf);
+        f.Select("other");
+        WhenModal([](QWidget* editor) {
+            Control<QLineEdit>(editor, SectionNameField)->setText("moved");
+            Control<QLineEdit>(editor, SectionPathField)->setText("/srv/moved");
+            Control<QPushButton>(editor, SectionOkButton)->click();
+        });
+        f.form->ListView1DblClick();
+        QVERIFY(f.Errors().empty());
+        QVERIFY(f.Item("moved").isValid() && !f.Item("other").isValid());
+        QCOMPARE(f.UndoItem()->text(), QStringLiteral("&Undo Edit of [other]"));
+        f.UndoItem()->trigger();
+        QCOMPARE(f.Work(), Dos(kConf));
+        QVERIFY(!f.UndoItem()->isEnabled());
+        QVERIFY(f.Item("other").isValid() && !f.Item("moved").isValid());
     }
 
     // A step that changes nothing (an answer of No, an editor closed with OK as it was) is none.
