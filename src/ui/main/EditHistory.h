@@ -24,8 +24,8 @@ public:
 
     // Runs edit, which changes the working copy, and keeps what it did as one step named name. An
     // edit that leaves the bytes as they were makes no step and leaves the modified mark as it was;
-    // one that throws makes none either (the error passes on). Steps of the same mergeKey that follow each other become one; an edit recorded
-    // while another runs is part of that one.
+    // one that throws makes none either (the error passes on). Steps of the same mergeKey that
+    // follow each other become one; an edit recorded while another runs is part of that one.
     void Record(const QString& name, const std::function<void()>& edit, const void* mergeKey = nullptr);
 
     // Each writes the step's bytes back and moves one step; an Error from the write moves nothing.
@@ -37,11 +37,9 @@ public:
     void MarkSaved();
 
     // Edit > Undo and Redo, named after the step they would take ("Undo Rename of [data]") and
-    // enabled while there is one; triggered runs the command.
+    // enabled while there is one; the caller connects them to Undo and Redo.
     QAction* CreateUndoAction(QObject* parent) const;
     QAction* CreateRedoAction(QObject* parent) const;
-
-    const QUndoStack& Steps() const { return stack_; }
 
 private:
     // The working copy now, sharing last_'s buffer when it holds the same bytes.
