@@ -111,6 +111,8 @@ public:
     bool Modified() const { return modified_; }
     // For changes the caller made to the working copy itself (the service commands).
     void SetModified() { modified_ = true; }
+    // For the window's undo back to the content last opened or saved.
+    void SetUnmodified() { modified_ = false; }
 
     // Every section name as the server reads them, in file order.
     std::vector<std::string> Sections() const;

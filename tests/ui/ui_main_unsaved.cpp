@@ -172,8 +172,8 @@ private slots:
         QVERIFY(f.asked.empty());
     }
 
-    // Every field of the global page marks the document when the user changes it, and none when
-    // the program fills or clears the page.
+    // Every field of the global page marks the document when the user changes what it writes, and
+    // none when the program fills or clears the page.
     void globalPageEditsMarkTheDocument_data() {
         QTest::addColumn<QString>("field");
         for (const char* name : {"interfacesAddress", "interfacesMask", "workgroup", "guest account", "log level", "config file", "log file", "username map",
@@ -183,13 +183,16 @@ private slots:
     void globalPageEditsMarkTheDocument() {
         QFETCH(QString, field);
         Fixture f;
-        f.OpenText("smb.conf", kConf);
+        // A mask without an address writes nothing: the file holds an address for it.
+        std::string text = kConf;
+        if (field.startsWith("interfaces")) text.insert(text.find('\n') + 1, "   interfaces = 10.0.0.2/255.0.0.0\n");
+        f.OpenText("smb.conf", text);
         QVERIFY(!f.form->CurrentDocument().Modified());
         const QByteArray name = field.toLatin1();
         if (field == "load printers") {
             auto* box = f.Control<QCheckBox>(name.constData());
             box->setChecked(!box->isChecked());
-        } else if (field.startsWith("MaskEdit")) {
+        } else if (field.startsWith("interfaces")) {
             f.Control<QLineEdit>(name.constData())->setText("10.0.0.1");
         } else {
             f.Control<QLineEdit>(name.constData())->setText("7");

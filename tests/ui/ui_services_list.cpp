@@ -446,7 +446,8 @@ private slots:
         const char* const names[] = {"newServiceAction", "modifyServiceAction", "deleteServiceAction",
                                      "duplicateServiceAction"};
         const QList<QAction*> popup = f.Control<QMenu>("serviceMenu")->actions();
-        const QList<QAction*> edit = f.Control<QMenu>("editMenu")->actions();
+        // The Edit menu opens with Undo, Redo and a separator; its service commands follow.
+        const QList<QAction*> edit = f.Control<QMenu>("editMenu")->actions().mid(3);
         QCOMPARE(popup.size(), 4);
         for (int i = 0; i < 4; ++i) {
             QCOMPARE(popup[i], f.Control<QAction>(names[i]));

@@ -244,21 +244,28 @@ GlobalPage::GlobalPage(vellicor::Document& document, QWidget* parent) : QWidget(
 }
 
 void GlobalPage::Help() {
+    const char* key = KeyOf(window()->focusWidget());
+    if (key && vellicor::InstalledParameters().Find(key)) ShowHelpWindow(window(), key);
+}
+
+const char* GlobalPage::KeyOf(const QWidget* control) const {
     // The key each field of the page writes (Write).
-    const std::pair<QWidget*, const char*> keys[] = {
+    const std::pair<const QWidget*, const char*> keys[] = {
         {workgroupEdit, "workgroup"},     {guestAccountEdit, "guest account"}, {logLevelEdit, "log level"},     {configFileEdit, "config file"},
         {logFileEdit, "log file"},      {usernameMapEdit, "username map"},  {printcapNameEdit, "printcap name"}, {dfreeCommandEdit, "dfree command"},
         {preexecEdit, "preexec"},       {postexecEdit, "postexec"},     {loadPrintersCheck, "load printers"},
         {interfacesAddressEdit, "interfaces"}, {interfacesMaskEdit, "interfaces"}};
-    QWidget* focus = window()->focusWidget();
-    for (const auto& [control, key] : keys)
-        if (control == focus && vellicor::InstalledParameters().Find(key)) ShowHelpWindow(window(), key);
+    for (const auto& [field, key] : keys)
+        if (field == control) return key;
+    return nullptr;
 }
 
 // ---- what the page showed, so an untouched field keeps its original bytes ----
 
 void GlobalPage::ShowText(QLineEdit* field, const std::optional<std::string>& value) {
-    field->setText(value ? QString::fromLocal8Bit(*value) : QString());
+    // Setting the text a field already shows would still move the cursor of the one being typed in.
+    const QString text = value ? QString::fromLocal8Bit(*value) : QString();
+    if (field->text() != text) field->setText(text);
     for (auto& entry : filled_) {
         if (entry.first == field) {
             entry.second = {field->text(), value};
@@ -381,12 +388,12 @@ void GlobalPage::Write() {
 
 void GlobalPage::WatchEdits() {
     for (QLineEdit* field : {interfacesAddressEdit, interfacesMaskEdit, workgroupEdit, guestAccountEdit, logLevelEdit, configFileEdit, logFileEdit, usernameMapEdit, printcapNameEdit, dfreeCommandEdit, preexecEdit, postexecEdit})
-        connect(field, &QLineEdit::textChanged, this, [this] { FieldEdited(); });
-    connect(loadPrintersCheck, &QCheckBox::toggled, this, [this] { FieldEdited(); });
+        connect(field, &QLineEdit::textChanged, this, [this, field] { FieldEdited(field); });
+    connect(loadPrintersCheck, &QCheckBox::toggled, this, [this] { FieldEdited(loadPrintersCheck); });
 }
 
-void GlobalPage::FieldEdited() {
-    if (!filling_) emit edited();
+void GlobalPage::FieldEdited(QWidget* field) {
+    if (!filling_) emit edited(field);
 }
 
 // ---- the file and command buttons ----

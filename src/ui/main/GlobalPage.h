@@ -27,6 +27,8 @@ public:
     void Write();
     // F1: the help of the parameter behind the focused field.
     void Help();
+    // The key a field of the page writes; none for another control.
+    const char* KeyOf(const QWidget* control) const;
     // The file dialog's choice, as the server sees the path, into field.
     void ChooseFileFor(QLineEdit* field);
     // The command composer on field's command.
@@ -34,7 +36,7 @@ public:
 
 signals:
     // The user changed a field (the program's own filling is not an edit).
-    void edited();
+    void edited(QWidget* field);
     // "More to come": the advanced form of every global parameter.
     void advancedRequested();
 
@@ -44,7 +46,7 @@ protected:
 private:
     using FieldCommand = void (GlobalPage::*)(QLineEdit*);
     void WatchEdits();
-    void FieldEdited();
+    void FieldEdited(QWidget* field);
 
     // What the page showed when it was filled, so an untouched field keeps its original bytes.
     struct FilledText {

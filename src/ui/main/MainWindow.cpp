@@ -1,5 +1,6 @@
 // The main window's construction, start-up handler and window commands.
 #include "MainWindow.h"
+#include "EditHistory.h"
 #include "ProductVersion.h"
 
 #include <QAction>
@@ -76,6 +77,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setStatusBar(StatusBar);
     GuardSingleLineEdits(this);
 
+    BuildEditHistory();
     WireCommands();
     WatchServiceList();
     BuildProblemsPanel();
@@ -119,7 +121,7 @@ void MainWindow::BuildPages() {
     globalTab = new QWidget;
     globalTab->setObjectName("globalTab");
     globalPage = new GlobalPage(document_);
-    connect(globalPage, &GlobalPage::edited, this, [this] { PageEdited(); });
+    connect(globalPage, &GlobalPage::edited, this, [this](QWidget* field) { PageEdited(field); });
     connect(globalPage, &GlobalPage::advancedRequested, this, [this] { RunCommand([this] { ShowAdvancedGlobals(); }); });
     auto* globalLayout = new QVBoxLayout(globalTab);
     globalLayout->setContentsMargins(0, 0, 0, 0);
@@ -327,7 +329,8 @@ void MainWindow::ShowAdvancedGlobals() {
         form.ShowAllParameters(document_.WorkFile(), "global");
     }
     if (form.exec() != QDialog::Accepted || !DocumentPresent) return;
-    document_.SaveParameterRows(*form.AllParametersPage()->Rows(), "global");
+    History->Record(tr("Edit of [global] in All parameters"),
+                    [&] { document_.SaveParameterRows(*form.AllParametersPage()->Rows(), "global"); });
     FillGlobalPage();
     UpdateCaption();
 }
@@ -346,8 +349,12 @@ void MainWindow::FillGlobalPage() { globalPage->Fill(); }
 void MainWindow::WriteGlobalPage() { globalPage->Write(); }
 void MainWindow::GlobalPageHelp() { globalPage->Help(); }
 
-void MainWindow::PageEdited() {
+void MainWindow::PageEdited(QWidget* field) {
     if (!DocumentPresent) return;
-    CurrentDocument().SetModified();
+    // Each edit reaches the working copy at once, as a step that typing on in the same field extends.
+    RunCommand([&] {
+        History->Record(tr("Edit of %1").arg(QString::fromLatin1(globalPage->KeyOf(field))),
+                        [this] { WriteGlobalPage(); }, field);
+    });
     UpdateCaption();
 }

@@ -34,6 +34,7 @@ class QStatusBar;
 class QTabWidget;
 class QToolButton;
 class QTreeView;
+class EditHistory;
 class LogPage;
 class RawEditor;
 class RawPage;
@@ -219,7 +220,7 @@ private:
     void WatchServiceList();  // the service commands change the list: the caption follows
     void RebuildRecentMenu();
     void LoadDocument(const QString& Path);
-    void PageEdited();  // a user's edit of the global page marks the document modified
+    void PageEdited(QWidget* field);  // a user's edit of the global page, written at once as a step
     // The document's commands enabled as the document's state allows.
     void UpdateActions();
     // The Edit menu and the print commands as the view and the page the user chose call for.
@@ -306,6 +307,14 @@ private:
     // Moving a share's line to [global] makes it the whole server's: asked first, with the change shown.
     bool MayMoveToGlobal(const vellicor::Finding& Found);
     ProblemsPanel* Problems = nullptr;  // the "Problems" dock
+
+    // ---- undo and redo: MainWindowHistory.cpp ----
+    void BuildEditHistory();  // Edit > Undo and Redo, and their keys on every page
+    // The working copy after undo or redo: the pages show it as after the raw editor's commit.
+    void ShowRestoredWorkingCopy();
+    EditHistory* History = nullptr;  // every change of the document, as steps
+    QAction* undoAction = nullptr;
+    QAction* redoAction = nullptr;
 };
 
 // The main window, for the whole run.

@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "FileDialogs.h"
+#include "EditHistory.h"
 #include "MessageBox.h"
 #include "TestparmCheck.h"
 #include "ProblemsPanel.h"
@@ -61,6 +62,7 @@ void MainWindow::NewDocument() {
     if (DocumentPresent) ClearServiceList();
     DocumentPresent = true;
     document_.New();
+    History->Clear();
     // The page shows what the server uses for a new file, so a save writes only what the user changes.
     FillGlobalPage();
     if (rawView_) LoadRawPages();
@@ -117,6 +119,7 @@ void MainWindow::LoadDocument(const QString& Path) {
         throw vellicor::Error(message.find(path) == std::string::npos ? message + ": " + path : message);
     }
     DocumentPresent = true;
+    History->Clear();
     FillGlobalPage();
     FillServiceList();
     LoadLogView();
@@ -190,6 +193,7 @@ bool MainWindow::SaveChecked(const std::string& Target, bool BecomesSource) {
         options.Held = nullptr;
         switch (result.Outcome) {
         case vellicor::SaveOutcome::Saved:
+            if (!document_.Modified()) History->MarkSaved();  // a copy elsewhere leaves the document unsaved
             UpdateCaption();
             Problems->Refresh();
             ShowHint(SavedText(Target, source, result));

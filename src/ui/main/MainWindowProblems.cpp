@@ -10,6 +10,7 @@
 #include <QTabWidget>
 
 #include "FindingFixPreview.h"
+#include "EditHistory.h"
 #include "Model.h"
 #include "ParameterCatalogue.h"
 #include "ProblemsPanel.h"
@@ -104,8 +105,8 @@ void MainWindow::ApplyProblemFix(const vellicor::Finding& Found) {
         if (const vellicor::Finding* again = vellicor::FindAgain(moved, Found)) fix = again;
     }
     if (fix->Fix.Kind == vellicor::FixKind::MoveToGlobal && !MayMoveToGlobal(*fix)) return;
-    vellicor::ApplyFindingFix(document_.WorkFile(), *fix);
-    document_.SetModified();
+    History->Record(tr("Fix in [%1]: %2").arg(QString::fromLocal8Bit(fix->Section), QString::fromLocal8Bit(fix->Fix.Description)),
+                    [&] { vellicor::ApplyFindingFix(document_.WorkFile(), *fix); });
     if (global) {
         vellicor::LoadDocumentModel(document_.Settings(), document_.WorkFile());
         FillGlobalPage();

@@ -10,6 +10,7 @@
 #include "ChangedOnDiskDialog.h"
 #include "CheckResultDialog.h"
 #include "DocumentFiles.h"
+#include "EditHistory.h"
 #include "ErrorBox.h"
 #include "Hints.h"
 #include "MessageBox.h"
@@ -109,7 +110,8 @@ void MainWindow::RestoreFromBackup() {
     RestoreBackupDialog dialog(this, Local(file), vellicor::ReadFileBytes(file).value_or(std::string()), choices);
     if (dialog.exec() != QDialog::Accepted || dialog.Chosen() < 0) return;
     const BackupChoice& chosen = choices[static_cast<std::size_t>(dialog.Chosen())];
-    document_.TakeContent(chosen.Bytes);
+    History->Record(tr("Restore of %1").arg(QFileInfo(Local(chosen.Path)).fileName()),
+                    [&] { document_.TakeContent(chosen.Bytes); });
     FillGlobalPage();
     FillServiceList();
     UpdateCaption();

@@ -6,6 +6,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include "EditHistory.h"
 #include "Model.h"
 #include "Error.h"
 #include "LogPage.h"
@@ -85,7 +86,7 @@ bool MainWindow::CommitRawText() {
     if (!DocumentPresent || !rawEditor->Edited()) return false;
     const std::string bytes = rawEditor->EditedBytes();
     try {
-        document_.ReplaceWorkingCopy(bytes);
+        History->Record(tr("Edit of the raw text"), [&] { document_.ReplaceWorkingCopy(bytes); });
     } catch (const vellicor::Error& error) {
         throw vellicor::Error(std::string(error.what()) + ". The typed text stays in the raw view, not yet written.");
     }

@@ -2,6 +2,7 @@
 #include <QPersistentModelIndex>
 
 #include "ErrorBox.h"
+#include "EditHistory.h"
 #include "MessageBox.h"
 #include "Model.h"
 #include "ProfileDocument.h"
@@ -29,7 +30,7 @@ void MainWindow::NewService() {
         for (int row = 0; row < serviceRows->rowCount(); ++row) captions.push_back(serviceRows->At(row).name);
         const std::string name = NextNewServiceName(captions);
         // The row comes with the section: a create that fails leaves the list as it was.
-        document_.CreateService(name);
+        History->Record(tr("New service [%1]").arg(QString::fromLocal8Bit(name)), [&] { document_.CreateService(name); });
         AddServiceItem(name, "", "");
     });
 }
@@ -47,7 +48,7 @@ void MainWindow::DeleteService() {
                            QStringLiteral("You will erase a fundamental part of your Config-File. Are you sure ?"),
                            MsgIcon::Error, MsgButtons::YesNoDefaultNo);
         if (!erase) return;
-        document_.DeleteService(name);
+        History->Record(tr("Delete of [%1]").arg(section), [&] { document_.DeleteService(name); });
         serviceRows->removeRow(item.row());
     });
 }
@@ -61,7 +62,8 @@ void MainWindow::DuplicateService() {
 
 void MainWindow::CopyService(const std::string& Source, const std::string& Proposed) {
     const std::string name = FreeCopyName(Proposed, [this](const std::string& n) { return document_.HasSection(n); });
-    document_.CopyService(Source, name);
+    History->Record(tr("Duplicate of [%1]").arg(QString::fromLocal8Bit(Source)),
+                    [&] { document_.CopyService(Source, name); });
     AddServiceItem(name, document_.PathOf(name), document_.CommentOf(name));
 }
 
@@ -105,7 +107,8 @@ bool MainWindow::RenameService(const QModelIndex& Item, bool& Existed, std::stri
     const QPersistentModelIndex renamed(Item);
     SetServiceImage(NewName, renamed);
     // Every line of the section moves: comments, keys without values and lines that are no keys.
-    document_.MoveService(caption, NewName, Existed);
+    History->Record(tr("Rename of [%1]").arg(QString::fromLocal8Bit(caption)),
+                    [&] { document_.MoveService(caption, NewName, Existed); });
     // The overwritten section's own item would show it twice, with its old path and comment.
     if (Existed)
         for (int row = serviceRows->rowCount() - 1; row >= 0; --row)

@@ -2,6 +2,7 @@
 #include <QPersistentModelIndex>
 
 #include "AllParametersView.h"
+#include "EditHistory.h"
 #include "ErrorBox.h"
 #include "Model.h"
 #include "MainWindow.h"
@@ -27,20 +28,22 @@ void MainWindow::ModifyService() {
         }
         if (SectionEditor->exec() != QDialog::Accepted) return;
 
-        SectionEditor->StoreService(document_.Settings().CurrentService);
-        std::string newName = document_.Settings().CurrentService.Name.value_or(oldName);
-        if (!SameText(newName, oldName)) {
-            bool existed = false;
-            if (!RenameService(item, existed, newName)) return;
-            SetServiceCaption(item, newName);
-        } else {
-            newName = oldName;  // a change of case alone is not applied
-        }
-        document_.Settings().CurrentService.Name = newName;
-        document_.SaveService(newName);
-        if (AllParametersView* table = SectionEditor->AllParametersPage())
-            document_.SaveParameterRows(*table->Rows(), newName,
-                                        [](const ParameterRow& row) { return SectionEditor->HoldsParameter(row); });
-        FillServiceList();
+        History->Record(tr("Edit of [%1]").arg(item.data().toString()), [&] {
+            SectionEditor->StoreService(document_.Settings().CurrentService);
+            std::string newName = document_.Settings().CurrentService.Name.value_or(oldName);
+            if (!SameText(newName, oldName)) {
+                bool existed = false;
+                if (!RenameService(item, existed, newName)) return;
+                SetServiceCaption(item, newName);
+            } else {
+                newName = oldName;  // a change of case alone is not applied
+            }
+            document_.Settings().CurrentService.Name = newName;
+            document_.SaveService(newName);
+            if (AllParametersView* table = SectionEditor->AllParametersPage())
+                document_.SaveParameterRows(*table->Rows(), newName,
+                                            [](const ParameterRow& row) { return SectionEditor->HoldsParameter(row); });
+            FillServiceList();
+        });
     });
 }
