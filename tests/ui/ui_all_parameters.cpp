@@ -522,6 +522,7 @@ private slots:
         f.Open(Shares);
         for (QAction* action : f.form->findChildren<QAction*>())
             QVERIFY2(!action->shortcuts().contains(QKeySequence(Qt::Key_F1)), qPrintable(action->objectName()));
+        f.Control<QTabWidget>("visualPages")->setCurrentWidget(f.Control<QWidget>("globalTab"));
         f.form->show();
         QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
         auto* level = f.Control<QLineEdit>("log level");

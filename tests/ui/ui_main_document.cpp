@@ -75,7 +75,8 @@ private slots:
         QVERIFY(f.Control<QToolButton>("saveButton")->isEnabled());
         QVERIFY(f.Control<QAction>("saveAction")->isEnabled());
         QVERIFY(f.Control<QAction>("saveAsAction")->isEnabled());
-        QVERIFY(!f.Control<QMenu>("editMenu")->menuAction()->isEnabled());
+        QVERIFY(f.Control<QMenu>("editMenu")->menuAction()->isEnabled());  // for Undo and Redo
+        QVERIFY(!f.Control<QAction>("newServiceAction")->isEnabled());
         QCOMPARE(f.Control<QTabWidget>("visualPages")->currentWidget(), f.Control<QWidget>("globalTab"));
         QCOMPARE(f.Control<QLineEdit>("log level")->text(), QString("0"));
         QVERIFY(f.Control<QLineEdit>("workgroup")->text().isEmpty());
@@ -245,10 +246,10 @@ private slots:
     void newOnTheServicesPageShowsTheGlobalPageKeepingTheEditMenu() {
         Fixture f;
         f.Control<QTabWidget>("visualPages")->setCurrentWidget(f.Control<QWidget>("servicesTab"));  // as the user does
-        QVERIFY(f.Control<QMenu>("editMenu")->menuAction()->isEnabled());
+        QVERIFY(f.Control<QAction>("newServiceAction")->isEnabled());
         f.Control<QAction>("newAction")->trigger();
         QCOMPARE(f.Control<QTabWidget>("visualPages")->currentWidget(), f.Control<QWidget>("globalTab"));
-        QVERIFY(f.Control<QMenu>("editMenu")->menuAction()->isEnabled());
+        QVERIFY(f.Control<QAction>("newServiceAction")->isEnabled());
     }
 
     void openWithoutAWritableWorkFolderNamesTheFolder() {

@@ -30,7 +30,7 @@ namespace {
 struct Controls {
     bool print;     // printButton, printAction, printerSetupAction and exitSeparator alike
     bool editShown;
-    bool editEnabled;
+    bool editEnabled;  // the Edit menu's service commands
 };
 
 Controls State(MainWindow* form) {
@@ -38,8 +38,10 @@ Controls State(MainWindow* form) {
     // The four always move together.
     for (const char* name : {"printAction", "printerSetupAction", "exitSeparator"})
         if (Control<QAction>(form, name)->isVisible() != print) return {!print, !print, !print};
+    // The Edit menu shows where it serves; its service commands work on the services page alone.
     const QAction* edit = Control<QMenu>(form, "editMenu")->menuAction();
-    return {print, edit->isVisible(), edit->isEnabled()};
+    const bool services = Control<QAction>(form, "newServiceAction")->isEnabled();
+    return {print, edit->isVisible(), services && edit->isEnabled() == edit->isVisible()};
 }
 
 bool LogPageShown(const Fixture& f) {

@@ -1,6 +1,7 @@
 #pragma once
 // Shared set-up of the services tests: a main window on a real working copy in a temporary folder,
 // with its section editor and composer, and message boxes answered from a script.
+#include <QTabWidget>
 #include <QApplication>
 #include <QFileInfo>
 #include <QItemSelectionModel>
@@ -87,6 +88,8 @@ public:
         form->CurrentDocument().Open(source);
         form->DocumentPresent = true;
         form->FillServiceList();
+        // The services page, where the user works the list: its commands serve there.
+        Control<QTabWidget>("visualPages")->setCurrentWidget(Control<QWidget>("servicesTab"));
     }
 
     std::string Work() const { return ReadBytes(form->CurrentDocument().WorkFile()); }

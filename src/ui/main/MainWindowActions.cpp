@@ -200,9 +200,13 @@ void MainWindow::UpdateActions() {
 void MainWindow::FollowPage() {
     // The service commands belong to the services page; printing to the raw pages and the log. A page
     // the program shows (New shows the global page) leaves both as the user's last choice set them.
+    // Undo and Redo, at the top of the Edit menu, serve every page of the visual view.
     const QString page = ActiveCaption(visualPages);
     editMenu->menuAction()->setVisible(!rawView_);
-    editMenu->menuAction()->setEnabled(!rawView_ && page == "Services-Config");
+    editMenu->menuAction()->setEnabled(!rawView_);
+    const bool services = !rawView_ && page == "Services-Config";
+    for (QAction* action : {newServiceAction, modifyServiceAction, deleteServiceAction, duplicateServiceAction})
+        action->setEnabled(services);
     const bool printable = rawView_ || page == "Log-File";
     for (QAction* action : {printAction, printerSetupAction, exitSeparator}) action->setVisible(printable);
 }
