@@ -69,7 +69,7 @@ void MainWindow::BuildMenus() {
     fileMenu->setObjectName("fileMenu");
     newAction = MenuItem(fileMenu, "newAction", "&New", "Create");
     openAction = MenuItem(fileMenu, "openAction", "&Open...", "Open an existing configuration file.");
-    openSambaAction = MenuItem(fileMenu, "openSambaAction", "Open Samba's &configuration",
+    openSambaAction = MenuItem(fileMenu, "openSambaAction", "Open Sa&mba's configuration",
                                "Open the configuration file the installed Samba reads.");
     recentMenu = new QMenu(QStringLiteral("Open &Recent"), fileMenu);
     recentMenu->setObjectName("recentMenu");
