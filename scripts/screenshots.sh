@@ -118,7 +118,10 @@ for tab in "108 printers" "214 users" "349 commands" "449 toggles"; do
   click_in "$editor" "$1" 24
   shot "$editor" "services-editor-$2"
 done
-click_in "$editor" 349 24; click_in "$editor" 140 433    # Mangling char
+click_in "$editor" 349 24
+# The tab scrolls: its end, then Mangling char there.
+xdotool mousemove --window "$editor" $((300 * scale)) $((300 * scale)) click --repeat 15 5; sleep 0.4
+click_in "$editor" 140 348    # Mangling char
 shot "$(window_of "^Characters$")" services-charpicker
 key Escape
 xdotool windowfocus "$editor"; sleep 0.3; key Escape
