@@ -28,6 +28,7 @@
 #include "PeakMemory.h"
 #include "ProblemsPanel.h"
 #include "MainWindow.h"
+#include "ServicesPage.h"
 #include "WorkingCopy.h"
 
 namespace {
@@ -60,7 +61,7 @@ void OpenToFilledList(benchmark::State& state) {
         state.ResumeTiming();
         form->CurrentDocument().Open(file);
         form->DocumentPresent = true;
-        form->FillServiceList();
+        form->Services()->FillServiceList();
         QApplication::processEvents(); // the views lay the rows out
         state.PauseTiming();
         const auto* items = form->findChild<QAbstractItemModel*>("serviceRows");
@@ -87,7 +88,7 @@ void OpenToShownList(benchmark::State& state) {
         state.ResumeTiming();
         form->CurrentDocument().Open(file);
         form->DocumentPresent = true;
-        form->FillServiceList();
+        form->Services()->FillServiceList();
         QApplication::processEvents();
         state.PauseTiming();
         const auto* items = form->findChild<QAbstractItemModel*>("serviceRows");
@@ -113,7 +114,7 @@ void OpenToProblemsListed(benchmark::State& state) {
         state.ResumeTiming();
         form->CurrentDocument().Open(file);
         form->DocumentPresent = true;
-        form->FillServiceList();
+        form->Services()->FillServiceList();
         while (!listed) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         state.PauseTiming();
         if (!panel->Findings().empty()) state.SkipWithError("the generated file should have no problems");

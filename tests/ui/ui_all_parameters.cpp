@@ -91,7 +91,7 @@ void Modify(Fixture& f, const std::string& service, const std::function<void(Sec
         work(SectionEditor);
         Control<QPushButton>(SectionEditor, ok ? "okButton" : "abortButton")->click();
     });
-    f.form->ModifyService();
+    f.form->Services()->ModifyService();
     QVERIFY(shown);
 }
 

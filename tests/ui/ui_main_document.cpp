@@ -348,7 +348,7 @@ private slots:
         // Save stay its own, so nothing of it is lost to the file that could not be opened.
         Fixture f;
         const std::string good = f.OpenText("good.conf", kConf);
-        f.form->NewService();  // a service added only to the working copy
+        f.form->Services()->NewService();  // a service added only to the working copy
         const std::string work = f.form->CurrentDocument().WorkFile();
         f.answers.push_back(vellicor::MsgResult::Discard);
         f.OpenFile(f.Path("missing.conf"));

@@ -18,6 +18,7 @@
 #include "Model.h"
 #include "ProfileFile.h"
 #include "MainWindow.h"
+#include "ServicesPage.h"
 #include "SectionEditorDialog.h"
 #include "WorkingCopy.h"
 #include "ui_fixture_common.h"

@@ -299,7 +299,7 @@ private slots:
         QTRY_VERIFY(!panel->Checking());
         QCOMPARE(panel->Findings().size(), std::size_t(4));
         f.form->CurrentDocument().DeleteService("data");
-        f.form->FillServiceList();  // as the service commands do after their change
+        f.form->Services()->FillServiceList();  // as the service commands do after their change
         QTRY_COMPARE(checks.load(), 2);
         QTRY_VERIFY(!panel->Checking());
         QCOMPARE(panel->Findings().size(), std::size_t(1));

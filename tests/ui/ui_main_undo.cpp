@@ -86,7 +86,7 @@ struct UndoFixture : Fixture {
     QModelIndex Item(const std::string& name) const {
         auto* items = Control<ServiceListModel>("serviceRows");
         for (int row = 0; row < items->rowCount(); ++row)
-            if (MainWindow::ServiceName(items->index(row, 0)) == name) return items->index(row, 0);
+            if (ServicesPage::ServiceName(items->index(row, 0)) == name) return items->index(row, 0);
         return {};
     }
     void Select(const std::string& name) {
@@ -98,8 +98,8 @@ struct UndoFixture : Fixture {
         const QPersistentModelIndex item = Item(from);
         QVERIFY2(item.isValid(), from.c_str());
         std::string name = to;
-        form->CaptionEdited(item, name);
-        form->SetServiceCaption(item, name);  // as the list does with what comes back
+        form->Services()->CaptionEdited(item, name);
+        form->Services()->SetServiceCaption(item, name);  // as the list does with what comes back
     }
     void Type(const char* field, const QString& text) {
         auto* edit = Control<QLineEdit>(field);
@@ -118,18 +118,18 @@ struct Step {
 const Step kSteps[] = {
     {"Edit of workgroup", [](UndoFixture& f) { f.Type(WorkgroupField, "GROUP"); }},
     {"Edit of load printers", [](UndoFixture& f) { f.Control<QCheckBox>(LoadPrintersBox)->click(); }},
-    {"New service [NewService]", [](UndoFixture& f) { f.form->NewService(); }},
+    {"New service [NewService]", [](UndoFixture& f) { f.form->Services()->NewService(); }},
     {"Rename of [data]", [](UndoFixture& f) { f.Rename("data", "files"); }},
     {"Duplicate of [other]",
      [](UndoFixture& f) {
          f.Select("other");
-         f.form->DuplicateService();
+         f.form->Services()->DuplicateService();
      }},
     {"Delete of [tail]",
      [](UndoFixture& f) {
          f.Select("tail");
          f.answers = {MsgResult::Yes};
-         f.form->DeleteService();
+         f.form->Services()->DeleteService();
      }},
     {"Edit of [other]",
      [](UndoFixture& f) {
@@ -138,7 +138,7 @@ const Step kSteps[] = {
              Control<QLineEdit>(editor, SectionPathField)->setText("/srv/moved");
              Control<QPushButton>(editor, SectionOkButton)->click();
          });
-         f.form->ModifyService();
+         f.form->Services()->ModifyService();
      }},
     {"Edit of [global] in All parameters",
      [](UndoFixture& f) {
@@ -450,7 +450,7 @@ private slots:
             Control<QLineEdit>(editor, SectionPathField)->setText("/srv/moved");
             Control<QPushButton>(editor, SectionOkButton)->click();
         });
-        f.form->ModifyService();
+        f.form->Services()->ModifyService();
         QVERIFY(f.Errors().empty());
         QVERIFY(f.Item("moved").isValid() && !f.Item("other").isValid());
         QCOMPARE(f.undoAction()->text(), QStringLiteral("&Undo Edit of [other]"));
@@ -466,10 +466,10 @@ private slots:
         f.OpenText("smb.conf", kConf);
         f.Select("tail");
         f.answers = {MsgResult::No};
-        f.form->DeleteService();
+        f.form->Services()->DeleteService();
         f.Select("other");
         WhenModal([](QWidget* editor) { Control<QPushButton>(editor, SectionOkButton)->click(); });
-        f.form->ModifyService();
+        f.form->Services()->ModifyService();
         QCOMPARE(f.Work(), Dos(kConf));
         QVERIFY(!f.undoAction()->isEnabled());
         QVERIFY(!f.Modified());

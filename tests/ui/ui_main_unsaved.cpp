@@ -211,7 +211,7 @@ private slots:
         Fixture f;
         f.OpenText("smb.conf", kConf);
         QVERIFY(!f.form->isWindowModified());
-        f.form->NewService();
+        f.form->Services()->NewService();
         QVERIFY(f.form->CurrentDocument().Modified());
         QTRY_VERIFY(f.form->isWindowModified());
     }

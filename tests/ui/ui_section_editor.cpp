@@ -148,7 +148,7 @@ void Modify(Fixture& f, const std::string& service, std::function<void(SectionEd
         edit(SectionEditor);
         (ok ? Control<QPushButton>(SectionEditor, "okButton") : Control<QPushButton>(SectionEditor, "abortButton"))->click();
     });
-    f.form->ModifyService();
+    f.form->Services()->ModifyService();
     QVERIFY(shown);
 }
 

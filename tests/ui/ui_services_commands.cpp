@@ -38,8 +38,8 @@ const char* const Conf =
 
 std::string Rename(Fixture& f, const std::string& from, const std::string& to) {
     std::string name = to;
-    f.form->CaptionEdited(f.Item(from), name);
-    f.form->SetServiceCaption(f.Item(from), name);  // as the list does with what comes back
+    f.form->Services()->CaptionEdited(f.Item(from), name);
+    f.form->Services()->SetServiceCaption(f.Item(from), name);  // as the list does with what comes back
     return name;
 }
 
@@ -51,24 +51,24 @@ private slots:
     void newCreatesEmptySections() {
         Fixture f;
         f.Open(Conf);
-        f.form->NewService();
-        f.form->NewService();
+        f.form->Services()->NewService();
+        f.form->Services()->NewService();
         QCOMPARE(f.Caption(f.Rows() - 2), std::string("NewService"));
         QCOMPARE(f.Caption(f.Rows() - 1), std::string("NewService1"));
-        QCOMPARE(f.ItemAt(f.Rows() - 1).data(MainWindow::ImageIndexRole).toInt(), 0);
+        QCOMPARE(f.ItemAt(f.Rows() - 1).data(ServicesPage::ImageIndexRole).toInt(), 0);
         const auto sections = f.Sections();
         QCOMPARE(sections.back(), std::string("NewService1"));
         QCOMPARE(sections[sections.size() - 2], std::string("NewService"));
         // Every line before them stays as it was.
         QVERIFY(f.Work().rfind(Dos(Conf), 0) == 0);
-        QVERIFY(!f.form->SelectedServiceItem().isValid());
+        QVERIFY(!f.form->Services()->SelectedServiceItem().isValid());
     }
 
     void newOnAnUntitledDocumentCreatesTheWorkingCopy() {
         Fixture f;  // the window starts on a new document; its working copy does not exist yet
         QVERIFY(f.form->DocumentPresent);
         QVERIFY(!QFileInfo::exists(QString::fromStdString(f.form->CurrentDocument().WorkFile())));
-        f.form->NewService();
+        f.form->Services()->NewService();
         QCOMPARE(f.Sections(), std::vector<std::string>{"NewService"});
         QCOMPARE(f.Captions(), std::vector<std::string>{"NewService"});
         QVERIFY(f.asked.empty());
@@ -93,7 +93,7 @@ private slots:
                 std::filesystem::create_directory(f.form->CurrentDocument().WorkFile());
             }
             const std::vector<std::string> rowsBefore = f.Captions();
-            f.form->NewService();
+            f.form->Services()->NewService();
             QVERIFY2(f.asked.size() == 1, c.what);
             if (c.expectedError) QCOMPARE(f.asked[0].text, QString::fromLatin1(c.expectedError));
             QCOMPARE(f.asked[0].icon, MsgIcon::Error);
@@ -107,7 +107,7 @@ private slots:
         f.Open(Conf);
         f.Select("other");
         f.answers = {MsgResult::No};
-        f.form->DeleteService();
+        f.form->Services()->DeleteService();
         QCOMPARE(f.Work(), Dos(Conf));
         QVERIFY(f.Item("other"));
         QCOMPARE(f.asked.size(), size_t(1));
@@ -118,7 +118,7 @@ private slots:
 
         f.Select("other");
         f.answers = {MsgResult::Yes};
-        f.form->DeleteService();
+        f.form->Services()->DeleteService();
         QCOMPARE(f.asked.size(), size_t(2));
         QVERIFY(!f.Item("other"));
         QCOMPARE(f.Value("other", "path"), std::string("<absent>"));
@@ -140,7 +140,7 @@ private slots:
             f.Open(Conf);
             f.Select("Homes");
             f.answers.assign(c.answers.begin(), c.answers.end());
-            f.form->DeleteService();
+            f.form->Services()->DeleteService();
             QCOMPARE(f.asked.size(), c.questions);
             if (c.questions == 2) {
                 QCOMPARE(f.asked[1].caption, QStringLiteral("!!!Caution!!!"));
@@ -157,7 +157,7 @@ private slots:
     void deleteWithoutSelectionAsksNothing() {
         Fixture f;
         f.Open(Conf);
-        f.form->DeleteService();
+        f.form->Services()->DeleteService();
         QVERIFY(f.asked.empty());
         QCOMPARE(f.Rows(), 5);
     }
@@ -168,7 +168,7 @@ private slots:
         QCOMPARE(f.form->CurrentDocument().Settings().DefaultService.ReadOnly, false);
         f.Select("global");
         f.answers = {MsgResult::Yes, MsgResult::Yes};
-        f.form->DeleteService();
+        f.form->Services()->DeleteService();
         QVERIFY(!f.Item("global"));
         vellicor::ServiceSettings defaults = f.form->CurrentDocument().Settings().DefaultService;
         defaults.Name = vellicor::BuiltinServiceDefaults.Name;
@@ -180,7 +180,7 @@ private slots:
         f.Open(Conf);
         for (const char* expected : {"Copy of data", "Copy 2 of data", "Copy 3 of data"}) {
             f.Select("data");
-            f.form->DuplicateService();
+            f.form->Services()->DuplicateService();
             QCOMPARE(f.Caption(f.Rows() - 1), std::string(expected));
             QCOMPARE(f.Cell(f.Rows() - 1, 1), QStringLiteral("/srv/data"));
             QCOMPARE(f.Cell(f.Rows() - 1, 2), QStringLiteral("Data share"));
@@ -206,7 +206,7 @@ private slots:
         Fixture f;
         f.Open(Conf);
         f.Select("global");
-        f.form->DuplicateService();
+        f.form->Services()->DuplicateService();
         QCOMPARE(f.Caption(f.Rows() - 1), std::string("Copy of global"));
         QCOMPARE(f.Cell(f.Rows() - 1, 1), QString());
         QCOMPARE(f.Cell(f.Rows() - 1, 2), QString());
@@ -303,10 +303,10 @@ private slots:
         Fixture f;
         f.Open(Conf);
         Rename(f, "tail", "printers");
-        QCOMPARE(f.Item("printers").data(MainWindow::ImageIndexRole).toInt(), 4);
+        QCOMPARE(f.Item("printers").data(ServicesPage::ImageIndexRole).toInt(), 4);
         f.answers = {MsgResult::Yes};
         Rename(f, "other", "HOMES");
-        QCOMPARE(f.Item("HOMES").data(MainWindow::ImageIndexRole).toInt(), 3);
+        QCOMPARE(f.Item("HOMES").data(ServicesPage::ImageIndexRole).toInt(), 3);
         QCOMPARE(f.Value("homes", "guest ok"), std::string("yes"));
     }
 
@@ -316,7 +316,7 @@ private slots:
             f.Open(Conf);
             f.answers = {MsgResult::Yes};
             Rename(f, "other", "GLOBAL");
-            QCOMPARE(f.Item("GLOBAL").data(MainWindow::ImageIndexRole).toInt(), 2);
+            QCOMPARE(f.Item("GLOBAL").data(ServicesPage::ImageIndexRole).toInt(), 2);
             QCOMPARE(f.form->CurrentDocument().Settings().DefaultService.GuestOk, true);
             QCOMPARE(f.form->CurrentDocument().Settings().DefaultService.ReadOnly, true);
         }

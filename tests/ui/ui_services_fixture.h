@@ -20,6 +20,7 @@
 #include "Model.h"
 #include "ProfileFile.h"
 #include "MainWindow.h"
+#include "ServicesPage.h"
 #include "SectionEditorDialog.h"
 #include "ServiceListModel.h"
 #include "WorkingCopy.h"
@@ -87,7 +88,7 @@ public:
         WriteBytes(source, text);
         form->CurrentDocument().Open(source);
         form->DocumentPresent = true;
-        form->FillServiceList();
+        form->Services()->FillServiceList();
         // The services page, where the user works the list: its commands serve there.
         Control<QTabWidget>("visualPages")->setCurrentWidget(Control<QWidget>("servicesTab"));
     }
@@ -106,7 +107,7 @@ public:
     ServiceListModel* Items() const { return items_; }
     int Rows() const { return items_->rowCount(); }
     ListItem ItemAt(int row) const { return ListItem(items_->index(row, 0)); }
-    std::string Caption(int row) const { return MainWindow::ServiceName(ItemAt(row)); }
+    std::string Caption(int row) const { return ServicesPage::ServiceName(ItemAt(row)); }
     QString Cell(int row, int column) const { return items_->index(row, column).data().toString(); }
     std::vector<std::string> Captions() const {
         std::vector<std::string> all;

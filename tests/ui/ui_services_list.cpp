@@ -87,7 +87,7 @@ private slots:
             QCOMPARE(f.Cell(i, 0), QString::fromLatin1(rows[i].caption));
             QCOMPARE(f.Cell(i, 1), QString::fromLatin1(rows[i].path));
             QCOMPARE(f.Cell(i, 2), QString::fromLatin1(rows[i].comment));
-            QCOMPARE(f.ItemAt(i).data(MainWindow::ImageIndexRole).toInt(), rows[i].image);
+            QCOMPARE(f.ItemAt(i).data(ServicesPage::ImageIndexRole).toInt(), rows[i].image);
         }
         // The icon library's images stand on the captions.
         QCOMPARE(f.form->smallServiceIcons.size(), 5);
@@ -125,10 +125,10 @@ private slots:
         f.Open(Mixed);
         f.Select("data");
         vellicor::ProfileFile(f.form->CurrentDocument().WorkFile()).WriteString("bare", "comment", "now with a comment");
-        QVERIFY(f.form->ServiceListKey(Qt::Key_F5));
+        QVERIFY(f.form->Services()->ServiceListKey(Qt::Key_F5));
         QCOMPARE(f.Rows(), 7);
         QCOMPARE(f.Cell(f.RowOf("bare"), 2), QStringLiteral("now with a comment"));
-        QVERIFY(!f.form->SelectedServiceItem().isValid());
+        QVERIFY(!f.form->Services()->SelectedServiceItem().isValid());
     }
 
     // A working copy that cannot be read is an error naming it; the list keeps the rows it showed.
@@ -150,7 +150,7 @@ private slots:
                 std::filesystem::remove(work);
                 std::filesystem::create_directory(work);
             }
-            QVERIFY(f.form->ServiceListKey(Qt::Key_F5));
+            QVERIFY(f.form->Services()->ServiceListKey(Qt::Key_F5));
             QVERIFY2(f.asked.size() == 1, c.what);
             QVERIFY2(f.asked[0].icon == vellicor::MsgIcon::Error, c.what);
             QVERIFY2(f.asked[0].text.contains(QString::fromLocal8Bit(work)), qPrintable(f.asked[0].text));
@@ -163,13 +163,13 @@ private slots:
     void withoutDocumentNothingHappens() {
         Fixture f;
         f.form->DocumentPresent = false;
-        f.form->AddServiceItem("kept", "", "");
-        f.form->FillServiceList();
-        f.form->NewService();
+        f.form->Services()->AddServiceItem("kept", "", "");
+        f.form->Services()->FillServiceList();
+        f.form->Services()->NewService();
         f.Select("kept");
-        f.form->DeleteService();
-        f.form->DuplicateService();
-        f.form->ModifyService();
+        f.form->Services()->DeleteService();
+        f.form->Services()->DuplicateService();
+        f.form->Services()->ModifyService();
         QCOMPARE(f.Captions(), std::vector<std::string>{"kept"});
         QVERIFY(f.asked.empty());
     }
@@ -199,7 +199,7 @@ private slots:
             QCOMPARE(style.button->toolTip(), style.hint);
             QTest::mouseClick(style.button, Qt::LeftButton);
             QVERIFY(style.button->isChecked());
-            QCOMPARE(f.form->viewStyle, style.style);
+            QCOMPARE(f.form->Services()->viewStyle, style.style);
             int down = 0;
             for (const char* name : {"bigIconsButton", "smallIconsButton", "listButton", "detailsButton"})
                 down += f.Control<QToolButton>(name)->isChecked();
@@ -260,7 +260,7 @@ private slots:
             QVERIFY2(icons->visualRect(f.ItemAt(middle)).width() >= metrics.horizontalAdvance(longest), style);
             QCOMPARE(icons->visualRect(f.ItemAt(0)).width(), icons->visualRect(f.ItemAt(middle)).width());
         }
-        f.form->SetServiceCaption(f.Item("s7"), renamed.toStdString());
+        f.form->Services()->SetServiceCaption(f.Item("s7"), renamed.toStdString());
         QApplication::processEvents();
         QVERIFY(icons->visualRect(f.Item(renamed.toStdString())).width() >= metrics.horizontalAdvance(renamed));
     }
@@ -279,7 +279,7 @@ private slots:
         const QFontMetrics metrics(f.Control<QTreeView>("serviceDetailsView")->font());
         QVERIFY(header->sectionSize(1) >= metrics.horizontalAdvance("/srv/a/much/longer/path/than/the/rest"));
         const QString comment = "a comment longer than any path of the list, added afterwards";
-        f.form->AddServiceItem("added", "", comment.toStdString());
+        f.form->Services()->AddServiceItem("added", "", comment.toStdString());
         QApplication::processEvents();
         QVERIFY(header->sectionSize(2) >= metrics.horizontalAdvance(comment));
         f.Items()->removeRow(f.RowOf("added"));
@@ -327,7 +327,7 @@ private slots:
         QTest::keyClick(f.Control<QListView>("serviceIconView"), Qt::Key_Return);
         QVERIFY(opened);
 
-        QVERIFY(!f.form->ServiceListKey(Qt::Key_A));
+        QVERIFY(!f.form->Services()->ServiceListKey(Qt::Key_A));
     }
 
     void f2EditsTheSelectedCaptionOnly() {
@@ -335,23 +335,23 @@ private slots:
         f.Open(Mixed);
         f.form->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
-        QVERIFY(f.form->ServiceListKey(Qt::Key_F2));
-        QVERIFY(!f.form->EditingCaption());  // nothing selected
+        QVERIFY(f.form->Services()->ServiceListKey(Qt::Key_F2));
+        QVERIFY(!f.form->Services()->EditingCaption());  // nothing selected
 
         f.Select("data");
-        QVERIFY(f.form->ServiceListKey(Qt::Key_F2));
-        QVERIFY(f.form->EditingCaption());
+        QVERIFY(f.form->Services()->ServiceListKey(Qt::Key_F2));
+        QVERIFY(f.form->Services()->EditingCaption());
         // While the caption is edited the list's keys do nothing.
         const int rows = f.Rows();
         for (int key : {Qt::Key_Insert, Qt::Key_Delete, Qt::Key_Return, Qt::Key_F5, Qt::Key_F2})
-            QVERIFY(!f.form->ServiceListKey(key));
+            QVERIFY(!f.form->Services()->ServiceListKey(key));
         QCOMPARE(f.Rows(), rows);
         QVERIFY(f.asked.empty());
 
         auto* editor = f.Control<QListView>("serviceIconView")->findChild<QLineEdit*>();
         QVERIFY(editor);
         QTest::keyClick(editor, Qt::Key_Escape);  // ends without renaming
-        QVERIFY(!f.form->EditingCaption());
+        QVERIFY(!f.form->Services()->EditingCaption());
         QVERIFY(f.Item("data"));
     }
 
@@ -362,7 +362,7 @@ private slots:
         QVERIFY(editor);
         QTest::keyClick(editor, Qt::Key_Return);
         QApplication::processEvents();
-        QVERIFY(!f.form->EditingCaption());
+        QVERIFY(!f.form->Services()->EditingCaption());
         QVERIFY(f.Item("archive"));
         QVERIFY(!f.Item("data"));
         QCOMPARE(f.Value("archive", "path"), std::string("/srv/data"));
@@ -407,7 +407,7 @@ private slots:
         editor = TypeCaption(f, "data", "both");
         QVERIFY(editor);
         QTest::keyClick(editor, Qt::Key_Return);
-        QTRY_VERIFY(!f.form->EditingCaption());
+        QTRY_VERIFY(!f.form->Services()->EditingCaption());
         QCOMPARE(questions, std::vector<QString>{"Section already exists. Do you want to overwrite it?"});
         // Overwritten once, as answered: the renamed item alone stands for the section.
         QCOMPARE(f.Captions(), (std::vector<std::string>{"global", "homes", "Printers", "both", "emptypath", "bare"}));
@@ -431,12 +431,12 @@ private slots:
         });
         QTest::keyClick(editor, Qt::Key_Return);  // the editor commits on the next pass of the loop
         QTRY_VERIFY(answered);
-        QTRY_VERIFY(!f.form->EditingCaption());
+        QTRY_VERIFY(!f.form->Services()->EditingCaption());
         f.form->activateWindow();  // as the window system does once the box is gone
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.Control<QTreeView>("serviceDetailsView")));
         QVERIFY(f.Item("data"));
         QTest::keyClick(f.Control<QTreeView>("serviceDetailsView"), Qt::Key_F2);
-        QVERIFY(f.form->EditingCaption());
+        QVERIFY(f.form->Services()->EditingCaption());
     }
 
     // The pop-up menu's commands are the Edit menu's: one action each, whichever menu runs it.

@@ -140,7 +140,7 @@ private slots:
                 ok->click();
             }
         });
-        f.form->ModifyService();
+        f.form->Services()->ModifyService();
         QVERIFY(pasted);
         std::vector<std::string> sections;
         vellicor::ProfileFile(f.form->CurrentDocument().WorkFile()).ReadSections(sections);

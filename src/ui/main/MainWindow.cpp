@@ -38,6 +38,7 @@
 #include "GlobalPage.h"
 #include "FileDialogs.h"
 #include "ServiceListModel.h"
+#include "ServicesPage.h"
 #include "SingleLineGuard.h"
 #include "Hints.h"
 #include "IconLibrary.h"
@@ -59,6 +60,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QStringLiteral("Vellicor - Version"));  // the design-time caption
     resize(482, 439);
 
+    // The pages record their edits in the history.
+    History = new EditHistory(document_, [this] { ShowRestoredWorkingCopy(); }, this);
     BuildMenus();
     auto* client = new QWidget(this);
     auto* clientLayout = new QVBoxLayout(client);
@@ -90,7 +93,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 }
 
 MainWindow::~MainWindow() {
-    DetachCaptionEditors();
+    servicesPage->DetachCaptionEditors();
     if (TheMainWindow == this) TheMainWindow = nullptr;
 }
 
@@ -129,15 +132,18 @@ void MainWindow::BuildPages() {
     globalLayout->addWidget(GlobalScroll);
     visualPages->addTab(globalTab, QStringLiteral("Global-Config"));
 
-    servicesTab = new QWidget;
-    servicesTab->setObjectName("servicesTab");
+    const ServicesPage::Commands serviceCommands{newServiceAction,       modifyServiceAction, deleteServiceAction,
+                                                 duplicateServiceAction, renameServiceAction, refillServiceListAction};
+    servicesPage = new ServicesPage(document_, *History, [this] { return DocumentPresent; }, serviceCommands);
+    servicesPage->setObjectName("servicesTab");
+    connect(servicesPage, &ServicesPage::hintChanged, this, &MainWindow::ShowHint);
+    servicesTab = servicesPage;
     viewButtonStrip = new QLabel(servicesTab);
     viewButtonStrip->setObjectName("viewButtonStrip");
     const QPixmap strip = vellicor::DrawViewStrip(devicePixelRatioF());
     viewButtonStrip->setPixmap(strip);
     viewButtonStrip->setFixedSize(192, 16);
     viewButtonStrip->setVisible(false);
-    BuildServicesPage(servicesTab);
     visualPages->addTab(servicesTab, QStringLiteral("Services-Config"));
 
     usersTab = UnderConstructionPage("usersTab");
@@ -193,11 +199,13 @@ void MainWindow::StartUp() {
         smallServiceIcons.append(icon);
         largeServiceIcons.append(icon);
     }
+    servicesPage->SetServiceIcons(smallServiceIcons, largeServiceIcons);
     // 4. The view buttons' pictures from the strip.
-    LoadViewButtonGlyph(bigIconsButton, 16, 0);
-    LoadViewButtonGlyph(smallIconsButton, 16, 16);
-    LoadViewButtonGlyph(listButton, 16, 32);
-    LoadViewButtonGlyph(detailsButton, 16, 48);
+    int offset = 0;
+    for (QToolButton* button : servicesPage->ViewStyleButtons()) {
+        LoadViewButtonGlyph(button, 16, offset);
+        offset += 16;
+    }
     // 5. An empty, untitled document, and the files of earlier runs.
     NewDocument();
     RebuildRecentMenu();
@@ -311,10 +319,11 @@ bool MainWindow::FileDropOnChild(QObject* watched, QEvent* event) {
 void MainWindow::WatchServiceList() {
     // Every service command changes the list; the document's state is read after the command ends.
     auto follow = [this] { QTimer::singleShot(0, this, [this] { UpdateCaption(); }); };
-    connect(serviceRows, &QAbstractItemModel::rowsInserted, this, follow);
-    connect(serviceRows, &QAbstractItemModel::rowsRemoved, this, follow);
-    connect(serviceRows, &QAbstractItemModel::dataChanged, this, follow);
-    connect(serviceRows, &QAbstractItemModel::modelReset, this, follow);
+    const ServiceListModel* rows = servicesPage->Rows();
+    connect(rows, &QAbstractItemModel::rowsInserted, this, follow);
+    connect(rows, &QAbstractItemModel::rowsRemoved, this, follow);
+    connect(rows, &QAbstractItemModel::dataChanged, this, follow);
+    connect(rows, &QAbstractItemModel::modelReset, this, follow);
 }
 
 void MainWindow::ShowAbout() {

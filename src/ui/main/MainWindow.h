@@ -39,6 +39,7 @@ class LogPage;
 class RawEditor;
 class RawPage;
 class ServiceListModel;
+class ServicesPage;
 class ProblemsPanel;
 class ToolbarPanel;
 class GlobalPage;
@@ -132,8 +133,6 @@ public:
     void RestoreFromBackup();
 
 private:
-    QHash<QPair<qint64, qint64>, QIcon> ServiceIcons; // the list's icon of each pair of pictures
-    QIcon ServiceIcon(int ImageIndex);
     // Save and Save as through the document's checked save, asking where it stops.
     bool SaveChecked(const std::string& Target, bool BecomesSource);
     // SaveChecked, with an error that names the file and says the edits are kept.
@@ -185,7 +184,7 @@ private:
     QWidget* globalTab = nullptr;  // "Global-Config"
     QScrollArea* GlobalScroll = nullptr;  // the global page's fields, scrolled on a small screen
     bool shownOnce_ = false;
-    QWidget* servicesTab = nullptr;  // "Services-Config"
+    QWidget* servicesTab = nullptr;  // "Services-Config": the services page
     QWidget* usersTab = nullptr;  // "User-Config", under construction
     QWidget* printcapTab = nullptr;  // "Printer-Cap", under construction
     LogPage* logTab = nullptr;  // "Log-File"
@@ -233,62 +232,11 @@ private:
     bool rawView_ = false;  // the view the View menu's marks show
 
 public:
-    // ---- services page: services/MainWindowServicesPage.cpp ----
-    // Builds the "Pathlist" group box, serviceViews and the four view buttons into servicesTab.
-    void BuildServicesPage(QWidget* page);
-    void FillServiceList();
-    void ClearServiceList();
-    void AddServiceItem(const std::string& Name, const std::string& Path, const std::string& Comment);
-    void SetServiceImage(const std::string& Name, const QModelIndex& Item);
-    // Shows the list in style (viewStyle's values), the style's button pressed.
-    void ArrangeServiceList(int style);
-    // The view-style buttons in the order of the styles.
-    std::array<QToolButton*, 4> ViewStyleButtons() const;
-    // The details view's columns fit their widest texts; the list's rows are measured once per change.
-    void FitDetailsColumns();
-    void NewService();
-    void DeleteService();
-    void DuplicateService();
-    void ModifyService();
-    // The keys of the list (Enter, Insert, Delete, F2, F5); true when Key is one of them. Nothing
-    // happens while a caption is being edited in place.
-    bool ServiceListKey(int Key);
-    // The end of an in-place caption edit; S is the typed name and becomes the caption on return.
-    void CaptionEdited(const QModelIndex& Item, std::string& S);
-    bool RenameService(const QModelIndex& Item, bool& Existed, std::string& NewName);
-    void CopyService(const std::string& Source, const std::string& Proposed);
-
-    // The caption cell of the selected item, or an invalid index. An item of the list is the index
-    // of its caption cell (column 0); hold it as a QPersistentModelIndex across a change of the rows.
-    QModelIndex SelectedServiceItem() const;
-    // The section name behind an item, as bytes (the caption shows it decoded).
-    static std::string ServiceName(const QModelIndex& Item);
-    void SetServiceCaption(const QModelIndex& Item, const std::string& Name);
-    // F2: starts the in-place edit of the selected item's caption.
-    void EditSelectedCaption();
-    // Data roles of the caption cell: the section name's bytes and the image index.
-    static constexpr int ServiceNameRole = 0x0100 + 1;
-    static constexpr int ImageIndexRole = 0x0100 + 2;
-    bool EditingCaption() const;  // an in-place caption edit is open
-    void DetachCaptionEditors();  // on close: an open caption edit commits nothing
-    int viewStyle = 0;  // 0 big icons, 1 small icons, 2 list, 3 details
+    // The services page: the list of sections and the commands on them.
+    ServicesPage* Services() const { return servicesPage; }
 
 private:
-    QGroupBox* pathListBox = nullptr;  // "Pathlist"
-    QFrame* viewButtonsRow = nullptr;
-    QFrame* viewButtonsPanel = nullptr;
-    QToolButton* bigIconsButton = nullptr;
-    QToolButton* smallIconsButton = nullptr;
-    QToolButton* listButton = nullptr;
-    QToolButton* detailsButton = nullptr;
-    QButtonGroup* viewStyleButtons = nullptr;
-    QStackedWidget* serviceViews = nullptr;  // the icon view and the details view over one model
-    ServiceListModel* serviceRows = nullptr;
-    QListView* serviceIconView = nullptr;
-    QTreeView* serviceDetailsView = nullptr;
-    QMenu* serviceMenu = nullptr;
-    bool fitQueued_ = false;  // FitDetailsColumns runs once after a burst of changes
-    // ---- end services page ----
+    ServicesPage* servicesPage = nullptr;
 
 public:
     // ---- problems panel: MainWindowProblems.cpp ----

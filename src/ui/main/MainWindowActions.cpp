@@ -12,6 +12,7 @@
 #include "Hints.h"
 #include "MainWindow.h"
 #include "Pictures.h"
+#include "ServicesPage.h"
 #include "ToolbarPanel.h"
 
 using vellicor::RunCommand;
@@ -31,7 +32,7 @@ QAction* Separator(QMenu* menu, const char* name) {
     return action;
 }
 
-// A command of the list that no menu shows: its key reaches it (ServiceListKey).
+// A command of the list that no menu shows: its key reaches it (ServicesPage::ServiceListKey).
 QAction* KeyCommand(QObject* owner, const char* name, const QString& caption) {
     auto* action = new QAction(caption, owner);
     action->setObjectName(QString::fromLatin1(name));
@@ -171,12 +172,20 @@ void MainWindow::WireCommands() {
     wire(aboutAction, &MainWindow::ShowAbout);
     wire(visualViewAction, &MainWindow::ChooseVisualView);
     wire(rawViewAction, &MainWindow::ChooseRawView);
-    wire(newServiceAction, &MainWindow::NewService);
-    wire(modifyServiceAction, &MainWindow::ModifyService);
-    wire(deleteServiceAction, &MainWindow::DeleteService);
-    wire(duplicateServiceAction, &MainWindow::DuplicateService);
-    wire(renameServiceAction, &MainWindow::EditSelectedCaption);
-    wire(refillServiceListAction, &MainWindow::FillServiceList);
+    // The service commands are the services page's.
+    auto wirePage = [this](QAction* action, void (ServicesPage::*handler)()) {
+        connect(action, &QAction::triggered, this, [this, handler] {
+            ServicesPage* page = servicesPage;
+            RunCommand([page, handler] { (page->*handler)(); });
+            UpdateCaption();
+        });
+    };
+    wirePage(newServiceAction, &ServicesPage::NewService);
+    wirePage(modifyServiceAction, &ServicesPage::ModifyService);
+    wirePage(deleteServiceAction, &ServicesPage::DeleteService);
+    wirePage(duplicateServiceAction, &ServicesPage::DuplicateService);
+    wirePage(renameServiceAction, &ServicesPage::EditSelectedCaption);
+    wirePage(refillServiceListAction, &ServicesPage::FillServiceList);
     connect(toolbarPanel, &ToolbarPanel::clicked, newAction, &QAction::trigger);
     connect(recentMenu, &QMenu::aboutToShow, this, [this] { RebuildRecentMenu(); });
     connect(recentMenu, &QMenu::triggered, this, [this](QAction* chosen) {

@@ -22,6 +22,7 @@
 #include "SaveFailure.h"
 #include "MainWindow.h"
 #include "ServerSaveSteps.h"
+#include "ServicesPage.h"
 #include "WorkingCopy.h"
 
 namespace {
@@ -59,7 +60,7 @@ bool MainWindow::MaySetDocumentAside() {
 
 void MainWindow::NewDocument() {
     if (!MaySetDocumentAside()) return;
-    if (DocumentPresent) ClearServiceList();
+    if (DocumentPresent) servicesPage->ClearServiceList();
     DocumentPresent = true;
     document_.New();
     History->Clear();
@@ -121,7 +122,7 @@ void MainWindow::LoadDocument(const QString& Path) {
     DocumentPresent = true;
     History->Clear();
     FillGlobalPage();
-    FillServiceList();
+    servicesPage->FillServiceList();
     LoadLogView();
     if (rawView_) LoadRawPages();
     vellicor::AddRecentFile(Path);

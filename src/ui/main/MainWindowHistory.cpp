@@ -10,6 +10,7 @@
 #include "Hints.h"
 #include "RawEditor.h"
 #include "MainWindow.h"
+#include "ServicesPage.h"
 
 using vellicor::RunCommand;
 
@@ -37,7 +38,6 @@ protected:
 } // namespace
 
 void MainWindow::BuildEditHistory() {
-    History = new EditHistory(document_, [this] { ShowRestoredWorkingCopy(); }, this);
     undoAction = History->CreateUndoAction(this);
     undoAction->setObjectName("undoAction");
     vellicor::SetHint(undoAction, tr("Takes back the last change of the document"));
@@ -68,7 +68,7 @@ void MainWindow::ShowRestoredWorkingCopy() {
         throw;
     }
     FillGlobalPage();
-    FillServiceList();
+    servicesPage->FillServiceList();
     if (rawView_) rawEditor->ShowBytes(document_.WorkingCopyBytes().value_or(std::string()));
     UpdateCaption();
     emit WorkingCopyRewritten();

@@ -18,6 +18,7 @@
 #include "ReviewDialog.h"
 #include "MainWindow.h"
 #include "ServiceListModel.h"
+#include "ServicesPage.h"
 #include "UnifiedDiff.h"
 #include "WindowFit.h"
 
@@ -43,10 +44,11 @@ void MainWindow::BuildProblemsPanel() {
     Problems->SetFixRunner([this](const vellicor::Finding& found) { ApplyProblemFix(found); });
     // The service commands change the list and the working copy together.
     auto follow = [this] { Problems->RefreshSoon(); };
-    connect(serviceRows, &QAbstractItemModel::rowsInserted, Problems, follow);
-    connect(serviceRows, &QAbstractItemModel::rowsRemoved, Problems, follow);
-    connect(serviceRows, &QAbstractItemModel::dataChanged, Problems, follow);
-    connect(serviceRows, &QAbstractItemModel::modelReset, Problems, follow);
+    const ServiceListModel* rows = servicesPage->Rows();
+    connect(rows, &QAbstractItemModel::rowsInserted, Problems, follow);
+    connect(rows, &QAbstractItemModel::rowsRemoved, Problems, follow);
+    connect(rows, &QAbstractItemModel::dataChanged, Problems, follow);
+    connect(rows, &QAbstractItemModel::modelReset, Problems, follow);
     // Text typed in the raw view reaches the working copy as a whole.
     connect(this, &MainWindow::WorkingCopyRewritten, Problems, [this] { Problems->Refresh(); });
 }
@@ -60,15 +62,7 @@ void MainWindow::ShowSection(const std::string& Name) {
         return;
     }
     ShowPage(servicesTab);
-    for (int row = 0; row < serviceRows->rowCount(); ++row) {
-        if (vellicor::NormalSection(serviceRows->At(row).name) != vellicor::NormalSection(Name)) continue;
-        const QModelIndex item = serviceRows->index(row, 0);
-        auto* view = static_cast<QAbstractItemView*>(serviceViews->currentWidget());
-        view->setCurrentIndex(item);
-        view->scrollTo(item);
-        view->setFocus();
-        return;
-    }
+    servicesPage->SelectSection(Name);
 }
 
 namespace {
@@ -111,6 +105,6 @@ void MainWindow::ApplyProblemFix(const vellicor::Finding& Found) {
         vellicor::LoadDocumentModel(document_.Settings(), document_.WorkFile());
         FillGlobalPage();
     }
-    FillServiceList();
+    servicesPage->FillServiceList();
     UpdateCaption();
 }

@@ -13,6 +13,7 @@
 #include "RawEditor.h"
 #include "RawPage.h"
 #include "MainWindow.h"
+#include "ServicesPage.h"
 #include "TextFileView.h"
 #include "TextHelpers.h"
 #include "WorkingCopy.h"
@@ -99,7 +100,7 @@ bool MainWindow::CommitRawText() {
         throw;
     }
     FillGlobalPage();
-    FillServiceList();
+    servicesPage->FillServiceList();
     emit WorkingCopyRewritten();
     return true;
 }

@@ -2,20 +2,21 @@
 #include <QPersistentModelIndex>
 
 #include "AllParametersView.h"
+#include "Document.h"
 #include "EditHistory.h"
 #include "ErrorBox.h"
 #include "Model.h"
-#include "MainWindow.h"
+#include "ServicesPage.h"
 #include "SectionEditorDialog.h"
 #include "ServiceListModel.h"
 #include "TextHelpers.h"
 
 using namespace vellicor;
 
-void MainWindow::ModifyService() {
+void ServicesPage::ModifyService() {
     // The rename below may remove another row: the item is followed through it.
     const QPersistentModelIndex item = SelectedServiceItem();
-    if (!item.isValid() || !DocumentPresent || !SectionEditor) return;
+    if (!item.isValid() || !hasDocument_() || !SectionEditor) return;
     RunCommand([this, item] {
         const std::string oldName = ServiceName(item);
         SectionEditor->setWindowTitle(QStringLiteral("Sections Configuration - [") + item.data().toString() + QStringLiteral("]"));
@@ -28,7 +29,7 @@ void MainWindow::ModifyService() {
         }
         if (SectionEditor->exec() != QDialog::Accepted) return;
 
-        History->Record(tr("Edit of [%1]").arg(item.data().toString()), [&] {
+        history_.Record(tr("Edit of [%1]").arg(item.data().toString()), [&] {
             SectionEditor->StoreService(document_.Settings().CurrentService);
             std::string newName = document_.Settings().CurrentService.Name.value_or(oldName);
             if (!SameText(newName, oldName)) {

@@ -1,4 +1,4 @@
-// The services page of the main window: the list of sections and the commands on them.
+// The services page: the list of the document's sections in its four styles.
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
@@ -26,9 +26,10 @@
 #include "IniFiles.h"
 #include "MessageBox.h"
 #include "Model.h"
-#include "ProfileFile.h"
-#include "MainWindow.h"
+#include "ProfileDocument.h"
+#include "Document.h"
 #include "ServiceImages.h"
+#include "ServicesPage.h"
 #include "SectionEditorDialog.h"
 #include "ServiceListModel.h"
 #include "TextHelpers.h"
@@ -36,8 +37,8 @@
 
 using namespace vellicor;
 
-static_assert(MainWindow::ServiceNameRole == ServiceListModel::ServiceNameRole);
-static_assert(MainWindow::ImageIndexRole == ServiceListModel::ImageIndexRole);
+static_assert(ServicesPage::ServiceNameRole == ServiceListModel::ServiceNameRole);
+static_assert(ServicesPage::ImageIndexRole == ServiceListModel::ImageIndexRole);
 
 namespace {
 
@@ -48,7 +49,7 @@ QString Shown(const std::string& bytes) { return QString::fromLocal8Bit(bytes); 
 class CaptionDelegate : public QStyledItemDelegate {
 public:
     // One delegate per view: the views send an editor's commit to their own delegate only.
-    CaptionDelegate(MainWindow* form, QObject* view) : QStyledItemDelegate(view), form_(form) {}
+    CaptionDelegate(ServicesPage* form, QObject* view) : QStyledItemDelegate(view), form_(form) {}
 
     bool Editing() const { return editors_ > 0; }
     // Every caption gets the size of the widest one: the icon view then lays out many rows with
@@ -112,7 +113,7 @@ public:
     }
 
 private:
-    MainWindow* form_;
+    ServicesPage* form_;
     mutable int editors_ = 0;
     mutable bool committing_ = false;
     bool uniform_ = false;
@@ -122,7 +123,7 @@ private:
 // The keys of the list reach the window while no caption editor is open.
 class ListKeys : public QObject {
 public:
-    explicit ListKeys(MainWindow* form) : QObject(form), form_(form) {}
+    explicit ListKeys(ServicesPage* form) : QObject(form), form_(form) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -132,7 +133,7 @@ protected:
     }
 
 private:
-    MainWindow* form_;
+    ServicesPage* form_;
 };
 
 QToolButton* MakeViewButton(QWidget* parent, const char* name, const QString& hint) {
@@ -149,11 +150,18 @@ QToolButton* MakeViewButton(QWidget* parent, const char* name, const QString& hi
 
 } // namespace
 
-void MainWindow::BuildServicesPage(QWidget* page) {
-    pathListBox = new QGroupBox(QStringLiteral("Pathlist"), page);
+ServicesPage::ServicesPage(Document& document, EditHistory& history, std::function<bool()> hasDocument,
+                           const Commands& commands, QWidget* parent)
+    : QWidget(parent), document_(document), history_(history), hasDocument_(std::move(hasDocument)), commands_(commands) {
+    Build();
+}
+
+ServicesPage::~ServicesPage() { DetachCaptionEditors(); }
+
+void ServicesPage::Build() {
+    pathListBox = new QGroupBox(QStringLiteral("Pathlist"), this);
     pathListBox->setObjectName(QStringLiteral("pathListBox"));
-    auto* pageLayout = qobject_cast<QVBoxLayout*>(page->layout());
-    if (!pageLayout) pageLayout = new QVBoxLayout(page);
+    auto* pageLayout = new QVBoxLayout(this);
     pageLayout->addWidget(pathListBox, 1);
 
     viewButtonsRow = new QFrame(pathListBox);
@@ -237,10 +245,10 @@ void MainWindow::BuildServicesPage(QWidget* page) {
     serviceMenu = new QMenu(this);
     serviceMenu->setObjectName(QStringLiteral("serviceMenu"));
     // The Edit menu's own commands.
-    serviceMenu->addActions({newServiceAction, modifyServiceAction, deleteServiceAction, duplicateServiceAction});
+    serviceMenu->addActions({commands_.newService, commands_.modify, commands_.remove, commands_.duplicate});
     // A pop-up menu is a window of its own, so its status tips stop there; they are passed on by hand.
-    connect(serviceMenu, &QMenu::hovered, this, [this](QAction* action) { ShowHint(action->statusTip()); });
-    connect(serviceMenu, &QMenu::aboutToHide, this, [this] { ShowHint(QString()); });
+    connect(serviceMenu, &QMenu::hovered, this, [this](QAction* action) { emit hintChanged(action->statusTip()); });
+    connect(serviceMenu, &QMenu::aboutToHide, this, [this] { emit hintChanged(QString()); });
 
     auto* layout = new QVBoxLayout(pathListBox);
     layout->setContentsMargins(6, 4, 6, 6);
@@ -252,8 +260,8 @@ void MainWindow::BuildServicesPage(QWidget* page) {
 
 // ---- the list ----
 
-void MainWindow::FillServiceList() {
-    if (!DocumentPresent) return;
+void ServicesPage::FillServiceList() {
+    if (!hasDocument_()) return;
     RunCommand([this] {
         document_.Flush();
         std::vector<vellicor::ServiceSummary> summaries = document_.ServiceSummaries();
@@ -269,53 +277,77 @@ void MainWindow::FillServiceList() {
     });
 }
 
-void MainWindow::ClearServiceList() {
+void ServicesPage::ClearServiceList() {
     if (serviceRows) serviceRows->Reset({});
 }
 
-void MainWindow::AddServiceItem(const std::string& Name, const std::string& Path, const std::string& Comment) {
+void ServicesPage::AddServiceItem(const std::string& Name, const std::string& Path, const std::string& Comment) {
     serviceRows->Append({Name, Shown(Name), Shown(Path), Shown(Comment), ImageIndexOf(Name)});
 }
 
-void MainWindow::SetServiceImage(const std::string& Name, const QModelIndex& Item) {
+void ServicesPage::SetServiceImage(const std::string& Name, const QModelIndex& Item) {
     if (Item.isValid() && Item.model() == serviceRows) serviceRows->SetImage(Item.row(), ImageIndexOf(Name));
 }
 
-QIcon MainWindow::ServiceIcon(int ImageIndex) {
+void ServicesPage::SetServiceIcons(const QList<QIcon>& small, const QList<QIcon>& large) {
+    smallIcons_ = small;
+    largeIcons_ = large;
+    ServiceIcons.clear();
+}
+
+QIcon ServicesPage::ServiceIcon(int ImageIndex) {
     // One icon per picture, shared by every row that shows it (QIcon is shared on copy): a list of
     // many services renders each picture twice, not twice per service.
-    const qint64 small = ImageIndex < smallServiceIcons.size() ? smallServiceIcons[ImageIndex].cacheKey() : 0;
-    const qint64 large = ImageIndex < largeServiceIcons.size() ? largeServiceIcons[ImageIndex].cacheKey() : 0;
+    const qint64 small = ImageIndex < smallIcons_.size() ? smallIcons_[ImageIndex].cacheKey() : 0;
+    const qint64 large = ImageIndex < largeIcons_.size() ? largeIcons_[ImageIndex].cacheKey() : 0;
     auto icon = ServiceIcons.find({small, large});
     if (icon == ServiceIcons.end()) {
         QIcon both;
-        if (ImageIndex < smallServiceIcons.size()) both.addPixmap(smallServiceIcons[ImageIndex].pixmap(16, 16));
-        if (ImageIndex < largeServiceIcons.size()) both.addPixmap(largeServiceIcons[ImageIndex].pixmap(32, 32));
+        if (ImageIndex < smallIcons_.size()) both.addPixmap(smallIcons_[ImageIndex].pixmap(16, 16));
+        if (ImageIndex < largeIcons_.size()) both.addPixmap(largeIcons_[ImageIndex].pixmap(32, 32));
         icon = ServiceIcons.insert({small, large}, both);
     }
     return *icon;
 }
 
-void MainWindow::SetServiceCaption(const QModelIndex& Item, const std::string& Name) {
+void ServicesPage::SetServiceCaption(const QModelIndex& Item, const std::string& Name) {
     if (Item.isValid() && Item.model() == serviceRows) serviceRows->SetName(Item.row(), Name);
 }
 
-std::string MainWindow::ServiceName(const QModelIndex& Item) {
+std::string ServicesPage::ServiceName(const QModelIndex& Item) {
     return Item.siblingAtColumn(0).data(ServiceNameRole).toByteArray().toStdString();
 }
 
-QModelIndex MainWindow::SelectedServiceItem() const {
+std::string ServicesPage::CurrentSectionName() const {
+    const QModelIndex item = SelectedServiceItem();
+    return item.isValid() ? ServiceName(item) : std::string();
+}
+
+bool ServicesPage::SelectSection(const std::string& Name) {
+    for (int row = 0; row < serviceRows->rowCount(); ++row) {
+        if (NormalSection(serviceRows->At(row).name) != NormalSection(Name)) continue;
+        const QModelIndex item = serviceRows->index(row, 0);
+        auto* view = static_cast<QAbstractItemView*>(serviceViews->currentWidget());
+        view->setCurrentIndex(item);
+        view->scrollTo(item);
+        view->setFocus();
+        return true;
+    }
+    return false;
+}
+
+QModelIndex ServicesPage::SelectedServiceItem() const {
     if (!serviceIconView) return {};
     const QModelIndexList selected = serviceIconView->selectionModel()->selectedIndexes();
     if (selected.isEmpty()) return {};
     return selected.first().siblingAtColumn(0);
 }
 
-std::array<QToolButton*, 4> MainWindow::ViewStyleButtons() const {
+std::array<QToolButton*, 4> ServicesPage::ViewStyleButtons() const {
     return {bigIconsButton, smallIconsButton, listButton, detailsButton};
 }
 
-void MainWindow::ArrangeServiceList(int style) {
+void ServicesPage::ArrangeServiceList(int style) {
     if (style < 0 || style > 3) return;
     viewStyle = style;
     ViewStyleButtons()[static_cast<std::size_t>(style)]->setChecked(true);
@@ -338,7 +370,7 @@ void MainWindow::ArrangeServiceList(int style) {
     serviceViews->setCurrentWidget(serviceIconView);
 }
 
-void MainWindow::FitDetailsColumns() {
+void ServicesPage::FitDetailsColumns() {
     fitQueued_ = false;
     if (!serviceDetailsView || serviceViews->currentWidget() != serviceDetailsView) return;  // fitted when shown
     QHeaderView* header = serviceDetailsView->header();
@@ -355,36 +387,36 @@ void MainWindow::FitDetailsColumns() {
     }
 }
 
-bool MainWindow::ServiceListKey(int Key) {
+bool ServicesPage::ServiceListKey(int Key) {
     if (EditingCaption()) return false;
     QAction* command = nullptr;
     switch (Key) {
     case Qt::Key_Return:
-    case Qt::Key_Enter: command = modifyServiceAction; break;
-    case Qt::Key_Insert: command = newServiceAction; break;
-    case Qt::Key_Delete: command = deleteServiceAction; break;
-    case Qt::Key_F2: command = renameServiceAction; break;
-    case Qt::Key_F5: command = refillServiceListAction; break;
+    case Qt::Key_Enter: command = commands_.modify; break;
+    case Qt::Key_Insert: command = commands_.newService; break;
+    case Qt::Key_Delete: command = commands_.remove; break;
+    case Qt::Key_F2: command = commands_.rename; break;
+    case Qt::Key_F5: command = commands_.refill; break;
     default: return false;
     }
     command->trigger();
     return true;
 }
 
-bool MainWindow::EditingCaption() const {
+bool ServicesPage::EditingCaption() const {
     for (const QAbstractItemView* view : {static_cast<const QAbstractItemView*>(serviceIconView),
                                           static_cast<const QAbstractItemView*>(serviceDetailsView)})
         if (view && static_cast<const CaptionDelegate*>(view->itemDelegate())->Editing()) return true;
     return false;
 }
 
-void MainWindow::DetachCaptionEditors() {
+void ServicesPage::DetachCaptionEditors() {
     for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(serviceIconView),
                                     static_cast<QAbstractItemView*>(serviceDetailsView)})
         if (view) static_cast<CaptionDelegate*>(view->itemDelegate())->Detach();
 }
 
-void MainWindow::EditSelectedCaption() {
+void ServicesPage::EditSelectedCaption() {
     const QModelIndex item = SelectedServiceItem();
     if (!item.isValid()) return;
     auto* view = static_cast<QAbstractItemView*>(serviceViews->currentWidget());

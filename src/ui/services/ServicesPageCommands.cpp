@@ -5,9 +5,9 @@
 #include "EditHistory.h"
 #include "MessageBox.h"
 #include "Model.h"
+#include "Document.h"
 #include "ProfileDocument.h"
-#include "ProfileFile.h"
-#include "MainWindow.h"
+#include "ServicesPage.h"
 #include "ServiceImages.h"
 #include "ServiceListModel.h"
 #include "ServiceNames.h"
@@ -23,21 +23,21 @@ bool AskYes(const QString& caption, const QString& text, MsgIcon icon, MsgButton
 
 } // namespace
 
-void MainWindow::NewService() {
-    if (!DocumentPresent) return;
+void ServicesPage::NewService() {
+    if (!hasDocument_()) return;
     RunCommand([this] {
         std::vector<std::string> captions;
         for (int row = 0; row < serviceRows->rowCount(); ++row) captions.push_back(serviceRows->At(row).name);
         const std::string name = NextNewServiceName(captions);
         // The row comes with the section: a create that fails leaves the list as it was.
-        History->Record(tr("New service [%1]").arg(QString::fromLocal8Bit(name)), [&] { document_.CreateService(name); });
+        history_.Record(tr("New service [%1]").arg(QString::fromLocal8Bit(name)), [&] { document_.CreateService(name); });
         AddServiceItem(name, "", "");
     });
 }
 
-void MainWindow::DeleteService() {
+void ServicesPage::DeleteService() {
     const QPersistentModelIndex item = SelectedServiceItem();
-    if (!item.isValid() || !DocumentPresent) return;
+    if (!item.isValid() || !hasDocument_()) return;
     RunCommand([this, item] {
         const std::string name = ServiceName(item);
         const QString section = QString::fromLocal8Bit(name);
@@ -48,26 +48,26 @@ void MainWindow::DeleteService() {
                            QStringLiteral("You will erase a fundamental part of your Config-File. Are you sure ?"),
                            MsgIcon::Error, MsgButtons::YesNoDefaultNo);
         if (!erase) return;
-        History->Record(tr("Delete of [%1]").arg(section), [&] { document_.DeleteService(name); });
+        history_.Record(tr("Delete of [%1]").arg(section), [&] { document_.DeleteService(name); });
         serviceRows->removeRow(item.row());
     });
 }
 
-void MainWindow::DuplicateService() {
+void ServicesPage::DuplicateService() {
     const QModelIndex item = SelectedServiceItem();
-    if (!item.isValid() || !DocumentPresent) return;
+    if (!item.isValid() || !hasDocument_()) return;
     const std::string name = ServiceName(item);
     RunCommand([&] { CopyService(name, "Copy of " + name); });
 }
 
-void MainWindow::CopyService(const std::string& Source, const std::string& Proposed) {
+void ServicesPage::CopyService(const std::string& Source, const std::string& Proposed) {
     const std::string name = FreeCopyName(Proposed, [this](const std::string& n) { return document_.HasSection(n); });
-    History->Record(tr("Duplicate of [%1]").arg(QString::fromLocal8Bit(Source)),
+    history_.Record(tr("Duplicate of [%1]").arg(QString::fromLocal8Bit(Source)),
                     [&] { document_.CopyService(Source, name); });
     AddServiceItem(name, document_.PathOf(name), document_.CommentOf(name));
 }
 
-void MainWindow::CaptionEdited(const QModelIndex& Item, std::string& S) {
+void ServicesPage::CaptionEdited(const QModelIndex& Item, std::string& S) {
     if (!Item.isValid()) return;
     const std::string caption = ServiceName(Item);
     if (SameText(S, caption)) return;  // a change of case only: the section keeps its name
@@ -80,7 +80,7 @@ void MainWindow::CaptionEdited(const QModelIndex& Item, std::string& S) {
     if (IsGlobalSection(S)) document_.ReloadDefaultService();
 }
 
-bool MainWindow::RenameService(const QModelIndex& Item, bool& Existed, std::string& NewName) {
+bool ServicesPage::RenameService(const QModelIndex& Item, bool& Existed, std::string& NewName) {
     const std::string caption = ServiceName(Item);
     if (IsGlobalSection(caption)) {
         NewName = caption;
@@ -107,7 +107,7 @@ bool MainWindow::RenameService(const QModelIndex& Item, bool& Existed, std::stri
     const QPersistentModelIndex renamed(Item);
     SetServiceImage(NewName, renamed);
     // Every line of the section moves: comments, keys without values and lines that are no keys.
-    History->Record(tr("Rename of [%1]").arg(QString::fromLocal8Bit(caption)),
+    history_.Record(tr("Rename of [%1]").arg(QString::fromLocal8Bit(caption)),
                     [&] { document_.MoveService(caption, NewName, Existed); });
     // The overwritten section's own item would show it twice, with its old path and comment.
     if (Existed)

@@ -1,0 +1,128 @@
+#pragma once
+// The services page: the "Pathlist" box with the list of the document's sections in four styles
+// (big icons, small icons, list, details) and the commands on whole sections. The window owns the
+// commands' QActions and triggers the page's slots; the list's keys and pop-up menu trigger those
+// actions, so menus, keys and the pop-up run the same command.
+#include <QHash>
+#include <QIcon>
+#include <QList>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <string>
+
+class QAction;
+class QButtonGroup;
+class QFrame;
+class QGroupBox;
+class QListView;
+class QMenu;
+class QModelIndex;
+class QStackedWidget;
+class QToolButton;
+class QTreeView;
+class EditHistory;
+class ServiceListModel;
+
+namespace vellicor {
+class Document;
+}
+
+class ServicesPage : public QWidget {
+    Q_OBJECT
+public:
+    // The window's actions of the list's commands: the pop-up menu shows the first four, the keys
+    // trigger all of them.
+    struct Commands {
+        QAction* newService = nullptr;
+        QAction* modify = nullptr;
+        QAction* remove = nullptr;
+        QAction* duplicate = nullptr;
+        QAction* rename = nullptr;  // F2: the caption edited in place
+        QAction* refill = nullptr;  // F5: the list read again from the file
+    };
+    // HasDocument tells whether the window holds a document the commands may change.
+    ServicesPage(vellicor::Document& document, EditHistory& history, std::function<bool()> hasDocument,
+                 const Commands& commands, QWidget* parent = nullptr);
+    ~ServicesPage() override;
+
+    ServiceListModel* Rows() const { return serviceRows; }
+    // The section name of the selected item, empty when none is selected.
+    std::string CurrentSectionName() const;
+    // Selects the item of the section Name and shows it; false when the list has none.
+    bool SelectSection(const std::string& Name);
+
+    // The pictures of the list's items, by image index: 16 x 16 (small) and 32 x 32 (large).
+    void SetServiceIcons(const QList<QIcon>& small, const QList<QIcon>& large);
+
+    void ClearServiceList();
+    void AddServiceItem(const std::string& Name, const std::string& Path, const std::string& Comment);
+    void SetServiceImage(const std::string& Name, const QModelIndex& Item);
+    // Shows the list in style (viewStyle's values), the style's button pressed.
+    void ArrangeServiceList(int style);
+    // The view-style buttons in the order of the styles.
+    std::array<QToolButton*, 4> ViewStyleButtons() const;
+    // The details view's columns fit their widest texts; the list's rows are measured once per change.
+    void FitDetailsColumns();
+    // The keys of the list (Enter, Insert, Delete, F2, F5); true when Key is one of them. Nothing
+    // happens while a caption is being edited in place.
+    bool ServiceListKey(int Key);
+    // The end of an in-place caption edit; S is the typed name and becomes the caption on return.
+    void CaptionEdited(const QModelIndex& Item, std::string& S);
+    bool RenameService(const QModelIndex& Item, bool& Existed, std::string& NewName);
+    void CopyService(const std::string& Source, const std::string& Proposed);
+
+    // The caption cell of the selected item, or an invalid index. An item of the list is the index
+    // of its caption cell (column 0); hold it as a QPersistentModelIndex across a change of the rows.
+    QModelIndex SelectedServiceItem() const;
+    // The section name behind an item, as bytes (the caption shows it decoded).
+    static std::string ServiceName(const QModelIndex& Item);
+    void SetServiceCaption(const QModelIndex& Item, const std::string& Name);
+    // Data roles of the caption cell: the section name's bytes and the image index.
+    static constexpr int ServiceNameRole = 0x0100 + 1;
+    static constexpr int ImageIndexRole = 0x0100 + 2;
+    bool EditingCaption() const;  // an in-place caption edit is open
+    void DetachCaptionEditors();  // on close: an open caption edit commits nothing
+    int viewStyle = 0;  // 0 big icons, 1 small icons, 2 list, 3 details
+
+public slots:
+    void NewService();
+    void ModifyService();
+    void DeleteService();
+    void DuplicateService();
+    // F2: starts the in-place edit of the selected item's caption.
+    void EditSelectedCaption();
+    // The list read again from the document.
+    void FillServiceList();
+
+signals:
+    // The status bar's text for the pop-up menu's item under the mouse (empty when it closes).
+    void hintChanged(const QString& hint);
+
+private:
+    void Build();
+    QIcon ServiceIcon(int ImageIndex);
+
+    vellicor::Document& document_;
+    EditHistory& history_;
+    std::function<bool()> hasDocument_;
+    Commands commands_;
+    QList<QIcon> smallIcons_;
+    QList<QIcon> largeIcons_;
+    QHash<QPair<qint64, qint64>, QIcon> ServiceIcons;  // the list's icon of each pair of pictures
+
+    QGroupBox* pathListBox = nullptr;  // "Pathlist"
+    QFrame* viewButtonsRow = nullptr;
+    QFrame* viewButtonsPanel = nullptr;
+    QToolButton* bigIconsButton = nullptr;
+    QToolButton* smallIconsButton = nullptr;
+    QToolButton* listButton = nullptr;
+    QToolButton* detailsButton = nullptr;
+    QButtonGroup* viewStyleButtons = nullptr;
+    QStackedWidget* serviceViews = nullptr;  // the icon view and the details view over one model
+    ServiceListModel* serviceRows = nullptr;
+    QListView* serviceIconView = nullptr;
+    QTreeView* serviceDetailsView = nullptr;
+    QMenu* serviceMenu = nullptr;
+    bool fitQueued_ = false;  // FitDetailsColumns runs once after a burst of changes
+};
