@@ -3,6 +3,13 @@
 #include <array>
 #include <filesystem>
 
+#include <QAction>
+#include <QSignalSpy>
+
+#include "DocumentEvents.h"
+#include "Error.h"
+#include "ErrorBox.h"
+#include "ProfileDocument.h"
 #include "ServiceImages.h"
 #include "ui_services_fixture.h"
 
@@ -35,6 +42,20 @@ const char* const Conf =
     "\n"
     "[tail]\n"
     "   path = /srv/tail\n";
+
+// Names as Samba matches them, in order: a row and its section may differ in case or in place.
+std::vector<std::string> Matched(std::vector<std::string> names) {
+    for (std::string& name : names) name = vellicor::NormalSection(name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The list has a row exactly for each section of the working copy.
+void ExpectRowsAreSections(const Fixture& f, const char* after) {
+    QVERIFY2(Matched(f.Captions()) == Matched(f.Sections()), after);
+}
+
+void Undo(Fixture& f) { f.Control<QAction>("undoAction")->trigger(); }
 
 std::string Rename(Fixture& f, const std::string& from, const std::string& to) {
     std::string name = to;
@@ -339,6 +360,129 @@ private slots:
             QCOMPARE(f.asked[0].caption, QStringLiteral("Sorry"));
         }
         QCOMPARE(f.Work(), Dos(Conf));
+    }
+
+    // The list follows the document: after every command and every undo of one, it has a row
+    // exactly for each section of the working copy.
+    void rowsFollowTheSectionsThroughCommandsAndTheirUndo() {
+        Fixture f;
+        f.Open(Conf);
+        const struct {
+            const char* what;
+            std::vector<MsgResult> answers;
+            std::function<void()> run;
+        } steps[] = {
+            {"new", {}, [&] { f.form->Services()->NewService(); }},
+            {"duplicate", {}, [&] { f.Select("data"); f.form->Services()->DuplicateService(); }},
+            {"rename", {}, [&] { Rename(f, "tail", "printers"); }},
+            {"rename over a section", {MsgResult::Yes}, [&] { Rename(f, "other", "data"); }},
+            {"delete", {MsgResult::Yes, MsgResult::Yes}, [&] { f.Select("Homes"); f.form->Services()->DeleteService(); }},
+        };
+        std::vector<std::vector<std::string>> before;
+        for (const auto& step : steps) {
+            before.push_back(f.Captions());
+            f.answers.assign(step.answers.begin(), step.answers.end());
+            step.run();
+            QVERIFY2(f.Captions() != before.back(), step.what);
+            ExpectRowsAreSections(f, step.what);
+        }
+        QCOMPARE(f.Item("printers").data(ServicesPage::ImageIndexRole).toInt(), 4);
+        QCOMPARE(f.RowOf("other"), -1);
+        for (auto step = std::rbegin(steps); step != std::rend(steps); ++step) {
+            Undo(f);
+            ExpectRowsAreSections(f, step->what);
+            QVERIFY2(Matched(f.Captions()) == Matched(before.back()), step->what);  // an undone delete brings its row back
+            before.pop_back();
+        }
+        QCOMPARE(f.Work(), Dos(Conf));
+        QCOMPARE(f.Item("tail").data(ServicesPage::ImageIndexRole).toInt(), 0);
+        QVERIFY(!f.unexpected);
+    }
+
+    // An edit that reaches the document through its events, not through the page's commands, still
+    // shows in the list: the rows follow the signals, not the commands.
+    void editsOfOthersReachTheList() {
+        Fixture f;
+        f.Open(Conf);
+        DocumentEvents& events = *f.form->Events();
+        events.CreateService("made elsewhere");
+        ExpectRowsAreSections(f, "create");
+        QCOMPARE(f.Caption(f.Rows() - 1), std::string("made elsewhere"));
+        events.CopyService("data", "copy");
+        ExpectRowsAreSections(f, "copy");
+        QCOMPARE(f.Cell(f.RowOf("copy"), 1), QString("/srv/data"));
+        QCOMPARE(f.Cell(f.RowOf("copy"), 2), QString("Data share"));
+        events.MoveService("copy", "tail", true);
+        ExpectRowsAreSections(f, "move over a section");
+        QCOMPARE(f.Cell(f.RowOf("tail"), 1), QString("/srv/data"));
+        events.MoveService("made elsewhere", "homes", true);
+        ExpectRowsAreSections(f, "move over another spelling");
+        QCOMPARE(f.Item("homes").data(ServicesPage::ImageIndexRole).toInt(), 3);
+        events.DeleteService("data");
+        ExpectRowsAreSections(f, "delete");
+        // A section's lines changed by an editor: its row shows the new path and comment, still selected.
+        f.Select("other");
+        vellicor::Document& document = f.form->CurrentDocument();
+        document.LoadService("other");
+        document.Settings().CurrentService.Path = std::string("/srv/moved");
+        document.SaveService("other");
+        QCOMPARE(f.Cell(f.RowOf("other"), 1), QString("/srv/other"));
+        events.SectionEdited("other");
+        QCOMPARE(f.Cell(f.RowOf("other"), 1), QString("/srv/moved"));
+        QCOMPARE(f.form->Services()->CurrentSectionName(), std::string("other"));
+        // Reset reads the list again: a change announced by nothing shows only then.
+        document.CreateService("unannounced");
+        QCOMPARE(f.RowOf("unannounced"), -1);
+        events.Reset();
+        ExpectRowsAreSections(f, "reset");
+    }
+
+    // An edit that throws announces nothing, and the list keeps every row as it was.
+    void aFailedEditLeavesTheRows() {
+        Fixture f;
+        f.Open(Conf);
+        DocumentEvents& events = *f.form->Events();
+        QSignalSpy added(&events, &DocumentEvents::sectionAdded);
+        QSignalSpy removed(&events, &DocumentEvents::sectionRemoved);
+        QSignalSpy renamed(&events, &DocumentEvents::sectionRenamed);
+        const std::vector<std::string> rows = f.Captions();
+        const struct {
+            const char* what;
+            std::function<void()> edit;
+        } failing[] = {
+            {"create of a taken name", [&] { events.CreateService("data"); }},
+            {"copy onto a taken name", [&] { events.CopyService("data", "other"); }},
+            {"move onto a taken name", [&] { events.MoveService("data", "other", false); }},
+        };
+        for (const auto& c : failing) {
+            bool threw = false;
+            try {
+                c.edit();
+            } catch (const vellicor::Error&) {
+                threw = true;
+            }
+            QVERIFY2(threw, c.what);
+            QVERIFY2(f.Captions() == rows, c.what);
+        }
+        QCOMPARE(added.count() + removed.count() + renamed.count(), 0);
+        QCOMPARE(f.Work(), Dos(Conf));
+    }
+
+    // A rename the working copy cannot take leaves the row's caption and picture as they were.
+    void aRenameThatFailsLeavesTheRow() {
+        Fixture f;
+        f.Open(Conf);
+        // A folder in the working copy's place: no user, root included, can write the file.
+        const std::string work = f.form->CurrentDocument().WorkFile();
+        std::filesystem::remove(work);
+        std::filesystem::create_directory(work);
+        std::string typed = "printers";
+        vellicor::RunCommand([&] { f.form->Services()->CaptionEdited(f.Item("tail"), typed); });  // as the list runs it
+        QCOMPARE(f.asked.size(), size_t(1));
+        QCOMPARE(f.asked[0].icon, MsgIcon::Error);
+        QCOMPARE(f.RowOf("printers"), -1);
+        QCOMPARE(f.Item("tail").data(ServicesPage::ImageIndexRole).toInt(), 0);
+        std::filesystem::remove(work);
     }
 };
 

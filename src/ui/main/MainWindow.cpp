@@ -38,6 +38,7 @@
 #include "GlobalPage.h"
 #include "FileDialogs.h"
 #include "ServiceListModel.h"
+#include "DocumentEvents.h"
 #include "ServicesPage.h"
 #include "SingleLineGuard.h"
 #include "Hints.h"
@@ -60,7 +61,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QStringLiteral("Vellicor - Version"));  // the design-time caption
     resize(482, 439);
 
-    // The pages record their edits in the history.
+    // The pages make their edits through documentEvents and record them in the history.
+    documentEvents = new DocumentEvents(document_, this);
     History = new EditHistory(document_, [this] { ShowRestoredWorkingCopy(); }, this);
     BuildMenus();
     auto* client = new QWidget(this);
@@ -134,7 +136,7 @@ void MainWindow::BuildPages() {
 
     const ServicesPage::Commands serviceCommands{newServiceAction,       modifyServiceAction, deleteServiceAction,
                                                  duplicateServiceAction, renameServiceAction, refillServiceListAction};
-    servicesPage = new ServicesPage(document_, *History, [this] { return DocumentPresent; }, serviceCommands);
+    servicesPage = new ServicesPage(*documentEvents, *History, [this] { return DocumentPresent; }, serviceCommands);
     servicesPage->setObjectName("servicesTab");
     connect(servicesPage, &ServicesPage::hintChanged, this, &MainWindow::ShowHint);
     servicesTab = servicesPage;

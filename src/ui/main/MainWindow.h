@@ -34,6 +34,7 @@ class QStatusBar;
 class QTabWidget;
 class QToolButton;
 class QTreeView;
+class DocumentEvents;
 class EditHistory;
 class LogPage;
 class RawEditor;
@@ -234,9 +235,12 @@ private:
 public:
     // The services page: the list of sections and the commands on them.
     ServicesPage* Services() const { return servicesPage; }
+    // The edits of the document's sections, announced to the pages that show them.
+    DocumentEvents* Events() const { return documentEvents; }
 
 private:
     ServicesPage* servicesPage = nullptr;
+    DocumentEvents* documentEvents = nullptr;
 
 public:
     // ---- problems panel: MainWindowProblems.cpp ----

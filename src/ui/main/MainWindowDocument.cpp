@@ -22,6 +22,7 @@
 #include "SaveFailure.h"
 #include "MainWindow.h"
 #include "ServerSaveSteps.h"
+#include "DocumentEvents.h"
 #include "ServicesPage.h"
 #include "WorkingCopy.h"
 
@@ -122,7 +123,7 @@ void MainWindow::LoadDocument(const QString& Path) {
     DocumentPresent = true;
     History->Clear();
     FillGlobalPage();
-    servicesPage->FillServiceList();
+    documentEvents->Reset();
     LoadLogView();
     if (rawView_) LoadRawPages();
     vellicor::AddRecentFile(Path);

@@ -10,6 +10,7 @@
 #include "Hints.h"
 #include "RawEditor.h"
 #include "MainWindow.h"
+#include "DocumentEvents.h"
 #include "ServicesPage.h"
 
 using vellicor::RunCommand;
@@ -68,7 +69,7 @@ void MainWindow::ShowRestoredWorkingCopy() {
         throw;
     }
     FillGlobalPage();
-    servicesPage->FillServiceList();
+    documentEvents->Reset();
     if (rawView_) rawEditor->ShowBytes(document_.WorkingCopyBytes().value_or(std::string()));
     UpdateCaption();
     emit WorkingCopyRewritten();

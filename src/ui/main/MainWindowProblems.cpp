@@ -18,6 +18,7 @@
 #include "ReviewDialog.h"
 #include "MainWindow.h"
 #include "ServiceListModel.h"
+#include "DocumentEvents.h"
 #include "ServicesPage.h"
 #include "UnifiedDiff.h"
 #include "WindowFit.h"
@@ -105,6 +106,6 @@ void MainWindow::ApplyProblemFix(const vellicor::Finding& Found) {
         vellicor::LoadDocumentModel(document_.Settings(), document_.WorkFile());
         FillGlobalPage();
     }
-    servicesPage->FillServiceList();
+    documentEvents->Reset();
     UpdateCaption();
 }

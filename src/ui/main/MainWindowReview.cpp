@@ -17,6 +17,7 @@
 #include "RestoreBackupDialog.h"
 #include "ReviewDialog.h"
 #include "MainWindow.h"
+#include "DocumentEvents.h"
 #include "ServicesPage.h"
 #include "UnifiedDiff.h"
 
@@ -114,7 +115,7 @@ void MainWindow::RestoreFromBackup() {
     History->Record(tr("Restore of %1").arg(QFileInfo(Local(chosen.Path)).fileName()),
                     [&] { document_.TakeContent(chosen.Bytes); });
     FillGlobalPage();
-    servicesPage->FillServiceList();
+    documentEvents->Reset();
     UpdateCaption();
     if (SaveNamingFailure(file, false))
         ShowHint(QStringLiteral("Restored from %1. ").arg(Local(chosen.Path)) + StatusBar->currentMessage());

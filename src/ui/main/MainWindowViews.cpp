@@ -13,6 +13,7 @@
 #include "RawEditor.h"
 #include "RawPage.h"
 #include "MainWindow.h"
+#include "DocumentEvents.h"
 #include "ServicesPage.h"
 #include "TextFileView.h"
 #include "TextHelpers.h"
@@ -100,7 +101,7 @@ bool MainWindow::CommitRawText() {
         throw;
     }
     FillGlobalPage();
-    servicesPage->FillServiceList();
+    documentEvents->Reset();
     emit WorkingCopyRewritten();
     return true;
 }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "CaptionWidths.h"
+#include "ProfileDocument.h"
 
 ServiceListModel::ServiceListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -48,6 +49,22 @@ void ServiceListModel::SetImage(int RowNumber, int Image) {
     rows_[static_cast<size_t>(RowNumber)].image = Image;
     const QModelIndex cell = index(RowNumber, NameColumn);
     emit dataChanged(cell, cell, {Qt::DecorationRole, ImageIndexRole});
+}
+
+void ServiceListModel::SetDetails(int RowNumber, const QString& Path, const QString& Comment) {
+    if (RowNumber < 0 || RowNumber >= rowCount()) return;
+    Row& row = rows_[static_cast<size_t>(RowNumber)];
+    row.path = Path;
+    row.comment = Comment;
+    Changed();
+    emit dataChanged(index(RowNumber, PathColumn), index(RowNumber, CommentColumn));
+}
+
+int ServiceListModel::RowOf(const std::string& Name) const {
+    const std::string wanted = vellicor::NormalSection(Name);
+    for (size_t at = 0; at < rows_.size(); ++at)
+        if (vellicor::NormalSection(rows_[at].name) == wanted) return static_cast<int>(at);
+    return -1;
 }
 
 const QString& ServiceListModel::Text(const Row& Of, int Column) const {

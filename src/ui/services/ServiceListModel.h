@@ -38,6 +38,9 @@ public:
     void Append(Row Added);
     void SetName(int RowNumber, const std::string& Name);
     void SetImage(int RowNumber, int Image);
+    void SetDetails(int RowNumber, const QString& Path, const QString& Comment);
+    // The row of the section Name (compared as Samba compares section names), or -1.
+    int RowOf(const std::string& Name) const;
     const Row& At(int RowNumber) const { return rows_[static_cast<size_t>(RowNumber)]; }
     // The row whose text in Column is the widest in Widths' font, or -1 for an empty list; kept
     // until the rows change, so a view asks it as often as it likes.

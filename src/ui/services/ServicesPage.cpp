@@ -28,6 +28,7 @@
 #include "Model.h"
 #include "ProfileDocument.h"
 #include "Document.h"
+#include "DocumentEvents.h"
 #include "ServiceImages.h"
 #include "ServicesPage.h"
 #include "SectionEditorDialog.h"
@@ -150,10 +151,12 @@ QToolButton* MakeViewButton(QWidget* parent, const char* name, const QString& hi
 
 } // namespace
 
-ServicesPage::ServicesPage(Document& document, EditHistory& history, std::function<bool()> hasDocument,
+ServicesPage::ServicesPage(DocumentEvents& events, EditHistory& history, std::function<bool()> hasDocument,
                            const Commands& commands, QWidget* parent)
-    : QWidget(parent), document_(document), history_(history), hasDocument_(std::move(hasDocument)), commands_(commands) {
+    : QWidget(parent), events_(events), document_(events.Doc()), history_(history), hasDocument_(std::move(hasDocument)),
+      commands_(commands) {
     Build();
+    FollowDocument();
 }
 
 ServicesPage::~ServicesPage() { DetachCaptionEditors(); }
@@ -259,6 +262,34 @@ void ServicesPage::Build() {
 }
 
 // ---- the list ----
+
+void ServicesPage::FollowDocument() {
+    connect(&events_, &DocumentEvents::sectionAdded, this, &ServicesPage::SectionAdded);
+    connect(&events_, &DocumentEvents::sectionRemoved, this, &ServicesPage::SectionRemoved);
+    connect(&events_, &DocumentEvents::sectionRenamed, this, &ServicesPage::SectionRenamed);
+    connect(&events_, &DocumentEvents::sectionChanged, this, &ServicesPage::SectionChanged);
+    connect(&events_, &DocumentEvents::reset, this, &ServicesPage::FillServiceList);
+}
+
+void ServicesPage::SectionAdded(const std::string& Name) {
+    AddServiceItem(Name, document_.PathOf(Name), document_.CommentOf(Name));
+}
+
+void ServicesPage::SectionRemoved(const std::string& Name) {
+    if (const int row = serviceRows->RowOf(Name); row >= 0) serviceRows->removeRow(row);
+}
+
+void ServicesPage::SectionRenamed(const std::string& Old, const std::string& New) {
+    const int row = serviceRows->RowOf(Old);
+    if (row < 0) return;
+    serviceRows->SetName(row, New);
+    serviceRows->SetImage(row, ImageIndexOf(New));
+}
+
+void ServicesPage::SectionChanged(const std::string& Name) {
+    const int row = serviceRows->RowOf(Name);
+    if (row >= 0) serviceRows->SetDetails(row, Shown(document_.PathOf(Name)), Shown(document_.CommentOf(Name)));
+}
 
 void ServicesPage::FillServiceList() {
     if (!hasDocument_()) return;

@@ -2,7 +2,9 @@
 // The services page: the "Pathlist" box with the list of the document's sections in four styles
 // (big icons, small icons, list, details) and the commands on whole sections. The window owns the
 // commands' QActions and triggers the page's slots; the list's keys and pop-up menu trigger those
-// actions, so menus, keys and the pop-up run the same command.
+// actions, so menus, keys and the pop-up run the same command. The commands change the document
+// through DocumentEvents, and the list's rows follow its signals alone: a row exists exactly when
+// its section does.
 #include <QHash>
 #include <QIcon>
 #include <QList>
@@ -21,6 +23,7 @@ class QModelIndex;
 class QStackedWidget;
 class QToolButton;
 class QTreeView;
+class DocumentEvents;
 class EditHistory;
 class ServiceListModel;
 
@@ -42,7 +45,7 @@ public:
         QAction* refill = nullptr;  // F5: the list read again from the file
     };
     // HasDocument tells whether the window holds a document the commands may change.
-    ServicesPage(vellicor::Document& document, EditHistory& history, std::function<bool()> hasDocument,
+    ServicesPage(DocumentEvents& events, EditHistory& history, std::function<bool()> hasDocument,
                  const Commands& commands, QWidget* parent = nullptr);
     ~ServicesPage() override;
 
@@ -101,8 +104,15 @@ signals:
 
 private:
     void Build();
+    void FollowDocument();  // the rows follow the document's signals
+    // The list's side of the document's signals.
+    void SectionAdded(const std::string& Name);
+    void SectionRemoved(const std::string& Name);
+    void SectionRenamed(const std::string& Old, const std::string& New);
+    void SectionChanged(const std::string& Name);
     QIcon ServiceIcon(int ImageIndex);
 
+    DocumentEvents& events_;
     vellicor::Document& document_;
     EditHistory& history_;
     std::function<bool()> hasDocument_;

@@ -6,6 +6,7 @@
 #include "MessageBox.h"
 #include "Model.h"
 #include "Document.h"
+#include "DocumentEvents.h"
 #include "ProfileDocument.h"
 #include "ServicesPage.h"
 #include "ServiceImages.h"
@@ -30,8 +31,7 @@ void ServicesPage::NewService() {
         for (int row = 0; row < serviceRows->rowCount(); ++row) captions.push_back(serviceRows->At(row).name);
         const std::string name = NextNewServiceName(captions);
         // The row comes with the section: a create that fails leaves the list as it was.
-        history_.Record(tr("New service [%1]").arg(QString::fromLocal8Bit(name)), [&] { document_.CreateService(name); });
-        AddServiceItem(name, "", "");
+        history_.Record(tr("New service [%1]").arg(QString::fromLocal8Bit(name)), [&] { events_.CreateService(name); });
     });
 }
 
@@ -48,8 +48,7 @@ void ServicesPage::DeleteService() {
                            QStringLiteral("You will erase a fundamental part of your Config-File. Are you sure ?"),
                            MsgIcon::Error, MsgButtons::YesNoDefaultNo);
         if (!erase) return;
-        history_.Record(tr("Delete of [%1]").arg(section), [&] { document_.DeleteService(name); });
-        serviceRows->removeRow(item.row());
+        history_.Record(tr("Delete of [%1]").arg(section), [&] { events_.DeleteService(name); });
     });
 }
 
@@ -63,8 +62,7 @@ void ServicesPage::DuplicateService() {
 void ServicesPage::CopyService(const std::string& Source, const std::string& Proposed) {
     const std::string name = FreeCopyName(Proposed, [this](const std::string& n) { return document_.HasSection(n); });
     history_.Record(tr("Duplicate of [%1]").arg(QString::fromLocal8Bit(Source)),
-                    [&] { document_.CopyService(Source, name); });
-    AddServiceItem(name, document_.PathOf(name), document_.CommentOf(name));
+                    [&] { events_.CopyService(Source, name); });
 }
 
 void ServicesPage::CaptionEdited(const QModelIndex& Item, std::string& S) {
@@ -103,15 +101,9 @@ bool ServicesPage::RenameService(const QModelIndex& Item, bool& Existed, std::st
                            QStringLiteral("Section already exists. Do you want to overwrite it?"),
                            MsgIcon::Warning, MsgButtons::YesNoDefaultNo))
         return false;
-    // The overwritten section's row goes below: the renamed one is followed through the change.
-    const QPersistentModelIndex renamed(Item);
-    SetServiceImage(NewName, renamed);
-    // Every line of the section moves: comments, keys without values and lines that are no keys.
+    // Every line of the section moves: comments, keys without values and lines that are no keys. The
+    // overwritten section's row goes with its section.
     history_.Record(tr("Rename of [%1]").arg(QString::fromLocal8Bit(caption)),
-                    [&] { document_.MoveService(caption, NewName, Existed); });
-    // The overwritten section's own item would show it twice, with its old path and comment.
-    if (Existed)
-        for (int row = serviceRows->rowCount() - 1; row >= 0; --row)
-            if (row != renamed.row() && SameText(serviceRows->At(row).name, NewName)) serviceRows->removeRow(row);
+                    [&] { events_.MoveService(caption, NewName, Existed); });
     return true;
 }

@@ -3,6 +3,7 @@
 
 #include "AllParametersView.h"
 #include "Document.h"
+#include "DocumentEvents.h"
 #include "EditHistory.h"
 #include "ErrorBox.h"
 #include "Model.h"
@@ -44,7 +45,7 @@ void ServicesPage::ModifyService() {
             if (AllParametersView* table = SectionEditor->AllParametersPage())
                 document_.SaveParameterRows(*table->Rows(), newName,
                                             [](const ParameterRow& row) { return SectionEditor->HoldsParameter(row); });
-            FillServiceList();
+            events_.SectionEdited(newName);
         });
     });
 }
