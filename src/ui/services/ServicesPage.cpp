@@ -23,18 +23,14 @@
 
 #include "CaptionWidths.h"
 #include "ErrorBox.h"
-#include "IniFiles.h"
-#include "MessageBox.h"
 #include "Model.h"
 #include "ProfileDocument.h"
 #include "Document.h"
 #include "DocumentEvents.h"
 #include "ServiceImages.h"
 #include "ServicesPage.h"
-#include "SectionEditorDialog.h"
 #include "ServiceListModel.h"
 #include "TextHelpers.h"
-#include "WorkingCopy.h"
 
 using namespace vellicor;
 
@@ -71,7 +67,7 @@ public:
         if (!widths_ || widths_->Font() != Font) widths_ = std::make_unique<CaptionWidths>(Font);
         return *widths_;
     }
-    // The window is going away: an editor still open then commits nothing.
+    // The page is going away: an editor still open then commits nothing.
     void Detach() { form_ = nullptr; }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
@@ -121,7 +117,7 @@ private:
     mutable std::unique_ptr<CaptionWidths> widths_;
 };
 
-// The keys of the list reach the window while no caption editor is open.
+// The keys of the list reach the page's commands while no caption editor is open.
 class ListKeys : public QObject {
 public:
     explicit ListKeys(ServicesPage* form) : QObject(form), form_(form) {}
