@@ -16,8 +16,10 @@ if ! command -v clang++ >/dev/null; then
   exit 0
 fi
 source scripts/generator.sh
+# Line tables only (-gline-tables-only): a finding's report still names file and line.
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVELLICOR_BUILD_FUZZ=ON -DVELLICOR_SANITIZE=OFF -DVELLICOR_BUILD_GUI=OFF -DVELLICOR_BUILD_BENCH=OFF >/dev/null
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG" -DVELLICOR_BUILD_FUZZ=ON \
+  -DVELLICOR_SANITIZE=OFF -DVELLICOR_BUILD_GUI=OFF -DVELLICOR_BUILD_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
 
 mkdir -p build-fuzz/crashes
