@@ -15,9 +15,12 @@ if ! command -v clang++ >/dev/null; then
   echo "fuzz: clang++ not found, fuzzing skipped" >&2
   exit 0
 fi
+source scripts/generator.sh
+# Line tables only (-gline-tables-only): a finding's report still names file and line.
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVELLICOR_BUILD_FUZZ=ON -DVELLICOR_SANITIZE=OFF -DVELLICOR_BUILD_GUI=OFF -DVELLICOR_BUILD_BENCH=OFF >/dev/null
-cmake --build build-fuzz -j6 --target "${targets[@]/#/fuzz_}"
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG" -DVELLICOR_BUILD_FUZZ=ON \
+  -DVELLICOR_SANITIZE=OFF -DVELLICOR_BUILD_GUI=OFF -DVELLICOR_BUILD_BENCH=OFF >/dev/null
+cmake --build build-fuzz -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
 
 mkdir -p build-fuzz/crashes
 # The checks write their scratch files to TMPDIR: memory, where there is some, keeps the disk out of it.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, what building and testing Vellicor needs; does nothing when all is there.
 set -euo pipefail
-packages=(cmake g++ make qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev samba-common-bin nlohmann-json3-dev
+packages=(cmake g++ make ninja-build qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev samba-common-bin nlohmann-json3-dev
           xvfb xauth imagemagick xdotool libgl1-mesa-dev
           pkexec polkitd samba smbclient libdtl-dev
           clang libfuzzer-14-dev libclang-rt-14-dev

@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+source scripts/generator.sh
 cmake -S . -B build-run -DCMAKE_BUILD_TYPE=Release -DVELLICOR_SANITIZE=OFF -DVELLICOR_BUILD_BENCH=OFF >/dev/null
 targets=(vellicor-conf vellicor-save-helper)
 grep -q '^VELLICOR_BUILD_GUI:BOOL=ON$' build-run/CMakeCache.txt && targets+=(vellicor)

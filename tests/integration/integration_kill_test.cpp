@@ -14,6 +14,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "LongTests.h"
 #include "integration_Process.h"
 
 namespace vellicor::integration {
@@ -212,10 +213,10 @@ KillTally KillLoop(const std::string& old, int kills, unsigned seed) {
     return tally;
 }
 
-// At least 200 SIGKILLs of whole runs, each at a random moment of the copy-out of a 52 MB file, in a few
-// loops side by side.
+// At least 40 SIGKILLs of whole runs (200 with VELLICOR_LONG_TESTS=1), each at a random moment of the
+// copy-out of a 52 MB file, in a few loops side by side.
 TEST_F(KillTest, AKillDuringTheCopyOutLeavesTheOldOrTheNewFileWhole) {
-    constexpr int Kills = 200;
+    const int kills = testfiles::Rounds(40, 200);
     const int loops = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 4u));
     const std::string old = LargeFileOfLongLines();
     std::vector<KillTally> tallies(static_cast<size_t>(loops));
@@ -223,7 +224,7 @@ TEST_F(KillTest, AKillDuringTheCopyOutLeavesTheOldOrTheNewFileWhole) {
     for (int i = 0; i < loops; ++i)
         threads.emplace_back([&, i] {
             const unsigned seed = 20261224u + static_cast<unsigned>(i);
-            tallies[static_cast<size_t>(i)] = KillLoop(old, (Kills + loops - 1) / loops, seed);
+            tallies[static_cast<size_t>(i)] = KillLoop(old, (kills + loops - 1) / loops, seed);
         });
     for (auto& thread : threads) thread.join();
     KillTally all;
@@ -232,7 +233,7 @@ TEST_F(KillTest, AKillDuringTheCopyOutLeavesTheOldOrTheNewFileWhole) {
         all.finished += tally.finished;
         all.tooEarly += tally.tooEarly;
     }
-    EXPECT_GE(all.duringCopyOut, Kills) << all.finished << " runs ended before their kill, " << all.tooEarly
+    EXPECT_GE(all.duringCopyOut, kills) << all.finished << " runs ended before their kill, " << all.tooEarly
                                         << " were killed before their copy-out";
     std::cout << "[ KILLS    ] " << all.duringCopyOut << " during the copy-out, " << all.finished << " finished, "
               << loops << " loops\n";

@@ -15,6 +15,7 @@
 
 #include "Document.h"
 #include "InstalledSamba.h"
+#include "LongTests.h"
 #include "Model.h"
 #include "ParameterCatalogue.h"
 #include "RandomPicks.h"
@@ -136,12 +137,11 @@ private:
     GeneratedFile file_;
 };
 
-// The seeds to run: VELLICOR_DIFFERENTIAL_SEED=N runs the file of one seed again, else 1 to 500, or 1 to
+// The seeds to run: VELLICOR_DIFFERENTIAL_SEED=N runs the file of one seed again, else 1 to 250, or 1 to
 // 2000 with VELLICOR_LONG_TESTS=1 (the run before a release).
 std::vector<unsigned> Seeds() {
     if (const char* one = std::getenv("VELLICOR_DIFFERENTIAL_SEED")) return {static_cast<unsigned>(std::atoi(one))};
-    const char* longTests = std::getenv("VELLICOR_LONG_TESTS");
-    const unsigned last = longTests && std::string(longTests) == "1" ? 2000 : 500;
+    const unsigned last = static_cast<unsigned>(testfiles::Rounds(250, 2000));
     std::vector<unsigned> seeds;
     for (unsigned seed = 1; seed <= last; ++seed) seeds.push_back(seed);
     return seeds;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "LongTests.h"
 #include "integration_Process.h"
 
 extern char** environ;
@@ -150,8 +151,7 @@ TEST_F(SavePathTest, TwoConcurrentSetsNeverLoseAChange) {
     const std::string errA = (files.Path() / "a.err").string(), errB = (files.Path() / "b.err").string();
 
     // 50 pairs, or 200 with VELLICOR_LONG_TESTS=1 (the run before a release).
-    const char* longTests = std::getenv("VELLICOR_LONG_TESTS");
-    const int pairs = longTests && std::string(longTests) == "1" ? 200 : 50;
+    const int pairs = testfiles::Rounds(50, 200);
     for (int i = 0; i < pairs; ++i) {
         const std::string comment = "comment=c" + std::to_string(i);
         const std::string connections = "max connections=" + std::to_string(i + 1);

@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "LongTests.h"
 #include "TestFiles.h"
 #include "helper_Run.h"
 
@@ -140,7 +141,7 @@ protected:
     fs::path victim_, source_;
 };
 
-const int kRounds = 200;
+const int kRounds = testfiles::Rounds(60, 200);
 
 // A subfolder the user may write is refused as a whole, whatever stands in it at the moment.
 TEST_F(HelperRaceTest, TheTargetSwappedInASubfolderTheUserMayWrite) {

@@ -1,0 +1,44 @@
+# The library headers that nearly every file of a target includes, compiled once per target (or once
+# for a folder of single-file programs) rather than parsed again for each of its files: Qt's headers
+# took about half of each window file's compile time, GoogleTest's a tenth of a test file's, JSON's a
+# fifth of a command's. Only headers of the system and its libraries are listed, so that a change to
+# one of ours recompiles the files that include it and no more.
+# Only the tests' build (Debug) uses them: GCC 12 reports false -Warray-bounds in std::string's
+# inlined code of optimised builds when the headers come precompiled, and -Werror would stop them.
+# -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON builds without them (to find a missing #include).
+
+set(VELLICOR_STANDARD_HEADERS
+    <algorithm> <chrono> <cstdint> <cstdlib> <cstring> <filesystem> <functional> <map> <memory> <optional>
+    <string> <string_view> <unordered_map> <utility> <vector>
+    <fcntl.h> <sys/stat.h> <unistd.h>)
+set(VELLICOR_TEST_HEADERS ${VELLICOR_STANDARD_HEADERS} <gtest/gtest.h> <thread> <sys/wait.h>)
+set(VELLICOR_QT_HEADERS
+    <QAction> <QApplication> <QCheckBox> <QDialog> <QHBoxLayout> <QLabel> <QLineEdit> <QMenu>
+    <QPlainTextEdit> <QPushButton> <QString> <QTabWidget> <QTimer> <QToolButton> <QVBoxLayout> <QWidget>)
+
+# vellicor_precompile(TARGET KIND): KIND is "tests" (the standard library and GoogleTest), "json" (the
+# standard library and nlohmann's JSON), "qt" (the standard library and Qt Widgets) or "qt-tests" (and
+# Qt Test).
+function(vellicor_precompile target kind)
+  if(kind STREQUAL "tests")
+    set(headers ${VELLICOR_TEST_HEADERS})
+  elseif(kind STREQUAL "json")
+    set(headers ${VELLICOR_STANDARD_HEADERS} <nlohmann/json.hpp>)
+  elseif(kind STREQUAL "qt")
+    set(headers ${VELLICOR_STANDARD_HEADERS} ${VELLICOR_QT_HEADERS})
+  elseif(kind STREQUAL "qt-tests")
+    set(headers ${VELLICOR_STANDARD_HEADERS} ${VELLICOR_QT_HEADERS} <QSignalSpy> <QTest>)
+  else()
+    message(FATAL_ERROR "vellicor_precompile: unknown kind ${kind}")
+  endif()
+  if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_precompile_headers(${target} PRIVATE ${headers})
+  endif()
+endfunction()
+
+# vellicor_precompile_like(TARGET OTHER): TARGET, built with the same flags as OTHER, uses OTHER's.
+function(vellicor_precompile_like target other)
+  if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_precompile_headers(${target} REUSE_FROM ${other})
+  endif()
+endfunction()
