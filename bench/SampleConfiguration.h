@@ -1,7 +1,12 @@
 #pragma once
 // The generated configuration the benchmarks and bench/compare_list.sh read: a global section and
 // shares of eight keys each, lines of about 100 bytes, DOS line ends as in a working copy.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
+#include <unistd.h>
 
 namespace bench {
 
@@ -39,6 +44,32 @@ inline std::string GeneratedConfiguration(int sections) {
         text += "\r\n";
     }
     return text;
+}
+
+// A private folder for one benchmark program's files, removed at its exit.
+inline std::string BenchFolder() {
+    static const std::string folder = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vellicor-bench-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) std::abort();
+        static const std::string removeAtExit = pattern;
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(removeAtExit, ignored);
+        });
+        return pattern;
+    }();
+    return folder;
+}
+
+// GeneratedConfiguration(sections) as a file in BenchFolder, written once per program.
+inline std::string SampleFile(int sections) {
+    static std::map<int, std::string> files;
+    std::string& path = files[sections];
+    if (path.empty()) {
+        path = BenchFolder() + "/smb-" + std::to_string(sections) + ".conf";
+        std::ofstream(path, std::ios::binary) << GeneratedConfiguration(sections);
+    }
+    return path;
 }
 
 } // namespace bench

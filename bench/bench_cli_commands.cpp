@@ -29,29 +29,8 @@ namespace {
 
 using namespace vellicor;
 
-std::string BenchFolder() {
-    static const std::string folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vellicor-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        static const std::string removeAtExit = pattern;
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(removeAtExit, ignored);
-        });
-        return pattern;
-    }();
-    return folder;
-}
-
-std::string SampleFile(int sections) {
-    static std::map<int, std::string> files;
-    auto& path = files[sections];
-    if (path.empty()) {
-        path = BenchFolder() + "/smb-" + std::to_string(sections) + ".conf";
-        std::ofstream(path, std::ios::binary) << bench::GeneratedConfiguration(sections);
-    }
-    return path;
-}
+using bench::BenchFolder;
+using bench::SampleFile;
 
 // A share from the middle of the file.
 std::string MiddleShare(int sections) { return "share" + std::to_string(sections / 2); }
@@ -63,6 +42,7 @@ void DocumentOpen(benchmark::State& state) {
     const bench::PeakMemory peak;
     for (auto _ : state) {
         Document document;
+        document.KeepDiskAsOpened(false);  // as vellicor-conf opens it
         document.Open(file);
         benchmark::DoNotOptimize(document.WorkFile().data());
     }
@@ -105,6 +85,7 @@ void SetWithoutCheck(benchmark::State& state) {
         std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing);
         state.ResumeTiming();
         Document document;
+        document.KeepDiskAsOpened(false);  // as vellicor-conf opens it
         document.Open(target);
         cli::ApplyAssignments(document, share, cli::ParseAssignments(share, {"comment=changed"}));
         const SaveResult result = document.Save(target, SaveOptions{});

@@ -97,6 +97,7 @@ ConfSession::ConfSession(const std::string& File, Access Mode, const WriteOption
     // A lock held here on a file the helper replaces would keep the helper waiting for it.
     if (Mode == Access::Write && CanWriteDirectly(File)) lock_ = std::make_unique<TargetLock>(File, Write.Wait);
     SetWorkFolders(folder_.Path(), folder_.Path());
+    document_.KeepDiskAsOpened(false);  // a run shows no review of the file as opened
     try {
         document_.Open(File);
     } catch (const Error& error) {
@@ -114,6 +115,12 @@ void ConfSession::Save(const std::string& Target, const WriteOptions& Write) {
             TestparmCheckOptions check;
             check.Limit = limit;
             return CheckWithTestparm(bytes, target, check);
+        };
+    if (!Write.NoCheck)
+        options.CheckInPlace = [limit = Write.CheckTimeout](const std::string& path, const std::string&) {
+            TestparmCheckOptions check;
+            check.Limit = limit;
+            return CheckFileWithTestparm(path, check);
         };
     options.SaveAnyway = Write.Force;
     options.Held = lock_.get();

@@ -140,6 +140,31 @@ ConfigurationCheck CheckAgainstBefore(const ConfigurationChecker& Check, const s
     return after;
 }
 
+ConfigurationCheck CompareAgainstBefore(ConfigurationCheck After, const ConfigurationChecker& Check,
+                                        const std::function<std::string()>& Bytes,
+                                        const std::function<std::optional<std::string>()>& Before, bool SameAsBefore,
+                                        const std::string& BeforeFile) {
+    if (After.Skipped) return After;
+    if (SameAsBefore) {
+        CompareWithBefore(After, After);
+        return After;
+    }
+    // Nothing said: nothing to mark, and neither text is needed.
+    if (After.Loaded && After.Errors.empty() && After.Warnings.empty()) return After;
+    const std::optional<std::string> before = Before();
+    if (!before) return After;
+    const std::string bytes = Bytes();
+    if (WarnedLinesWereThere(After, bytes, *before) || !Check) return After;
+    try {
+        const ConfigurationCheck was = Check(*before, BeforeFile);
+        CompareWithBefore(After, was);
+        MarkUnreadAsOld(After, was, bytes, *before);
+    } catch (const std::exception&) {
+        // Without the file as it was, every message stays the edit's to answer for.
+    }
+    return After;
+}
+
 bool AddsErrors(const ConfigurationCheck& Check) {
     if (Check.Loaded) return false;
     return Check.Errors.empty() ||

@@ -49,6 +49,14 @@ ConfigurationCheck CheckAgainstBefore(const ConfigurationChecker& Check, const s
                                       const std::string& Target, const std::optional<std::string>& Before,
                                       const std::string& BeforeFile);
 
+// CheckAgainstBefore for After, the check already made of the new bytes, where the bytes are read
+// only when what After says needs them: Bytes gives the new bytes, Before the file as it stood (none:
+// there is nothing to compare with), SameAsBefore says the two are equal (by their fingerprints).
+ConfigurationCheck CompareAgainstBefore(ConfigurationCheck After, const ConfigurationChecker& Check,
+                                        const std::function<std::string()>& Bytes,
+                                        const std::function<std::optional<std::string>()>& Before, bool SameAsBefore,
+                                        const std::string& BeforeFile);
+
 // Whether Samba cannot load the bytes, and one of their errors is new. A file that could not be
 // loaded before and gains no error is no worse for the edit.
 bool AddsErrors(const ConfigurationCheck& Check);

@@ -74,7 +74,7 @@ void Document::New() {
     source_.clear();
     untitled_ = false;
     modified_ = false;
-    disk_.reset();
+    SetDisk(std::nullopt);
     settings_ = NewDocumentSettings();  // the server paths stay: a new document is for the same server
     work_ = FreeWorkFileName("New.cnf");  // should no name be free, there is no document
     source_ = "New.cnf";
@@ -100,7 +100,14 @@ void Document::Open(const std::string& Path) {
     source_ = Path;
     untitled_ = false;
     modified_ = false;
-    disk_ = std::move(disk);
+    SetDisk(std::move(disk));
+}
+
+void Document::SetDisk(std::optional<std::string> Bytes) {
+    diskPrint_.reset();
+    if (Bytes) diskPrint_ = FingerprintOf(*Bytes);
+    disk_.reset();
+    if (keepDisk_) disk_ = std::move(Bytes);
 }
 
 void Document::LoadSettings(const std::string& Work, const std::string& Source) {
@@ -262,7 +269,7 @@ void Document::CopyOut(const std::string& Target) {
     CopyDosToUnix(work_, Target);
     if (Target == source_) {
         modified_ = false;
-        disk_ = ReadFileBytes(Target);
+        SetDisk(ReadFileBytes(Target));
     }
 }
 
@@ -271,7 +278,7 @@ void Document::SaveAs(const std::string& Target) {
     source_ = Target;
     untitled_ = false;
     modified_ = false;
-    disk_ = ReadFileBytes(Target);
+    SetDisk(ReadFileBytes(Target));
 }
 
 } // namespace vellicor

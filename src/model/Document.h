@@ -7,10 +7,12 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Backups.h"
 #include "ConfigurationCheck.h"
+#include "ContentFingerprint.h"
 #include "DocumentSettings.h"
 #include "Error.h"
 #include "TargetLock.h"
@@ -45,6 +47,11 @@ public:
 // How a Save goes on past the questions a front end asks between its steps.
 struct SaveOptions {
     ConfigurationChecker Check;    // the installed Samba's check; empty: none (Skipped, with a Note)
+    // The same check of the complete new file where the save wrote it, beside Target, given its path:
+    // the file is written once, and the save's own work (the look at the target, the backup) goes on
+    // while it runs. Check stays for the file as it was, should that need a look. Used for the user's
+    // own save of a file they may replace (not with Replace); empty: Check on the bytes first.
+    std::function<ConfigurationCheck(const std::string& Path, const std::string& Target)> CheckInPlace{};
     bool SaveAnyway = false;       // write even what the check says Samba cannot load
     bool Overwrite = false;        // write even over a file that changed on disk since open or save
     const TargetLock* Held = nullptr;  // a lock the caller holds for its whole read-change-write
@@ -207,6 +214,13 @@ public:
     void TakeContent(const std::string& Bytes);
     // The bytes a save would write now (Unix line ends).
     std::string OutputBytes();
+    // The same bytes in pieces, as they stand in the working copy: no text of the whole file is made.
+    void WriteOutput(const std::function<void(std::string_view)>& Put);
+    // Whether the document keeps the source's bytes as opened or last saved (DiskAsOpened), or only their
+    // fingerprint, for a run that never shows them: then DiskAsOpened() is none, and a save that needs
+    // them (a message to compare, the administrator helper) reads them from the file, after the
+    // fingerprint said it is still the same. Set before Open; kept by default.
+    void KeepDiskAsOpened(bool Keep) { keepDisk_ = Keep; }
     // The source's bytes as opened or last saved, for the changed-on-disk check and its review; none
     // for a new document or a source that did not exist.
     const std::optional<std::string>& DiskAsOpened() const { return disk_; }
@@ -220,12 +234,20 @@ private:
     void LoadSettings(const std::string& Work, const std::string& Source);
     // The steps of Save; Written gets the bytes when the outcome is Saved.
     SaveResult WriteOut(const std::string& Target, const SaveOptions& Options, std::string& Written);
+    // The steps of Save with Options.CheckInPlace; Written gets the fingerprint of what was written.
+    SaveResult WriteOutChecked(const std::string& Target, const SaveOptions& Options, ContentFingerprint& Written);
+    // What the source held on disk when opened or last saved: Bytes (none: no file) as disk_ and its print.
+    void SetDisk(std::optional<std::string> Bytes);
+    // The source's bytes as opened: disk_, else those of Target when its fingerprint is still diskPrint_.
+    std::optional<std::string> BytesAsOpened(const std::string& Target) const;
 
     std::string source_;
     std::string work_;
     bool untitled_ = false;
     bool modified_ = false;
-    std::optional<std::string> disk_;
+    std::optional<std::string> disk_;              // none also when not kept (keepDisk_)
+    std::optional<ContentFingerprint> diskPrint_;  // none: there was no file
+    bool keepDisk_ = true;
     DocumentSettings settings_;
     std::string printcap_, userMap_, log_;
 };

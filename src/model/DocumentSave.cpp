@@ -1,6 +1,7 @@
 // The one save path of the document: check, lock, re-check, backup, copy out.
 #include <cerrno>
 #include <fcntl.h>
+#include <future>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,9 +10,11 @@
 #include "DocumentFiles.h"
 #include "Error.h"
 #include "FileIo.h"
+#include "FileSignature.h"
 #include "FolderFile.h"
 #include "IoError.h"
 #include "Leftovers.h"
+#include "ProfileCache.h"
 #include "ProfileFile.h"
 #include "WorkingCopy.h"
 
@@ -22,32 +25,163 @@ namespace {
 // Stands for "the file changed under us" between the re-check and the rename.
 constexpr int ChangedUnderneath = ESTALE;
 
+// What a front end shows of the file on disk now: a link or a pipe put in its place has no bytes of its own.
+std::optional<std::string> BytesNow(const FolderFile& target) {
+    const std::optional<FileState> now = ReadFileStateAt(target);
+    return now && S_ISREG(now->Mode) ? std::optional<std::string>(now->Bytes) : std::nullopt;
+}
+
+// Whether this user may replace the file (or make it): the one test of the save that comes before the
+// check is the way it takes.
+bool MayReplace(const std::string& Target) { return ::access(Target.c_str(), W_OK) == 0 || errno == ENOENT; }
+
 } // namespace
 
-std::string Document::OutputBytes() {
+void Document::WriteOutput(const std::function<void(std::string_view)>& Put) {
     EnsureWorkFile();
-    ProfileFile(work_).UpdateFile();  // what the engine holds is part of the document
-    // The rule of the copy out (CopyDosToUnix), in memory: only a carriage return right before a line
-    // feed goes, each one the copy in added. The save writes these bytes, so what is checked is what
-    // is written.
-    const std::string dos = ReadFileBytes(work_).value_or(std::string());
+    // What the engine holds is the document, through the copy out's rule for line ends: the save
+    // writes these bytes, so what is checked is what is written.
+    const CachedProfile& work = CachedFileForReading(work_);
+    if (work.unreadable) throw Error("The working copy " + work_ + " of " + source_ + " cannot be read");
+    UnixLineEnds out(Put);
+    work.document.WriteTo([&](std::string_view piece) { out.Write(piece); });
+    out.Finish();
+}
+
+std::string Document::OutputBytes() {
     std::string bytes;
-    bytes.reserve(dos.size());
-    for (std::size_t start = 0;;) {
-        const std::size_t at = dos.find("\r\n", start);
-        bytes.append(dos, start, (at == std::string::npos ? dos.size() : at) - start);
-        if (at == std::string::npos) return bytes;
-        start = at + 1;  // the line feed stays
-    }
+    WriteOutput([&](std::string_view piece) { bytes += piece; });
+    return bytes;
+}
+
+std::optional<std::string> Document::BytesAsOpened(const std::string& Target) const {
+    if (disk_ || !diskPrint_) return disk_;
+    std::optional<std::string> now = ReadFileBytes(Target);
+    if (now && FingerprintOf(*now) == *diskPrint_) return now;
+    return std::nullopt;
 }
 
 SaveResult Document::Save(const std::string& Target, const SaveOptions& Options) {
+    if (Options.CheckInPlace && !Options.Replace && MayReplace(Target)) {
+        ContentFingerprint written;
+        SaveResult result = WriteOutChecked(Target, Options, written);
+        if (result.Outcome == SaveOutcome::Saved && Target == source_) {
+            modified_ = false;
+            diskPrint_ = written;
+            disk_.reset();
+            if (keepDisk_) disk_ = OutputBytes();
+        }
+        return result;
+    }
     std::string written;
     SaveResult result = WriteOut(Target, Options, written);
     if (result.Outcome == SaveOutcome::Saved && Target == source_) {
         modified_ = false;
-        disk_ = std::move(written);
+        SetDisk(std::move(written));
     }
+    return result;
+}
+
+SaveResult Document::WriteOutChecked(const std::string& Target, const SaveOptions& Options,
+                                     ContentFingerprint& Written) {
+    SaveResult result;
+    std::unique_ptr<TargetLock> own;
+    if (!Options.Held || !Options.Held->Covers(Target)) own = std::make_unique<TargetLock>(Target, Options.LockWait);
+
+    // The target's folder is opened once and the target looked at once, under the lock: every later
+    // step is of this file, and a link another user planted in its place is refused here.
+    const FolderFile target = FolderFile::Open(Target);
+    // How the file stood when it was read: a writer that ignores the lock, at work during the check,
+    // shows in its times and size, and then what was read of it (and the backup made) is of no use.
+    const auto signatureNow = [&target] {
+        struct stat status {};
+        return ::fstatat(target.Fd(), target.Name().c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 ? SignatureOf(status)
+                                                                                               : FileSignature{};
+    };
+    const FileSignature looked = signatureNow();
+    std::optional<FileState> disk = ReadFileStateAt(target, WithBytes::No);
+    if (disk && !S_ISREG(disk->Mode))
+        throw Error(Target + " is " + NonRegularKind(disk->Mode) + ", not a regular file");
+    // Only the document's own file has a version to compare with: a Save As chose its target.
+    const bool ownFile = Target == source_ && !untitled_;
+    const auto changedSinceOpened = [&] {
+        const bool asOpened = disk ? diskPrint_ && *diskPrint_ == disk->Print : !diskPrint_;
+        return ownFile && !Options.Overwrite && !asOpened;
+    };
+    bool changed = changedSinceOpened();
+
+    // The new file, written once beside the target: what the check reads is what the rename puts in place.
+    FingerprintBuilder print;
+    PreparedReplacement replacement(target, false, [&](ByteWriter& writer) {
+        WriteOutput([&](std::string_view piece) {
+            print.Add(piece);
+            writer.Write(piece);
+        });
+        return 0;
+    });
+    if (replacement.ErrorNumber()) ThrowIoError(replacement.ErrorNumber());
+    Written = print.Result();
+
+    // Samba's check takes as long as the file is large: the backup is written while it runs, and
+    // nothing the user sees changes before its verdict.
+    std::future<ConfigurationCheck> verdict = std::async(
+        std::launch::async, [&, path = replacement.Path()] { return Options.CheckInPlace(path, Target); });
+    std::optional<PreparedBackup> backup;
+    if (disk && !changed) backup.emplace(target);
+    result.Check = CompareAgainstBefore(
+        verdict.get(), Options.Check, [&] { return ReadFileBytes(replacement.Path()).value_or(std::string()); },
+        [&]() -> std::optional<std::string> {
+            if (disk_ || !disk || changed) return disk_;
+            // Under the lock, and with the fingerprint of the file as opened: these are its bytes.
+            std::optional<FileState> now = ReadFileStateAt(target);
+            return now && SameVersion(now, disk) ? std::optional<std::string>(std::move(now->Bytes)) : std::nullopt;
+        },
+        diskPrint_ && *diskPrint_ == Written, source_);
+    if (StopsSave(result.Check) && !Options.SaveAnyway) {
+        result.Outcome = SaveOutcome::CheckFailed;
+        return result;
+    }
+    if (!changed && !(signatureNow() == looked)) {
+        // Read again, as the save without a check in place reads it only now.
+        disk = ReadFileStateAt(target, WithBytes::No);
+        if (disk && !S_ISREG(disk->Mode))
+            throw Error(Target + " is " + NonRegularKind(disk->Mode) + ", not a regular file");
+        changed = changedSinceOpened();
+        backup.reset();
+        if (disk && !changed) backup.emplace(target);
+    }
+    if (changed) {
+        result.Outcome = SaveOutcome::ChangedOnDisk;
+        result.Disk = BytesNow(target);
+        return result;
+    }
+
+    // Without its backup the previous content would be gone for good: the file stays as it is.
+    if (backup) {
+        result.Backup = backup->Keep();
+        if (!result.Backup.Failure.empty())
+            throw Error(Target + " was not saved: its backup could not be written (" + result.Backup.Failure +
+                        "); the file is as it was");
+    }
+    std::optional<FileState> last;
+    const int error = replacement.Commit(
+        // A writer that ignores the lock may still have been at work, or the file may have been put
+        // aside for another (a link, or a copy of the same bytes): the rename must not undo that.
+        [&] {
+            if (Options.BeforeLastLook) Options.BeforeLastLook();
+            try {
+                last = ReadFileStateAt(target, WithBytes::No);
+            } catch (const Error&) {
+                return EIO;
+            }
+            return SameVersion(last, disk) ? 0 : ChangedUnderneath;
+        });
+    if (error == ChangedUnderneath) {
+        result.Outcome = SaveOutcome::ChangedOnDisk;
+        result.Disk = BytesNow(target);
+        return result;
+    }
+    if (error) ThrowIoError(error);
     return result;
 }
 
@@ -56,7 +190,8 @@ SaveResult Document::WriteOut(const std::string& Target, const SaveOptions& Opti
     std::string bytes = OutputBytes();  // moved into Written at the end: the file's bytes are not copied again
 
     if (Options.Check) {
-        result.Check = CheckAgainstBefore(Options.Check, bytes, Target, disk_, source_);
+        result.Check = CheckAgainstBefore(Options.Check, bytes, Target, keepDisk_ ? disk_ : BytesAsOpened(Target),
+                                          source_);
     } else {
         result.Check.Skipped = true;
         result.Check.Note = "the file was not checked with Samba's testparm.";
@@ -75,19 +210,15 @@ SaveResult Document::WriteOut(const std::string& Target, const SaveOptions& Opti
     // The target's folder is opened once and the target read once, under the lock: every later step is
     // of this file, and a link another user planted in its place is refused here.
     const FolderFile target = FolderFile::Open(Target);
-    const std::optional<FileState> disk = ReadFileStateAt(target);
+    const std::optional<FileState> disk = ReadFileStateAt(target, WithBytes::No);
     if (disk && !S_ISREG(disk->Mode))
         throw Error(Target + " is " + NonRegularKind(disk->Mode) + ", not a regular file");
-    // What a front end shows of the file on disk: a link or a pipe put in its place has no bytes of its own.
-    const auto bytesOf = [](const std::optional<FileState>& state) {
-        return state && S_ISREG(state->Mode) ? std::optional<std::string>(state->Bytes) : std::nullopt;
-    };
     // Only the document's own file has a version to compare with: a Save As chose its target.
     const bool own_file = Target == source_ && !untitled_;
-    const bool asOpened = disk && S_ISREG(disk->Mode) ? disk_ && *disk_ == disk->Bytes : !disk_;
+    const bool asOpened = disk ? diskPrint_ && *diskPrint_ == disk->Print : !diskPrint_;
     if (own_file && !Options.Overwrite && !asOpened) {
         result.Outcome = SaveOutcome::ChangedOnDisk;
-        result.Disk = bytesOf(disk);
+        result.Disk = BytesNow(target);
         return result;
     }
     if (disk && !Options.Replace &&
@@ -96,7 +227,13 @@ SaveResult Document::WriteOut(const std::string& Target, const SaveOptions& Opti
 
     if (Options.Replace) {
         // The step takes the lock this process may not be able to open, and compares under it.
-        const ExpectedOnDisk expected{own_file && !Options.Overwrite, disk_};
+        const bool compare = own_file && !Options.Overwrite;
+        const ExpectedOnDisk expected{compare, compare ? BytesAsOpened(Target) : disk_};
+        if (compare && diskPrint_ && !expected.Bytes) {
+            result.Outcome = SaveOutcome::ChangedOnDisk;
+            result.Disk = BytesNow(target);
+            return result;
+        }
         try {
             result.Backup = Options.Replace(bytes, Target, expected);
         } catch (const ChangedOnDiskError& changed) {
@@ -128,7 +265,7 @@ SaveResult Document::WriteOut(const std::string& Target, const SaveOptions& Opti
         [&] {
             if (Options.BeforeLastLook) Options.BeforeLastLook();
             try {
-                last = ReadFileStateAt(target);
+                last = ReadFileStateAt(target, WithBytes::No);
             } catch (const Error&) {
                 return EIO;
             }
@@ -136,7 +273,7 @@ SaveResult Document::WriteOut(const std::string& Target, const SaveOptions& Opti
         });
     if (error == ChangedUnderneath) {
         result.Outcome = SaveOutcome::ChangedOnDisk;
-        result.Disk = bytesOf(last);
+        result.Disk = BytesNow(target);
         return result;
     }
     if (error) ThrowIoError(error);
@@ -151,7 +288,7 @@ SaveResult Document::SaveAs(const std::string& Target, const SaveOptions& Option
     source_ = Target;
     untitled_ = false;
     modified_ = false;
-    disk_ = std::move(written);
+    SetDisk(std::move(written));
     return result;
 }
 

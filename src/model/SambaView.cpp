@@ -210,6 +210,13 @@ std::string AutoServiceSections(const std::string& bytes) {
     return text;
 }
 
+// Whether Samba reads the document as it stands: no line includes or copies, and no share is added
+// for the names of "auto services". Told from the parsed lines, without a text of the whole file.
+bool ReadAsItStands(const ProfileDocument& document) {
+    return !document.HasKeyLine(IncludeKey) && !document.HasKeyLine(CopyKey) &&
+           document.LastKeyOf("global", {"auto services", "preload"}) < 0;
+}
+
 } // namespace
 
 SambaReading ReadAsSamba(std::string_view Bytes, const ParameterCatalogue& Catalogue, const std::string& File) {
@@ -244,7 +251,9 @@ std::string IncludeStateText(IncludeState State) {
 
 SambaViewFile::SambaViewFile(const std::string& File, const ParameterCatalogue& Catalogue) : path_(File) {
     // Through the profile cache: a working copy may hold writes not yet flushed to disk.
-    const std::string bytes = CachedFileForReading(File).document.Serialize();
+    const ProfileDocument& document = CachedFileForReading(File).document;
+    if (ReadAsItStands(document)) return;
+    const std::string bytes = document.Serialize();
     reading_ = ReadAsSamba(bytes, Catalogue, File);
     if (const std::string added = AutoServiceSections(reading_.Bytes); !added.empty()) {
         EndLine(reading_.Bytes, false);

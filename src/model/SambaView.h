@@ -63,6 +63,8 @@ public:
     SambaViewFile& operator=(const SambaViewFile&) = delete;
 
     const std::string& Path() const { return path_; }
+    // Of a file Samba reads as it stands (no include, copy or auto services), nothing is read again:
+    // the reading is empty, Bytes too, and not Expanded.
     const SambaReading& Reading() const { return reading_; }
     // The included file that holds Section (NormalSection compared), when the file itself has no header of it.
     std::optional<std::string> IncludedFileOf(const std::string& Section) const;

@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "DocumentFiles.h"
+#include "Error.h"
 #include "FileIo.h"
 #include "ScratchFiles.h"
 
@@ -384,6 +386,19 @@ ConfigurationCheck ReadTestparmAnswer(const TestparmAnswer& Answer, std::string_
     if (const std::string why = WhyNoAnswer(Answer); !why.empty())
         return NoAnswer("Samba's testparm (" + Answer.Testparm + ") gave no answer: " + why + ".");
     return ReadTestparmRun(Answer.Run, Bytes);
+}
+
+ConfigurationCheck CheckFileWithTestparm(const std::string& Path, const TestparmCheckOptions& Options) {
+    const TestparmAnswer answer = RunTestparmOn(Path, Options);
+    ConfigurationCheck check = ReadTestparmAnswer(answer, {});
+    if (check.Skipped || (check.Errors.empty() && check.Warnings.empty())) return check;
+    // The lines its messages are about are found in the file's bytes.
+    std::optional<std::string> bytes;
+    try {
+        bytes = ReadFileBytes(Path);
+    } catch (const Error&) {
+    }
+    return bytes ? ReadTestparmAnswer(answer, *bytes) : check;
 }
 
 ConfigurationCheck CheckWithTestparm(const std::string& Bytes, const std::string& Target,

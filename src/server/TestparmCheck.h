@@ -33,6 +33,11 @@ std::chrono::milliseconds CheckLimitFor(std::uint64_t Size);
 ConfigurationCheck CheckWithTestparm(const std::string& Bytes, const std::string& Target,
                                      const TestparmCheckOptions& Options = {});
 
+// testparm's check of the file at Path as it stands (a save's new file, beside its target), run
+// without a copy of it; its bytes are read only when testparm says something of them. As
+// CheckWithTestparm otherwise.
+ConfigurationCheck CheckFileWithTestparm(const std::string& Path, const TestparmCheckOptions& Options = {});
+
 // What testparm said of File as it stands on disk, run without a copy: for a check that writes nothing.
 struct TestparmAnswer {
     std::string Testparm;  // the program run; empty when there is none

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,34 +85,39 @@ std::string NextDigits(std::string digits) {
     return "1" + digits;
 }
 
-// The room for the whole file is taken at once: growing by doubling would hold the file's bytes up to
-// three times over while it grows.
-int ReadAll(int fd, std::string& bytes) {
-    struct stat status {};
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) bytes.reserve(static_cast<size_t>(status.st_size));
-    ByteReader reader(fd);
-    for (std::string_view block = reader.NextBlock(); !block.empty(); block = reader.NextBlock()) bytes.append(block);
-    return reader.ErrorNumber();
-}
-
-// Whether a backup holds exactly these bytes (false when it cannot be read), compared as it is read:
-// a second copy of a large file is not made for it.
-bool Holds(const FolderFile& file, const std::string& entry, std::string_view bytes) {
+// Whether a backup holds exactly the bytes of the open file in (false when either cannot be read),
+// compared block by block as both are read: no copy of a large file is held for it.
+bool Holds(const FolderFile& file, const std::string& entry, int in) {
     const int fd = ::openat(file.Fd(), entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
-    struct stat status {};
-    bool same = ::fstat(fd, &status) == 0 && static_cast<size_t>(status.st_size) == bytes.size();
-    size_t at = 0;
+    struct stat backup {}, original {};
+    bool same = ::fstat(fd, &backup) == 0 && ::fstat(in, &original) == 0 && backup.st_size == original.st_size &&
+                ::lseek(in, 0, SEEK_SET) == 0;
     if (same) {
-        ByteReader reader(fd);
-        for (std::string_view block = reader.NextBlock(); same && !block.empty(); block = reader.NextBlock()) {
-            same = bytes.substr(at, block.size()) == block;
-            at += block.size();
+        auto ours = std::make_unique<ByteReader>(in), theirs = std::make_unique<ByteReader>(fd);
+        std::string_view a = ours->NextBlock(), b = theirs->NextBlock();
+        while (same && !a.empty() && !b.empty()) {
+            const size_t n = std::min(a.size(), b.size());
+            same = a.substr(0, n) == b.substr(0, n);
+            a.remove_prefix(n);
+            b.remove_prefix(n);
+            if (a.empty()) a = ours->NextBlock();
+            if (b.empty()) b = theirs->NextBlock();
         }
-        same = same && !reader.ErrorNumber() && at == bytes.size();
+        same = same && a.empty() && b.empty() && !ours->ErrorNumber() && !theirs->ErrorNumber();
     }
     ::close(fd);
     return same;
+}
+
+// The bytes of in, from its start, onto out.
+int CopyBytes(int in, int out) {
+    if (::lseek(in, 0, SEEK_SET) != 0) return errno;
+    auto reader = std::make_unique<ByteReader>(in);
+    auto writer = std::make_unique<ByteWriter>(out);
+    for (std::string_view block = reader->NextBlock(); !block.empty(); block = reader->NextBlock()) writer->Write(block);
+    if (reader->ErrorNumber()) return reader->ErrorNumber();
+    return writer->Flush() ? 0 : writer->ErrorNumber();
 }
 
 // Puts the temporary file at the backup's name, never over an entry that is there.
@@ -124,35 +130,19 @@ int RenameNoReplace(int folder, const std::string& from, const std::string& to) 
     return 0;
 }
 
-// Writes bytes to a new backup named entry with the owner, mode, attributes and time of the open file
-// in, through a temporary file, so the name holds the whole backup or nothing; 0 or the error number.
-int WriteBackup(const FolderFile& file, int in, const struct stat& original, const std::string& bytes,
-                const std::string& entry) {
-    const std::string prefix = "." + file.Name() + ".backup-";
-    RemoveLeftoversOfGoneOwners(file.DescriptorPath(), prefix);
-    std::string temporary;
-    const int out = CreateTemporaryAt(file, prefix + OwnMark() + "-", temporary);
-    if (out < 0) return errno;
-    const int slot = RemoveOnSignal(file.DescriptorPath() + "/" + temporary);
+// Writes the bytes of in to the temporary file out, with the owner, mode, attributes and time of in;
+// 0 or the error number.
+int WriteBackup(int in, int out, const struct stat& original) {
     // Made 0600, so no one else reads it before it has the original's owner and access list; the mode
     // follows the owner, as a change of owner clears it.
     if (::fchown(out, original.st_uid, original.st_gid) != 0) {
     }
     int error = ::fchmod(out, original.st_mode & 07777) == 0 ? 0 : errno;
     if (!error) error = CopyFileAttributes(in, out);
-    if (!error) {
-        ByteWriter writer(out);
-        writer.Write(bytes);
-        if (!writer.Flush()) error = writer.ErrorNumber();
-    }
+    if (!error) error = CopyBytes(in, out);
     const struct timespec times[2] = {original.st_atim, original.st_mtim};
     if (!error && ::futimens(out, times) != 0) error = errno;
     if (!error && ::fsync(out) != 0) error = errno;
-    if (::close(out) != 0 && !error) error = errno;
-    if (!error) error = RenameNoReplace(file.Fd(), temporary, entry);
-    if (error) ::unlinkat(file.Fd(), temporary.c_str(), 0);
-    ForgetOnSignal(slot);
-    if (!error) ::fsync(file.Fd());
     return error;
 }
 
@@ -169,46 +159,76 @@ std::vector<BackupFile> ListBackupsAt(const FolderFile& File) {
     return backups;
 }
 
-BackupResult KeepBackupAt(const FolderFile& File, int Keep) {
+BackupResult KeepBackupAt(const FolderFile& File, int Keep) { return PreparedBackup(File, Keep).Keep(); }
+
+PreparedBackup::PreparedBackup(const FolderFile& File, int Keep) : file_(File), keep_(Keep) {
     const int in = ::openat(File.Fd(), File.Name().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (in < 0) {
-        if (errno == ENOENT) return {};
-        if (errno == ELOOP) return {"", File.ShownPath() + " is a symbolic link by now"};
-        return {"", IoErrorText(errno)};
+        if (errno == ELOOP) result_.Failure = File.ShownPath() + " is a symbolic link by now";
+        else if (errno != ENOENT) result_.Failure = IoErrorText(errno);
+        return;
     }
     struct stat original {};
-    std::string bytes;
     int error = ::fstat(in, &original) != 0 ? errno : 0;
     if (!error && !S_ISREG(original.st_mode)) {
         ::close(in);
-        return {"", "not a regular file"};
+        result_.Failure = "not a regular file";
+        return;
     }
-    if (!error) error = ReadAll(in, bytes);
-    if (error) {
-        ::close(in);
-        return {"", IoErrorText(error)};
-    }
-
-    std::vector<Numbered> names = NumberedNames(File);
+    const std::vector<Numbered> names = NumberedNames(File);
     const auto newest = std::find_if(names.begin(), names.end(), [](const Numbered& n) { return n.regular; });
     // The newest backup holds these bytes already: another copy would only push older history out.
-    if (newest != names.end() && Holds(File, newest->entry, bytes)) {
+    if (!error && newest != names.end() && Holds(File, newest->entry, in)) {
         ::close(in);
-        return {};
+        return;
     }
+    const std::string prefix = "." + File.Name() + ".backup-";
+    if (!error) {
+        RemoveLeftoversOfGoneOwners(File.DescriptorPath(), prefix);
+        const int out = CreateTemporaryAt(File, prefix + OwnMark() + "-", temporary_);
+        if (out < 0) {
+            error = errno;
+            temporary_.clear();
+        } else {
+            slot_ = RemoveOnSignal(File.DescriptorPath() + "/" + temporary_);
+            error = WriteBackup(in, out, original);
+            if (::close(out) != 0 && !error) error = errno;
+        }
+    }
+    ::close(in);
+    if (error) {
+        Discard();
+        result_.Failure = IoErrorText(error);
+    }
+}
+
+PreparedBackup::~PreparedBackup() { Discard(); }
+
+void PreparedBackup::Discard() {
+    if (temporary_.empty()) return;
+    ::unlinkat(file_.Fd(), temporary_.c_str(), 0);
+    ForgetOnSignal(slot_);
+    temporary_.clear();
+}
+
+BackupResult PreparedBackup::Keep() {
+    if (temporary_.empty()) return result_;
     // Every numbered name counts, whatever is at it, so the new number is free.
+    std::vector<Numbered> names = NumberedNames(file_);
     const std::string digits = names.empty() ? "1" : NextDigits(names.front().digits);
     if (digits.size() > LastNumberDigits) {
-        ::close(in);
+        Discard();
         return {"", "the numbered backups beside it have reached the highest number, " +
-                        File.PathOf(names.front().entry) + "; move the highest ones away to keep backups again"};
+                        file_.PathOf(names.front().entry) + "; move the highest ones away to keep backups again"};
     }
-    BackupResult result;
-    const std::string entry = File.Name() + ".~" + digits + "~";
-    error = WriteBackup(File, in, original, bytes, entry);
-    ::close(in);
-    if (error) return {"", IoErrorText(error)};
-    result.Path = File.PathOf(entry);
+    const std::string entry = file_.Name() + ".~" + digits + "~";
+    if (const int error = RenameNoReplace(file_.Fd(), temporary_, entry)) {
+        Discard();
+        return {"", IoErrorText(error)};
+    }
+    ForgetOnSignal(slot_);
+    temporary_.clear();
+    ::fsync(file_.Fd());
 
     // The oldest go only once the new one is safe; one that cannot be removed does no harm. The very
     // oldest stays: it is the file as it was before the first save changed it.
@@ -216,9 +236,9 @@ BackupResult KeepBackupAt(const FolderFile& File, int Keep) {
     regular.push_back({entry, digits, true});
     for (Numbered& name : names)
         if (name.regular) regular.push_back(std::move(name));
-    for (std::size_t i = static_cast<std::size_t>(std::max(Keep, 1)); i + 1 < regular.size(); ++i)
-        ::unlinkat(File.Fd(), regular[i].entry.c_str(), 0);
-    return result;
+    for (std::size_t i = static_cast<std::size_t>(std::max(keep_, 1)); i + 1 < regular.size(); ++i)
+        ::unlinkat(file_.Fd(), regular[i].entry.c_str(), 0);
+    return {file_.PathOf(entry), ""};
 }
 
 std::vector<BackupFile> ListBackups(const std::string& File) {

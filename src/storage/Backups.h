@@ -42,6 +42,30 @@ std::vector<BackupFile> ListBackups(const std::string& File);
 // O_CREAT|O_EXCL|O_NOFOLLOW in the folder, synced and renamed to its number, so a failed write leaves
 // no torn backup. A Failure here means the file must not be replaced.
 BackupResult KeepBackupAt(const FolderFile& File, int Keep = KeptBackups);
+
+// KeepBackupAt in two steps, for a save that has work to do before it may change anything (a check of
+// the new file): the backup is written in full to a hidden temporary file beside File first, and
+// Keep gives it its number and removes the oldest. One never kept is removed when it goes, leaving
+// the folder as it was.
+class PreparedBackup {
+public:
+    explicit PreparedBackup(const FolderFile& File, int Keep = KeptBackups);
+    ~PreparedBackup();
+    PreparedBackup(const PreparedBackup&) = delete;
+    PreparedBackup& operator=(const PreparedBackup&) = delete;
+
+    // What KeepBackupAt gives; call once.
+    BackupResult Keep();
+
+private:
+    void Discard();
+
+    const FolderFile& file_;
+    int keep_;
+    std::string temporary_;  // the backup written; empty when none is needed or it failed
+    int slot_ = -1;
+    BackupResult result_;    // the failure of the first step
+};
 std::vector<BackupFile> ListBackupsAt(const FolderFile& File);
 
 } // namespace vellicor

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <fcntl.h>
 #include <pwd.h>
 #include <random>
@@ -204,7 +205,7 @@ FolderFile FolderFile::Open(const std::string& path, std::optional<uid_t> alsoTr
     return std::move(*file);
 }
 
-std::optional<FileState> ReadFileStateAt(const FolderFile& file) {
+std::optional<FileState> ReadFileStateAt(const FolderFile& file, WithBytes bytes) {
     FileState state;
     const int fd = ::openat(file.Fd(), file.Name().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     struct stat status {};
@@ -225,14 +226,19 @@ std::optional<FileState> ReadFileStateAt(const FolderFile& file) {
     state.Mode = status.st_mode;
     if (fd < 0) return state;
     if (S_ISREG(status.st_mode)) {
-        state.Bytes.reserve(static_cast<size_t>(status.st_size));  // one allocation, not one for each doubling
-        ByteReader reader(fd);
-        for (std::string_view block = reader.NextBlock(); !block.empty(); block = reader.NextBlock())
-            state.Bytes.append(block);
-        if (reader.ErrorNumber()) {
-            ::close(fd);
-            ThrowIoError(reader.ErrorNumber());
+        // one allocation, not one for each doubling
+        if (bytes == WithBytes::Yes) state.Bytes.reserve(static_cast<size_t>(status.st_size));
+        FingerprintBuilder print;
+        auto reader = std::make_unique<ByteReader>(fd);
+        for (std::string_view block = reader->NextBlock(); !block.empty(); block = reader->NextBlock()) {
+            print.Add(block);
+            if (bytes == WithBytes::Yes) state.Bytes.append(block);
         }
+        if (reader->ErrorNumber()) {
+            ::close(fd);
+            ThrowIoError(reader->ErrorNumber());
+        }
+        state.Print = print.Result();
     }
     ::close(fd);
     return state;
@@ -240,26 +246,39 @@ std::optional<FileState> ReadFileStateAt(const FolderFile& file) {
 
 bool SameVersion(const std::optional<FileState>& a, const std::optional<FileState>& b) {
     if (!a || !b) return !a && !b;
-    return a->Identity == b->Identity && (a->Mode & S_IFMT) == (b->Mode & S_IFMT) && a->Bytes == b->Bytes;
+    return a->Identity == b->Identity && (a->Mode & S_IFMT) == (b->Mode & S_IFMT) && a->Print == b->Print;
 }
 
 int ReplaceFileAt(const FolderFile& file, bool ownerOnly, const std::function<int(ByteWriter&)>& produce,
                   const std::function<int()>& beforeRename) {
+    PreparedReplacement replacement(file, ownerOnly, produce);
+    return replacement.ErrorNumber() ? replacement.ErrorNumber() : replacement.Commit(beforeRename);
+}
+
+PreparedReplacement::PreparedReplacement(const FolderFile& file, bool ownerOnly,
+                                         const std::function<int(ByteWriter&)>& produce)
+    : file_(file) {
     const int folder = file.Fd();
     const char* name = file.Name().c_str();
     struct stat existing {};
     const bool exists = ::fstatat(folder, name, &existing, AT_SYMLINK_NOFOLLOW) == 0;
-    if (!exists && errno != ENOENT) return errno;
+    if (!exists && errno != ENOENT) {
+        error_ = errno;
+        return;
+    }
     // A regular file is opened once, never through a link: its owner, mode and attributes pass to the new
     // one. One that may be written without being read still gives its owner and mode.
     int old = -1;
     if (exists && S_ISREG(existing.st_mode)) {
         old = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (old < 0 && errno != EACCES) return errno;
+        if (old < 0 && errno != EACCES) {
+            error_ = errno;
+            return;
+        }
         if (old >= 0 && ::fstat(old, &existing) != 0) {
-            const int failure = errno;
+            error_ = errno;
             ::close(old);
-            return failure;
+            return;
         }
     }
     const auto closeOld = [old] {
@@ -275,7 +294,8 @@ int ReplaceFileAt(const FolderFile& file, bool ownerOnly, const std::function<in
         else if (::faccessat(folder, name, W_OK, AT_SYMLINK_NOFOLLOW) != 0) refusal = errno;
         if (refusal) {
             closeOld();
-            return refusal;
+            error_ = refusal;
+            return;
         }
         mode = existing.st_mode & 07777;
     }
@@ -284,14 +304,14 @@ int ReplaceFileAt(const FolderFile& file, bool ownerOnly, const std::function<in
     // run left, and a run ended by a signal removes its own.
     const std::string prefix = "." + file.Name() + ".tmp-";
     RemoveLeftoversOfGoneOwners(file.DescriptorPath(), prefix);
-    std::string temporary;
-    const int fd = CreateTemporaryAt(file, prefix + OwnMark() + "-", temporary);
+    const int fd = CreateTemporaryAt(file, prefix + OwnMark() + "-", temporary_);
     if (fd < 0) {
-        const int failure = errno;
+        error_ = errno;
+        temporary_.clear();
         closeOld();
-        return failure;
+        return;
     }
-    const int slot = RemoveOnSignal(file.DescriptorPath() + "/" + temporary);
+    slot_ = RemoveOnSignal(file.DescriptorPath() + "/" + temporary_);
 
     int error = 0;
     // The replacement keeps the old file's owner and group where the system allows it (as root); else
@@ -302,20 +322,43 @@ int ReplaceFileAt(const FolderFile& file, bool ownerOnly, const std::function<in
     if (!error && old >= 0) error = CopyFileAttributes(old, fd);
     closeOld();
     if (!error) {
-        ByteWriter writer(fd);
-        error = produce(writer);
-        if (!writer.Flush() && !error) error = writer.ErrorNumber();
+        auto writer = std::make_unique<ByteWriter>(fd);
+        try {
+            error = produce(*writer);
+        } catch (...) {
+            // A constructor that throws has no destructor to remove the file.
+            ::close(fd);
+            ::unlinkat(folder, temporary_.c_str(), 0);
+            ForgetOnSignal(slot_);
+            throw;
+        }
+        if (!writer->Flush() && !error) error = writer->ErrorNumber();
     }
     if (!error && ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && !error) error = errno;
-    if (!error && beforeRename) error = beforeRename();
-    if (!error && ::renameat(folder, temporary.c_str(), folder, name) != 0) error = errno;
-    if (error) ::unlinkat(folder, temporary.c_str(), 0);
-    ForgetOnSignal(slot);
+    error_ = error;
+}
+
+PreparedReplacement::~PreparedReplacement() {
+    if (temporary_.empty()) return;
+    ::unlinkat(file_.Fd(), temporary_.c_str(), 0);
+    ForgetOnSignal(slot_);
+}
+
+std::string PreparedReplacement::Path() const { return error_ || temporary_.empty() ? std::string() : file_.PathOf(temporary_); }
+
+int PreparedReplacement::Commit(const std::function<int()>& beforeRename) {
+    if (error_) return error_;
+    const int folder = file_.Fd();
+    int error = beforeRename ? beforeRename() : 0;
+    if (!error && ::renameat(folder, temporary_.c_str(), folder, file_.Name().c_str()) != 0) error = errno;
+    if (error) return error;  // the temporary file goes with this object
+    temporary_.clear();
+    ForgetOnSignal(slot_);
     // The rename is on disk only once the folder is: else a power cut can bring back the old name, or
     // on some file systems an empty file. The file is in place by then; only its durability is unsure.
-    if (!error) ::fsync(folder);
-    return error;
+    ::fsync(folder);
+    return 0;
 }
 
 } // namespace vellicor

@@ -7,6 +7,7 @@
 #include <string>
 #include <sys/types.h>
 
+#include "ContentFingerprint.h"
 #include "FileIo.h"
 
 namespace vellicor {
@@ -58,16 +59,19 @@ struct FileIdentity {
 struct FileState {
     FileIdentity Identity;
     mode_t Mode = 0;    // type and permission bits; a link or a pipe put in the file's place shows here
-    std::string Bytes;  // empty unless the name is a regular file
+    std::string Bytes;  // empty unless the name is a regular file (and they were asked for)
+    ContentFingerprint Print;  // of the bytes of a regular file
 };
 
-// Whether two reads found the same file, of the same type, with the same bytes; both absent counts as
-// the same. A changed permission alone is no other version.
+// Whether two reads found the same file, of the same type, with the same bytes (by their fingerprints);
+// both absent counts as the same. A changed permission alone is no other version.
 bool SameVersion(const std::optional<FileState>& a, const std::optional<FileState>& b);
 
-// The file's identity and bytes as read now, relative to the folder, its name not followed (nullopt
-// when it is absent). Throws Error when it cannot be read.
-std::optional<FileState> ReadFileStateAt(const FolderFile& file);
+enum class WithBytes { Yes, No };
+
+// The file's identity, bytes (unless WithBytes::No) and fingerprint as read now, relative to the folder,
+// its name not followed (nullopt when it is absent). Throws Error when it cannot be read.
+std::optional<FileState> ReadFileStateAt(const FolderFile& file, WithBytes bytes = WithBytes::Yes);
 
 // Creates an unused "<prefix><random letters>" in the folder with O_CREAT|O_EXCL|O_NOFOLLOW, mode
 // 0600, and gives its name; the descriptor, or -1 with errno.
@@ -82,5 +86,29 @@ int CreateTemporaryAt(const FolderFile& folder, const std::string& prefix, std::
 // then untouched.
 int ReplaceFileAt(const FolderFile& file, bool ownerOnly, const std::function<int(ByteWriter&)>& produce,
                   const std::function<int()>& beforeRename = {});
+
+// ReplaceFileAt in two steps, for a caller with work to do between the complete new file and the
+// rename (a check of the new file where it stands): Prepare writes and syncs the temporary file,
+// Commit renames it over the name. One never committed is removed when it goes.
+class PreparedReplacement {
+public:
+    // ErrorNumber() says whether the temporary file was made; the old file is untouched either way.
+    PreparedReplacement(const FolderFile& file, bool ownerOnly, const std::function<int(ByteWriter&)>& produce);
+    ~PreparedReplacement();
+    PreparedReplacement(const PreparedReplacement&) = delete;
+    PreparedReplacement& operator=(const PreparedReplacement&) = delete;
+
+    int ErrorNumber() const { return error_; }
+    // The new file's path beside the old one, for a program to read; empty when it was not made.
+    std::string Path() const;
+    // beforeRename as ReplaceFileAt's; 0 or the error number, and then the old file is untouched.
+    int Commit(const std::function<int()>& beforeRename = {});
+
+private:
+    const FolderFile& file_;
+    std::string temporary_;
+    int slot_ = -1;
+    int error_ = 0;
+};
 
 } // namespace vellicor

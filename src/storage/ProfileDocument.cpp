@@ -231,6 +231,15 @@ const std::vector<size_t>* ProfileDocument::ExistingParts(const std::string& sec
 
 bool ProfileDocument::HasSection(const std::string& section) const { return ExistingParts(section) != nullptr; }
 
+bool ProfileDocument::HasKeyLine(const std::string& key) const {
+    const std::string normKey = NormalKey(key);
+    const uint32_t hash = KeyHash(normKey);
+    return std::any_of(parts_.begin(), parts_.end(), [&](const SectionPart& part) {
+        return std::any_of(part.body.begin(), part.body.end(),
+                           [&](const StoredLine& line) { return IsKeyLineOf(line, normKey, hash); });
+    });
+}
+
 std::optional<size_t> ProfileDocument::LastLineInPart(const SectionPart& part, const std::string& normKey) const {
     if (part.body.size() <= LongBody) {
         const uint32_t hash = KeyHash(normKey);

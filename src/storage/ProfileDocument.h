@@ -88,6 +88,8 @@ public:
     int LastGlobalKeySeenBy(const std::string& section, const std::vector<std::string>& keys) const;
     std::vector<std::string> SectionNames() const;
     bool HasSection(const std::string& section) const;
+    // Whether a key line of any section (or before the first header) sets key, in any spelling.
+    bool HasKeyLine(const std::string& key) const;
     std::vector<std::string> KeyNames(const std::string& section) const;
     // The key names of the section's last part (the lines under its last header), as spelt there.
     std::vector<std::string> KeyNamesOfLastPart(const std::string& section) const;

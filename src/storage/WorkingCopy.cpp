@@ -248,6 +248,23 @@ void CopyUnixToDos(const std::string& Source, const std::string& Destination) {
     if (slot >= 0) WorkFileSlots()[Destination] = slot;
 }
 
+void UnixLineEnds::Write(std::string_view piece) {
+    if (piece.empty()) return;
+    if (held_ && piece.front() != '\n') put_("\r");
+    held_ = false;
+    for (size_t at; (at = piece.find('\r')) != std::string_view::npos; piece.remove_prefix(at + 1)) {
+        put_(piece.substr(0, at));
+        if (at + 1 == piece.size()) held_ = true;
+        else if (piece[at + 1] != '\n') put_("\r");
+    }
+    put_(piece);
+}
+
+void UnixLineEnds::Finish() {
+    if (held_) put_("\r");
+    held_ = false;
+}
+
 void CopyDosToUnix(const std::string& Source, const std::string& Destination) {
     ProfileFile(Source).UpdateFile(); // what the engine holds is part of the document
     // Copy out goes onto a regular file or a new one; a pipe, device, socket or folder at the target's
@@ -262,21 +279,9 @@ void CopyDosToUnix(const std::string& Source, const std::string& Destination) {
     const int in = OpenSource(Source);
     error = ReplaceFileAt(*target, false, [in](ByteWriter& writer) {
         auto reader = std::make_unique<ByteReader>(in);
-        // Only a carriage return right before a line feed goes: each one the copy in added, so a file
-        // that came with DOS line ends leaves with them, not with doubled carriage returns. One that
-        // ends a block is held until the next block shows what follows it.
-        bool held = false;
-        for (std::string_view block = reader->NextBlock(); !block.empty(); block = reader->NextBlock()) {
-            if (held && block.front() != '\n') writer.Put('\r');
-            held = false;
-            for (size_t at; (at = block.find('\r')) != std::string_view::npos; block.remove_prefix(at + 1)) {
-                writer.Write(block.substr(0, at));
-                if (at + 1 == block.size()) held = true;
-                else if (block[at + 1] != '\n') writer.Put('\r');
-            }
-            writer.Write(block);
-        }
-        if (held) writer.Put('\r');
+        UnixLineEnds out([&writer](std::string_view piece) { writer.Write(piece); });
+        for (std::string_view block = reader->NextBlock(); !block.empty(); block = reader->NextBlock()) out.Write(block);
+        out.Finish();
         return reader->ErrorNumber();
     });
     ::close(in);

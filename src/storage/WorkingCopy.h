@@ -2,7 +2,9 @@
 // The working copy: the opened file copied in with DOS line ends, edited there, copied out with Unix
 // line ends; and the local paths of the server files the configuration names. The names of a
 // document's source and working copy are the document's own (Document.h).
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace vellicor {
 
@@ -52,6 +54,21 @@ std::string FreeWorkFileName(const std::string& FileName);
 // Else throws Error with "File not found", "Invalid filename", "Too many open files",
 // "File access denied", "Disk full" or "I/O error %d".
 void CopyUnixToDos(const std::string& Source, const std::string& Destination);
+
+// The copy out's rule for line ends, for bytes that come in pieces: only a carriage return right
+// before a line feed goes, each one the copy in added, so a file that came with DOS line ends leaves
+// with them, not with doubled carriage returns. One that ends a piece is held until the next shows
+// what follows it; Finish gives out one held at the end.
+class UnixLineEnds {
+public:
+    explicit UnixLineEnds(std::function<void(std::string_view)> put) : put_(std::move(put)) {}
+    void Write(std::string_view piece);
+    void Finish();
+
+private:
+    std::function<void(std::string_view)> put_;
+    bool held_ = false;
+};
 
 // Copy out: the carriage return before each line feed is dropped (one per line end); every other
 // byte passes, to the end. Writes a temporary file in the destination's folder and renames it over

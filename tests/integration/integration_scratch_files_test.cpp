@@ -59,31 +59,34 @@ TEST(ConfScratchFiles, NamesPlantedWithAPidOfTwentyDigitsStopNoRun) {
     EXPECT_TRUE(fs::exists(target.Path() / (".smb.conf.tmp-" + kPlanted + "-abcdef")));
 }
 
-TEST(ConfScratchFiles, CheckFilesThatGoneRunsLeftGoWithTheNextCheckWhereverTheyLie) {
+// A set writes its new file once, beside the target, and the check reads it there: the new files and
+// backups a killed run left beside it go with the next set, a live run's stay, and nothing is made in
+// the temporary folder.
+TEST(ConfScratchFiles, FilesThatGoneRunsLeftBesideTheTargetGoWithTheNextSet) {
     const std::string testparm = FindTestparm();
     if (testparm.empty()) GTEST_SKIP() << "testparm is not installed (Debian package samba-common-bin)";
     TempFolder tmp, target;
-    const std::string plain = target.Write("plain.conf", kPlain);
     target.Write("shares.conf", "[more]\n   path = /srv/more\n");
-    // Include lines: the check file goes beside the target, so that they resolve as for the target.
-    const std::string including = target.Write("smb.conf", kPlain + "   include = shares.conf\n");
     const std::string gone = GoneMark(), live = OwnMark();
-    const std::vector<fs::path> goneFiles = {tmp.Path() / ("vellicor-check-" + gone + "-abcdef"),
-                                             target.Path() / (".smb.conf.check-" + gone + "-abcdef")};
-    const std::vector<fs::path> liveFiles = {tmp.Path() / ("vellicor-check-" + live + "-abcdef"),
-                                             target.Path() / (".smb.conf.check-" + live + "-abcdef")};
-    for (const auto& path : goneFiles) testfiles::WriteBytes(path, "a killed run's");
-    for (const auto& path : liveFiles) testfiles::WriteBytes(path, "a live run's");
+    for (const char* includes : {"", "   include = shares.conf\n"}) {
+        SCOPED_TRACE(*includes ? "with include lines" : "without include lines");
+        const std::string file = target.Write("smb.conf", kPlain + includes);
+        std::vector<fs::path> goneFiles, liveFiles;
+        for (const char* kind : {".smb.conf.tmp-", ".smb.conf.backup-"}) {
+            goneFiles.push_back(target.Path() / (kind + gone + "-abcdef"));
+            liveFiles.push_back(target.Path() / (kind + live + "-abcdef"));
+        }
+        for (const auto& path : goneFiles) testfiles::WriteBytes(path, "a killed run's");
+        for (const auto& path : liveFiles) testfiles::WriteBytes(path, "a live run's");
 
-    // Without include lines the check file goes to the temporary folder ("check" reads the file itself).
-    const Result plainSet = Conf({"set", plain, "data", "comment=p"}, tmp.Path().string());
-    EXPECT_EQ(plainSet.status, 0) << plainSet.err;
-    const Result set = Conf({"set", including, "data", "comment=c"}, tmp.Path().string());
-    EXPECT_EQ(set.status, 0) << set.err;
-
-    for (const auto& path : goneFiles) EXPECT_FALSE(fs::exists(path)) << path;
-    for (const auto& path : liveFiles) EXPECT_TRUE(fs::exists(path)) << path;
-    EXPECT_EQ(NamesIn(tmp.Path()), std::vector<std::string>{liveFiles[0].filename().string()});
+        const Result set = Conf({"set", file, "data", "comment=c"}, tmp.Path().string());
+        EXPECT_EQ(set.status, 0) << set.err;
+        EXPECT_NE(ReadBytes(file).find("comment = c"), std::string::npos);
+        for (const auto& path : goneFiles) EXPECT_FALSE(fs::exists(path)) << path;
+        for (const auto& path : liveFiles) EXPECT_TRUE(fs::exists(path)) << path;
+        for (const auto& path : liveFiles) fs::remove(path);
+        EXPECT_EQ(NamesIn(tmp.Path()), std::vector<std::string>{});
+    }
 }
 
 // Runs at once in one temporary folder: each one's scan of the leftovers meets the others starting and
@@ -158,7 +161,9 @@ TEST(ConfScratchFiles, SigtermDuringTheCheckEndsTestparmAndLeavesNoFile) {
         const auto checkFileNow = [&] {
             for (const fs::path& folder : {tmp.Path(), target.Path()})
                 for (const std::string& name : NamesIn(folder))
-                    if (name.rfind("vellicor-check-", 0) == 0 || name.rfind(".smb.conf.check-", 0) == 0) return true;
+                    if (name.rfind("vellicor-check-", 0) == 0 || name.rfind(".smb.conf.check-", 0) == 0 ||
+                        name.rfind(".smb.conf.tmp-", 0) == 0)  // the new file, which the check reads where it stands
+                        return true;
             return false;
         };
         const bool checking = shell > 0 && checkFileNow();

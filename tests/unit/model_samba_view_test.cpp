@@ -170,6 +170,35 @@ TEST(SambaView, ADocumentListsAndRefusesTheSectionsOfItsIncludedFiles) {
     EXPECT_EQ(document.OutputBytes(), test::ReadBytes(file));
 }
 
+// The view is read from the parsed lines: only a key line that includes, copies or names auto
+// services makes Samba read something else than the file, in whatever spelling; the words in a value
+// or a comment do not.
+TEST(SambaView, OnlyAnIncludeCopyOrAutoServicesLineMakesAViewOfItsOwn) {
+    TempFolder folder;
+    const std::string included = folder.Write("inc.conf", "[extra]\n   path = /e\n");
+    const struct {
+        const char* what;
+        std::string text;
+        bool expanded;
+    } cases[] = {
+        {"plain shares", "[data]\n   path = /d\n", false},
+        {"the words in values and comments",
+         "[data]\n   comment = include copy auto services preload\n# include = " + included + "\n", false},
+        {"include, spelt otherwise", "[global]\n   INCLUDE=" + included + "\n", true},
+        {"include before the first header", "include = " + included + "\n[data]\n   path = /d\n", true},
+        {"copy in a share", "[b]\n   path = /b\n[a]\n   COPY = b\n", true},
+        {"auto services", "[global]\n   auto services = root\n[homes]\n   path = /h\n", true},
+        {"preload", "[global]\n   preload = root\n[homes]\n   comment = home\n", true},
+    };
+    for (const auto& c : cases) {
+        const std::string file = folder.Write("smb.conf", c.text);
+        ProfileFile::ForgetFile(file);
+        const SambaViewFile view(file, ParameterCatalogue());
+        EXPECT_EQ(view.Reading().Expanded, c.expanded) << c.what;
+        EXPECT_EQ(view.Path() != file, c.expanded) << c.what;
+    }
+}
+
 TEST(SambaView, AFileWithoutIncludesOrCopiesIsReadItself) {
     TempFolder folder;
     const std::string file = folder.Write("smb.conf", "[data]\n   path = /d\n   include = \n");
