@@ -93,8 +93,8 @@ AccessAnswer ExplainAccess(const ShareAccessSettings& Share, const AccessQuestio
     Explanation explain(Share, answer);
     auto finish = [&] {
         answer.Connect = Fold(answer.Steps, true, {});
-        answer.Read = answer.Connect == Tri::Yes ? Fold(answer.Steps, false, {"list", "vfs objects"}) : Tri::No;
-        answer.Write = answer.Connect == Tri::Yes ? Fold(answer.Steps, false, {"read only", "write", "vfs objects"}) : Tri::No;
+        answer.Read = answer.Connect == Tri::Yes ? Fold(answer.Steps, false, {"path", "list", "vfs objects"}) : Tri::No;
+        answer.Write = answer.Connect == Tri::Yes ? Fold(answer.Steps, false, {"read only", "path", "write", "vfs objects"}) : Tri::No;
         if (answer.Connect == Tri::CannotTell) answer.Read = answer.Write = Tri::CannotTell;
         return answer;
     };
@@ -172,8 +172,7 @@ AccessAnswer ExplainAccess(const ShareAccessSettings& Share, const AccessQuestio
     // The name lists see the user's name, or the guest account's for a guest.
     const std::string listName = guest ? guestAccount.Value : Question.User;
     const auto listedUser = System.User(listName);
-    ListedUser listed{listName, listedUser ? System.GroupNamesOf(*listedUser) : std::vector<std::string>{},
-                      [&System](const std::string& group) { return System.GroupId(group).has_value(); }};
+    const ListedUser listed{listName, listedUser ? System.GroupNamesOf(*listedUser) : std::vector<std::string>{}};
     auto names = [&](const AccessValue& list, std::string& matched) {
         return UserListNames(ListItems(Substituted(list.Value, Share.Share, listName)), listed, matched);
     };
@@ -276,15 +275,18 @@ AccessAnswer ExplainAccess(const ShareAccessSettings& Share, const AccessQuestio
     }
     const std::string described = path.Value + " (" + folder.Owner + ":" + folder.Group + " " + Octal(folder.Mode) +
                                   (folder.HasAcl ? " with an ACL" : "") + ")";
-    if (!explain.Add("path", folder.Traverse ? AccessVerdict::Allowed : AccessVerdict::Refused,
-                     folder.Traverse ? who + " can enter " + described + how
-                                     : who + " cannot enter " + (folder.BlockedAt.empty() ? described : folder.BlockedAt) + how,
-                     &path))
-        return finish();
-    explain.Add("list", folder.Read ? AccessVerdict::Allowed : AccessVerdict::Refused,
-                who + (folder.Read ? " can list " : " cannot list ") + path.Value + how, &path, false);
-    explain.Add("write", folder.Write ? AccessVerdict::Allowed : AccessVerdict::Refused,
-                who + (folder.Write ? " can create files in " : " cannot create files in ") + path.Value + how, &path, false);
+    // Samba connects to a share whose folder the identity cannot enter; listing and writing fail then.
+    explain.Add("path", folder.Traverse ? AccessVerdict::Allowed : AccessVerdict::Refused,
+                folder.Traverse ? who + " can enter " + described + how
+                                : who + " cannot enter " + (folder.BlockedAt.empty() ? described : folder.BlockedAt) + how +
+                                      ": the share connects, but nothing in it can be listed or written",
+                &path, false);
+    if (folder.Traverse) {
+        explain.Add("list", folder.Read ? AccessVerdict::Allowed : AccessVerdict::Refused,
+                    who + (folder.Read ? " can list " : " cannot list ") + path.Value + how, &path, false);
+        explain.Add("write", folder.Write ? AccessVerdict::Allowed : AccessVerdict::Refused,
+                    who + (folder.Write ? " can create files in " : " cannot create files in ") + path.Value + how, &path, false);
+    }
 
     // What the model does not see.
     const AccessValue& vfs = explain.Get("vfs objects");

@@ -208,7 +208,6 @@ Tri UserListNames(const std::vector<std::string>& Items, const ListedUser& User,
         if (unixGroup) match = inGroup(std::string(name)) ? Tri::Yes : Tri::No;
         else if (netgroup) match = Tri::CannotTell;
         else if (SameName(name, User.Name)) match = Tri::Yes;
-        else if (User.GroupExists && User.GroupExists(std::string(name)) && inGroup(std::string(name))) match = Tri::Yes;
         if (match == Tri::No && netgroup && unixGroup) match = Tri::CannotTell;
         if (match == Tri::Yes) {
             Matched = item;

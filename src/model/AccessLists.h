@@ -1,7 +1,6 @@
 #pragma once
 // The list rules of Samba's access parameters, without asking the system: how a list value splits into
 // items, how a client address meets "hosts allow" and "hosts deny", and how a user list names a user.
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,17 +44,16 @@ struct HostsDecision {
 HostsDecision DecideHosts(const std::vector<std::string>& Allow, const std::vector<std::string>& Deny,
                           const ClientHost& Client);
 
-// What the user lists need to know of the user: the user's name, the names of the user's groups
-// (primary and supplementary), and whether a group of a name exists.
+// What the user lists need to know of the user: the user's name and the names of the user's groups
+// (primary and supplementary).
 struct ListedUser {
     std::string Name;
     std::vector<std::string> Groups;
-    std::function<bool(const std::string&)> GroupExists;  // null: no group of a bare name is looked up
 };
 
 // Whether a user list ("valid users" and the like, after %S and %U are replaced) names the user: a
-// user name; "@name" and "+name" a Unix group the user is in; "&name" a netgroup (CannotTell); a bare
-// name that is no user's but a group's counts as that group. Matched is set to the deciding item.
+// user name (a bare name is a user's, even where a group has it); "@name" and "+name" a Unix group
+// the user is in; "&name" a netgroup (CannotTell). Matched is set to the deciding item.
 Tri UserListNames(const std::vector<std::string>& Items, const ListedUser& User, std::string& Matched);
 
 // The list value with %S replaced by the share's name and %U by the user's (other substitutions stay).

@@ -81,7 +81,6 @@ TEST(AccessLists, HostListsDecideAsSambaDecides) {
 }
 
 TEST(AccessLists, UserListsNameUsersAndTheirGroups) {
-    const auto groups = [](const std::string& name) { return name == "staff" || name == "web"; };
     struct Case {
         const char* list;
         const char* user;
@@ -99,13 +98,13 @@ TEST(AccessLists, UserListsNameUsersAndTheirGroups) {
         {"&trusted alice", "alice", {"alice"}, Tri::Yes, "alice"},
         {"+&staff", "alice", {"staff"}, Tri::Yes, "+&staff"},
         {"+&staff", "bob", {"bob"}, Tri::CannotTell, "+&staff"},
-        {"staff", "alice", {"staff"}, Tri::Yes, "staff"},  // a bare name of a group counts as the group
-        {"staff", "bob", {"bob"}, Tri::No, ""},
-        {"\"web\"", "alice", {"alice", "web"}, Tri::Yes, "web"},
+        {"staff", "alice", {"alice", "staff"}, Tri::No, ""},  // a bare name is a user's, not the group's
+        {"staff", "staff", {"staff"}, Tri::Yes, "staff"},
+        {"\"@web\"", "alice", {"alice", "web"}, Tri::Yes, "@web"},
     };
     for (const Case& c : cases) {
         std::string matched;
-        EXPECT_EQ(UserListNames(ListItems(c.list), {c.user, c.groups, groups}, matched), c.named) << c.list << " / " << c.user;
+        EXPECT_EQ(UserListNames(ListItems(c.list), {c.user, c.groups}, matched), c.named) << c.list << " / " << c.user;
         EXPECT_EQ(matched, c.matched) << c.list << " / " << c.user;
     }
 }
