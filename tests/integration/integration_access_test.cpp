@@ -4,7 +4,11 @@
 // users and groups of the rows are made for the test and removed at its end.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <spawn.h>
 #include <sys/acl.h>
 #include <sys/stat.h>
@@ -184,6 +188,97 @@ const Row Rows[] = {
     {"a path that does not exist", "", "alice", "-", 0, ""},
 };
 
+// Rows for a client that is not the loopback address: smbclient reaches the server through a relay
+// whose connections to it come from ClientAddress, as a client on another machine's would.
+const char* const ClientAddress = "127.0.0.5";
+struct HostRow {
+    const char* settings;  // ";"-separated
+    bool connects;
+};
+const HostRow HostRows[] = {
+    {"hosts allow = 127.0.0.5", true},
+    {"hosts allow = 127.0.0.", true},
+    {"hosts allow = 127.0.1.", false},
+    {"hosts allow = 127.0.0.0/24", true},
+    {"hosts allow = 127.0.1.0/255.255.255.0", false},
+    {"hosts allow = 127.0.0.0/8 EXCEPT 127.0.0.5", false},
+    {"hosts allow = 127.0.0.0/8 EXCEPT 127.0.0.6", true},
+    {"hosts allow = 127.0.0.*", true},
+    {"hosts deny = 127.0.0.5", false},
+    {"hosts deny = ALL;hosts allow = 127.0.0.5", true},
+    {"hosts deny = 127.0.0.0/8;hosts allow = 127.0.1.", false},
+    {"hosts allow = 127.0.1.;hosts deny = 10.", true},
+    {"hosts deny = 127.0.0.1", true},
+};
+
+// Listens on 127.0.0.1 and relays each connection to the server's port from ClientAddress. Ends
+// with the object: the listening socket closes and every relay thread is joined.
+class Relay {
+public:
+    explicit Relay(int target) : target_(target) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listener_, 16) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        port_ = ntohs(address.sin_port);
+        ::pipe(stop_);
+        accepter_ = std::thread([this] { Accept(); });
+    }
+    ~Relay() {
+        if (accepter_.joinable()) {
+            ::write(stop_[1], "x", 1);
+            accepter_.join();
+        }
+        for (std::thread& relay : relays_) relay.join();
+        for (const int fd : {listener_, stop_[0], stop_[1]})
+            if (fd >= 0) ::close(fd);
+    }
+    int Port() const { return port_; }
+
+private:
+    void Accept() {
+        while (true) {
+            pollfd wait[2] = {{listener_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+            if (::poll(wait, 2, -1) < 0 || (wait[1].revents & POLLIN)) return;
+            const int client = ::accept(listener_, nullptr, nullptr);
+            if (client < 0) continue;
+            relays_.emplace_back([this, client] { Pass(client); });
+        }
+    }
+    void Pass(int client) {
+        const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in from{}, to{};
+        from.sin_family = to.sin_family = AF_INET;
+        ::inet_pton(AF_INET, ClientAddress, &from.sin_addr);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(static_cast<uint16_t>(target_));
+        if (server >= 0 && ::bind(server, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0 &&
+            ::connect(server, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
+            char buffer[65536];
+            for (bool open = true; open;) {
+                pollfd wait[3] = {{client, POLLIN, 0}, {server, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+                if (::poll(wait, 3, -1) < 0 || (wait[2].revents & POLLIN)) break;
+                for (int side = 0; side < 2 && open; ++side) {
+                    if (!(wait[side].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+                    const ssize_t got = ::read(wait[side].fd, buffer, sizeof buffer);
+                    open = got > 0 && ::write(wait[1 - side].fd, buffer, static_cast<size_t>(got)) == got;
+                }
+            }
+        }
+        if (server >= 0) ::close(server);
+        ::close(client);
+    }
+
+    int target_, listener_ = -1, port_ = 0;
+    int stop_[2] = {-1, -1};
+    std::thread accepter_;
+    std::vector<std::thread> relays_;
+};
+
 // The row's text with % before a name replaced by the prefix ("%staff" is the test's group).
 std::string Prefixed(const std::string& text) {
     std::string out;
@@ -299,6 +394,19 @@ TEST_F(AccessAgainstServer, EveryRowAgreesWithWhatSmbclientGets) {
             start = end + 1;
         }
     }
+    const fs::path hostFolder = root / "hosts";
+    fs::create_directories(hostFolder);
+    ::chmod(hostFolder.c_str(), 0777);
+    for (std::size_t i = 0; i < std::size(HostRows); ++i) {
+        text += "\n[host" + std::to_string(i) + "]\n   path = " + hostFolder.string() + "\n";
+        const std::string settings = HostRows[i].settings;
+        for (std::size_t start = 0; start < settings.size();) {
+            std::size_t end = settings.find(';', start);
+            if (end == std::string::npos) end = settings.size();
+            text += "   " + settings.substr(start, end - start) + "\n";
+            start = end + 1;
+        }
+    }
     WriteBytes(conf, text);
     for (const TestAccounts::Account& user : TestAccounts::Users)
         if (user.samba) {
@@ -356,6 +464,25 @@ TEST_F(AccessAgainstServer, EveryRowAgreesWithWhatSmbclientGets) {
         if (i == 0 || user == "guest" || user == "nosuch") guests.push_back(i);
     }
     compare(all, "map to guest = bad user");
+
+    // Each host rule as the server applies it to a client that is not the loopback address.
+    {
+        Relay relay(server_.Port());
+        ASSERT_NE(relay.Port(), 0);
+        const Row plain{"", "", "alice", "", 0777, ""};
+        for (std::size_t i = 0; i < std::size(HostRows); ++i) {
+            const std::string share = "host" + std::to_string(i);
+            const Result said = Conf({"access", conf, share, UserOf(plain), "--from", ClientAddress, "--json"}, tmp, 60);
+            const ServerSays got = AskServer(relay.Port(), client, share, plain, put, hostFolder);
+            SCOPED_TRACE(std::string("from ") + ClientAddress + ": " + HostRows[i].settings + "\nvellicor-conf: " + said.out +
+                         said.err + "\nsmbclient: " + got.output);
+            const auto answer = nlohmann::json::parse(said.out, nullptr, false);
+            ASSERT_FALSE(answer.is_discarded());
+            EXPECT_EQ(got.connect, HostRows[i].connects);
+            EXPECT_EQ(answer["connect"].get<bool>(), got.connect);
+            EXPECT_EQ(said.status, got.connect ? 0 : 1);
+        }
+    }
 
     // The guest rows again, with unknown users refused: the same server reads the changed file.
     const std::string mapped = "map to guest = bad user", never = "map to guest = never";
