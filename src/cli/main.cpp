@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "AccessCommand.h"
 #include "CheckCommand.h"
 #include "Commands.h"
 #include "Completion.h"
@@ -128,6 +129,7 @@ int Run(const std::vector<std::string>& all) {
         Complete({all.begin() + 1, all.end()});
         return 0;
     }
+    if (command == "access") return cli::AccessCommand({all.begin() + 1, all.end()}, std::cout);  // options of its own
     const CommandForm* form = nullptr;
     for (const CommandForm& f : Forms)
         if (command == f.name) form = &f;

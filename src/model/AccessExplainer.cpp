@@ -1,0 +1,318 @@
+#include "AccessExplainer.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "ProfileDocument.h"
+
+namespace vellicor {
+
+namespace {
+
+// vfs modules known to leave the decision of who may open what to the file system.
+const char* const NeutralModules[] = {"recycle", "full_audit", "audit", "extd_audit", "fruit", "streams_xattr",
+                                      "catia", "shadow_copy2", "shadow_copy", "btrfs", "glusterfs", "ceph",
+                                      "dirsort", "fileid", "linux_xfs_sgid", "offline", "preopen", "readahead",
+                                      "time_audit", "xattr_tdb", "default_quota", "expand_msdfs", "worm"};
+
+std::string Octal(unsigned mode) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04o", mode & 07777);
+    return text;
+}
+
+unsigned Mask(const AccessValue& value) {
+    try {
+        return value.Value.empty() ? 0 : static_cast<unsigned>(std::stoul(value.Value));
+    } catch (...) {
+        return 0;
+    }
+}
+
+// "name = text", as the line (or Samba's default) gives it.
+std::string Said(const AccessValue& value) {
+    const std::string& name = value.FromLine() ? value.Spelt : value.Name;
+    return "\"" + name + " = " + (value.Text.empty() ? value.Value : value.Text) + "\"";
+}
+
+class Explanation {
+public:
+    Explanation(const ShareAccessSettings& share, AccessAnswer& answer) : share_(share), answer_(answer) {}
+
+    bool Add(const std::string& step, AccessVerdict verdict, std::string reason, const AccessValue* by,
+             bool forConnect = true) {
+        AccessStep added{step, verdict, std::move(reason), by ? by->Name : "", by ? by->File : "", by ? by->Line : 0,
+                         forConnect};
+        if (by && !by->FromLine() && !by->Why.empty()) added.Reason += " (" + by->Why + ")";
+        answer_.Steps.push_back(std::move(added));
+        return !(forConnect && verdict == AccessVerdict::Refused);
+    }
+    const AccessValue& Get(const char* name) const { return share_.Get(name); }
+
+private:
+    const ShareAccessSettings& share_;
+    AccessAnswer& answer_;
+};
+
+AccessVerdict VerdictOf(Tri allowed) {
+    return allowed == Tri::Yes ? AccessVerdict::Allowed : allowed == Tri::No ? AccessVerdict::Refused : AccessVerdict::CannotTell;
+}
+
+Tri Fold(const std::vector<AccessStep>& steps, bool connectOnly, const std::vector<std::string>& also) {
+    Tri result = Tri::Yes;
+    for (const AccessStep& step : steps) {
+        const bool counts = step.ForConnect || (!connectOnly && std::find(also.begin(), also.end(), step.Step) != also.end());
+        if (!counts) continue;
+        if (step.Verdict == AccessVerdict::Refused) return Tri::No;
+        if (step.Verdict == AccessVerdict::CannotTell) result = Tri::CannotTell;
+    }
+    return result;
+}
+
+bool IsGuestMapping(const std::string& value) {
+    const std::string word = NormalKey(value);
+    return word == NormalKey("bad user") || word == NormalKey("bad password");
+}
+
+} // namespace
+
+const char* VerdictWord(AccessVerdict Verdict) {
+    switch (Verdict) {
+    case AccessVerdict::Allowed: return "allowed";
+    case AccessVerdict::Refused: return "refused";
+    case AccessVerdict::CannotTell: break;
+    }
+    return "cannot tell";
+}
+
+AccessAnswer ExplainAccess(const ShareAccessSettings& Share, const AccessQuestion& Question, AccessSystem& System) {
+    AccessAnswer answer;
+    answer.Share = Share.Share;
+    answer.User = Question.User;
+    answer.From = Question.From.Address.empty() ? Question.From.Name : Question.From.Address;
+    Explanation explain(Share, answer);
+    auto finish = [&] {
+        answer.Connect = Fold(answer.Steps, true, {});
+        answer.Read = answer.Connect == Tri::Yes ? Fold(answer.Steps, false, {"path", "list", "vfs objects"}) : Tri::No;
+        answer.Write = answer.Connect == Tri::Yes ? Fold(answer.Steps, false, {"read only", "path", "write", "vfs objects"}) : Tri::No;
+        if (answer.Connect == Tri::CannotTell) answer.Read = answer.Write = Tri::CannotTell;
+        return answer;
+    };
+
+    // The client: [global]'s lists for every connection, then the share's own.
+    const HostsDecision global = DecideHosts(ListItems(Share.GlobalHostsAllow.Value), ListItems(Share.GlobalHostsDeny.Value), Question.From);
+    const AccessValue& globalBy = global.ByDeny ? Share.GlobalHostsDeny : Share.GlobalHostsAllow;
+    if (!explain.Add("hosts", VerdictOf(global.Allowed), "[global]: " + global.Reason,
+                     Share.GlobalHostsAllow.Value.empty() && Share.GlobalHostsDeny.Value.empty() ? nullptr : &globalBy))
+        return finish();
+    const AccessValue& allow = explain.Get("hosts allow");
+    const AccessValue& deny = explain.Get("hosts deny");
+    const auto sameLine = [](const AccessValue& a, const AccessValue& b) { return a.Line == b.Line && a.File == b.File; };
+    if (!sameLine(allow, Share.GlobalHostsAllow) || !sameLine(deny, Share.GlobalHostsDeny)) {
+        const HostsDecision own = DecideHosts(ListItems(allow.Value), ListItems(deny.Value), Question.From);
+        if (!explain.Add("hosts", VerdictOf(own.Allowed), "[" + Share.Share + "]: " + own.Reason, own.ByDeny ? &deny : &allow))
+            return finish();
+    }
+
+    // The user: Samba's password database, else the guest mapping.
+    bool guest = false;
+    const AccessValue& mapToGuest = explain.Get("map to guest");
+    if (Question.User == GuestUser) {
+        guest = true;
+        explain.Add("user", AccessVerdict::Allowed, "no user name: a guest connection", nullptr);
+    } else {
+        const auto samba = System.SambaUsers();
+        const bool listed = samba && std::any_of(samba->begin(), samba->end(), [&](const std::string& name) {
+                                return SameName(name, Question.User);
+                            });
+        if (!samba) {
+            explain.Add("user", AccessVerdict::CannotTell, "cannot read Samba's password database" +
+                        (System.SambaUsersNote().empty() ? "" : ": " + System.SambaUsersNote()), nullptr);
+        } else if (listed && !System.User(Question.User)) {
+            return explain.Add("user", AccessVerdict::Refused,
+                               Question.User + " is in Samba's password database but has no account on this system", nullptr),
+                   finish();
+        } else if (listed) {
+            explain.Add("user", AccessVerdict::Allowed, Question.User + " is in Samba's password database", nullptr);
+        } else if (IsGuestMapping(mapToGuest.Value)) {
+            guest = true;
+            explain.Add("user", AccessVerdict::Allowed,
+                        Question.User + " is not in Samba's password database: " + Said(mapToGuest) + " makes it a guest",
+                        &mapToGuest);
+        } else {
+            explain.Add("user", AccessVerdict::Refused,
+                        Question.User + " is not in Samba's password database, and " + Said(mapToGuest) +
+                            " refuses an unknown user",
+                        &mapToGuest);
+            return finish();
+        }
+    }
+
+    const AccessValue& guestOk = explain.Get("guest ok");
+    const AccessValue& guestOnly = explain.Get("guest only");
+    const AccessValue& guestAccount = explain.Get("guest account");
+    if (guest) {
+        if (!explain.Add("guest", guestOk.IsOn() ? AccessVerdict::Allowed : AccessVerdict::Refused,
+                         guestOk.IsOn() ? Said(guestOk) + " takes guests, as " + guestAccount.Value
+                                        : Said(guestOk) + ": the share takes no guests",
+                         &guestOk))
+            return finish();
+    } else if (guestOnly.IsOn() && guestOk.IsOn()) {
+        guest = true;
+        explain.Add("guest", AccessVerdict::Allowed, Said(guestOnly) + ": every user works as the guest account " + guestAccount.Value,
+                    &guestOnly);
+    }
+
+    const AccessValue& available = explain.Get("available");
+    if (!explain.Add("available", available.Value == "no" ? AccessVerdict::Refused : AccessVerdict::Allowed,
+                     available.Value == "no" ? Said(available) + ": the share is switched off" : "the share is available",
+                     &available))
+        return finish();
+
+    // The name lists see the user's name, or the guest account's for a guest.
+    const std::string listName = guest ? guestAccount.Value : Question.User;
+    const auto listedUser = System.User(listName);
+    const ListedUser listed{listName, listedUser ? System.GroupNamesOf(*listedUser) : std::vector<std::string>{}};
+    auto names = [&](const AccessValue& list, std::string& matched) {
+        return UserListNames(ListItems(Substituted(list.Value, Share.Share, listName)), listed, matched);
+    };
+    std::string matched;
+    const AccessValue& invalid = explain.Get("invalid users");
+    const Tri isInvalid = invalid.Value.empty() ? Tri::No : names(invalid, matched);
+    if (!explain.Add("invalid users", isInvalid == Tri::Yes ? AccessVerdict::Refused : VerdictOf(isInvalid == Tri::No ? Tri::Yes : Tri::CannotTell),
+                     isInvalid == Tri::Yes        ? listName + " is in invalid users (\"" + matched + "\")"
+                     : isInvalid == Tri::CannotTell ? "cannot tell whether \"" + matched + "\" names " + listName
+                     : invalid.Value.empty()        ? "invalid users is empty"
+                                                    : listName + " is not in invalid users",
+                     &invalid))
+        return finish();
+    const AccessValue& valid = explain.Get("valid users");
+    const Tri isValid = valid.Value.empty() ? Tri::Yes : names(valid, matched);
+    if (!explain.Add("valid users", VerdictOf(isValid),
+                     valid.Value.empty()          ? "valid users is empty: it names no one and limits no one"
+                     : isValid == Tri::Yes        ? listName + " is in valid users (\"" + matched + "\")"
+                     : isValid == Tri::CannotTell ? "cannot tell whether \"" + matched + "\" names " + listName
+                                                  : listName + " is not in valid users",
+                     &valid))
+        return finish();
+    if (const AccessValue& most = explain.Get("max connections"); Mask(most) > 0)
+        explain.Add("max connections", AccessVerdict::Allowed,
+                    "at most " + most.Value + " connections at once; how many there are now only the server knows", &most);
+
+    // The identity the file system sees.
+    std::string user = listName;
+    const AccessValue* identityBy = guest ? &guestAccount : nullptr;
+    const AccessValue& admins = explain.Get("admin users");
+    if (!guest && !admins.Value.empty() && names(admins, matched) == Tri::Yes) {
+        user = "root";
+        identityBy = &admins;
+    }
+    const AccessValue& forceUser = explain.Get("force user");
+    if (!forceUser.Value.empty()) {
+        user = Substituted(forceUser.Value, Share.Share, Question.User);
+        identityBy = &forceUser;
+    }
+    const auto account = System.User(user);
+    if (!account) {
+        explain.Add("identity", AccessVerdict::Refused, "no user " + user + " on this system", identityBy);
+        return finish();
+    }
+    AccessIdentity identity{account->Name, System.GroupName(account->Gid), account->Uid, account->Gid, System.GroupIdsOf(*account)};
+    const AccessValue& forceGroup = explain.Get("force group");
+    if (!forceGroup.Value.empty()) {
+        std::string group = Substituted(forceGroup.Value, Share.Share, Question.User);
+        const bool ifMember = group.front() == '+';
+        if (ifMember) group.erase(0, 1);
+        const auto gid = System.GroupId(group);
+        if (!gid) {
+            explain.Add("identity", AccessVerdict::Refused, "no group " + group + " on this system", &forceGroup);
+            return finish();
+        }
+        const bool member = std::find(identity.Groups.begin(), identity.Groups.end(), *gid) != identity.Groups.end();
+        if (!ifMember || member) {
+            identity.Gid = *gid;
+            identity.Group = group;
+            if (!member) identity.Groups.push_back(*gid);
+            identityBy = &forceGroup;
+        }
+    }
+    answer.IdentityUser = identity.User;
+    answer.IdentityGroup = identity.Group;
+    explain.Add("identity", AccessVerdict::Allowed, "works on the files as " + identity.User + ":" + identity.Group, identityBy);
+
+    // Reading or writing, as the share sets it for this user.
+    bool readOnly = explain.Get("read only").IsOn();
+    const AccessValue* writeBy = &explain.Get("read only");
+    std::string writeReason = readOnly ? Said(*writeBy) + ": the share is read only" : Said(*writeBy) + ": the share is writeable";
+    for (const char* listNameOf : {"read list", "write list"}) {
+        const AccessValue& list = explain.Get(listNameOf);
+        if (list.Value.empty()) continue;
+        const Tri in = names(list, matched);
+        if (in == Tri::Yes) {
+            readOnly = std::string(listNameOf) == "read list";
+            writeBy = &list;
+            writeReason = listName + " is in " + listNameOf + " (\"" + matched + "\"): " + (readOnly ? "read only" : "writeable");
+        }
+    }
+    explain.Add("read only", readOnly ? AccessVerdict::Refused : AccessVerdict::Allowed, writeReason, writeBy, false);
+
+    // The folder, as that identity.
+    const AccessValue& path = explain.Get("path");
+    if (path.Value.empty()) {
+        explain.Add("path", AccessVerdict::Refused, "the share has no path", &path);
+        return finish();
+    }
+    const FolderAnswer folder = System.Folder(path.Value, identity);
+    const std::string how = folder.Computed ? " (worked out from owner, mode and ACLs)" : "";
+    const std::string who = identity.User + ":" + identity.Group;
+    if (!folder.Error.empty()) {
+        explain.Add("path", AccessVerdict::CannotTell, "cannot look at " + path.Value + ": " + folder.Error, &path);
+        return finish();
+    }
+    if (!folder.Exists || !folder.IsFolder) {
+        explain.Add("path", AccessVerdict::Refused, path.Value + (folder.Exists ? " is not a folder" : " does not exist"), &path);
+        return finish();
+    }
+    const std::string described = path.Value + " (" + folder.Owner + ":" + folder.Group + " " + Octal(folder.Mode) +
+                                  (folder.HasAcl ? " with an ACL" : "") + ")";
+    // Samba connects to a share whose folder the identity cannot enter; listing and writing fail then.
+    explain.Add("path", folder.Traverse ? AccessVerdict::Allowed : AccessVerdict::Refused,
+                folder.Traverse ? who + " can enter " + described + how
+                                : who + " cannot enter " + (folder.BlockedAt.empty() ? described : folder.BlockedAt) + how +
+                                      ": the share connects, but nothing in it can be listed or written",
+                &path, false);
+    if (folder.Traverse) {
+        explain.Add("list", folder.Read ? AccessVerdict::Allowed : AccessVerdict::Refused,
+                    who + (folder.Read ? " can list " : " cannot list ") + path.Value + how, &path, false);
+        explain.Add("write", folder.Write ? AccessVerdict::Allowed : AccessVerdict::Refused,
+                    who + (folder.Write ? " can create files in " : " cannot create files in ") + path.Value + how, &path, false);
+    }
+
+    // What the model does not see.
+    const AccessValue& vfs = explain.Get("vfs objects");
+    std::vector<std::string> deciding;
+    for (const std::string& module : ListItems(vfs.Value))
+        if (std::none_of(std::begin(NeutralModules), std::end(NeutralModules), [&](const char* n) { return SameName(module, n); }))
+            deciding.push_back(module);
+    if (!deciding.empty()) {
+        std::string list;
+        for (const std::string& module : deciding) list += (list.empty() ? "" : " ") + module;
+        explain.Add("vfs objects", AccessVerdict::CannotTell,
+                    "vfs objects " + list + (std::find(deciding.begin(), deciding.end(), "acl_xattr") != deciding.end()
+                                                 ? ": Windows ACLs on the folder decide as well"
+                                                 : ": the module may decide access as well"),
+                    &vfs, false);
+    }
+
+    // The modes new files and folders get.
+    const bool inherit = explain.Get("inherit permissions").IsOn();
+    const unsigned fileBase = 0666 | (explain.Get("map archive").IsOn() ? 0100 : 0);
+    answer.NewFileMode = inherit ? (folder.Mode & 0666) | (fileBase & 0100)
+                                 : (fileBase & Mask(explain.Get("create mask"))) | Mask(explain.Get("force create mode"));
+    answer.NewFolderMode = inherit ? folder.Mode & 07777
+                                   : (0777 & Mask(explain.Get("directory mask"))) | Mask(explain.Get("force directory mode")) |
+                                         (folder.Mode & 02000);
+    return finish();
+}
+
+} // namespace vellicor

@@ -1,0 +1,52 @@
+#pragma once
+// What the access rules ask of the machine: its users and groups, Samba's password database and what
+// an identity may do in a folder. The server library answers for the machine it runs on; tests give
+// answers of their own.
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace vellicor {
+
+struct SystemUser {
+    std::string Name;
+    unsigned Uid = 0, Gid = 0;  // Gid: the primary group
+};
+
+// The identity the file system sees: a user, its primary group and every group it is in.
+struct AccessIdentity {
+    std::string User, Group;
+    unsigned Uid = 0, Gid = 0;
+    std::vector<unsigned> Groups;  // supplementary groups, the primary one included
+};
+
+// What the identity may do in a folder, the folders above it included.
+struct FolderAnswer {
+    bool Exists = false, IsFolder = false;
+    std::string BlockedAt;   // the first folder on the way the identity cannot traverse; empty when none
+    bool Traverse = false, Read = false, Write = false;
+    bool Computed = false;   // worked out from owner, mode and ACLs, not asked of the kernel
+    std::string Owner, Group;  // of the folder
+    unsigned Mode = 0;       // of the folder (permission bits, setgid included)
+    bool HasAcl = false;     // the folder carries an access list beyond its mode
+    std::string Error;       // set when the folder could not be looked at for another reason
+};
+
+class AccessSystem {
+public:
+    virtual ~AccessSystem() = default;
+    virtual std::optional<SystemUser> User(const std::string& Name) = 0;
+    // The names of every group the user is in, its primary group first.
+    virtual std::vector<std::string> GroupNamesOf(const SystemUser& User) = 0;
+    virtual std::vector<unsigned> GroupIdsOf(const SystemUser& User) = 0;
+    virtual std::optional<unsigned> GroupId(const std::string& Name) = 0;
+    virtual std::string GroupName(unsigned Gid) = 0;
+    // The user names of Samba's password database; nullopt when it cannot be read.
+    virtual std::optional<std::set<std::string>> SambaUsers() = 0;
+    // Why SambaUsers gave no answer.
+    virtual std::string SambaUsersNote() { return {}; }
+    virtual FolderAnswer Folder(const std::string& Path, const AccessIdentity& Identity) = 0;
+};
+
+} // namespace vellicor

@@ -1,0 +1,507 @@
+// Who may use a share, checked against the real server: one private smbd (LiveSmbd.h) serves a share
+// for each row of a table (share settings x user x folder owner, mode and ACL); for each row,
+// `vellicor-conf access` must say what smbclient gets: whether it connects, lists and writes. The
+// users and groups of the rows are made for the test and removed at its end.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <spawn.h>
+#include <sys/acl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "LiveSmbd.h"
+#include "ProgramIdentity.h"
+#include "ProgramRunner.h"
+#include "integration_Process.h"
+
+namespace vellicor::integration {
+namespace {
+
+namespace fs = std::filesystem;
+using testfiles::WriteBytes;
+
+const std::string Prefix = "vtacc";
+const std::string Password = "Pass-w0rd";
+std::string U(const std::string& name) { return Prefix + name; }
+
+// A program of the system's account tools; empty when missing.
+std::string Tool(const char* name) {
+    for (const char* folder : {"/usr/sbin/", "/sbin/", "/usr/bin/"})
+        if (::access((std::string(folder) + name).c_str(), X_OK) == 0) return std::string(folder) + name;
+    return {};
+}
+
+RunResult RunTool(const std::vector<std::string>& argv) { return RunProgram(argv, std::chrono::seconds(30)); }
+
+// The test's users and groups: made at the start, removed at the end whatever the test does, and
+// any left by a run that was killed removed first.
+class TestAccounts {
+public:
+    static constexpr const char* Groups[] = {"staff", "other"};
+    struct Account {
+        const char* name;
+        const char* groups;  // supplementary, comma-separated, or ""
+        bool samba;          // has a Samba account
+    };
+    static constexpr Account Users[] = {
+        {"alice", "staff", true}, {"bob", "", true}, {"dave", "other", true}, {"erin", "staff,other", true}};
+
+    ~TestAccounts() { RemoveAll(); }
+
+    // Empty when made; else why not.
+    std::string Make() {
+        RemoveAll();
+        for (const char* group : Groups)
+            if (const RunResult r = RunTool({Tool("groupadd"), U(group)}); !r.Succeeded()) return "groupadd: " + r.err;
+        for (const Account& user : Users) {
+            std::vector<std::string> argv{Tool("useradd"), "-M", "-U", "-s", "/usr/sbin/nologin", "-d", "/nonexistent"};
+            std::string groups;
+            for (const std::string& g : ListOf(user.groups)) groups += (groups.empty() ? "" : ",") + U(g);
+            if (!groups.empty()) argv.insert(argv.end(), {"-G", groups});
+            argv.push_back(U(user.name));
+            if (const RunResult r = RunTool(argv); !r.Succeeded()) return "useradd: " + r.err;
+        }
+        return {};
+    }
+
+    static std::vector<std::string> ListOf(const std::string& text) {
+        std::vector<std::string> items;
+        std::string item;
+        for (const char c : text + ",") {
+            if (c == ',') {
+                if (!item.empty()) items.push_back(item);
+                item.clear();
+            } else {
+                item += c;
+            }
+        }
+        return items;
+    }
+
+private:
+    static void RemoveAll() {
+        for (const Account& user : Users) RunTool({Tool("userdel"), U(user.name)});
+        for (const Account& user : Users) RunTool({Tool("groupdel"), U(user.name)});
+        for (const char* group : Groups) RunTool({Tool("groupdel"), U(group)});
+    }
+};
+
+// smbpasswd -a -s reads the password twice from its standard input.
+std::string AddSambaUser(const std::string& conf, const std::string& user, const fs::path& scratch) {
+    const fs::path input = scratch / "password";
+    WriteBytes(input, Password + "\n" + Password + "\n");
+    const std::string smbpasswd = samba::FindProgram("smbpasswd");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> args{smbpasswd, "-c", conf, "-a", "-s", user};
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int started = ::posix_spawn(&pid, smbpasswd.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0) return "smbpasswd cannot start";
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "" : "smbpasswd -a " + user + " failed";
+}
+
+struct Row {
+    const char* what;
+    const char* settings;  // the share's lines, ";"-separated; its path is added
+    const char* user;      // without the prefix; "guest" for a connection without a name, "nosuch" unknown
+    const char* owner;     // the folder's owner:group, without the prefix ("root" stays), "" for root:root
+    unsigned mode;         // the folder's mode
+    const char* acl;       // an access list for the folder (names without the prefix), or ""
+    unsigned parentMode = 0755;  // the folder above it
+};
+
+const Row Rows[] = {
+    {"the default is read only", "", "alice", "", 0777, ""},
+    {"read only = no", "read only = no", "alice", "", 0777, ""},
+    {"writeable, the folder not", "read only = no", "alice", "", 0755, ""},
+    {"writeable = yes", "writeable = yes", "bob", "", 0777, ""},
+    {"valid users @group, a member", "read only = no;valid users = @%staff", "alice", "", 0777, ""},
+    {"valid users @group, not a member", "read only = no;valid users = @%staff", "bob", "", 0777, ""},
+    {"valid users +group, not a member", "read only = no;valid users = +%staff", "bob", "", 0777, ""},
+    {"valid users +group, a member", "read only = no;valid users = +%staff", "erin", "", 0777, ""},
+    {"valid users names the user", "read only = no;valid users = %bob", "bob", "", 0777, ""},
+    {"valid users names another", "read only = no;valid users = %bob", "alice", "", 0777, ""},
+    {"invalid users @group, a member", "read only = no;invalid users = @%staff", "alice", "", 0777, ""},
+    {"invalid users @group, not a member", "read only = no;invalid users = @%staff", "bob", "", 0777, ""},
+    {"invalid users wins over valid users", "read only = no;valid users = %alice;invalid users = %alice", "alice", "", 0777, ""},
+    {"valid users %U", "read only = no;valid users = %U", "bob", "", 0777, ""},
+    {"valid users: a bare name is a user's, not a group's", "read only = no;valid users = %staff", "alice", "", 0777, ""},
+    {"write list over read only", "read only = yes;write list = %bob", "bob", "", 0777, ""},
+    {"write list, another user", "read only = yes;write list = %bob", "alice", "", 0777, ""},
+    {"write list of a group", "write list = @%other", "dave", "", 0777, ""},
+    {"read list over writeable", "read only = no;read list = @%staff", "alice", "", 0777, ""},
+    {"read list, not in it", "read only = no;read list = @%staff", "bob", "", 0777, ""},
+    {"write list over read list", "read only = no;read list = %bob;write list = %bob", "bob", "", 0777, ""},
+    {"guest ok, a guest", "guest ok = yes", "guest", "", 0777, ""},
+    {"guest ok and writeable, a guest", "guest ok = yes;read only = no", "guest", "", 0777, ""},
+    {"no guests, a guest", "guest ok = no", "guest", "", 0777, ""},
+    {"an unknown user mapped to the guest", "guest ok = yes;read only = no", "nosuch", "", 0777, ""},
+    {"an unknown user where guests are not taken", "read only = no", "nosuch", "", 0777, ""},
+    {"guest only: a user works as the guest", "guest ok = yes;guest only = yes;read only = no", "alice", "alice:alice", 0755, ""},
+    {"force user onto a folder only it may write", "read only = no;force user = %dave", "alice", "dave:dave", 0700, ""},
+    {"the same folder without force user", "read only = no", "alice", "dave:dave", 0700, ""},
+    {"the folder's owner", "read only = no", "dave", "dave:dave", 0700, ""},
+    {"a parent the user cannot traverse", "read only = no", "alice", "", 0777, "", 0700},
+    {"x without r: writes but cannot list", "read only = no", "alice", "", 0733, ""},
+    {"an ACL grants a group", "read only = no", "alice", "", 0700, "g:staff:rwx"},
+    {"an ACL of a group the user is not in", "read only = no", "bob", "", 0700, "g:staff:rwx"},
+    {"an ACL grants a user reading", "read only = no", "bob", "", 0700, "u:bob:r-x"},
+    {"an ACL's mask takes writing away", "read only = no", "alice", "", 0700, "g:staff:rwx,m::r-x"},
+    {"force group onto a group folder", "read only = no;force group = %other", "bob", "root:other", 0770, ""},
+    {"the group folder without it", "read only = no", "bob", "root:other", 0770, ""},
+    {"force group +group, not a member", "read only = no;force group = +%other", "bob", "root:other", 0770, ""},
+    {"force group +group, a member", "read only = no;force group = +%other", "erin", "root:other", 0770, ""},
+    {"a group-writable folder, a member", "read only = no", "alice", "root:staff", 0775, ""},
+    {"a group-writable folder, another", "read only = no", "bob", "root:staff", 0775, ""},
+    {"hosts deny of the loopback address", "hosts deny = 127.0.0.1", "alice", "", 0777, ""},
+    {"hosts deny ALL", "hosts deny = ALL", "alice", "", 0777, ""},
+    {"both lists name it: allow wins", "hosts deny = ALL;hosts allow = 127.0.0.1", "alice", "", 0777, ""},
+    {"an allow list without it: loopback passes", "hosts allow = 192.168.1.", "alice", "", 0777, ""},
+    {"a deny list without it", "hosts deny = 10.0.0.0/8", "alice", "", 0777, ""},
+    {"available = no", "available = no", "alice", "", 0777, ""},
+    {"admin users work as root", "read only = no;admin users = %alice", "alice", "", 0755, ""},
+    {"a path that does not exist", "", "alice", "-", 0, ""},
+};
+
+// Rows for a client that is not the loopback address: smbclient reaches the server through a relay
+// whose connections to it come from ClientAddress, as a client on another machine's would.
+const char* const ClientAddress = "127.0.0.5";
+struct HostRow {
+    const char* settings;  // ";"-separated
+    bool connects;
+};
+const HostRow HostRows[] = {
+    {"hosts allow = 127.0.0.5", true},
+    {"hosts allow = 127.0.0.", true},
+    {"hosts allow = 127.0.1.", false},
+    {"hosts allow = 127.0.0.0/24", true},
+    {"hosts allow = 127.0.1.0/255.255.255.0", false},
+    {"hosts allow = 127.0.0.0/8 EXCEPT 127.0.0.5", false},
+    {"hosts allow = 127.0.0.0/8 EXCEPT 127.0.0.6", true},
+    {"hosts allow = 127.0.0.*", true},
+    {"hosts deny = 127.0.0.5", false},
+    {"hosts deny = ALL;hosts allow = 127.0.0.5", true},
+    {"hosts deny = 127.0.0.0/8;hosts allow = 127.0.1.", false},
+    {"hosts allow = 127.0.1.;hosts deny = 10.", true},
+    {"hosts deny = 127.0.0.1", true},
+};
+
+// Listens on 127.0.0.1 and relays each connection to the server's port from ClientAddress. Ends
+// with the object: the listening socket closes and every relay thread is joined.
+class Relay {
+public:
+    explicit Relay(int target) : target_(target) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listener_, 16) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        port_ = ntohs(address.sin_port);
+        ::pipe(stop_);
+        accepter_ = std::thread([this] { Accept(); });
+    }
+    ~Relay() {
+        if (accepter_.joinable()) {
+            ::write(stop_[1], "x", 1);
+            accepter_.join();
+        }
+        for (std::thread& relay : relays_) relay.join();
+        for (const int fd : {listener_, stop_[0], stop_[1]})
+            if (fd >= 0) ::close(fd);
+    }
+    int Port() const { return port_; }
+
+private:
+    void Accept() {
+        while (true) {
+            pollfd wait[2] = {{listener_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+            if (::poll(wait, 2, -1) < 0 || (wait[1].revents & POLLIN)) return;
+            const int client = ::accept(listener_, nullptr, nullptr);
+            if (client < 0) continue;
+            relays_.emplace_back([this, client] { Pass(client); });
+        }
+    }
+    void Pass(int client) {
+        const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in from{}, to{};
+        from.sin_family = to.sin_family = AF_INET;
+        ::inet_pton(AF_INET, ClientAddress, &from.sin_addr);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(static_cast<uint16_t>(target_));
+        if (server >= 0 && ::bind(server, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0 &&
+            ::connect(server, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
+            char buffer[65536];
+            for (bool open = true; open;) {
+                pollfd wait[3] = {{client, POLLIN, 0}, {server, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+                if (::poll(wait, 3, -1) < 0 || (wait[2].revents & POLLIN)) break;
+                for (int side = 0; side < 2 && open; ++side) {
+                    if (!(wait[side].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+                    const ssize_t got = ::read(wait[side].fd, buffer, sizeof buffer);
+                    open = got > 0 && ::write(wait[1 - side].fd, buffer, static_cast<size_t>(got)) == got;
+                }
+            }
+        }
+        if (server >= 0) ::close(server);
+        ::close(client);
+    }
+
+    int target_, listener_ = -1, port_ = 0;
+    int stop_[2] = {-1, -1};
+    std::thread accepter_;
+    std::vector<std::thread> relays_;
+};
+
+// The row's text with % before a name replaced by the prefix ("%staff" is the test's group).
+std::string Prefixed(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 1 < text.size() && std::islower(static_cast<unsigned char>(text[i + 1]))) out += Prefix;
+        else out += text[i];
+    }
+    return out;
+}
+
+std::string UserOf(const Row& row) {
+    const std::string user = row.user;
+    return user == "guest" ? user : U(user);
+}
+
+// Where Row i's folder is.
+fs::path FolderOf(const fs::path& root, std::size_t i) { return root / ("row" + std::to_string(i)) / "folder"; }
+
+std::string MakeFolder(const fs::path& root, std::size_t i, const Row& row) {
+    const fs::path folder = FolderOf(root, i);
+    fs::create_directories(folder.parent_path());
+    ::chmod(folder.parent_path().c_str(), row.parentMode);
+    if (std::string(row.owner) == "-") return {};
+    fs::create_directory(folder);
+    std::string owner = row.owner, group = "root";
+    if (owner.empty()) owner = "root";
+    if (const std::size_t colon = owner.find(':'); colon != std::string::npos) {
+        group = owner.substr(colon + 1);
+        owner.resize(colon);
+    }
+    if (owner != "root") owner = U(owner);
+    if (group != "root") group = U(group);
+    if (const RunResult r = RunTool({Tool("chown"), owner + ":" + group, folder.string()}); !r.Succeeded())
+        return "chown: " + r.err;
+    ::chmod(folder.c_str(), row.mode);
+    if (*row.acl) {
+        std::string acl;
+        for (const std::string& entry : TestAccounts::ListOf(row.acl)) {
+            const std::size_t first = entry.find(':'), second = entry.find(':', first + 1);
+            const std::string name = entry.substr(first + 1, second - first - 1);
+            acl += (acl.empty() ? "" : ",") + entry.substr(0, first + 1) + (name.empty() ? "" : U(name)) + entry.substr(second);
+        }
+        if (const RunResult r = RunTool({Tool("setfacl"), "-m", acl, folder.string()}); !r.Succeeded())
+            return "setfacl " + acl + ": " + r.err;
+    }
+    return {};
+}
+
+struct ServerSays {
+    bool connect = false, list = false, write = false;
+    std::string output;
+};
+
+ServerSays AskServer(int port, const std::string& client, const std::string& share, const Row& row, const fs::path& put,
+                     const fs::path& folder) {
+    std::vector<std::string> argv{live_smbd::kSmbclient, "//127.0.0.1/" + share, "-p", std::to_string(port), "-s", client};
+    const std::string user = UserOf(row);
+    if (user == "guest") argv.push_back("-N");
+    else argv.insert(argv.end(), {"-U", user + "%" + Password});
+    argv.insert(argv.end(), {"-c", "ls; put " + put.string() + " written"});
+    std::error_code error;
+    fs::remove(folder / "written", error);  // what an earlier run wrote
+    const RunResult r = RunProgram(argv, std::chrono::seconds(30));
+    ServerSays says;
+    says.output = r.out + r.err;
+    says.list = says.output.find("blocks of size") != std::string::npos;
+    says.write = fs::exists(folder / "written", error);
+    says.connect = says.list || says.write ||
+                   (says.output.find("tree connect failed") == std::string::npos &&
+                    says.output.find("session setup failed") == std::string::npos &&
+                    says.output.find("NT_STATUS_LOGON_FAILURE") == std::string::npos && r.started && !r.timedOut);
+    return says;
+}
+
+class AccessAgainstServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0) GTEST_SKIP() << "making users and groups needs root";
+        if (const std::string missing = live_smbd::MissingTool(); !missing.empty()) GTEST_SKIP() << missing;
+        for (const char* tool : {"useradd", "userdel", "groupadd", "groupdel", "setfacl", "chown"})
+            if (Tool(tool).empty()) GTEST_SKIP() << tool << " is not installed";
+        if (samba::FindProgram("smbpasswd").empty()) GTEST_SKIP() << "smbpasswd is not installed";
+        if (const std::string why = accounts_.Make(); !why.empty()) GTEST_SKIP() << "cannot make the test's accounts: " << why;
+        ::chmod(folder_.Path().c_str(), 0755);
+        if (!server_.Prepare()) GTEST_SKIP() << "no free port on 127.0.0.1";
+    }
+
+    void TearDown() override {
+        server_.Stop();
+        const std::vector<processes::Found> left = server_.Remaining();
+        EXPECT_TRUE(left.empty()) << "still running:\n" << processes::Describe(left);
+    }
+
+    TempFolder folder_;
+    TestAccounts accounts_;
+    live_smbd::Server server_{folder_.Path()};
+};
+
+TEST_F(AccessAgainstServer, EveryRowAgreesWithWhatSmbclientGets) {
+    const fs::path root = folder_.Path() / "rows";
+    fs::create_directories(root);
+    const std::string conf = (folder_.Path() / "smb.conf").string();
+    std::string text = server_.GlobalSection();
+    const std::size_t count = std::size(Rows);
+    for (std::size_t i = 0; i < count; ++i) {
+        ASSERT_EQ(MakeFolder(root, i, Rows[i]), "") << Rows[i].what;
+        text += "\n[row" + std::to_string(i) + "]\n   path = " + FolderOf(root, i).string() + "\n";
+        std::string settings = Prefixed(Rows[i].settings);
+        for (std::size_t start = 0; start < settings.size();) {
+            std::size_t end = settings.find(';', start);
+            if (end == std::string::npos) end = settings.size();
+            text += "   " + settings.substr(start, end - start) + "\n";
+            start = end + 1;
+        }
+    }
+    const fs::path hostFolder = root / "hosts";
+    fs::create_directories(hostFolder);
+    ::chmod(hostFolder.c_str(), 0777);
+    for (std::size_t i = 0; i < std::size(HostRows); ++i) {
+        text += "\n[host" + std::to_string(i) + "]\n   path = " + hostFolder.string() + "\n";
+        const std::string settings = HostRows[i].settings;
+        for (std::size_t start = 0; start < settings.size();) {
+            std::size_t end = settings.find(';', start);
+            if (end == std::string::npos) end = settings.size();
+            text += "   " + settings.substr(start, end - start) + "\n";
+            start = end + 1;
+        }
+    }
+    WriteBytes(conf, text);
+    for (const TestAccounts::Account& user : TestAccounts::Users)
+        if (user.samba) {
+            ASSERT_EQ(AddSambaUser(conf, U(user.name), folder_.Path() / "tmp"), "");
+        }
+    // The client reads a configuration of its own: the server's would send it to its private folders.
+    const std::string client = (folder_.Path() / "client.conf").string();
+    WriteBytes(client, "[global]\n   client min protocol = SMB2\n");
+    const fs::path put = folder_.Path() / "tmp" / "put.txt";
+    WriteBytes(put, "written by the access test\n");
+    ::chmod(put.c_str(), 0644);
+    if (!server_.Start(conf)) {
+        ASSERT_FALSE(server_.NoAnswer()) << server_.Output();
+        GTEST_SKIP() << "smbd did not start: " << server_.Output();
+    }
+
+    const std::string tmp = (folder_.Path() / "tmp").string();
+    // The rows given, four at a time: each row is one vellicor-conf and one smbclient.
+    auto compare = [&](const std::vector<std::size_t>& which, const std::string& phase) {
+        struct Outcome {
+            Result conf;
+            ServerSays server;
+        };
+        std::vector<Outcome> outcomes(which.size());
+        std::vector<std::thread> workers;
+        std::atomic<std::size_t> next{0};
+        for (int w = 0; w < 4; ++w)
+            workers.emplace_back([&] {
+                for (std::size_t n; (n = next++) < which.size();) {
+                    const std::size_t i = which[n];
+                    const std::string share = "row" + std::to_string(i);
+                    outcomes[n].conf = Conf({"access", conf, share, UserOf(Rows[i]), "--json"}, tmp, 60);
+                    outcomes[n].server = AskServer(server_.Port(), client, share, Rows[i], put, FolderOf(root, i));
+                }
+            });
+        for (std::thread& worker : workers) worker.join();
+        for (std::size_t n = 0; n < which.size(); ++n) {
+            const Row& row = Rows[which[n]];
+            const Outcome& got = outcomes[n];
+            SCOPED_TRACE(phase + ", row" + std::to_string(which[n]) + ": " + row.what + "\nvellicor-conf: " + got.conf.out +
+                         got.conf.err + "\nsmbclient: " + got.server.output);
+            ASSERT_TRUE(got.conf.status == 0 || got.conf.status == 1);
+            const auto answer = nlohmann::json::parse(got.conf.out, nullptr, false);
+            ASSERT_FALSE(answer.is_discarded());
+            EXPECT_EQ(answer["connect"].get<bool>(), got.server.connect);
+            EXPECT_EQ(answer["read"].get<bool>(), got.server.list);
+            EXPECT_EQ(answer["write"].get<bool>(), got.server.write);
+            EXPECT_EQ(got.conf.status, got.server.connect ? 0 : 1);
+        }
+    };
+    std::vector<std::size_t> all(count), guests;
+    for (std::size_t i = 0; i < count; ++i) {
+        all[i] = i;
+        const std::string user = Rows[i].user;
+        if (i == 0 || user == "guest" || user == "nosuch") guests.push_back(i);
+    }
+    compare(all, "map to guest = bad user");
+
+    // Each host rule as the server applies it to a client that is not the loopback address.
+    {
+        Relay relay(server_.Port());
+        ASSERT_NE(relay.Port(), 0);
+        const Row plain{"", "", "alice", "", 0777, ""};
+        for (std::size_t i = 0; i < std::size(HostRows); ++i) {
+            const std::string share = "host" + std::to_string(i);
+            const Result said = Conf({"access", conf, share, UserOf(plain), "--from", ClientAddress, "--json"}, tmp, 60);
+            const ServerSays got = AskServer(relay.Port(), client, share, plain, put, hostFolder);
+            SCOPED_TRACE(std::string("from ") + ClientAddress + ": " + HostRows[i].settings + "\nvellicor-conf: " + said.out +
+                         said.err + "\nsmbclient: " + got.output);
+            const auto answer = nlohmann::json::parse(said.out, nullptr, false);
+            ASSERT_FALSE(answer.is_discarded());
+            EXPECT_EQ(got.connect, HostRows[i].connects);
+            EXPECT_EQ(answer["connect"].get<bool>(), got.connect);
+            EXPECT_EQ(said.status, got.connect ? 0 : 1);
+        }
+    }
+
+    // The guest rows again, with unknown users refused: the same server reads the changed file.
+    const std::string mapped = "map to guest = bad user", never = "map to guest = never";
+    const std::size_t at = text.find(mapped);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, mapped.size(), never);
+    WriteBytes(conf, text);
+    ASSERT_TRUE(RunProgram({live_smbd::kSmbcontrol, "-s", conf, "smbd", "reload-config"}, std::chrono::seconds(15)).Succeeded());
+    std::size_t probe = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        if (std::string(Rows[i].what) == "an unknown user mapped to the guest") probe = i;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (ServerSays says; (says = AskServer(server_.Port(), client, "row" + std::to_string(probe), Rows[probe], put,
+                                            FolderOf(root, probe))).connect;) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "smbd did not take " << never << ": " << says.output;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    compare(guests, never);
+}
+
+} // namespace
+} // namespace vellicor::integration
