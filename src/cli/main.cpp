@@ -24,6 +24,7 @@
 #include "JsonOutput.h"
 #include "SectionCommands.h"
 #include "InstalledSamba.h"
+#include "RegistryCommands.h"
 #include "Leftovers.h"
 #include "ReadLimit.h"
 #include "ScratchFiles.h"
@@ -42,6 +43,7 @@ struct Options {
     bool json = false;
     cli::WriteOptions write;
     bool verbose = false;
+    bool withRegistry = false;  // list: the registry's shares too
 };
 
 struct CommandForm {
@@ -116,7 +118,8 @@ void Complete(const std::vector<std::string>& request) {
     std::vector<std::string> commands;
     for (const CommandForm& f : Forms) commands.emplace_back(f.name);
     const std::vector<std::string> options = {"--json",       "--force",   "--as-admin",      "--reload", "--wait",
-                                              "--no-check",   "--verbose", "--check-timeout", "--help"};
+                                              "--no-check",   "--verbose", "--check-timeout", "--help",
+                                              "--with-registry"};
     cli::PrintCompletions(request, commands, options, std::cout);
 }
 
@@ -156,6 +159,8 @@ int Run(const std::vector<std::string>& all) {
         } else if (!optionsEnd && arg == "--check-timeout" && (form->writes || command == "check")) {
             if (++i == all.size()) throw UsageError("--check-timeout needs the number of seconds the check may take");
             options.write.CheckTimeout = CheckSeconds(all[i]);
+        } else if (!optionsEnd && arg == "--with-registry" && command == "list") {
+            options.withRegistry = true;
         } else if (!optionsEnd && arg == "--verbose") {
             options.verbose = options.write.Verbose = true;
         } else if (!optionsEnd && arg == "--max-size") {
@@ -174,6 +179,13 @@ int Run(const std::vector<std::string>& all) {
     if (command == "resave" && args[1] == "-")
         throw UsageError("\"resave\" writes OUT, which cannot be standard output");
 
+    if (cli::IsRegistryFile(args[0]))
+        return cli::RunRegistryCommand(command, args[0], {args.begin() + 1, args.end()}, options.json, options.write,
+                                       std::cout, std::cerr);
+    if (options.withRegistry) {
+        cli::ListWithRegistry(args[0], options.json, std::cout);
+        return 0;
+    }
     std::optional<StandardInputFile> input;
     try {
         if (args[0] == "-") input.emplace();

@@ -135,7 +135,7 @@ private:
         }
         if (line.normName == "include") {
             IncludeAfter(seen);
-            if (IsRegistryWord(line.value)) RegistryIncluded(seen);
+            if (IsRegistryWord(line.value)) RegistryIncluded(seen, inGlobal);
             else IncludedFile(seen);
         }
         if (inGlobal && parameter && NormalKey(catalogue_.PrimaryOf(*parameter).Name) == "configbackend" &&
@@ -214,9 +214,14 @@ private:
         }
     }
 
-    void RegistryIncluded(const KeyLine& include) {
+    void RegistryIncluded(const KeyLine& include, bool inGlobal) {
+        if (!inGlobal) {
+            findings_.push_back(About(include, FindingSeverity::Warning,
+                                      "\"include = registry\" has effect only in [global]: Samba ignores it here"));
+            return;
+        }
         std::string message = "the settings of Samba's registry (net conf) are merged here: its [global] "
-                              "settings and its shares, read in place of this line";
+                              "settings in place of this line, its shares after the file's";
         if (registryShares_) {
             const std::string shares = ShareList(*registryShares_);
             message += shares.empty() ? "; the registry holds no shares" : "; the registry's shares: " + shares;
@@ -349,8 +354,11 @@ int RegistryBackendLine(std::string_view Bytes) {
 
 int RegistryIncludeLine(std::string_view Bytes) {
     int number = 1, found = 0;
+    bool inGlobal = true;
     ForEachLogicalLine(Bytes, [&](LogicalLine&& line) {
-        if (!found && line.kind == LineKind::Key && line.normName == "include" && IsRegistryWord(line.value))
+        if (line.kind == LineKind::Header) inGlobal = IsGlobalName(line.name);
+        else if (!found && inGlobal && line.kind == LineKind::Key && line.normName == "include" &&
+                 IsRegistryWord(line.value))
             found = number;
         number += static_cast<int>(line.lines.size());
     });

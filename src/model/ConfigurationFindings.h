@@ -51,7 +51,8 @@ std::vector<Finding> FindingsOf(std::string_view Bytes, const ParameterCatalogue
 // The line of the file's [global] section that sets `config backend = registry`: from it on, Samba reads
 // its configuration from its registry alone. 0 when the file has none.
 int RegistryBackendLine(std::string_view Bytes);
-// The first line that reads the registry in (`include = registry`); 0 when none does.
+// The first line that reads the registry's global settings in (`include = registry` in [global], the
+// one place it has effect); 0 when none does.
 int RegistryIncludeLine(std::string_view Bytes);
 
 // Our findings with testparm's errors and warnings, in line order (those without a line first). A

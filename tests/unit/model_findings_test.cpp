@@ -76,8 +76,10 @@ const OneFinding OneFindingCases[] = {
      "does not exist or cannot be read", FixKind::None, ""},
     {"include named by the client", "[global]\n   include = /etc/samba/%m.conf\n", 2, "global", W,
      "depends on the client", FixKind::None, ""},
-    {"include of the registry", "[global]\n   workgroup = A\n[s]\n   Include = Registry\n   path = /tmp\n", 4, "s", W,
+    {"include of the registry", "[global]\n   Include = Registry\n   workgroup = A\n[s]\n   path = /tmp\n", 2, "global", W,
      "the settings of Samba's registry (net conf) are merged here", FixKind::None, ""},
+    {"include of the registry in a share", "[s]\n   include = registry\n   path = /tmp\n", 2, "s", W,
+     "has effect only in [global]", FixKind::None, ""},
     {"registry as the configuration's backend", "[global]\n   workgroup = A\n\n   config backend = registry\n[s]\n   path = /tmp\n",
      4, "global", W, "ignores every line after line 4", FixKind::None, ""},
 };
@@ -118,7 +120,7 @@ TEST(FindingsTest, TheRegistrysSharesAreNamedWhereItIsRead) {
     const Case cases[] = {
         {"[global]\n   include = registry\n", &shares, 2, "the registry's shares: [scans], [Data Share]"},
         {"[global]\n   include = registry\n", &none, 2, "the registry holds no shares"},
-        {"[global]\n   include = registry\n", nullptr, 2, "read in place of this line"},
+        {"[global]\n   include = registry\n", nullptr, 2, "in place of this line"},
         {"[global]\n   config backend = registry\n", &shares, 2, "the registry's shares: [scans], [Data Share]"},
     };
     for (const Case& c : cases) {
@@ -147,7 +149,8 @@ TEST(FindingsTest, TheLinesThatBringInTheRegistry) {
         {"workgroup = A\nconfigbackend = registry\n", 2, 0},
         {"[s]\n   config backend = registry\n", 0, 0},
         {"[global]\n   config backend = file\n   include = \\\n     registry\n", 0, 3},
-        {"[global]\n   include = /etc/samba/registry\n[s]\n   include = registry\n", 0, 4},
+        {"[global]\n   include = /etc/samba/registry\n[s]\n   include = registry\n", 0, 0},
+        {"[s]\n   path = /tmp\n[global]\n   include = registry\n", 0, 4},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(RegistryBackendLine(c.text), c.backend) << c.text;
