@@ -24,6 +24,15 @@ std::string RegistryConfiguration(const std::string& File);
 int RunRegistryCommand(const std::string& Command, const std::string& File, const std::vector<std::string>& Rest,
                        bool Json, const WriteOptions& Write, std::ostream& Out, std::ostream& Err);
 
+// Moves the file's share Share into the registry of File (a configuration file): the registry gets it
+// with every value its lines give, then the file loses its lines, every other line of the file staying
+// byte for byte. Refuses the global section and a share the registry holds; a file that cannot be
+// written takes the share out of the registry again.
+void MoveToRegistry(const std::string& File, const std::string& Share, const WriteOptions& Write, std::ostream& Err);
+// Copies the registry's share Share into File as a new section at its end, with the model's rules for
+// an added section; refuses a share the file holds. The registry keeps it.
+void CopyToFile(const std::string& File, const std::string& Share, const WriteOptions& Write);
+
 // `list FILE --with-registry`: the file's sections, then those of the registry FILE reads, each with
 // its source ("file", the included file, or "registry").
 void ListWithRegistry(const std::string& File, bool Json, std::ostream& Out);

@@ -57,6 +57,7 @@ const CommandForm Forms[] = {
     {"set", 3, SIZE_MAX, false, true}, {"unset", 3, SIZE_MAX, false, true}, {"add", 2, SIZE_MAX, false, true},
     {"delete", 2, 2, false, true}, {"copy", 2, 3, false, true},    {"rename", 3, 3, false, true},
     {"resave", 2, 2, false, true}, {"check", 1, 1, true, false},
+    {"move-to-registry", 2, 2, false, true}, {"copy-to-file", 2, 2, false, true},
 };
 
 // FILE "-": standard input, kept in a scratch file for the run (the commands read a file by name), up
@@ -179,6 +180,14 @@ int Run(const std::vector<std::string>& all) {
     if (command == "resave" && args[1] == "-")
         throw UsageError("\"resave\" writes OUT, which cannot be standard output");
 
+    if (command == "move-to-registry") {
+        cli::MoveToRegistry(args[0], args[1], options.write, std::cerr);
+        return 0;
+    }
+    if (command == "copy-to-file") {
+        cli::CopyToFile(args[0], args[1], options.write);
+        return 0;
+    }
     if (cli::IsRegistryFile(args[0]))
         return cli::RunRegistryCommand(command, args[0], {args.begin() + 1, args.end()}, options.json, options.write,
                                        std::cout, std::cerr);

@@ -186,6 +186,46 @@ TEST_F(RegistryCommandsTest, TheListingBeforeAChangeIsABackupThatNetRestores) {
     EXPECT_EQ(Listing(), before);
 }
 
+TEST_F(RegistryCommandsTest, AMoveToTheRegistryAndACopyToTheFileKeepEveryOtherLine) {
+    const std::string moved = "[moved]\n   # goes with its share\n   path = /srv/moved\n   comment = Moved\n   read only = no\n";
+    const std::string head = testfiles::ReadBytes(registry.Configuration()) + "\n# introduces moved, stays\n";
+    const std::string tail = "\n[after]\r\n   path = /srv/after   \r\n";
+    registry.Rewrite(head + moved + tail);
+
+    const Result r = Conf({"move-to-registry", registry.Configuration(), "MOVED"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(testfiles::ReadBytes(registry.Configuration()), head + tail);
+    const SambaView samba = Samba();
+    ASSERT_TRUE(samba.count("moved")) << Listing();
+    EXPECT_EQ(samba.at("moved").at("path"), "/srv/moved");
+    EXPECT_EQ(samba.at("moved").at("comment"), "Moved");
+    EXPECT_EQ(samba.at("moved").at("read only"), "No");
+    EXPECT_NE(Shown("moved").find("\tcomment = Moved\n"), std::string::npos) << Shown("moved");
+
+    const std::string registryBefore = Listing();
+    const Result copied = Conf({"copy-to-file", registry.Configuration(), "data"});
+    ASSERT_EQ(copied.status, 0) << copied.err;
+    const std::string after = testfiles::ReadBytes(registry.Configuration());
+    ASSERT_EQ(after.compare(0, (head + tail).size(), head + tail), 0) << after;
+    const std::string added = after.substr((head + tail).size());
+    EXPECT_NE(added.find("[data]"), std::string::npos) << added;
+    EXPECT_NE(added.find("path = /srv/data"), std::string::npos) << added;
+    EXPECT_NE(added.find("comment = Data"), std::string::npos) << added;
+    EXPECT_EQ(Listing(), registryBefore);
+
+    // A name the other side holds: neither side changes.
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"move-to-registry", registry.Configuration(), "data"},
+                                                 std::vector<std::string>{"copy-to-file", registry.Configuration(), "data"},
+                                                 std::vector<std::string>{"move-to-registry", registry.Configuration(), "global"},
+                                                 std::vector<std::string>{"copy-to-file", registry.Configuration(), "missing"}}) {
+        const Result refused = Conf(args);
+        EXPECT_EQ(refused.status, 1) << args[0] << " " << args[2] << ": " << refused.err;
+        EXPECT_FALSE(refused.err.empty());
+        EXPECT_EQ(testfiles::ReadBytes(registry.Configuration()), after) << args[0] << " " << args[2];
+        EXPECT_EQ(Listing(), registryBefore) << args[0] << " " << args[2];
+    }
+}
+
 TEST_F(RegistryCommandsTest, CheckSaysWhereTheRegistryComesInAndListsItsShares) {
     const Result r = Conf({"check", registry.Configuration()});
     const std::string line = registry.Configuration() + ":9: [global] warning: the settings of Samba's registry";
