@@ -10,6 +10,7 @@
 #include "DocumentFiles.h"
 #include "ConfigurationFindings.h"
 #include "Error.h"
+#include "NetConf.h"
 #include "ParameterCatalogue.h"
 #include "ReadLimit.h"
 #include "TestparmCheck.h"
@@ -52,6 +53,19 @@ Json JsonOf(const Finding& found) {
             {"fix", fix}};
 }
 
+// The shares of the registry File reads, for the findings that say where it comes in; none when the
+// file does not read it, or net cannot list them (said on Err).
+std::optional<std::vector<std::string>> RegistrySharesOf(const std::string& File, std::string_view Bytes,
+                                                         std::ostream& Err) {
+    if (!RegistryIncludeLine(Bytes) && !RegistryBackendLine(Bytes)) return std::nullopt;
+    try {
+        return NetConf(File).ListShares();
+    } catch (const NetConfError& error) {
+        Err << "vellicor-conf: the registry's shares are not listed: " << error.what() << '\n';
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 int CheckFile(const std::string& File, const std::string& Shown, bool AsJson,
@@ -75,7 +89,8 @@ int CheckFile(const std::string& File, const std::string& Shown, bool AsJson,
         Err << "vellicor-conf: cannot read " << File << ": " << error.what() << '\n';
         return 2;
     }
-    std::vector<Finding> own = FindingsOf(bytes, InstalledParameters());
+    const std::optional<std::vector<std::string>> registryShares = RegistrySharesOf(File, bytes, Err);
+    std::vector<Finding> own = FindingsOf(bytes, InstalledParameters(), registryShares ? &*registryShares : nullptr);
     const ConfigurationCheck check =
         ReadTestparmAnswer(testparm.valid() ? testparm.get() : RunTestparmOn(File, options), bytes);
     if (!check.Note.empty()) Err << "vellicor-conf: " << check.Note << '\n';

@@ -25,6 +25,7 @@
 #include "JsonOutput.h"
 #include "SectionCommands.h"
 #include "InstalledSamba.h"
+#include "RegistryCommands.h"
 #include "Leftovers.h"
 #include "ReadLimit.h"
 #include "ScratchFiles.h"
@@ -43,6 +44,7 @@ struct Options {
     bool json = false;
     cli::WriteOptions write;
     bool verbose = false;
+    bool withRegistry = false;  // list: the registry's shares too
 };
 
 struct CommandForm {
@@ -56,6 +58,7 @@ const CommandForm Forms[] = {
     {"set", 3, SIZE_MAX, false, true}, {"unset", 3, SIZE_MAX, false, true}, {"add", 2, SIZE_MAX, false, true},
     {"delete", 2, 2, false, true}, {"copy", 2, 3, false, true},    {"rename", 3, 3, false, true},
     {"resave", 2, 2, false, true}, {"check", 1, 1, true, false},
+    {"move-to-registry", 2, 2, false, true}, {"copy-to-file", 2, 2, false, true},
 };
 
 // FILE "-": standard input, kept in a scratch file for the run (the commands read a file by name), up
@@ -117,7 +120,8 @@ void Complete(const std::vector<std::string>& request) {
     std::vector<std::string> commands;
     for (const CommandForm& f : Forms) commands.emplace_back(f.name);
     const std::vector<std::string> options = {"--json",       "--force",   "--as-admin",      "--reload", "--wait",
-                                              "--no-check",   "--verbose", "--check-timeout", "--help"};
+                                              "--no-check",   "--verbose", "--check-timeout", "--help",
+                                              "--with-registry"};
     cli::PrintCompletions(request, commands, options, std::cout);
 }
 
@@ -158,6 +162,8 @@ int Run(const std::vector<std::string>& all) {
         } else if (!optionsEnd && arg == "--check-timeout" && (form->writes || command == "check")) {
             if (++i == all.size()) throw UsageError("--check-timeout needs the number of seconds the check may take");
             options.write.CheckTimeout = CheckSeconds(all[i]);
+        } else if (!optionsEnd && arg == "--with-registry" && command == "list") {
+            options.withRegistry = true;
         } else if (!optionsEnd && arg == "--verbose") {
             options.verbose = options.write.Verbose = true;
         } else if (!optionsEnd && arg == "--max-size") {
@@ -176,6 +182,21 @@ int Run(const std::vector<std::string>& all) {
     if (command == "resave" && args[1] == "-")
         throw UsageError("\"resave\" writes OUT, which cannot be standard output");
 
+    if (command == "move-to-registry") {
+        cli::MoveToRegistry(args[0], args[1], options.write, std::cerr);
+        return 0;
+    }
+    if (command == "copy-to-file") {
+        cli::CopyToFile(args[0], args[1], options.write);
+        return 0;
+    }
+    if (cli::IsRegistryFile(args[0]))
+        return cli::RunRegistryCommand(command, args[0], {args.begin() + 1, args.end()}, options.json, options.write,
+                                       std::cout, std::cerr);
+    if (options.withRegistry) {
+        cli::ListWithRegistry(args[0], options.json, std::cout);
+        return 0;
+    }
     std::optional<StandardInputFile> input;
     try {
         if (args[0] == "-") input.emplace();

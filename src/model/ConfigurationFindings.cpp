@@ -54,12 +54,32 @@ std::string AcceptedText(const SambaParameter& parameter, const std::string& val
     return accepts.empty() ? "" : " (it takes " + accepts + ")";
 }
 
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
 // Keys whose every line counts: a second one is no repetition.
 bool EachLineCounts(const std::string& normKey) { return normKey == "include" || normKey == "copy"; }
 
+// The value Samba takes for its registry, as an include's file or the configuration's backend: it
+// compares without regard to case.
+bool IsRegistryWord(std::string_view value) { return Lower(value) == "registry"; }
+
+std::string ShareList(const std::vector<std::string>& shares) {
+    std::string list;
+    for (const std::string& share : shares) {
+        if (IsGlobalName(share)) continue;
+        list += (list.empty() ? "[" : ", [") + share + "]";
+    }
+    return list;
+}
+
 class Scan {
 public:
-    explicit Scan(const ParameterCatalogue& catalogue) : catalogue_(catalogue) {}
+    Scan(const ParameterCatalogue& catalogue, const std::vector<std::string>* registryShares)
+        : catalogue_(catalogue), registryShares_(registryShares) {}
 
     void Take(const LogicalLine& line, int number) {
         if (line.kind == LineKind::Header) Header(line, number);
@@ -115,8 +135,12 @@ private:
         }
         if (line.normName == "include") {
             IncludeAfter(seen);
-            IncludedFile(seen);
+            if (IsRegistryWord(line.value)) RegistryIncluded(seen, inGlobal);
+            else IncludedFile(seen);
         }
+        if (inGlobal && parameter && NormalKey(catalogue_.PrimaryOf(*parameter).Name) == "configbackend" &&
+            IsRegistryWord(line.value))
+            RegistryBackend(seen);
         if (EachLineCounts(line.normName)) return;
         auto& keys = keys_[sectionKey_];
         const auto earlier = keys.find(group);
@@ -190,6 +214,31 @@ private:
         }
     }
 
+    void RegistryIncluded(const KeyLine& include, bool inGlobal) {
+        if (!inGlobal) {
+            findings_.push_back(About(include, FindingSeverity::Warning,
+                                      "\"include = registry\" has effect only in [global]: Samba ignores it here"));
+            return;
+        }
+        std::string message = "the settings of Samba's registry (net conf) are merged here: its [global] "
+                              "settings in place of this line, its shares after the file's";
+        if (registryShares_) {
+            const std::string shares = ShareList(*registryShares_);
+            message += shares.empty() ? "; the registry holds no shares" : "; the registry's shares: " + shares;
+        }
+        findings_.push_back(About(include, FindingSeverity::Warning, std::move(message)));
+    }
+
+    void RegistryBackend(const KeyLine& line) {
+        std::string message = "Samba reads its configuration from its registry (net conf): it drops what it read "
+                              "before this line and ignores every line after line " + std::to_string(line.number);
+        if (registryShares_) {
+            const std::string shares = ShareList(*registryShares_);
+            message += shares.empty() ? "; the registry holds no shares" : "; the registry's shares: " + shares;
+        }
+        findings_.push_back(About(line, FindingSeverity::Warning, std::move(message)));
+    }
+
     void GlobalInShare(const KeyLine& line, const SambaParameter& parameter) {
         Finding found = About(line, FindingSeverity::Warning,
                               Quoted(line.key) + " is a global parameter: Samba ignores it in a share");
@@ -206,6 +255,7 @@ private:
     }
 
     const ParameterCatalogue& catalogue_;
+    const std::vector<std::string>* registryShares_;
     std::string section_ = GlobalKey;  // lines before the first header are the global section's
     std::string sectionKey_ = GlobalKey;
     std::size_t sharesSeen_ = 0;
@@ -243,12 +293,6 @@ std::vector<std::string> SectionOfEachLine(std::string_view bytes) {
     return sections;
 }
 
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
-}
-
 // Whether one of our findings already tells what testparm's message tells.
 bool Covered(const CheckMessage& message, const std::vector<Finding>& own) {
     const std::string text = Lower(message.Text);
@@ -284,14 +328,41 @@ std::string Renamed(const std::string& text, const std::string& newKey) {
 
 } // namespace
 
-std::vector<Finding> FindingsOf(std::string_view Bytes, const ParameterCatalogue& Catalogue) {
-    Scan scan(Catalogue);
+std::vector<Finding> FindingsOf(std::string_view Bytes, const ParameterCatalogue& Catalogue,
+                                const std::vector<std::string>* RegistryShares) {
+    Scan scan(Catalogue, RegistryShares);
     int number = 1;
     ForEachLogicalLine(Bytes, [&](LogicalLine&& line) {
         scan.Take(line, number);
         number += static_cast<int>(line.lines.size());
     });
     return scan.Finish();
+}
+
+int RegistryBackendLine(std::string_view Bytes) {
+    int number = 1, found = 0;
+    bool inGlobal = true;
+    ForEachLogicalLine(Bytes, [&](LogicalLine&& line) {
+        if (line.kind == LineKind::Header) inGlobal = IsGlobalName(line.name);
+        else if (!found && inGlobal && line.kind == LineKind::Key && line.normName == "configbackend" &&
+                 IsRegistryWord(line.value))
+            found = number;
+        number += static_cast<int>(line.lines.size());
+    });
+    return found;
+}
+
+int RegistryIncludeLine(std::string_view Bytes) {
+    int number = 1, found = 0;
+    bool inGlobal = true;
+    ForEachLogicalLine(Bytes, [&](LogicalLine&& line) {
+        if (line.kind == LineKind::Header) inGlobal = IsGlobalName(line.name);
+        else if (!found && inGlobal && line.kind == LineKind::Key && line.normName == "include" &&
+                 IsRegistryWord(line.value))
+            found = number;
+        number += static_cast<int>(line.lines.size());
+    });
+    return found;
 }
 
 std::vector<Finding> MergedWithTestparm(std::vector<Finding> Own, const ConfigurationCheck& Check,

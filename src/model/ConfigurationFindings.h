@@ -3,7 +3,8 @@
 // says of it: parameters this Samba does not know or calls deprecated, global parameters in a share
 // (Samba ignores them), keys set twice in a section (the earlier line is dead), a share's header
 // given twice, values Samba refuses, keys a later include may override, and included files Samba
-// cannot read (missing, or named by the client's details). Each finding names its
+// cannot read (missing, or named by the client's details), and where Samba's registry comes in
+// (`include = registry`, `config backend = registry`). Each finding names its
 // section and line, and may offer a fix that changes only the lines it is about.
 #include <string>
 #include <string_view>
@@ -43,7 +44,16 @@ struct Finding {
 
 // Our own findings of the file's bytes, in line order. Without a catalogue (no Samba installed) only
 // those that need no knowledge of the parameters: keys set twice, headers given twice, includes.
-std::vector<Finding> FindingsOf(std::string_view Bytes, const ParameterCatalogue& Catalogue);
+// RegistryShares, when known, are the shares Samba's registry holds, named where the file includes it.
+std::vector<Finding> FindingsOf(std::string_view Bytes, const ParameterCatalogue& Catalogue,
+                                const std::vector<std::string>* RegistryShares = nullptr);
+
+// The line of the file's [global] section that sets `config backend = registry`: from it on, Samba reads
+// its configuration from its registry alone. 0 when the file has none.
+int RegistryBackendLine(std::string_view Bytes);
+// The first line that reads the registry's global settings in (`include = registry` in [global], the
+// one place it has effect); 0 when none does.
+int RegistryIncludeLine(std::string_view Bytes);
 
 // Our findings with testparm's errors and warnings, in line order (those without a line first). A
 // message of testparm's about a line we already have a finding for is left out: ours says more. A

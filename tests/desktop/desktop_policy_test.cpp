@@ -68,6 +68,7 @@ export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$3
 for i in $(seq 100); do pkaction >/dev/null 2>&1 && break; sleep 0.05; done
 pkaction --verbose --action-id org.vellicor.save-configuration
 pkaction --verbose --action-id org.vellicor.reload-samba
+pkaction --verbose --action-id org.vellicor.edit-registry
 )";
 
 TEST_F(StagedPolicy, PrivatePolkitdKnowsBothActions) {
@@ -97,7 +98,9 @@ TEST_F(StagedPolicy, PrivatePolkitdKnowsBothActions) {
              "org.vellicor.save-configuration:\n  description:       Save the Samba configuration\n",
           "org.vellicor.reload-samba:\n  description:       Reload the Samba configuration\n",
           "  implicit active:   auth_admin_keep\n", helper,
-          "org.freedesktop.policykit.exec.argv1 -> --reload"})
+          "org.freedesktop.policykit.exec.argv1 -> --reload",
+          "org.vellicor.edit-registry:\n  description:       Change Samba's registry configuration\n",
+          "org.freedesktop.policykit.exec.path -> /usr/bin/net"})
         EXPECT_NE(run.out.find(expected), std::string::npos) << "no \"" << expected << "\" in\n" << run.out << run.err;
     // Two actions, each naming the helper.
     EXPECT_NE(run.out.find(helper), run.out.rfind(helper)) << run.out;

@@ -76,6 +76,12 @@ const OneFinding OneFindingCases[] = {
      "does not exist or cannot be read", FixKind::None, ""},
     {"include named by the client", "[global]\n   include = /etc/samba/%m.conf\n", 2, "global", W,
      "depends on the client", FixKind::None, ""},
+    {"include of the registry", "[global]\n   Include = Registry\n   workgroup = A\n[s]\n   path = /tmp\n", 2, "global", W,
+     "the settings of Samba's registry (net conf) are merged here", FixKind::None, ""},
+    {"include of the registry in a share", "[s]\n   include = registry\n   path = /tmp\n", 2, "s", W,
+     "has effect only in [global]", FixKind::None, ""},
+    {"registry as the configuration's backend", "[global]\n   workgroup = A\n\n   config backend = registry\n[s]\n   path = /tmp\n",
+     4, "global", W, "ignores every line after line 4", FixKind::None, ""},
 };
 
 class OneFindingTest : public ::testing::TestWithParam<OneFinding> {};
@@ -101,6 +107,56 @@ INSTANTIATE_TEST_SUITE_P(Files, OneFindingTest, ::testing::ValuesIn(OneFindingCa
                                  name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
                              return name;
                          });
+
+TEST(FindingsTest, TheRegistrysSharesAreNamedWhereItIsRead) {
+    const std::vector<std::string> shares{"global", "scans", "Data Share"};
+    const std::vector<std::string> none{"global"};
+    struct Case {
+        const char* text;
+        const std::vector<std::string>* shares;
+        int line;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"[global]\n   include = registry\n", &shares, 2, "the registry's shares: [scans], [Data Share]"},
+        {"[global]\n   include = registry\n", &none, 2, "the registry holds no shares"},
+        {"[global]\n   include = registry\n", nullptr, 2, "in place of this line"},
+        {"[global]\n   config backend = registry\n", &shares, 2, "the registry's shares: [scans], [Data Share]"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<Finding> findings = FindingsOf(c.text, Samba417(), c.shares);
+        ASSERT_EQ(findings.size(), 1u) << c.text << Describe(findings);
+        EXPECT_EQ(findings[0].Line, c.line) << c.text;
+        EXPECT_NE(findings[0].Message.find(c.says), std::string::npos) << findings[0].Message;
+        if (!c.shares) {
+            EXPECT_EQ(findings[0].Message.find("shares:"), std::string::npos) << findings[0].Message;
+        }
+    }
+    // A share's "config backend" is a global parameter Samba ignores there; a file backend is the file.
+    for (const char* text : {"[s]\n   path = /tmp\n   config backend = registry\n", "[global]\n   config backend = file\n"})
+        for (const Finding& found : FindingsOf(text, Samba417(), &shares))
+            EXPECT_EQ(found.Message.find("registry (net conf)"), std::string::npos) << text << found.Message;
+}
+
+TEST(FindingsTest, TheLinesThatBringInTheRegistry) {
+    struct Case {
+        const char* text;
+        int backend, include;
+    };
+    const Case cases[] = {
+        {"[global]\n   workgroup = A\n", 0, 0},
+        {"[global]\n   workgroup = A\n   CONFIG BACKEND = Registry\n", 3, 0},
+        {"workgroup = A\nconfigbackend = registry\n", 2, 0},
+        {"[s]\n   config backend = registry\n", 0, 0},
+        {"[global]\n   config backend = file\n   include = \\\n     registry\n", 0, 3},
+        {"[global]\n   include = /etc/samba/registry\n[s]\n   include = registry\n", 0, 0},
+        {"[s]\n   path = /tmp\n[global]\n   include = registry\n", 0, 4},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RegistryBackendLine(c.text), c.backend) << c.text;
+        EXPECT_EQ(RegistryIncludeLine(c.text), c.include) << c.text;
+    }
+}
 
 // What Samba reads as it is written: no finding, though some look like slips.
 TEST(FindingsTest, FilesSambaReadsAsWrittenHaveNone) {

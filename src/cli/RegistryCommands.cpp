@@ -1,0 +1,376 @@
+#include "RegistryCommands.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <iostream>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "CheckCommand.h"
+#include "Commands.h"
+#include "ConfSession.h"
+#include "ConfigurationCheck.h"
+#include "ConfigurationFindings.h"
+#include "DocumentFiles.h"
+#include "Error.h"
+#include "FileIo.h"
+#include "JsonOutput.h"
+#include "Model.h"
+#include "NetConf.h"
+#include "ProfileDocument.h"
+#include "ProfileFile.h"
+#include "ProfileSyntax.h"
+#include "RegistryChanges.h"
+#include "RegistryStore.h"
+#include "SambaReload.h"
+#include "SectionCommands.h"
+#include "TargetLock.h"
+#include "TestparmCheck.h"
+
+namespace vellicor::cli {
+namespace {
+
+constexpr const char* kPrefix = "registry:";
+constexpr const char* kElevation = "/usr/bin/pkexec";
+constexpr const char* kNetOfPolicy = "/usr/bin/net";
+
+int WriteText(const std::string& path, const std::string& text) {
+    return ReplaceFile(path, true, [&](ByteWriter& out) {
+        out.Write(text);
+        return out.Flush() ? 0 : out.ErrorNumber();
+    });
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    if (from.empty()) return text;
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// The configuration as the server combines it with the registry's Listing: an `include = registry`
+// line of the global section reads the registry's global settings in its place, and the registry's
+// shares come after the file's; from `config backend = registry` on, the registry alone is read. A
+// configuration that does not include the registry gets its shares at its end, as smbd with
+// "registry shares" has them.
+std::string CombinedView(const std::string& Configuration, const std::string& Listing) {
+    if (RegistryBackendLine(ReadSourceBytes(Configuration))) return Listing;
+    const std::vector<RegistryShare> shares = RegistrySharesOf(Listing);
+    std::string globals, others;
+    for (const RegistryShare& share : shares) {
+        if (!IsGlobalName(share.Name)) {
+            others += ShareText(share);
+            continue;
+        }
+        for (const auto& [key, value] : share.Values) globals += "\t" + key + " = " + value + "\n";
+    }
+    std::string combined;
+    bool inGlobal = true, included = false;
+    ScanLogicalLines(ReadSourceBytes(Configuration), [&](const LineReading& line) {
+        if (line.kind == LineKind::Header) inGlobal = IsGlobalName(line.name);
+        const bool registry = inGlobal && line.kind == LineKind::Key && NormalKey(line.name) == "include" &&
+                              NormalKey(FoldedBlanks(line.rawValue)) == "registry";
+        if (registry && !included) {
+            combined += globals;
+            included = true;
+        } else if (!registry) {
+            combined += std::string(line.bytes);
+        }
+    });
+    if (!combined.empty() && combined.back() != '\n') combined += '\n';
+    return combined + others;
+}
+
+// The key lines of the file's global sections that a registry share inherits (all of them: the
+// registry's shares are read after the file), under one header; nothing when the server reads the
+// registry alone.
+std::string FileGlobals(const std::string& Configuration) {
+    const std::string bytes = ReadSourceBytes(Configuration);
+    if (RegistryBackendLine(bytes)) return {};
+    std::string globals = "[global]\n";
+    bool inGlobal = true;
+    ScanLogicalLines(bytes, [&](const LineReading& line) {
+        if (line.kind == LineKind::Header) inGlobal = IsGlobalName(line.name);
+        else if (inGlobal && line.kind == LineKind::Key && NormalKey(line.name) != "include")
+            globals += std::string(line.bytes);
+    });
+    if (globals.back() != '\n') globals += '\n';
+    return globals + "\n";
+}
+
+// One run's view of a registry: its listing in a file of a private folder, which the file commands
+// read and edit as they would a configuration file.
+class RegistrySession {
+public:
+    RegistrySession(const std::string& File, const NetConfOptions& Options)
+        : shown_(File), configuration_(RegistryConfiguration(File)), net_(configuration_, Options) {
+        listingFile_ = folder_.Path() + "/registry.conf";
+        before_ = net_.List();
+        if (const int error = WriteText(listingFile_, before_))
+            throw Error("cannot keep the registry's listing in " + listingFile_ + ": " + std::strerror(error));
+    }
+
+    // For a change: the listing file gets the file's global settings before the registry's, so that
+    // the file commands judge a share's values by what it inherits; the changes are made from this.
+    void WithFileGlobals() {
+        before_ = FileGlobals(configuration_) + before_;
+        if (const int error = WriteText(listingFile_, before_))
+            throw Error("cannot keep the registry's listing in " + listingFile_ + ": " + std::strerror(error));
+    }
+
+    const std::string& ListingFile() const { return listingFile_; }
+    const std::string& Before() const { return before_; }
+    const std::string& Configuration() const { return configuration_; }
+    const NetConf& Net() const { return net_; }
+    const std::string& Folder() const { return folder_.Path(); }
+
+    // The configuration as the server reads it with this listing, in a file of the private folder: for
+    // the reads whose values a share inherits from the file's global section.
+    std::string CombinedFile(const std::string& Name, const std::string& Listing) const {
+        // Listing: the registry's listing as text.
+        const std::string path = folder_.Path() + "/" + Name;
+        if (const int error = WriteText(path, CombinedView(configuration_, Listing)))
+            throw Error("cannot write " + path + ": " + std::strerror(error));
+        return path;
+    }
+
+    // An error of a file command, naming the registry where it named the listing's file.
+    Error Renamed(const std::exception& error) const {
+        return Error(Replaced(Replaced(error.what(), listingFile_, shown_), folder_.Path(), "(registry)"));
+    }
+
+private:
+    std::string shown_, configuration_;
+    NetConf net_;
+    PrivateFolder folder_;
+    std::string listingFile_, before_;
+};
+
+NetConfOptions NetOptions(const WriteOptions& Write) {
+    NetConfOptions options;
+    // Only root may open the registry of the installed Samba: pkexec runs net for another user, under
+    // the polkit action for Samba's own net.
+    if (Write.AsAdmin && ::geteuid() != 0) {
+        options.Elevation = {kElevation};
+        options.Net = kNetOfPolicy;  // the program the polkit action names
+    }
+    return options;
+}
+
+void Report(const ConfigurationCheck& check, const std::string& shown, std::ostream& Err) {
+    for (const CheckMessage& message : check.Errors)
+        if (message.New) Err << "vellicor-conf: " << shown << ": " << message.Text << '\n';
+    for (const CheckMessage& message : check.Warnings)
+        if (message.New) Err << "vellicor-conf: warning: " << shown << ": " << message.Text << '\n';
+    if (!check.Note.empty()) Err << "vellicor-conf: " << check.Note << '\n';
+}
+
+// The check of the changed listing in the configuration as the server combines them, beside the
+// combination as it was: what the change adds stops it, as for a file.
+void CheckCombined(const RegistrySession& Session, const std::string& Shown, const std::string& Before,
+                   const std::string& After, const WriteOptions& Write, std::ostream& Err) {
+    if (Write.NoCheck) return;
+    const std::string beforeFile = Session.CombinedFile("combined-before.conf", Before);
+    const std::string afterBytes = CombinedView(Session.Configuration(), After);
+    const ConfigurationChecker checker = [limit = Write.CheckTimeout](const std::string& bytes, const std::string& target) {
+        TestparmCheckOptions check;
+        check.Limit = limit;
+        return CheckWithTestparm(bytes, target, check);
+    };
+    const ConfigurationCheck check =
+        CheckAgainstBefore(checker, afterBytes, beforeFile, ReadSourceBytes(beforeFile), beforeFile);
+    Report(check, Shown, Err);
+    if (!StopsSave(check) || Write.Force) return;
+    if (check.Unanswered)
+        throw Error(check.Note + " " + Shown + " was not changed; " + UnansweredAdvice);
+    throw Error("Samba's testparm cannot load " + Session.Configuration() + " with the changed registry, so " + Shown +
+                " was not changed; give --force to change it anyway");
+}
+
+// A writing command: the file command on the listing, then what changed made through net conf.
+void WriteRegistry(const std::string& File, const WriteOptions& Write, std::ostream& Err,
+                   const std::function<void(const std::string& listing, const WriteOptions& inner)>& command) {
+    const std::string configuration = RegistryConfiguration(File);
+    const std::string stateFolder = RegistryStateFolder(configuration);
+    const std::string lockTarget = stateFolder + "/registry.tdb";
+    // The administrator's registry is locked by the administrator; this user's net waits in its own.
+    std::unique_ptr<TargetLock> lock;
+    if (MayLock(lockTarget)) lock = std::make_unique<TargetLock>(lockTarget, Write.Wait);
+    RegistrySession session(File, NetOptions(Write));
+    const std::string listing = session.Before();
+    session.WithFileGlobals();
+
+    WriteOptions inner;
+    inner.Force = Write.Force;
+    inner.NoCheck = true;  // the combined view is checked below
+    inner.Wait = Write.Wait;
+    try {
+        command(session.ListingFile(), inner);
+    } catch (const Error& error) {
+        throw session.Renamed(error);
+    }
+    const std::string after = ReadSourceBytes(session.ListingFile());
+    const std::vector<RegistryChange> changes = RegistryChangesBetween(session.Before(), after);
+    if (changes.empty()) return;
+    CheckCombined(session, File, listing, after, Write, Err);
+
+    const BackupResult backup = KeepRegistryBackup(stateFolder, listing);
+    if (!backup.Failure.empty())
+        Err << "vellicor-conf: no backup of the registry was kept in " << stateFolder << ": " << backup.Failure << '\n';
+    const std::string restoreFrom = backup.Failure.empty() ? RegistryListingFile(stateFolder) : session.ListingFile();
+    const std::string beforeFile = session.Folder() + "/registry-before.conf";
+    if (const int error = WriteText(beforeFile, listing))
+        throw Error("cannot write " + beforeFile + ": " + std::strerror(error));
+    try {
+        ApplyRegistryChanges(session.Net(), changes, session.Folder(), backup.Failure.empty() ? restoreFrom : beforeFile);
+    } catch (const NetConfError& error) {
+        throw Error(std::string(error.what()) + "; nothing of " + File + " was changed");
+    }
+    if (backup.Failure.empty()) (void)KeepRegistryListing(stateFolder, session.Net().List());
+    if (Write.Reload) {
+        const ReloadResult reload = ReloadSamba(configuration);
+        if (!reload.Reloaded) throw ReloadFailed(reload.Message);
+    }
+}
+
+void RefuseOption(bool given, const std::string& what, const std::string& command) {
+    if (given) throw Error("\"" + command + "\" on the registry takes no " + what);
+}
+
+} // namespace
+
+bool IsRegistryFile(const std::string& File) { return File.rfind(kPrefix, 0) == 0; }
+
+std::string RegistryConfiguration(const std::string& File) {
+    const std::string rest = File.substr(std::strlen(kPrefix));
+    return rest.empty() ? ServerConfigurationFile() : rest;
+}
+
+int RunRegistryCommand(const std::string& Command, const std::string& File, const std::vector<std::string>& Rest,
+                       bool Json, const WriteOptions& Write, std::ostream& Out, std::ostream& Err) {
+    const auto optionalName = [&](std::size_t at) {
+        return Rest.size() > at ? std::optional<std::string>(Rest[at]) : std::nullopt;
+    };
+    if (Command == "resave") throw Error("\"resave\" writes a file; the registry " + File + " is not one");
+    if (Command == "list" || Command == "check") {
+        const RegistrySession session(File, NetOptions(Write));
+        if (Command == "check")
+            return CheckFile(session.ListingFile(), File, Json, Write.CheckTimeout, Out, Err);
+        Json ? ListSectionsJson(session.ListingFile(), Out) : ListSections(session.ListingFile(), Out);
+        return 0;
+    }
+    if (Command == "show" || Command == "get") {
+        const RegistrySession session(File, NetOptions(Write));
+        // A share of the registry takes the global values the file gives above it, as the server reads it.
+        const std::string combined = session.CombinedFile("combined.conf", session.Before());
+        const std::optional<std::string> section = optionalName(0);
+        const std::vector<RegistryShare> shares = RegistrySharesOf(session.Before());
+        if (section && !IsGlobalSection(*section) &&
+            std::none_of(shares.begin(), shares.end(), [&](const RegistryShare& share) {
+                return NormalSection(share.Name) == NormalSection(*section);
+            }))
+            throw Error("Section " + *section + " does not exist in " + File);
+        try {
+            if (Command == "get") GetValue(combined, Rest[0], Rest[1], Json, Out);
+            else if (Json) ShowJson(combined, section, Out);
+            else if (section) ShowService(combined, *section, Out);
+            else ShowGlobals(combined, Out);
+        } catch (const Error& error) {
+            throw session.Renamed(error);
+        }
+        return 0;
+    }
+    RefuseOption(Json, "--json", Command);
+    const std::vector<std::string> after(Rest.size() > 1 ? Rest.begin() + 1 : Rest.end(), Rest.end());
+    WriteRegistry(File, Write, Err, [&](const std::string& listing, const WriteOptions& inner) {
+        if (Command == "set") SetParameters(listing, Rest[0], after, inner);
+        else if (Command == "unset") UnsetKeys(listing, Rest[0], after, inner);
+        else if (Command == "add") AddSection(listing, Rest[0], after, inner);
+        else if (Command == "delete") DeleteSection(listing, Rest[0], inner);
+        else if (Command == "copy") (void)CopySection(listing, Rest[0], optionalName(1), inner);
+        else if (Command == "rename") RenameSection(listing, Rest[0], Rest[1], inner);
+        else throw Error("\"" + Command + "\" does not apply to the registry");
+    });
+    return 0;
+}
+
+void MoveToRegistry(const std::string& File, const std::string& Share, const WriteOptions& Write, std::ostream& Err) {
+    if (IsRegistryFile(File)) throw Error("move-to-registry takes the configuration file, not " + File);
+    if (IsGlobalSection(Share)) throw Error("the global section stays in " + File + "; set its values in the registry");
+    std::string section;
+    {
+        const ConfSession session(File);
+        if (!session.Doc().HasSection(Share)) throw Error("Section " + Share + " does not exist in " + File);
+        const std::string spelt = session.Doc().SectionAsSpelt(Share);
+        section = "[" + spelt + "]\n";
+        for (const std::string& line : ProfileFile(File).ReadSectionLines(spelt)) section += line + "\n";
+    }
+    const std::vector<RegistryShare> moved = RegistrySharesOf(section);
+    const std::string registry = std::string(kPrefix) + File;
+    WriteRegistry(registry, Write, Err, [&](const std::string& listing, const WriteOptions&) {
+        const std::string text = ReadSourceBytes(listing);
+        for (const RegistryShare& share : RegistrySharesOf(text))
+            if (NormalSection(share.Name) == NormalSection(moved.front().Name))
+                throw Error("Section " + share.Name + " already exists in " + registry);
+        if (const int error = WriteText(listing, text + "\n" + ShareText(moved.front())))
+            throw Error("cannot write " + listing + ": " + std::strerror(error));
+    });
+    WriteOptions file = Write;
+    file.Reload = false;  // the server reloads once both are done
+    try {
+        DeleteSection(File, moved.front().Name, file);
+    } catch (const std::exception& error) {
+        try {
+            NetConf(File, NetOptions(Write)).DelShare(moved.front().Name);
+        } catch (const NetConfError& undo) {
+            throw Error(std::string(error.what()) + "; [" + moved.front().Name + "] is in both now: " + undo.what());
+        }
+        throw Error(std::string(error.what()) + "; [" + moved.front().Name + "] was taken out of the registry again");
+    }
+    if (Write.Reload) {
+        const ReloadResult reload = ReloadSamba(File);
+        if (!reload.Reloaded) throw ReloadFailed(reload.Message);
+    }
+}
+
+void CopyToFile(const std::string& File, const std::string& Share, const WriteOptions& Write) {
+    if (IsRegistryFile(File)) throw Error("copy-to-file takes the configuration file, not " + File);
+    const NetConf net(File, NetOptions(Write));
+    const std::vector<RegistryShare> shares = RegistrySharesOf(net.ShowShare(Share));
+    if (shares.empty()) throw Error("Section " + Share + " does not exist in registry:" + File);
+    if (ConfSession(File).Doc().HasSection(shares.front().Name))
+        throw Error("Section " + shares.front().Name + " already exists in " + File);
+    std::vector<std::string> assignments;
+    for (const auto& [key, value] : shares.front().Values) assignments.push_back(key + "=" + value);
+    AddSection(File, shares.front().Name, assignments, Write);
+}
+
+void ListWithRegistry(const std::string& File, bool Json, std::ostream& Out) {
+    std::vector<ListedSection> sections = ListedSectionsOf(File);
+    for (ListedSection& section : sections)
+        if (section.source.empty()) section.source = "file";
+    {
+        const RegistrySession session(std::string(kPrefix) + File, {});
+        for (ListedSection& section : ListedSectionsOf(session.ListingFile())) {
+            section.source = "registry";
+            sections.push_back(std::move(section));
+        }
+    }
+    if (Json) {
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (const ListedSection& section : sections)
+            list.push_back({{"name", section.name}, {"path", section.path}, {"comment", section.comment},
+                            {"source", section.source}});
+        Out << nlohmann::ordered_json{{"sections", list}}.dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
+            << '\n';
+        return;
+    }
+    for (const ListedSection& section : sections)
+        Out << section.name << '\t' << section.path << '\t' << section.comment << '\t' << section.source << '\n';
+}
+
+} // namespace vellicor::cli
