@@ -31,12 +31,19 @@ protected:
         }
         folder_ = std::make_unique<testfiles::TempFolder>("vellicor-ssh");
         const std::filesystem::path root = folder_->Path();
-        for (const char* sub : {"sshd", "remote-tmp", "local-cache", "local-tmp", "srv/a b"})
+        for (const char* sub : {"sshd", "remote-tmp", "local-cache", "local-tmp", "srv/a b", "bin"})
             std::filesystem::create_directories(root / sub);
+        // A stand-in for the remote sudo, first on the sessions' PATH: it asks for a password while
+        // the file sudo-asks exists, else runs the command after "-n --" as sudo -n would.
+        WriteBytes(root / "bin/sudo", "#!/bin/sh\nif [ -e \"" + (root / "sudo-asks").string() +
+                                          "\" ]; then echo 'sudo: a password is required' >&2; exit 1; fi\n"
+                                          "[ \"$1\" = -n ] && [ \"$2\" = -- ] || exit 64\nshift 2\nexec \"$@\"\n");
+        std::filesystem::permissions(root / "bin/sudo", std::filesystem::perms::owner_all);
         server_ = std::make_unique<live_sshd::Server>(root / "sshd");
         // The remote side's catalogue cache is the user's own, as for the other tests of vellicor-conf;
         // the local one is private: it holds a folder per host and port, and the port is new each time.
-        if (!server_->Start({"TMPDIR=" + (root / "remote-tmp").string()})) {
+        if (!server_->Start({"TMPDIR=" + (root / "remote-tmp").string(),
+                             "PATH=" + (root / "bin").string() + ":/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"})) {
             why_ = "sshd cannot start here: " + server_->Why();
             return;
         }
@@ -145,6 +152,21 @@ TEST_F(SshEndToEnd, AnUnknownHostKeyIsRefusedNamingTheFix) {
     EXPECT_NE(r.err.find("ssh-keyscan -p " + std::to_string(server_->Port()) + " 127.0.0.1"), std::string::npos) << r.err;
     EXPECT_EQ(ReadBytes(file_), Original);
     EXPECT_EQ(ReadBytes(server_->KnownHosts()), "") << "the key was accepted";
+}
+
+// --as-admin saves through sudo -n on the remote machine; a sudo that wants a password is said so.
+TEST_F(SshEndToEnd, AsAdminGoesThroughSudoWhichMustNotAskForAPassword) {
+    const Result saved = Conf({"set", "--as-admin", Url(), "data", "comment=as root"});
+    EXPECT_EQ(saved.status, 0) << saved.err;
+    EXPECT_EQ(ReadBytes(file_), Original + "   comment = as root\n");
+
+    WriteBytes(Root() / "sudo-asks", "");
+    const Result asked = Conf({"set", "--as-admin", Url(), "data", "comment=never"});
+    std::filesystem::remove(Root() / "sudo-asks");
+    EXPECT_EQ(asked.status, 1);
+    EXPECT_NE(asked.err.find("sudo on 127.0.0.1:" + std::to_string(server_->Port()) + " asks for a password"),
+              std::string::npos) << asked.err;
+    EXPECT_EQ(ReadBytes(file_), Original + "   comment = as root\n");
 }
 
 TEST_F(SshEndToEnd, AMissingRemoteFileIsNamedWithTheRemoteReason) {
