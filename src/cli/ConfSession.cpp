@@ -13,6 +13,7 @@
 #include "FileIo.h"
 #include "SambaReload.h"
 #include "ProfileDocument.h"
+#include "RemoteConfFile.h"
 #include "SambaView.h"
 #include "TestparmCheck.h"
 #include "WorkingCopy.h"
@@ -106,6 +107,7 @@ ConfSession::ConfSession(const std::string& File, Access Mode, const WriteOption
 }
 
 void ConfSession::Save(const std::string& Target, const WriteOptions& Write) {
+    if (RemoteConfFile* remote = RemoteFileOf(Target)) return remote->Save(document_, Write);
     if (!Write.AsAdmin && !CanWriteDirectly(Target))
         throw Error("cannot write " + Target + ": this user may not replace it (nothing was written); give --as-admin "
                     "to save it with administrator rights through pkexec");

@@ -53,6 +53,10 @@ const char* const UsageText =
     "  move-to-registry FILE NAME     moves the share into Samba's registry of FILE: the registry\n"
     "                                 gets its values, FILE loses its lines (no other line changes)\n"
     "  copy-to-file FILE NAME         copies the registry's share into FILE as a new section\n"
+    "  replace FILE --expect SHA256   FILE becomes the bytes of standard input, only while FILE\n"
+    "                                 still has the SHA-256 (as sha256sum prints it) SHA256; else\n"
+    "                                 nothing is written (exit 4). What a save from another\n"
+    "                                 machine runs on the server\n"
     "  --max-size MB                  reads no FILE (nor standard input) over MB megabytes: it is\n"
     "                                 refused as unreadable, \"file too large (over MB MB)\"\n"
     "                                 (default 256)\n"
@@ -113,6 +117,16 @@ const char* const UsageText =
     "    user. A failed reload (smbd not running, no smbcontrol) is a warning on stderr, with\n"
     "    exit status 3: FILE was written.\n"
     "\n"
+    "A FILE on another machine: ssh://[USER@]HOST[:PORT]/PATH, or HOST:PATH as scp writes it (a\n"
+    "name with a \"/\" before its first \":\" is local: ./a:b). OpenSSH's ssh reaches it (or the\n"
+    "command in VELLICOR_SSH_COMMAND, split into words as git splits GIT_SSH_COMMAND) with your\n"
+    "config, keys and agent, the host key checked strictly (an unknown one is refused), no\n"
+    "password prompt unless SSH_ASKPASS names a program, and one connection for the run. The\n"
+    "remote Samba is the reference: its testparm's parameters, and its check of every save,\n"
+    "which runs \"vellicor-conf replace\" there (VELLICOR_REMOTE_CONF names another program);\n"
+    "--as-admin runs it through sudo -n, --reload reloads the remote smbd, and a file changed\n"
+    "there since it was read is not written. check runs the remote vellicor-conf's check.\n"
+    "\n"
     "KEY is any parameter the installed Samba knows (or one of Vellicor's own table), synonyms\n"
     "included, in any case. VALUE is its text in the file: yes/no/true/false/on/off/1/0 for flags,\n"
     "one of its words for an enumeration, a whole number (decimal or 0x hexadecimal) for numbers,\n"
@@ -143,7 +157,8 @@ const char* const UsageText =
     "\"access\": \"none\", \"read\", \"write\" or \"cannot tell\", \"step\": the deciding step or null}]}]}.\n"
     "\n"
     "Exit status: 0 done, 1 error (a message on stderr; FILE is left as it was),\n"
-    "2 wrong usage (check: see above), 3 FILE was written but Samba was not reloaded (--reload).\n";
+    "2 wrong usage (check: see above), 3 FILE was written but Samba was not reloaded (--reload),\n"
+    "4 replace: FILE is no longer the content --expect names.\n";
 
 const char* const VersionText = VELLICOR_PRODUCT_VERSION;
 

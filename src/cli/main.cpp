@@ -26,6 +26,8 @@
 #include "SectionCommands.h"
 #include "InstalledSamba.h"
 #include "RegistryCommands.h"
+#include "RemoteConfFile.h"
+#include "ReplaceCommand.h"
 #include "Leftovers.h"
 #include "ReadLimit.h"
 #include "ScratchFiles.h"
@@ -45,6 +47,7 @@ struct Options {
     cli::WriteOptions write;
     bool verbose = false;
     bool withRegistry = false;  // list: the registry's shares too
+    std::string expect;  // replace's --expect SHA256
 };
 
 struct CommandForm {
@@ -57,7 +60,7 @@ const CommandForm Forms[] = {
     {"list", 1, 1, true, false},   {"show", 1, 2, true, false},     {"get", 3, 3, true, false},
     {"set", 3, SIZE_MAX, false, true}, {"unset", 3, SIZE_MAX, false, true}, {"add", 2, SIZE_MAX, false, true},
     {"delete", 2, 2, false, true}, {"copy", 2, 3, false, true},    {"rename", 3, 3, false, true},
-    {"resave", 2, 2, false, true}, {"check", 1, 1, true, false},
+    {"resave", 2, 2, false, true}, {"check", 1, 1, true, false},    {"replace", 1, 1, false, true},
     {"move-to-registry", 2, 2, false, true}, {"copy-to-file", 2, 2, false, true},
 };
 
@@ -121,7 +124,7 @@ void Complete(const std::vector<std::string>& request) {
     for (const CommandForm& f : Forms) commands.emplace_back(f.name);
     const std::vector<std::string> options = {"--json",       "--force",   "--as-admin",      "--reload", "--wait",
                                               "--no-check",   "--verbose", "--check-timeout", "--help",
-                                              "--with-registry"};
+                                              "--with-registry", "--expect"};
     cli::PrintCompletions(request, commands, options, std::cout);
 }
 
@@ -164,6 +167,9 @@ int Run(const std::vector<std::string>& all) {
             options.write.CheckTimeout = CheckSeconds(all[i]);
         } else if (!optionsEnd && arg == "--with-registry" && command == "list") {
             options.withRegistry = true;
+        } else if (!optionsEnd && arg == "--expect" && command == "replace") {
+            if (++i == all.size()) throw UsageError("--expect needs the SHA-256 of the file as it was read");
+            options.expect = all[i];
         } else if (!optionsEnd && arg == "--verbose") {
             options.verbose = options.write.Verbose = true;
         } else if (!optionsEnd && arg == "--max-size") {
@@ -205,7 +211,19 @@ int Run(const std::vector<std::string>& all) {
         std::cerr << "vellicor-conf: " << error.what() << '\n';
         return 2;  // as check gives for any FILE it cannot read
     }
-    const std::string& file = input ? input->Path() : args[0];
+    // A FILE on another machine: its copy here, the remote Samba's catalogue, and its save (RemoteConfFile).
+    std::optional<cli::RemoteConfFile> remote;
+    if (command != "replace" && args[0] != "-")
+        if (const std::optional<vellicor::SshTarget> target = vellicor::ParseSshTarget(args[0])) {
+            if (command == "resave" && vellicor::ParseSshTarget(args[1]))
+                throw UsageError("\"resave\" writes OUT on this machine; give OUT as a local path (\"./" + args[1] + "\")");
+            remote.emplace(*target);
+            if (command == "check") return remote->Check(options.json, options.write, std::cout, std::cerr);
+            std::string note;
+            remote->InstallCatalogue(note);
+            if (!note.empty()) std::cerr << "vellicor-conf: " << note << '\n';
+        }
+    const std::string& file = remote ? remote->LocalPath() : input ? input->Path() : args[0];
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     auto note = [&](const std::string& what) {
         if (options.verbose) std::cout << what << '\n';
@@ -243,6 +261,10 @@ int Run(const std::vector<std::string>& all) {
     } else if (command == "rename") {
         cli::RenameSection(file, rest[0], rest[1], options.write);
         note("renamed [" + rest[0] + "] to [" + rest[1] + "] in " + file);
+    } else if (command == "replace") {
+        if (options.expect.empty()) throw UsageError("\"replace\" needs --expect SHA256, the hash of FILE as it was read");
+        cli::ReplaceFile(file, options.expect, std::cin, options.write);
+        note("replaced " + file);
     } else if (command == "resave") {
         cli::Resave(file, rest[0], options.write);
         note("saved " + file + " as " + rest[0]);
@@ -277,6 +299,9 @@ int main(int argc, char** argv) {
     } catch (const cli::ReloadFailed& warning) {
         std::cerr << "vellicor-conf: warning: " << warning.what() << '\n';
         return kSavedNotReloaded;
+    } catch (const cli::ChangedSinceRead& error) {
+        std::cerr << "vellicor-conf: " << error.what() << '\n';
+        return vellicor::ChangedSinceReadStatus;
     } catch (const UsageError& error) {
         std::cerr << vellicor::cli::UsageErrorLine(error.what()) << '\n';
         return 2;

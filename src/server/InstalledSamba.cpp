@@ -72,6 +72,7 @@ public:
     }
 
     const std::string& Path() const { return path_; }
+    const CatalogueOptions& Options() const { return options_; }
 
 private:
     std::string path_;
@@ -81,6 +82,39 @@ private:
 
 ParameterCatalogue CatalogueOf(const TestparmOutputs& outputs) {
     return MakeCatalogue(outputs.Version, outputs.ParameterList, outputs.Defaults, outputs.EnumWords);
+}
+
+// The catalogue of testparm's version: asked of it, then from the cache of that version, else asked of
+// testparm and stored; identity, when known, is remembered with the version.
+ParameterCatalogue CatalogueOfVersion(const Testparm& testparm, std::optional<CatalogueCache>& cache,
+                                      const ProgramIdentity* identity, std::string& note) {
+    std::string failure;
+    const std::optional<std::string> versionOutput = testparm.Run({"-V"}, testparm.Options().VersionLimit, failure);
+    if (!versionOutput) return Fail(note, failure);
+    std::string version = ParseVersion(*versionOutput);
+    if (version.empty()) return Fail(note, "Samba's testparm (" + testparm.Path() + ") did not tell its version");
+
+    // A new program of a version seen before (a reinstall, a second copy) finds that version's file.
+    std::optional<TestparmOutputs> outputs = cache ? cache->Load(version) : std::nullopt;
+    ParameterCatalogue catalogue = outputs ? CatalogueOf(*outputs) : ParameterCatalogue();
+    bool fresh = false;
+    if (catalogue.Empty()) {
+        outputs = testparm.AskAll(version, failure);
+        if (!outputs) return Fail(note, failure);
+        catalogue = CatalogueOf(*outputs);
+        if (catalogue.Empty())
+            return Fail(note, "Samba's testparm (" + testparm.Path() + ") listed no parameters");
+        fresh = true;
+    }
+
+    if (cache) {
+        int error = fresh ? cache->Store(*outputs) : 0;
+        if (!error && identity) error = cache->Remember(*identity, version);
+        if (error)
+            note = "The parameter cache in " + cache->Folder() + " could not be written (" + std::strerror(error) +
+                   "); testparm is asked again at the next start.";
+    }
+    return catalogue;
 }
 
 } // namespace
@@ -108,34 +142,15 @@ ParameterCatalogue LoadParameterCatalogue(const CatalogueOptions& options, std::
                 if (!catalogue.Empty()) return catalogue;
             }
 
-    const Testparm testparm(identity->Path, options);
-    std::string failure;
-    const std::optional<std::string> versionOutput = testparm.Run({"-V"}, options.VersionLimit, failure);
-    if (!versionOutput) return Fail(note, failure);
-    std::string version = ParseVersion(*versionOutput);
-    if (version.empty()) return Fail(note, "Samba's testparm (" + testparm.Path() + ") did not tell its version");
+    return CatalogueOfVersion(Testparm(identity->Path, options), cache, &*identity, note);
+}
 
-    // A new program of a version seen before (a reinstall, a second copy) finds that version's file.
-    std::optional<TestparmOutputs> outputs = cache ? cache->Load(version) : std::nullopt;
-    ParameterCatalogue catalogue = outputs ? CatalogueOf(*outputs) : ParameterCatalogue();
-    bool fresh = false;
-    if (catalogue.Empty()) {
-        outputs = testparm.AskAll(version, failure);
-        if (!outputs) return Fail(note, failure);
-        catalogue = CatalogueOf(*outputs);
-        if (catalogue.Empty())
-            return Fail(note, "Samba's testparm (" + testparm.Path() + ") listed no parameters");
-        fresh = true;
-    }
-
-    if (cache) {
-        int error = fresh ? cache->Store(*outputs) : 0;
-        if (!error) error = cache->Remember(*identity, version);
-        if (error)
-            note = "The parameter cache in " + cache->Folder() + " could not be written (" + std::strerror(error) +
-                   "); testparm is asked again at the next start.";
-    }
-    return catalogue;
+ParameterCatalogue LoadParameterCatalogueOfVersion(const CatalogueOptions& options, std::string& note) {
+    note.clear();
+    std::optional<CatalogueCache> cache;
+    if (!options.CacheFolder.empty()) cache.emplace(options.CacheFolder);
+    return CatalogueOfVersion(Testparm(options.Testparm.empty() ? "testparm" : options.Testparm, options), cache,
+                              nullptr, note);
 }
 
 void InstallCatalogueOfInstalledSamba(std::string& note) {

@@ -34,6 +34,11 @@ std::string LocateTestparm(const std::string& given);
 // note also tells of a cache that could not be written (the catalogue is good then). Empty note: all well.
 ParameterCatalogue LoadParameterCatalogue(const CatalogueOptions& options, std::string& note);
 
+// The catalogue of a testparm that cannot be identified here, such as another machine's reached
+// through options.Runner: its version is asked each time, the rest comes from the cache of that
+// version in options.CacheFolder (none when empty), else from testparm, and is stored there.
+ParameterCatalogue LoadParameterCatalogueOfVersion(const CatalogueOptions& options, std::string& note);
+
 // Loads with the default options and installs the result as InstalledParameters().
 void InstallCatalogueOfInstalledSamba(std::string& note);
 

@@ -65,13 +65,13 @@ public:
     SpawnSetup(const SpawnSetup&) = delete;
     SpawnSetup& operator=(const SpawnSetup&) = delete;
 
-    // The child reads /dev/null, writes into the two pipes (its standard output into /dev/null without
+    // The child reads input (/dev/null when empty), writes into the two pipes (its standard output into /dev/null without
     // one: outFd -1), starts with default signal handling and an
     // empty signal mask whatever the caller blocks, and leads its own process group so a time-out can
     // kill what it started too.
-    int Prepare(int outFd, int errFd) {
+    int Prepare(int outFd, int errFd, const std::string& input) {
         if (!okActions_ || !okAttributes_) return ENOMEM;
-        int rc = ::posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0);
+        int rc = ::posix_spawn_file_actions_addopen(&actions_, 0, input.empty() ? "/dev/null" : input.c_str(), O_RDONLY, 0);
         if (!rc)
             rc = outFd < 0 ? ::posix_spawn_file_actions_addopen(&actions_, 1, "/dev/null", O_WRONLY, 0)
                            : ::posix_spawn_file_actions_adddup2(&actions_, outFd, 1);
@@ -206,6 +206,16 @@ RunResult RunProgramUnlessStopped(const std::vector<std::string>& argv, std::chr
 
 RunResult RunProgramWith(const std::vector<std::string>& argv, std::chrono::milliseconds limit, RunOutput output,
                          std::stop_token stop) {
+    return RunProgramFrom(argv, {}, limit, output, std::move(stop));
+}
+
+RunResult RunProgramReading(const std::vector<std::string>& argv, const std::string& input,
+                            std::chrono::milliseconds limit) {
+    return RunProgramFrom(argv, input, limit, RunOutput::Both, {});
+}
+
+RunResult RunProgramFrom(const std::vector<std::string>& argv, const std::string& input, std::chrono::milliseconds limit,
+                         RunOutput output, std::stop_token stop) {
     RunResult result;
     if (argv.empty() || argv[0].empty()) {
         result.startError = EINVAL;
@@ -217,7 +227,7 @@ RunResult RunProgramWith(const std::vector<std::string>& argv, std::chrono::mill
     SpawnSetup setup;
     int rc = output == RunOutput::Both ? MakePipe(outRead, outWrite) : 0;
     if (!rc) rc = MakePipe(errRead, errWrite);
-    if (!rc) rc = setup.Prepare(outWrite.Get(), errWrite.Get());
+    if (!rc) rc = setup.Prepare(outWrite.Get(), errWrite.Get(), input);
     // A stop wakes the wait below through a pipe of its own.
     Fd stopRead, stopWrite;
     if (!rc && stop.stop_possible()) rc = MakePipe(stopRead, stopWrite);

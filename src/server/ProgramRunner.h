@@ -37,6 +37,14 @@ RunResult RunProgramUnlessStopped(const std::vector<std::string>& argv, std::chr
 RunResult RunProgramWith(const std::vector<std::string>& argv, std::chrono::milliseconds limit, RunOutput output,
                          std::stop_token stop = {});
 
+// RunProgram with standard input read from the file Input (opened by the child; a file it cannot open
+// is a start error), for a program that is given bytes to work on.
+RunResult RunProgramReading(const std::vector<std::string>& argv, const std::string& Input,
+                            std::chrono::milliseconds limit);
+// The one implementation of the above: Input empty is /dev/null.
+RunResult RunProgramFrom(const std::vector<std::string>& argv, const std::string& Input, std::chrono::milliseconds limit,
+                         RunOutput output, std::stop_token stop);
+
 // One line that says how the run went wrong ("timed out after 5000 ms", "exit code 1: <first line of
 // stderr>", "No such file or directory", "cancelled"); empty when it succeeded.
 std::string DescribeFailure(const RunResult& result, std::chrono::milliseconds limit);

@@ -13,6 +13,7 @@
 
 #include "ConfigurationFindings.h"
 #include "Document.h"
+#include "RemoteFile.h"
 
 class QAction;
 class QButtonGroup;
@@ -73,6 +74,8 @@ public:
     void OpenDocument();
     // Opens the file the installed Samba reads (smbd's CONFIGFILE, else /etc/samba/smb.conf).
     void OpenSambaConfiguration();
+    // File > Open remote...: a file on another machine, through ssh (MainWindowRemote.cpp).
+    void OpenRemoteDocument();
     // Where Open and Save as start: the current file's folder, else Samba's.
     QString DialogFolder() const;
     void SaveDocument();
@@ -228,6 +231,15 @@ private:
     void ShowPage(QWidget* page);  // a page change made by the program, not by the user
 
     vellicor::Document document_;
+    // ---- a file on another machine: MainWindowRemote.cpp ----
+    // The copy of Location read from its machine; none for a local path. Asks about an unknown host key.
+    std::unique_ptr<vellicor::RemoteFile> ReadRemoteCopy(const std::string& Location);
+    bool DocumentIsRemote() const;         // the document is remote_'s copy
+    QString DocumentLocation() const;      // its name as the user gave it: ssh://... or the path
+    QString RemoteCaption() const;         // " on HOST" after the file's name, for a remote document
+    vellicor::SaveResult SaveRemote(vellicor::SaveOptions Options);  // through the remote replace
+    std::unique_ptr<vellicor::RemoteFile> remote_;  // the open remote file, its connection and copy
+    QAction* openRemoteAction = nullptr;   // "Open remote..."
     bool programChangesPage_ = false;
     QString programCaption_;  // from the version block, after the file's name in the caption
     bool rawView_ = false;  // the view the View menu's marks show

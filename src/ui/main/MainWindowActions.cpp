@@ -72,6 +72,8 @@ void MainWindow::BuildMenus() {
     openAction = MenuItem(fileMenu, "openAction", "&Open...", "Open an existing configuration file.");
     openSambaAction = MenuItem(fileMenu, "openSambaAction", "Open Sa&mba's configuration",
                                "Open the configuration file the installed Samba reads.");
+    openRemoteAction = MenuItem(fileMenu, "openRemoteAction", "Open remo&te...",
+                                "Open the configuration file of another machine, through ssh.");
     recentMenu = new QMenu(QStringLiteral("Open &Recent"), fileMenu);
     recentMenu->setObjectName("recentMenu");
     fileMenu->addMenu(recentMenu);
@@ -164,6 +166,7 @@ void MainWindow::WireCommands() {
     wire(newAction, &MainWindow::NewDocument);
     wire(openAction, &MainWindow::OpenDocument);
     wire(openSambaAction, &MainWindow::OpenSambaConfiguration);
+    wire(openRemoteAction, &MainWindow::OpenRemoteDocument);
     wire(saveAction, &MainWindow::SaveDocument);
     wire(saveAsAction, &MainWindow::SaveDocumentAs);
     wire(printAction, &MainWindow::Print);

@@ -21,6 +21,7 @@
 #include "SambaConfigFile.h"
 #include "SaveFailure.h"
 #include "MainWindow.h"
+#include "OpenRemoteDialog.h"
 #include "ServerSaveSteps.h"
 #include "DocumentEvents.h"
 #include "ServicesPage.h"
@@ -41,7 +42,7 @@ void MainWindow::ShowPage(QWidget* page) {
 void MainWindow::UpdateCaption() {
     UpdateActions();
     if (!DocumentPresent || programCaption_.isEmpty()) return;  // the caption of the bare window stays
-    setWindowTitle(FileName(document_.SourceFile()) + QStringLiteral("[*] - ") +
+    setWindowTitle(FileName(document_.SourceFile()) + RemoteCaption() + QStringLiteral("[*] - ") +
                    QGuiApplication::applicationDisplayName());
     setWindowModified(document_.Modified() || rawEditor->Edited());
 }
@@ -112,25 +113,28 @@ void MainWindow::LoadDocument(const QString& Path) {
     QCoreApplication::processEvents();
     // On an error the document, the page and the list still show the previous file.
     const std::string path = Path.toLocal8Bit().toStdString();
+    std::unique_ptr<vellicor::RemoteFile> remote;
     try {
-        document_.Open(path);
+        remote = ReadRemoteCopy(path);
+        document_.Open(remote ? remote->LocalPath() : path);
     } catch (const vellicor::Error& failure) {
         ShowHint(QString());
         const std::string message = failure.what();
         // "File not found" alone does not say which file, least of all for one named on the command line.
         throw vellicor::Error(message.find(path) == std::string::npos ? message + ": " + path : message);
     }
+    remote_ = std::move(remote);
     DocumentPresent = true;
     History->Clear();
     FillGlobalPage();
     documentEvents->Reset();
     LoadLogView();
     if (rawView_) LoadRawPages();
-    vellicor::AddRecentFile(Path);
+    remote_ ? OpenRemoteDialog::RememberHost(Path) : vellicor::AddRecentFile(Path);
     RebuildRecentMenu();
     UpdateCaption();
     Problems->Refresh();
-    ShowHint(QString::fromLocal8Bit(document_.SourceFile()) + " loaded.");
+    ShowHint(DocumentLocation() + " loaded.");
     QCoreApplication::processEvents();
 }
 
@@ -170,17 +174,18 @@ bool AskWriteUnchecked(const std::string& target, const vellicor::ConfigurationC
 // Samba's own check comes first: a file it cannot load or could not check, or one that changed on disk
 // since it was opened or saved, is written only when the user says so. False when nothing was written.
 bool MainWindow::SaveChecked(const std::string& Target, bool BecomesSource) {
+    const bool remote = DocumentIsRemote() && Target == document_.SourceFile();
     vellicor::SaveOptions options;
     options.Check = [](const std::string& bytes, const std::string& target) {
         return vellicor::CheckWithTestparm(bytes, target);
     };
-    if (!vellicor::PrepareSaveRights(Target, options)) return false;
+    if (!remote && !vellicor::PrepareSaveRights(Target, options)) return false;
     const std::string source = document_.SourceFile();  // what the check compares with, before a Save as moves it
     for (;;) {
         // The wait for another save's lock runs while the window does; through the administrator helper
         // the helper takes the lock. Released before any question below.
         std::unique_ptr<vellicor::TargetLock> lock;
-        if (!options.Replace) {
+        if (!options.Replace && !remote) {
             lock = vellicor::TakeSaveLock(this, Target);
             if (!lock) {
                 ShowHint(Local(Target) + QStringLiteral(" was not saved: the wait for another save was cancelled."));
@@ -188,7 +193,7 @@ bool MainWindow::SaveChecked(const std::string& Target, bool BecomesSource) {
             }
         }
         options.Held = lock.get();
-        const vellicor::SaveResult result = vellicor::SaveInBackground(this, Target, [&] {
+        const vellicor::SaveResult result = remote ? SaveRemote(options) : vellicor::SaveInBackground(this, Target, [&] {
             return BecomesSource ? document_.SaveAs(Target, options) : document_.Save(Target, options);
         });
         lock.reset();
@@ -198,8 +203,8 @@ bool MainWindow::SaveChecked(const std::string& Target, bool BecomesSource) {
             if (!document_.Modified()) History->MarkSaved();  // a copy elsewhere leaves the document unsaved
             UpdateCaption();
             Problems->Refresh();
-            ShowHint(SavedText(Target, source, result));
-            vellicor::OfferReload(Target, [this](const QString& line) { ShowHint(line); });
+            ShowHint(SavedText(remote ? DocumentLocation().toLocal8Bit().toStdString() : Target, source, result));
+            if (!remote) vellicor::OfferReload(Target, [this](const QString& line) { ShowHint(line); });
             return true;
         case vellicor::SaveOutcome::CheckFailed:
             if (result.Check.Unanswered) {
