@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ApplyCommand.h"
 #include "CheckCommand.h"
 #include "Commands.h"
 #include "Completion.h"
@@ -42,6 +43,7 @@ struct Options {
     bool json = false;
     cli::WriteOptions write;
     bool verbose = false;
+    bool dryRun = false;  // apply --dry-run
 };
 
 struct CommandForm {
@@ -55,6 +57,7 @@ const CommandForm Forms[] = {
     {"set", 3, SIZE_MAX, false, true}, {"unset", 3, SIZE_MAX, false, true}, {"add", 2, SIZE_MAX, false, true},
     {"delete", 2, 2, false, true}, {"copy", 2, 3, false, true},    {"rename", 3, 3, false, true},
     {"resave", 2, 2, false, true}, {"check", 1, 1, true, false},
+    {"apply", 0, 1, true, true},
 };
 
 // FILE "-": standard input, kept in a scratch file for the run (the commands read a file by name), up
@@ -156,6 +159,8 @@ int Run(const std::vector<std::string>& all) {
         } else if (!optionsEnd && arg == "--check-timeout" && (form->writes || command == "check")) {
             if (++i == all.size()) throw UsageError("--check-timeout needs the number of seconds the check may take");
             options.write.CheckTimeout = CheckSeconds(all[i]);
+        } else if (!optionsEnd && arg == "--dry-run" && command == "apply") {
+            options.dryRun = true;
         } else if (!optionsEnd && arg == "--verbose") {
             options.verbose = options.write.Verbose = true;
         } else if (!optionsEnd && arg == "--max-size") {
@@ -167,6 +172,7 @@ int Run(const std::vector<std::string>& all) {
             args.push_back(arg);
         }
     }
+    if (command == "apply") return cli::Apply(args, std::cin, options.dryRun, options.write, std::cout);
     if (args.size() < form->least || args.size() > form->most)
         throw UsageError("wrong number of arguments for \"" + command + "\"");
     if (form->writes && args[0] == "-")

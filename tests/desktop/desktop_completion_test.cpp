@@ -73,7 +73,7 @@ TEST_P(CompletionTest, OffersTheWordsOfItsPlace) {
 
 const Completion kCompletions[] = {
     {"CommandsByPrefix", {"re"}, {"rename", "resave"}, true},
-    {"EveryCommand", {""}, {"list", "show", "get", "check", "set", "unset", "add", "delete", "copy", "rename", "resave"}, true},
+    {"EveryCommand", {""}, {"list", "show", "get", "check", "set", "unset", "add", "delete", "copy", "rename", "resave", "apply"}, true},
     {"OptionsAfterTheFile", {"show", "FILE", "--"}, {"--json", "--force", "--as-admin", "--reload", "--wait", "--no-check", "--verbose", "--check-timeout", "--help"}, true},
     {"SectionsOfTheGivenFile", {"show", "FILE", ""}, {"global", "data", "data\\ archive", "printers"}, true},
     {"SectionsByPrefix", {"delete", "FILE", "da"}, {"data", "data\\ archive"}, true},
