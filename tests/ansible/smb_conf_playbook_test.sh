@@ -1,5 +1,5 @@
 #!/bin/bash
-# Runs smb_conf_playbook.yml with ansible-playbook against this machine (connection local): the
+# Checks the module's documentation against its options, then runs smb_conf_playbook.yml with ansible-playbook against this machine (connection local): the
 # collection from the source tree, vellicor-conf from the build, a private smb.conf in a temporary
 # folder. Exit 77 (skipped) without ansible-playbook or Samba's testparm.
 # Usage: smb_conf_playbook_test.sh VELLICOR_CONF COLLECTION_FOLDER TEST_FOLDER
@@ -13,6 +13,10 @@ if ! command -v testparm >/dev/null && [ ! -x /usr/bin/testparm ]; then
     echo "Samba's testparm is not installed"
     exit 77
 fi
+# The documentation, with the Python that runs Ansible (the first line of ansible-playbook).
+python=$(head -n 1 "$(command -v ansible-playbook)" | sed -e 's/^#! *//' -e 's/ .*//')
+[ "$python" = /usr/bin/env ] && python=python3
+"$python" "$here/module_documentation_check.py" "$collection/plugins/modules/smb_conf.py" || exit 1
 work=$(mktemp -d "${TMPDIR:-/tmp}/vellicor-ansible-XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/collections/ansible_collections/vellicor" "$work/tmp" "$work/home"

@@ -13,8 +13,8 @@ module: smb_conf
 short_description: Edit one section of Samba's smb.conf as Samba reads it
 version_added: "0.16.0"
 description:
-  - Brings one section of a Samba configuration file to the state asked for: present or absent,
-    renamed or copied from another section, with parameters set or unset.
+  - Brings one section of a Samba configuration file to the state asked for (present or absent,
+    renamed or copied from another section, with parameters set or unset).
   - The edit is made by C(vellicor-conf apply) on the managed host, which changes only the lines it
     must (comments, blank lines, unknown keys and the spelling of every other line stay), checks the
     result with Samba's C(testparm) before it writes, keeps a numbered backup and replaces the file in
