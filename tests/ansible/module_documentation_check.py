@@ -34,9 +34,10 @@ def argument_spec_of(path):
 
 def differences(path):
     docs = read_docstring(path)
-    for part in ('doc', 'plainexamples', 'returndocs'):
-        if not docs.get(part):
-            yield '%s is missing or does not parse' % part
+    missing = [part for part in ('doc', 'plainexamples', 'returndocs') if not docs.get(part)]
+    if missing:
+        yield 'missing, or not parsed: %s' % ', '.join(missing)
+        return
     documented = docs['doc']['options']
     spec = argument_spec_of(path)
     for name in sorted(set(documented) | set(spec)):

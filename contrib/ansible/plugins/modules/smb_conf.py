@@ -112,6 +112,8 @@ attributes:
     support: full
     platforms: posix
 notes:
+  - The values and the diff are shown and logged as any module's. C(smb.conf) holds no secret (Samba
+    keeps passwords in its own databases, and none of the parameters it knows takes one).
   - The request goes to C(vellicor-conf) on its standard input, never through a shell or on the command
     line, so a name or value that starts with C(-) is never read as an option.
 seealso:
@@ -202,7 +204,6 @@ reloaded:
 '''
 
 import json
-import re
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible.module_utils.common.text.converters import to_text
@@ -210,9 +211,6 @@ from ansible.module_utils.six import integer_types, string_types
 
 # The exit status of vellicor-conf when the file was written but Samba did not reload it.
 SAVED_NOT_RELOADED = 3
-
-# Keys whose values may be secrets (a parametric option of a VFS module, say) are masked in the output.
-SECRET_KEY = re.compile(r'pass|secret|credential|token', re.IGNORECASE)
 
 
 def value_text(module, key, value):
@@ -251,10 +249,7 @@ def command_of(module):
 def request_of(module):
     parameters = {}
     for key, value in (module.params['parameters'] or {}).items():
-        text = value_text(module, key, value)
-        if text is not None and SECRET_KEY.search(key):
-            module.no_log_values.add(text)
-        parameters[key] = text
+        parameters[key] = value_text(module, key, value)
     return {
         'section': module.params['section'],
         'state': module.params['state'],
