@@ -1,5 +1,6 @@
-# The Debian package: `cpack -G DEB` in the build folder makes vellicor_VERSION_ARCH.deb of what
-# `cmake --install` puts in place, installed below /usr.
+# The Debian packages: `cpack -G DEB` in the build folder makes vellicor_VERSION_ARCH.deb of what
+# `cmake --install` puts in place, installed below /usr, and vellicor-ansible_VERSION_all.deb of the
+# Ansible collection (the component "ansible").
 set(CPACK_PACKAGE_NAME vellicor)
 set(CPACK_PACKAGE_VENDOR "Vellicor Software & Services")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -24,9 +25,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${VELLICOR_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Without pkexec only the save as administrator is missing, and the window says so.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "samba-common-bin, pkexec")
+set(CPACK_DEBIAN_VELLICOR_PACKAGE_RECOMMENDS "samba-common-bin, pkexec")
 # smbd (for `smbd -b`) and smbcontrol (for the reload) come with the server itself.
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "samba")
+set(CPACK_DEBIAN_VELLICOR_PACKAGE_SUGGESTS "samba")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 # What Debian asks of every package: its copyright and its changelog in /usr/share/doc/vellicor; and
@@ -54,5 +55,36 @@ else()
 endif()
 configure_file(${CMAKE_SOURCE_DIR}/cmake/lintian-overrides.in ${package_doc}/lintian-overrides @ONLY)
 install(FILES ${package_doc}/lintian-overrides DESTINATION share/lintian/overrides RENAME vellicor)
+# An Ansible module starts with "#!/usr/bin/python", which Ansible replaces with the managed host's
+# interpreter when it sends the module there; it is never run from where the package puts it.
+install(FILES ${CMAKE_SOURCE_DIR}/cmake/ansible-lintian-overrides DESTINATION share/lintian/overrides
+        RENAME vellicor-ansible COMPONENT ansible)
+
+# The second package: the collection vellicor.samba where Ansible looks for collections by default.
+# It runs on the controller, which needs no Samba; its module runs vellicor-conf on the managed hosts.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/contrib/ansible/
+        DESTINATION share/ansible/collections/ansible_collections/vellicor/samba COMPONENT ansible)
+if(VELLICOR_GZIP)
+  install(FILES ${package_doc}/copyright ${package_doc}/changelog.gz DESTINATION share/doc/vellicor-ansible
+          COMPONENT ansible)
+endif()
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL vellicor ansible)
+set(CPACK_DEBIAN_VELLICOR_PACKAGE_NAME vellicor)
+set(CPACK_DEBIAN_ANSIBLE_PACKAGE_NAME vellicor-ansible)
+set(CPACK_DEBIAN_ANSIBLE_PACKAGE_ARCHITECTURE all)
+set(CPACK_DEBIAN_ANSIBLE_PACKAGE_SHLIBDEPS OFF)
+set(CPACK_DEBIAN_ANSIBLE_PACKAGE_DEPENDS "ansible-core | ansible")
+set(CPACK_DEBIAN_ANSIBLE_PACKAGE_SECTION admin)
+string(CONCAT CPACK_DEBIAN_ANSIBLE_DESCRIPTION
+       "Ansible collection that edits Samba's smb.conf with Vellicor\n"
+       "The module vellicor.samba.smb_conf brings one section of smb.conf on the\n"
+       "managed hosts to the state a playbook asks for, through vellicor-conf on\n"
+       "each host: the fewest changed lines, values compared as Samba reads them,\n"
+       "the installed testparm's check before each write, and numbered backups.")
+set(CPACK_DEBIAN_VELLICOR_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}\n${CPACK_PACKAGE_DESCRIPTION}")
+# The managed hosts need vellicor, not the controller the collection runs on.
+set(CPACK_DEBIAN_ANSIBLE_PACKAGE_SUGGESTS vellicor)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/CPackProjectConfig.cmake)
 
 include(CPack)

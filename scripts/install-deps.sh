@@ -7,7 +7,8 @@ packages=(cmake g++ make ninja-build qt6-base-dev libgtest-dev libgmock-dev libb
           clang libfuzzer-14-dev libclang-rt-14-dev
           desktop-file-utils appstream scdoc lintian man-db groff-base dpkg-dev fakeroot file
           libxml2-utils dbus-daemon
-           time acl lld libacl1-dev libssl-dev openssh-client openssh-server)
+           time acl lld libacl1-dev libssl-dev openssh-client openssh-server
+           ansible-core)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

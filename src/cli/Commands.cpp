@@ -49,13 +49,13 @@ bool FieldHolds(const DocumentSettings& Settings, const Assignment& assignment, 
     return read && text && ServerMeaning(row, *text) == ServerMeaning(row, assignment.Value);
 }
 
+} // namespace
+
 bool IsDirective(const Assignment& assignment) {
     if (!assignment.Parameter) return false;
     const std::string& name = InstalledParameters().PrimaryOf(*assignment.Parameter).Name;
     return name == "copy" || name == "include";
 }
-
-} // namespace
 
 std::vector<std::string> CheckAssignmentsTakeEffect(const Document& Doc, const std::string& Section,
                                                     const std::vector<Assignment>& Assignments) {

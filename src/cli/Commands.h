@@ -17,6 +17,8 @@ void ShowGlobals(const std::string& File, std::ostream& Out);
 void ShowService(const std::string& File, const std::string& Section, std::ostream& Out);
 // The KEY=VALUE arguments for the section, all checked before anything is written.
 std::vector<Assignment> ParseAssignments(const std::string& Section, const std::vector<std::string>& Arguments);
+// Whether the assignment is a "copy" or an "include", which read other lines where they stand.
+bool IsDirective(const Assignment& What);
 // Writes checked assignments into the section of a working copy (the global section is added when missing).
 void ApplyAssignments(Document& Doc, const std::string& Section, const std::vector<Assignment>& Assignments);
 // After ApplyAssignments: the working copy read as Samba reads it. Throws vellicor::Error naming the

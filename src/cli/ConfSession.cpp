@@ -26,14 +26,13 @@ PrivateFolder::PrivateFolder() : folder_("vellicor-conf-") {
         throw Error("cannot create a temporary folder in " + TemporaryFolder() + ": " + std::strerror(folder_.ErrorNumber()));
 }
 
-namespace {
-
-// "smb.conf line 3: text", testparm's "WARNING: " left out: the caller says what it is.
 std::string Located(const std::string& target, const CheckMessage& message) {
     std::string text = message.Text;
     if (text.rfind("WARNING: ", 0) == 0) text.erase(0, 9);
     return message.Line ? target + " line " + std::to_string(message.Line) + ": " + text : target + ": " + text;
 }
+
+namespace {
 
 // What the check said of the edit: its new errors and warnings, and with Verbose those the file had
 // already, which would otherwise be said again at every save of a file that has them.
@@ -106,18 +105,58 @@ ConfSession::ConfSession(const std::string& File, Access Mode, const WriteOption
     }
 }
 
-void ConfSession::Save(const std::string& Target, const WriteOptions& Write) {
-    if (RemoteConfFile* remote = RemoteFileOf(Target)) return remote->Save(document_, Write);
+namespace {
+
+ConfigurationChecker CheckerFor(const WriteOptions& Write) {
+    if (Write.NoCheck) return {};
+    return [limit = Write.CheckTimeout](const std::string& bytes, const std::string& target) {
+        TestparmCheckOptions check;
+        check.Limit = limit;
+        return CheckWithTestparm(bytes, target, check);
+    };
+}
+
+// What a check means for the run, said as a save says it: its messages on stderr, and an Error when it
+// stops the save.
+void ActOnCheck(const ConfigurationCheck& check, SaveOutcome outcome, const std::string& Target,
+                const std::string& Source, const WriteOptions& Write) {
+    if (check.Unanswered && outcome == SaveOutcome::CheckFailed)
+        throw Error(check.Note + " " + Target + " was not written; " + UnansweredAdvice);
+    // A check left out on request is not news.
+    if (!Write.NoCheck || Write.Verbose) ReportCheck(check, Target, outcome == SaveOutcome::Saved, Write.Verbose);
+    const std::size_t old = OldCount(check.Errors);
+    if (old > 0) std::cerr << "vellicor-conf: " << AlreadyHadErrors(Source, old) << '\n';
+    if (outcome == SaveOutcome::CheckFailed)
+        throw Error((old > 0 ? "the edit adds an error Samba reports, so " : "Samba's testparm cannot load the result, so ") +
+                    Target + " was not written; give --force to write it anyway");
+}
+
+} // namespace
+
+ConfigurationCheck ConfSession::Check(const std::string& Target, const WriteOptions& Write) {
+    ConfigurationCheck check;
+    if (const ConfigurationChecker checker = CheckerFor(Write)) {
+        check = CheckAgainstBefore(checker, document_.OutputBytes(), Target, document_.DiskAsOpened(),
+                                   document_.SourceFile());
+    } else {
+        check.Skipped = true;
+        check.Note = "the file was not checked with Samba's testparm.";
+    }
+    ActOnCheck(check, StopsSave(check) && !Write.Force ? SaveOutcome::CheckFailed : SaveOutcome::Saved, Target,
+               document_.SourceFile(), Write);
+    return check;
+}
+
+SaveResult ConfSession::Save(const std::string& Target, const WriteOptions& Write) {
+    if (RemoteConfFile* remote = RemoteFileOf(Target)) {
+        remote->Save(document_, Write);
+        return {};
+    }
     if (!Write.AsAdmin && !CanWriteDirectly(Target))
         throw Error("cannot write " + Target + ": this user may not replace it (nothing was written); give --as-admin "
                     "to save it with administrator rights through pkexec");
     SaveOptions options;
-    if (!Write.NoCheck)
-        options.Check = [limit = Write.CheckTimeout](const std::string& bytes, const std::string& target) {
-            TestparmCheckOptions check;
-            check.Limit = limit;
-            return CheckWithTestparm(bytes, target, check);
-        };
+    options.Check = CheckerFor(Write);
     if (!Write.NoCheck)
         options.CheckInPlace = [limit = Write.CheckTimeout](const std::string& path, const std::string&) {
             TestparmCheckOptions check;
@@ -136,18 +175,7 @@ void ConfSession::Save(const std::string& Target, const WriteOptions& Write) {
     } catch (const Error& error) {
         throw Error("cannot write " + Target + ": " + error.what());
     }
-    const ConfigurationCheck& check = result.Check;
-    if (check.Unanswered && result.Outcome == SaveOutcome::CheckFailed)
-        throw Error(check.Note + " " + Target + " was not written; " + UnansweredAdvice);
-    // A check left out on request is not news.
-    if (!Write.NoCheck || Write.Verbose)
-        ReportCheck(check, Target, result.Outcome == SaveOutcome::Saved, Write.Verbose);
-    const std::size_t old = OldCount(check.Errors);
-    if (old > 0)
-        std::cerr << "vellicor-conf: " << AlreadyHadErrors(document_.SourceFile(), old) << '\n';
-    if (result.Outcome == SaveOutcome::CheckFailed)
-        throw Error((old > 0 ? "the edit adds an error Samba reports, so " : "Samba's testparm cannot load the result, so ") +
-                    Target + " was not written; give --force to write it anyway");
+    ActOnCheck(result.Check, result.Outcome, Target, document_.SourceFile(), Write);
     if (result.Outcome == SaveOutcome::ChangedOnDisk)
         throw Error(Target + " was changed by another program while it was locked; nothing was written");
     if (!result.Backup.Failure.empty())
@@ -157,6 +185,7 @@ void ConfSession::Save(const std::string& Target, const WriteOptions& Write) {
         const ReloadResult reload = ReloadSamba(Target);
         if (!reload.Reloaded) throw ReloadFailed(Target + " was saved. " + reload.Message);
     }
+    return result;
 }
 
 } // namespace vellicor::cli

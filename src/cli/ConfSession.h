@@ -41,6 +41,10 @@ public:
 // How a run goes on when Samba's check gave no answer: the options that allow it.
 extern const char* const UnansweredAdvice;
 
+// A message of Samba's check of Target, as a save reports it: "smb.conf line 3: text", testparm's
+// "WARNING: " left out (the caller says what it is).
+std::string Located(const std::string& Target, const vellicor::CheckMessage& Message);
+
 // The services list of File read straight from its bytes, with no working copy: what a listing needs.
 // Throws vellicor::Error naming the file, as a session's open does, when it cannot be read.
 std::vector<vellicor::ListedSection> ListedSectionsOf(const std::string& File);
@@ -63,7 +67,11 @@ public:
     // ignores it), or cannot be written (by this user: unless AsAdmin, which saves through the
     // administrator helper a file this user may not replace; one they may is saved by this user, under
     // the session's lock). With Reload, after the save, throws ReloadFailed when smbd did not reload.
-    void Save(const std::string& Target, const WriteOptions& Write);
+    // Returns what the save did (its check, its backup).
+    SaveResult Save(const std::string& Target, const WriteOptions& Write);
+    // Save's check of what it would write to Target, with its messages and its Error when the check
+    // stops the save, but nothing written: for a dry run.
+    ConfigurationCheck Check(const std::string& Target, const WriteOptions& Write);
 
 private:
     std::unique_ptr<vellicor::TargetLock> lock_;  // outlives the document's save

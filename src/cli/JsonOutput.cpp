@@ -66,13 +66,13 @@ Json FieldsOf(const ShownValue& shown) {
     return fields;
 }
 
-Json ValuesOf(const std::vector<ShownValue>& values) {
+} // namespace
+
+Json ValuesJson(const std::vector<ShownValue>& Values) {
     Json list = Json::array();
-    for (const ShownValue& shown : values) list.push_back(FieldsOf(shown));
+    for (const ShownValue& shown : Values) list.push_back(FieldsOf(shown));
     return list;
 }
-
-} // namespace
 
 // Each section is dumped on its own and indented to its place in the document, so that a list of
 // many thousand sections is never held as one tree; the text is the one dump would give.
@@ -108,8 +108,8 @@ void ShowJson(const std::string& File, const std::optional<std::string>& Section
     const std::string section = SectionSambaReads(session.Doc(), view, Section.value_or("global"));
     LoadAsSambaReads(session.Doc(), view, section);
     Write(Json{{"section", section},
-               {"parameters", ValuesOf(TableValues(session.Doc().Settings(), view.Path(), section))},
-               {"other", ValuesOf(OtherKeys(view.Path(), section))}},
+               {"parameters", ValuesJson(TableValues(session.Doc().Settings(), view.Path(), section))},
+               {"other", ValuesJson(OtherKeys(view.Path(), section))}},
           Out);
 }
 

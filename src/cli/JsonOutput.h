@@ -6,6 +6,8 @@
 #include <ostream>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "SectionView.h"
 
 namespace vellicor::cli {
@@ -15,6 +17,8 @@ namespace vellicor::cli {
 void ListSectionsJson(const std::string& File, std::ostream& Out);
 // {"section": ..., "parameters": [{"name", "spelt", "value", "from"}, ...], "other": [...]}
 void ShowJson(const std::string& File, const std::optional<std::string>& Section, std::ostream& Out);
+// [{"name", "spelt", "value", "from"}, ...]: show's list of values.
+nlohmann::ordered_json ValuesJson(const std::vector<ShownValue>& Values);
 // {"section", "name", "spelt", "value", "from"}: get's one value.
 void ValueJson(const std::string& Section, const ShownValue& Value, std::ostream& Out);
 

@@ -55,79 +55,103 @@ void CheckCarriedOver(const Document& doc, const std::string& source, const std:
 
 } // namespace
 
+std::vector<std::string> AddSectionTo(Document& Doc, const std::string& Name, const std::vector<Assignment>& Assignments) {
+    RefuseUnusableName(Name);
+    if (IsGlobalSection(Name) && Doc.HasSection(Name)) throw Error("Section " + Name + " already exists");
+    Doc.CreateService(Name);
+    if (!Assignments.empty()) ApplyAssignments(Doc, Name, Assignments);
+    std::vector<std::string> notes = CheckAssignmentsTakeEffect(Doc, Name, Assignments);
+    CheckCarriedOver(Doc, Name, Name, {}, false);
+    return notes;
+}
+
 void AddSection(const std::string& File, const std::string& Name, const std::vector<std::string>& Assignments,
                 const WriteOptions& Write) {
     RefuseUnusableName(Name);
     const std::vector<Assignment> assignments = ParseAssignments(Name, Assignments);
     ConfSession session(File, Access::Write, Write);
-    if (IsGlobalSection(Name) && session.Doc().HasSection(Name)) throw Error("Section " + Name + " already exists");
-    session.Doc().CreateService(Name);
-    if (!assignments.empty()) ApplyAssignments(session.Doc(), Name, assignments);
-    const std::vector<std::string> notes = CheckAssignmentsTakeEffect(session.Doc(), Name, assignments);
-    CheckCarriedOver(session.Doc(), Name, Name, {}, false);
+    const std::vector<std::string> notes = AddSectionTo(session.Doc(), Name, assignments);
     session.Save(File, Write);
     for (const std::string& note : notes) std::cerr << "vellicor-conf: warning: " << note << '\n';
 }
 
+void DeleteSectionFrom(Document& Doc, const std::string& Name, bool Force) {
+    const std::string section = Doc.SectionAsSpelt(Name);
+    if (IsReservedName(section) && !Force)
+        throw Error(Quoted(section) + " is a fundamental part of the configuration; give --force to delete it");
+    Doc.DeleteService(section);
+}
+
 void DeleteSection(const std::string& File, const std::string& Name, const WriteOptions& Write) {
     ConfSession session(File, Access::Write, Write);
-    const std::string section = session.Doc().SectionAsSpelt(Name);
-    if (IsReservedName(section) && !Write.Force)
-        throw Error(Quoted(section) + " is a fundamental part of the configuration; give --force to delete it");
-    session.Doc().DeleteService(section);
+    DeleteSectionFrom(session.Doc(), Name, Write.Force);
     session.Save(File, Write);
+}
+
+std::string CopySectionWithin(Document& Doc, const std::string& Name, const std::optional<std::string>& NewName) {
+    if (NewName) RefuseUnusableName(*NewName);
+    const std::string source = Doc.SectionAsSpelt(Name);
+    const std::string name =
+        NewName ? *NewName : FreeCopyName("Copy of " + source, [&](const std::string& n) { return Doc.HasSection(n); });
+    const SectionValues values = ValuesToCarry(Doc, source);
+    Doc.CopyService(source, name);
+    CheckCarriedOver(Doc, source, name, values, false);
+    return name;
 }
 
 std::string CopySection(const std::string& File, const std::string& Name, const std::optional<std::string>& NewName,
                         const WriteOptions& Write) {
     if (NewName) RefuseUnusableName(*NewName);
     ConfSession session(File, Access::Write, Write);
-    const std::string source = session.Doc().SectionAsSpelt(Name);
-    const std::string name =
-        NewName ? *NewName
-                : FreeCopyName("Copy of " + source, [&](const std::string& n) { return session.Doc().HasSection(n); });
-    const SectionValues values = ValuesToCarry(session.Doc(), source);
-    session.Doc().CopyService(source, name);
-    CheckCarriedOver(session.Doc(), source, name, values, false);
+    const std::string name = CopySectionWithin(session.Doc(), Name, NewName);
     session.Save(File, Write);
     return name;
+}
+
+void RenameSectionWithin(Document& Doc, const std::string& Old, const std::string& New, bool Force) {
+    RefuseUnusableName(New);
+    const std::string source = Doc.SectionAsSpelt(Old);
+    const SectionValues values = ValuesToCarry(Doc, source);
+    if (IsGlobalSection(source)) {
+        // The global section cannot be renamed: as in the window, it is copied instead.
+        Doc.CopyService(source, New);
+    } else {
+        if (!Force && Doc.HasSection(New) && NormalSection(New) != NormalSection(source))
+            throw Error("Section " + New + " already exists; give --force to replace it");
+        Doc.MoveService(source, New, Force);
+    }
+    CheckCarriedOver(Doc, source, New, values, !IsGlobalSection(source));
 }
 
 void RenameSection(const std::string& File, const std::string& Old, const std::string& New, const WriteOptions& Write) {
     RefuseUnusableName(New);
     ConfSession session(File, Access::Write, Write);
-    const std::string source = session.Doc().SectionAsSpelt(Old);
-    const SectionValues values = ValuesToCarry(session.Doc(), source);
-    if (IsGlobalSection(source)) {
-        // The global section cannot be renamed: as in the window, it is copied instead.
-        session.Doc().CopyService(source, New);
-    } else {
-        if (!Write.Force && session.Doc().HasSection(New) && NormalSection(New) != NormalSection(source))
-            throw Error("Section " + New + " already exists; give --force to replace it");
-        session.Doc().MoveService(source, New, Write.Force);
-    }
-    CheckCarriedOver(session.Doc(), source, New, values, !IsGlobalSection(source));
+    RenameSectionWithin(session.Doc(), Old, New, Write.Force);
     session.Save(File, Write);
 }
 
-void UnsetKeys(const std::string& File, const std::string& Section, const std::vector<std::string>& Keys,
-               const WriteOptions& Write) {
-    ConfSession session(File, Access::Write, Write);
-    const std::string section = IsGlobalSection(Section) ? "global" : session.Doc().SectionAsSpelt(Section);
+std::vector<std::string> UnsetKeysOf(Document& Doc, const std::string& Section, const std::vector<std::string>& Keys) {
+    const std::string section = IsGlobalSection(Section) ? "global" : Doc.SectionAsSpelt(Section);
     std::vector<std::string> names;
     const ParameterCatalogue& catalogue = InstalledParameters();
     std::vector<WrittenValue> removed;
     for (const std::string& key : Keys) {
         std::vector<std::string> ofKey = NamesOfKey(key);
         if (ofKey.empty()) {
-            if (!session.Doc().ValueOf(section, key)) throw Error("unknown parameter " + Quoted(key));
+            if (!Doc.ValueOf(section, key)) throw Error("unknown parameter " + Quoted(key));
             ofKey.push_back(key);
         }
         names.insert(names.end(), ofKey.begin(), ofKey.end());
         if (const SambaParameter* known = catalogue.Find(key)) removed.push_back({known, std::nullopt});
     }
-    session.Doc().DeleteKeys(section, names);
-    for (const std::string& note : CheckValuesReadBack(session.Doc().WorkFile(), section, catalogue, removed))
+    Doc.DeleteKeys(section, names);
+    return CheckValuesReadBack(Doc.WorkFile(), section, catalogue, removed);
+}
+
+void UnsetKeys(const std::string& File, const std::string& Section, const std::vector<std::string>& Keys,
+               const WriteOptions& Write) {
+    ConfSession session(File, Access::Write, Write);
+    for (const std::string& note : UnsetKeysOf(session.Doc(), Section, Keys))
         std::cerr << "vellicor-conf: warning: " << note << '\n';
     session.Save(File, Write);
 }

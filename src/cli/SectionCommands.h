@@ -8,7 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "Assignments.h"
 #include "WriteOptions.h"
+
+namespace vellicor {
+class Document;
+}
 
 namespace vellicor::cli {
 
@@ -27,6 +32,15 @@ void RenameSection(const std::string& File, const std::string& Old, const std::s
 // Removes every line of each key and of its synonyms from the section, so the values are inherited again.
 void UnsetKeys(const std::string& File, const std::string& Section, const std::vector<std::string>& Keys,
                const WriteOptions& Write);
+// The same edits of an open document, for a run that makes several in one save; each throws
+// vellicor::Error as its command does, and those that return notes return what the file alone cannot
+// settle (an include or copy that may set a value again).
+std::vector<std::string> AddSectionTo(Document& Doc, const std::string& Name, const std::vector<Assignment>& Assignments);
+void DeleteSectionFrom(Document& Doc, const std::string& Name, bool Force);
+std::string CopySectionWithin(Document& Doc, const std::string& Name, const std::optional<std::string>& NewName);
+void RenameSectionWithin(Document& Doc, const std::string& Old, const std::string& New, bool Force);
+std::vector<std::string> UnsetKeysOf(Document& Doc, const std::string& Section, const std::vector<std::string>& Keys);
+
 // The value Samba would use, alone on one line (or as JSON).
 void GetValue(const std::string& File, const std::string& Section, const std::string& Key, bool Json,
               std::ostream& Out);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "AccessCommand.h"
+#include "ApplyCommand.h"
 #include "CheckCommand.h"
 #include "Commands.h"
 #include "Completion.h"
@@ -48,6 +49,7 @@ struct Options {
     bool verbose = false;
     bool withRegistry = false;  // list: the registry's shares too
     std::string expect;  // replace's --expect SHA256
+    bool dryRun = false;  // apply --dry-run
 };
 
 struct CommandForm {
@@ -61,7 +63,7 @@ const CommandForm Forms[] = {
     {"set", 3, SIZE_MAX, false, true}, {"unset", 3, SIZE_MAX, false, true}, {"add", 2, SIZE_MAX, false, true},
     {"delete", 2, 2, false, true}, {"copy", 2, 3, false, true},    {"rename", 3, 3, false, true},
     {"resave", 2, 2, false, true}, {"check", 1, 1, true, false},    {"replace", 1, 1, false, true},
-    {"move-to-registry", 2, 2, false, true}, {"copy-to-file", 2, 2, false, true},
+    {"move-to-registry", 2, 2, false, true}, {"copy-to-file", 2, 2, false, true}, {"apply", 0, 1, true, true},
 };
 
 // FILE "-": standard input, kept in a scratch file for the run (the commands read a file by name), up
@@ -170,6 +172,8 @@ int Run(const std::vector<std::string>& all) {
         } else if (!optionsEnd && arg == "--expect" && command == "replace") {
             if (++i == all.size()) throw UsageError("--expect needs the SHA-256 of the file as it was read");
             options.expect = all[i];
+        } else if (!optionsEnd && arg == "--dry-run" && command == "apply") {
+            options.dryRun = true;
         } else if (!optionsEnd && arg == "--verbose") {
             options.verbose = options.write.Verbose = true;
         } else if (!optionsEnd && arg == "--max-size") {
@@ -181,6 +185,7 @@ int Run(const std::vector<std::string>& all) {
             args.push_back(arg);
         }
     }
+    if (command == "apply") return cli::Apply(args, std::cin, options.dryRun, options.write, std::cout);
     if (args.size() < form->least || args.size() > form->most)
         throw UsageError("wrong number of arguments for \"" + command + "\"");
     if (form->writes && args[0] == "-")

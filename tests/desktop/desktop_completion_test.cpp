@@ -73,8 +73,8 @@ TEST_P(CompletionTest, OffersTheWordsOfItsPlace) {
 
 const Completion kCompletions[] = {
     {"CommandsByPrefix", {"re"}, {"rename", "resave", "replace"}, true},
-    {"EveryCommand", {""}, {"list", "show", "get", "check", "set", "unset", "add", "delete", "copy", "rename", "resave", "replace"}, true},
-    {"OptionsAfterTheFile", {"show", "FILE", "--"}, {"--json", "--force", "--as-admin", "--reload", "--wait", "--no-check", "--verbose", "--check-timeout", "--help", "--expect"}, true},
+    {"EveryCommand", {""}, {"list", "show", "get", "check", "set", "unset", "add", "delete", "copy", "rename", "resave", "replace", "move-to-registry", "copy-to-file", "apply"}, true},
+    {"OptionsAfterTheFile", {"show", "FILE", "--"}, {"--json", "--force", "--as-admin", "--reload", "--wait", "--no-check", "--verbose", "--check-timeout", "--help", "--with-registry", "--expect"}, true},
     {"SectionsOfTheGivenFile", {"show", "FILE", ""}, {"global", "data", "data\\ archive", "printers"}, true},
     {"SectionsByPrefix", {"delete", "FILE", "da"}, {"data", "data\\ archive"}, true},
     {"SectionsAfterAnOption", {"get", "--json", "FILE", "pr"}, {"printers"}, true},

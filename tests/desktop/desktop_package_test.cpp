@@ -1,5 +1,6 @@
 // `cpack -G DEB` makes vellicor_VERSION_ARCH.deb: unpacked into a scratch root it holds the installed
-// files below /usr, its dependencies come from dpkg-shlibdeps, and lintian finds no error in it.
+// files below /usr, its dependencies come from dpkg-shlibdeps, and lintian finds no error in it. Beside
+// it, vellicor-ansible_VERSION_all.deb holds the Ansible collection where Ansible looks for it.
 #include "desktop_Support.h"
 
 namespace vellicor::desktop {
@@ -20,7 +21,12 @@ protected:
                                          folder_->Path());
         ASSERT_TRUE(run.Succeeded()) << DescribeFailure(run, kLimit) << run.out << run.err;
         for (const fs::directory_entry& entry : fs::directory_iterator(folder_->Path() / "out"))
-            if (entry.path().extension() == ".deb") packages_.push_back(entry.path());
+            if (entry.path().extension() != ".deb")
+                continue;
+            else if (entry.path().filename().string().starts_with("vellicor-ansible_"))
+                collection_ = entry.path();
+            else
+                packages_.push_back(entry.path());
     }
     static void TearDownTestSuite() {
         delete folder_;
@@ -28,21 +34,31 @@ protected:
     }
     void SetUp() override {
         if (!missing_.empty()) GTEST_SKIP() << missing_;
-        ASSERT_EQ(packages_.size(), 1u) << "cpack made no package, or more than one";
+        ASSERT_EQ(packages_.size(), 1u) << "cpack made no package of the programs, or more than one";
     }
-    static std::string Field(const char* name) {
-        const RunResult run = RunProgram({FindTool("dpkg-deb"), "--field", packages_[0].string(), name}, kLimit);
+    static std::string Field(const char* name, const fs::path& package = packages_[0]) {
+        const RunResult run = RunProgram({FindTool("dpkg-deb"), "--field", package.string(), name}, kLimit);
+        return run.out;
+    }
+    // lintian's tags of the package, with its notes; none when lintian is not installed (the test skips).
+    static std::string LintianSays(const fs::path& package) {
+        const RunResult run = RunQuietly({FindTool("lintian"), "--display-info", "--tag-display-limit", "0", package.string()},
+                                         folder_->Path());
+        EXPECT_FALSE(run.timedOut) << DescribeFailure(run, kLimit);
+        std::cout << "lintian says of " << package.filename() << ":\n" << run.out << run.err;
         return run.out;
     }
 
     static std::string missing_;
     static testfiles::TempFolder* folder_;
     static std::vector<fs::path> packages_;
+    static fs::path collection_;
 };
 
 std::string Package::missing_;
 testfiles::TempFolder* Package::folder_ = nullptr;
 std::vector<fs::path> Package::packages_;
+fs::path Package::collection_;
 
 TEST_F(Package, IsNamedByItsVersionAndArchitecture) {
     const RunResult architecture = RunProgram({FindTool("dpkg"), "--print-architecture"}, kLimit);
@@ -128,17 +144,40 @@ TEST_F(Package, UnpacksTheInstalledFilesBelowUsr) {
 TEST_F(Package, LintianFindsNoErrorWarningOrHardeningNote) {
     const std::string lintian = FindTool("lintian");
     if (lintian.empty()) GTEST_SKIP() << "lintian is not installed";
-    const RunResult run =
-        RunQuietly({lintian, "--display-info", "--tag-display-limit", "0", packages_[0].string()}, folder_->Path());
-    ASSERT_FALSE(run.timedOut) << DescribeFailure(run, kLimit);
-    std::cout << "lintian says:\n" << run.out << run.err;
-    EXPECT_EQ(run.out.find("E: "), std::string::npos) << run.out;
-    EXPECT_EQ(run.out.find("W: "), std::string::npos) << run.out;
-    EXPECT_EQ(run.out.find("spelling-error"), std::string::npos) << run.out;
-    EXPECT_EQ(run.out.find("unused override"), std::string::npos) << run.out;
-    std::set<std::string> hardening = Matches(run.out, "(hardening-[a-z-]+)");
+    const std::string says = LintianSays(packages_[0]);
+    EXPECT_EQ(says.find("E: "), std::string::npos) << says;
+    EXPECT_EQ(says.find("W: "), std::string::npos) << says;
+    EXPECT_EQ(says.find("spelling-error"), std::string::npos) << says;
+    EXPECT_EQ(says.find("unused override"), std::string::npos) << says;
+    std::set<std::string> hardening = Matches(says, "(hardening-[a-z-]+)");
     if (!VELLICOR_FORTIFIED) hardening.erase("hardening-no-fortify-functions");
-    EXPECT_TRUE(hardening.empty()) << run.out;
+    EXPECT_TRUE(hardening.empty()) << says;
+}
+
+// The collection runs on Ansible's controller, which needs neither Samba nor the programs: one
+// package for every architecture, needing Ansible alone.
+TEST_F(Package, HoldsTheAnsibleCollectionInAPackageOfItsOwn) {
+    ASSERT_FALSE(collection_.empty()) << "cpack made no vellicor-ansible package";
+    EXPECT_EQ(collection_.filename().string(), "vellicor-ansible_" VELLICOR_VERSION "_all.deb");
+    EXPECT_EQ(Field("Package", collection_), "vellicor-ansible\n");
+    EXPECT_EQ(Field("Architecture", collection_), "all\n");
+    EXPECT_EQ(Field("Depends", collection_), "ansible-core | ansible\n");
+    EXPECT_EQ(Field("Description", collection_).rfind("Ansible collection", 0), 0u) << Field("Description", collection_);
+    const fs::path root = folder_->Path() / "collection";
+    const RunResult unpack = RunProgram({FindTool("dpkg"), "-x", collection_.string(), root.string()}, kLimit);
+    ASSERT_TRUE(unpack.Succeeded()) << DescribeFailure(unpack, kLimit) << unpack.err;
+    const fs::path installed = root / "usr/share/ansible/collections/ansible_collections/vellicor/samba";
+    for (const char* file : {"galaxy.yml", "meta/runtime.yml", "plugins/modules/smb_conf.py", "README.md"})
+        EXPECT_EQ(ReadBytes(installed / file), ReadBytes(fs::path(VELLICOR_SOURCE_FOLDER) / "contrib/ansible" / file)) << file;
+    for (const char* doc : {"copyright", "changelog.gz"})
+        EXPECT_TRUE(fs::is_regular_file(root / "usr/share/doc/vellicor-ansible" / doc)) << doc;
+    // Nothing of the programs' package.
+    EXPECT_FALSE(fs::exists(root / "usr/bin"));
+    if (FindTool("lintian").empty()) GTEST_SKIP() << "lintian is not installed";
+    const std::string says = LintianSays(collection_);
+    EXPECT_EQ(says.find("E: "), std::string::npos) << says;
+    EXPECT_EQ(says.find("W: "), std::string::npos) << says;
+    EXPECT_EQ(says.find("unused override"), std::string::npos) << says;
 }
 
 } // namespace
