@@ -5,6 +5,7 @@ set(ui_interface
   ChangedOnDiskDialog.h
   CheckResultDialog.h
   CommandComposerDialog.h
+  OpenRemoteDialog.h
   RestoreBackupDialog.h
   ReviewDialog.h
   SplashScreen.h
