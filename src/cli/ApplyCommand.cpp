@@ -146,7 +146,7 @@ int Apply(const std::vector<std::string>& Arguments, std::istream& Request, bool
     if (file == "-") throw UsageError("\"apply\" writes its FILE, which cannot be standard input");
     const ApplyRequest wanted = ReadRequest(Request);
 
-    ConfSession session(file, Access::Write, Write);
+    ConfSession session(file, Access::Write, Write, AsOpened::Bytes);
     Document& doc = session.Doc();
     std::vector<std::string> warnings;
     const std::optional<std::string> section = Edit(doc, wanted, Write.Force, warnings);

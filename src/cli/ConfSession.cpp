@@ -93,11 +93,11 @@ std::vector<ListedSection> ListedSectionsOf(const std::string& File) {
     return sections;
 }
 
-ConfSession::ConfSession(const std::string& File, Access Mode, const WriteOptions& Write) {
+ConfSession::ConfSession(const std::string& File, Access Mode, const WriteOptions& Write, AsOpened Keep) {
     // A lock held here on a file the helper replaces would keep the helper waiting for it.
     if (Mode == Access::Write && CanWriteDirectly(File)) lock_ = std::make_unique<TargetLock>(File, Write.Wait);
     SetWorkFolders(folder_.Path(), folder_.Path());
-    document_.KeepDiskAsOpened(false);  // a run shows no review of the file as opened
+    document_.KeepDiskAsOpened(Keep == AsOpened::Bytes);
     try {
         document_.Open(File);
     } catch (const Error& error) {

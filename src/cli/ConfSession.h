@@ -32,6 +32,10 @@ private:
 // after this one's. A file only the administrator may replace is locked by the administrator helper.
 enum class Access { Read, Write };
 
+// Whether a session keeps the bytes of the file as opened (a command that compares with them or shows
+// them) or only their fingerprint, which is all a save needs to tell a change on disk.
+enum class AsOpened { Fingerprint, Bytes };
+
 // The file was saved, but the smbd reading it did not reload it: a warning, with its own exit code.
 class ReloadFailed : public vellicor::Error {
 public:
@@ -53,7 +57,8 @@ class ConfSession {
 public:
     // Opens File, for writing with Write's wait for the lock. Throws vellicor::Error naming the file when
     // it cannot be read, or when its lock is not granted within Write.Wait.
-    explicit ConfSession(const std::string& File, Access Mode = Access::Read, const WriteOptions& Write = {});
+    explicit ConfSession(const std::string& File, Access Mode = Access::Read, const WriteOptions& Write = {},
+                         AsOpened Keep = AsOpened::Fingerprint);
 
     vellicor::Document& Doc() { return document_; }
     const vellicor::Document& Doc() const { return document_; }

@@ -38,7 +38,7 @@ void ReplaceFile(const std::string& File, const std::string& Expect, std::istrea
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     // All of the new content first: a caller that stops sending half-way writes nothing.
     const std::string bytes = ReadInput(Input);
-    ConfSession session(File, Access::Write, Write);
+    ConfSession session(File, Access::Write, Write, AsOpened::Bytes);
     const std::optional<std::string>& disk = session.Doc().DiskAsOpened();
     if (!disk || Sha256Hex(*disk) != expected) throw ChangedSinceRead(ChangedSinceReadText(File));
     session.Doc().TakeContent(bytes);
