@@ -1,6 +1,4 @@
 # The headers of main that the other folders of src/ui may include; the rest are its own.
 set(ui_interface
-  DocumentEvents.h
-  EditHistory.h
   MainWindow.h
 )
