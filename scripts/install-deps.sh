@@ -8,7 +8,7 @@ packages=(cmake g++ make qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
           desktop-file-utils appstream scdoc lintian man-db groff-base dpkg-dev fakeroot file
           libxml2-utils dbus-daemon
           time acl lld
-          ansible-core)
+          ansible-core openssh-server openssh-client)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
