@@ -15,8 +15,10 @@ done
 user=$(id -un)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vellicor-ansible-ssh-XXXXXX") || exit 1
-sshd_pid=
+sshd_pid= port=
 finish() {
+    # The shared connection first (it would end with sshd anyway), then the server.
+    [ -S "$work/control" ] && ssh -o ControlPath="$work/control" -O exit -p "$port" 127.0.0.1 2>/dev/null
     if [ -n "$sshd_pid" ]; then
         kill "$sshd_pid" 2>/dev/null
         wait "$sshd_pid" 2>/dev/null
@@ -62,11 +64,11 @@ cat >"$work/inventory" <<INVENTORY
 server ansible_host=127.0.0.1 ansible_port=$port ansible_user=$user ansible_ssh_private_key_file=$work/client_key
 INVENTORY
 : >"$work/ansible.cfg"
-# One connection per step, none left behind (no ControlPersist), the host key checked against the
-# test's own known_hosts, and no request for a password.
+# One connection for every step, ended with the test; the host key checked against the test's own
+# known_hosts, and no request for a password.
 ANSIBLE_CONFIG=$work/ansible.cfg ANSIBLE_HOME=$work/home ANSIBLE_LOCAL_TEMP=$work/home/tmp \
     ANSIBLE_REMOTE_TEMP=$work/home/remote ANSIBLE_COLLECTIONS_PATH=$work/collections TMPDIR=$work/tmp \
     ANSIBLE_PIPELINING=true ANSIBLE_NOCOLOR=1 ANSIBLE_RETRY_FILES_ENABLED=false \
     ANSIBLE_PYTHON_INTERPRETER=auto_silent ANSIBLE_HOST_KEY_CHECKING=true \
-    ANSIBLE_SSH_ARGS="-o ControlMaster=no -o BatchMode=yes -o IdentitiesOnly=yes -o UserKnownHostsFile=$work/known_hosts -o StrictHostKeyChecking=yes" \
+    ANSIBLE_SSH_ARGS="-o ControlMaster=auto -o ControlPersist=60 -o ControlPath=$work/control -o BatchMode=yes -o IdentitiesOnly=yes -o UserKnownHostsFile=$work/known_hosts -o StrictHostKeyChecking=yes" \
     ansible-playbook -i "$work/inventory" --diff -e "conf=$conf" -e "work=$work" "$here/smb_conf_over_ssh.yml"
