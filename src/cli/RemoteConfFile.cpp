@@ -36,12 +36,13 @@ void RemoteConfFile::InstallCatalogue(std::string& note) {
 }
 
 int RemoteConfFile::Check(bool Json, const WriteOptions& Write, std::ostream& Out, std::ostream& Err) {
-    std::vector<std::string> words = {RemoteConfProgram(), "check", file_.Target().Path};
+    std::vector<std::string> words = {RemoteConfProgram(), "check"};
     if (Json) words.push_back("--json");
     if (Write.CheckTimeout)
         words.insert(words.end(),
                      {"--check-timeout",
                       std::to_string(std::chrono::duration_cast<std::chrono::seconds>(*Write.CheckTimeout).count())});
+    words.insert(words.end(), {"--", file_.Target().Path});
     const RunResult result = file_.Connection().Run(RemoteCommandLine(words));
     if (result.exitCode == 127)  // the remote shell's for a program it cannot find
         throw Error(SshHostLabel(file_.Target()) + " has no " + RemoteConfProgram() + " to check " + Name() +

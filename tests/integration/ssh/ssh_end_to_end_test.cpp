@@ -175,6 +175,14 @@ TEST_F(SshEndToEnd, AMissingRemoteFileIsNamedWithTheRemoteReason) {
     EXPECT_NE(r.err.find("cannot read " + Url() + ".missing: No such file or directory"), std::string::npos) << r.err;
 }
 
+// The read limit holds for a remote file too: it is refused without being fetched whole.
+TEST_F(SshEndToEnd, ARemoteFileOverTheReadLimitIsRefused) {
+    WriteBytes(file_, Original + std::string(1 << 20, '#') + "\n");
+    const Result r = Conf({"show", "--max-size", "1", Url()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot read " + Url() + ": file too large (over 1 MB)"), std::string::npos) << r.err;
+}
+
 // --reload reaches the smbd of the remote machine that reads the file: a share added is listed.
 TEST_F(SshEndToEnd, AReloadMakesTheRemoteSmbdServeTheEdit) {
     if (const std::string missing = live_smbd::MissingTool(); !missing.empty()) GTEST_SKIP() << missing;
