@@ -31,6 +31,16 @@ RemoteConfFile* RemoteFileOf(const std::string& LocalPath) {
     return found == OpenFiles().end() ? nullptr : found->second;
 }
 
+std::string NamedForUser(std::string Text) {
+    for (const auto& [local, file] : OpenFiles())
+        for (std::size_t at = Text.find(local); at != std::string::npos; at = Text.find(local, at)) {
+            const std::string name = file->Name();
+            Text.replace(at, local.size(), name);
+            at += name.size();
+        }
+    return Text;
+}
+
 void RemoteConfFile::InstallCatalogue(std::string& note) {
     InstallParameters(LoadRemoteCatalogue(file_.Connection(), note));
 }
