@@ -31,17 +31,28 @@ RemoteConfFile* RemoteFileOf(const std::string& LocalPath) {
     return found == OpenFiles().end() ? nullptr : found->second;
 }
 
+std::string NamedForUser(std::string Text) {
+    for (const auto& [local, file] : OpenFiles())
+        for (std::size_t at = Text.find(local); at != std::string::npos; at = Text.find(local, at)) {
+            const std::string name = file->Name();
+            Text.replace(at, local.size(), name);
+            at += name.size();
+        }
+    return Text;
+}
+
 void RemoteConfFile::InstallCatalogue(std::string& note) {
     InstallParameters(LoadRemoteCatalogue(file_.Connection(), note));
 }
 
 int RemoteConfFile::Check(bool Json, const WriteOptions& Write, std::ostream& Out, std::ostream& Err) {
-    std::vector<std::string> words = {RemoteConfProgram(), "check", file_.Target().Path};
+    std::vector<std::string> words = {RemoteConfProgram(), "check"};
     if (Json) words.push_back("--json");
     if (Write.CheckTimeout)
         words.insert(words.end(),
                      {"--check-timeout",
                       std::to_string(std::chrono::duration_cast<std::chrono::seconds>(*Write.CheckTimeout).count())});
+    words.insert(words.end(), {"--", file_.Target().Path});
     const RunResult result = file_.Connection().Run(RemoteCommandLine(words));
     if (result.exitCode == 127)  // the remote shell's for a program it cannot find
         throw Error(SshHostLabel(file_.Target()) + " has no " + RemoteConfProgram() + " to check " + Name() +

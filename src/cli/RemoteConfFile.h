@@ -37,5 +37,7 @@ private:
 // The remote file whose local copy is LocalPath, while it is open; none for any other file: how a
 // session's save of the copy finds where it goes.
 RemoteConfFile* RemoteFileOf(const std::string& LocalPath);
+// Text with each open remote file's local copy named as the user named the file (ssh://...).
+std::string NamedForUser(std::string Text);
 
 } // namespace vellicor::cli

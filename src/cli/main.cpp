@@ -131,7 +131,7 @@ void Complete(const std::vector<std::string>& request) {
 }
 
 // The exit status of the command (0 when it did its work).
-int Run(const std::vector<std::string>& all) {
+int Run(const std::vector<std::string>& all, std::optional<cli::RemoteConfFile>& remote) {
     if (all.empty()) throw UsageError("no command given");
     const std::string& command = all[0];
     if (command == cli::CompletionCommand) {
@@ -217,7 +217,6 @@ int Run(const std::vector<std::string>& all) {
         return 2;  // as check gives for any FILE it cannot read
     }
     // A FILE on another machine: its copy here, the remote Samba's catalogue, and its save (RemoteConfFile).
-    std::optional<cli::RemoteConfFile> remote;
     if (command != "replace" && args[0] != "-")
         if (const std::optional<vellicor::SshTarget> target = vellicor::ParseSshTarget(args[0])) {
             if (command == "resave" && vellicor::ParseSshTarget(args[1]))
@@ -231,7 +230,7 @@ int Run(const std::vector<std::string>& all) {
     const std::string& file = remote ? remote->LocalPath() : input ? input->Path() : args[0];
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     auto note = [&](const std::string& what) {
-        if (options.verbose) std::cout << what << '\n';
+        if (options.verbose) std::cout << cli::NamedForUser(what) << '\n';
     };
     if (command == "check")
         return cli::CheckFile(file, input ? "<stdin>" : file, options.json, options.write.CheckTimeout, std::cout,
@@ -290,11 +289,12 @@ int main(int argc, char** argv) {
         return 0;
     }
     vellicor::InstallLeftoverCleanup();
+    std::optional<cli::RemoteConfFile> remote;  // outlives the messages, which name it, not its copy here
     try {
         std::string note;
         vellicor::InstallCatalogueOfInstalledSamba(note);
         if (!note.empty()) std::cerr << "vellicor-conf: " << note << '\n';
-        const int status = Run(args);
+        const int status = Run(args, remote);
         std::cout.flush();
         if (!std::cout) {
             std::cerr << "vellicor-conf: cannot write the output\n";
@@ -302,16 +302,16 @@ int main(int argc, char** argv) {
         }
         return status;
     } catch (const cli::ReloadFailed& warning) {
-        std::cerr << "vellicor-conf: warning: " << warning.what() << '\n';
+        std::cerr << "vellicor-conf: warning: " << cli::NamedForUser(warning.what()) << '\n';
         return kSavedNotReloaded;
     } catch (const cli::ChangedSinceRead& error) {
-        std::cerr << "vellicor-conf: " << error.what() << '\n';
+        std::cerr << "vellicor-conf: " << cli::NamedForUser(error.what()) << '\n';
         return vellicor::ChangedSinceReadStatus;
     } catch (const UsageError& error) {
         std::cerr << vellicor::cli::UsageErrorLine(error.what()) << '\n';
         return 2;
     } catch (const std::exception& error) {
-        std::cerr << "vellicor-conf: " << error.what() << '\n';
+        std::cerr << "vellicor-conf: " << cli::NamedForUser(error.what()) << '\n';
         return 1;
     }
 }

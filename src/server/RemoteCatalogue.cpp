@@ -28,7 +28,7 @@ ParameterCatalogue LoadRemoteCatalogue(SshConnection& Connection, std::string& n
         std::vector<std::string> words = argv;
         std::string input;
         struct stat file {};
-        if (words.size() > 1 && words.back().front() == '/' && ::stat(words.back().c_str(), &file) == 0 &&
+        if (words.size() > 1 && !words.back().empty() && words.back().front() == '/' && ::stat(words.back().c_str(), &file) == 0 &&
             S_ISREG(file.st_mode)) {
             input = words.back();
             words.back() = "/dev/stdin";

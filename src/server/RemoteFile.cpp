@@ -84,13 +84,13 @@ std::function<BackupResult(const std::string&, const std::string&, const Expecte
         const std::string expect = !expected.Compare ? connection_.Read(connection_.Target().Path).Sha256
                                    : expected.Bytes  ? Sha256Hex(*expected.Bytes)
                                                      : sha256_;
-        words.insert(words.end(), {RemoteConfProgram(), "replace", connection_.Target().Path, "--expect", expect,
-                                   "--wait", Seconds(Options.Wait)});
+        words.insert(words.end(), {RemoteConfProgram(), "replace", "--expect", expect, "--wait", Seconds(Options.Wait)});
         if (Options.Force) words.push_back("--force");
         if (Options.NoCheck) words.push_back("--no-check");
         if (Options.Reload) words.push_back("--reload");
         if (Options.Verbose) words.push_back("--verbose");
         if (Options.CheckTimeout) words.insert(words.end(), {"--check-timeout", Seconds(*Options.CheckTimeout)});
+        words.insert(words.end(), {"--", connection_.Target().Path});  // a path that starts with "-" stays a path
         const auto limit = Options.Wait + Options.CheckTimeout.value_or(std::chrono::minutes(2)) + std::chrono::minutes(1);
         const RunResult result = connection_.Run(RemoteCommandLine(words), input.Path(), limit);
         if (result.exitCode == 0 || result.exitCode == NotReloadedStatus) {

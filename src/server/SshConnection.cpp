@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ReadLimit.h"
 #include "Sha256.h"
 
 namespace vellicor {
@@ -120,8 +121,11 @@ RunResult SshConnection::Run(const std::string& CommandLine, const std::string& 
 
 RemoteFileBytes SshConnection::Read(const std::string& Path) {
     // The identity first, on a line of its own, then the bytes; LC_ALL=C keeps stat's numbers plain.
+    // No more than the read limit and a byte comes in, so a file too large to open is known without
+    // holding all of it.
     const std::string line = RemoteCommandLine({"env", "LC_ALL=C", "stat", "-L", "-c", "%s %Y %i", "--", Path}) +
-                             " && exec " + RemoteCommandLine({"cat", "--", Path});
+                             " && exec " +
+                             RemoteCommandLine({"head", "-c", std::to_string(ReadLimitBytes() + 1), "--", Path});
     const std::string name = SshTargetName(target_);
     for (int attempt = 0;; ++attempt) {
         RunResult result = Run(line);
@@ -138,6 +142,7 @@ RemoteFileBytes SshConnection::Read(const std::string& Path) {
             !ParseNumber(identity.substr(first + 1, second - first - 1), file.ModifiedSeconds) ||
             !ParseNumber(identity.substr(second + 1), file.Inode))
             throw Error("cannot read " + name + ": the remote stat gave \"" + identity + "\", not its size, time and inode");
+        if (file.Size > ReadLimitBytes()) throw Error("cannot read " + name + ": " + TooLargeText());
         file.Bytes = result.out.substr(end + 1);
         // A file replaced between the two commands: read again what is there now.
         if (file.Bytes.size() != file.Size) {

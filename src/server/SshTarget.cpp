@@ -81,9 +81,13 @@ std::optional<SshTarget> ParseSshTarget(const std::string& File) {
         if (colon == std::string::npos) return std::nullopt;
     }
     SshTarget target;
-    SplitUserHost(File.substr(0, colon), target, File);
+    try {
+        SplitUserHost(File.substr(0, colon), target, File);
+    } catch (const Error& error) {
+        throw Error(std::string(error.what()) + " (a local file of that name is \"./" + File + "\")");
+    }
     target.Path = File.substr(colon + 1);
-    if (target.Path.empty()) throw Error("no path after the host in " + File);
+    if (target.Path.empty()) throw Error("no path after the host in " + File + " (a local file of that name is \"./" + File + "\")");
     return target;
 }
 

@@ -13,6 +13,7 @@
 
 #include "LiveSshd.h"
 #include "OpenRemoteDialog.h"
+#include "RemoteCatalogue.h"
 #include "TempFolders.h"
 #include "TestProcesses.h"
 #include "ui_services_fixture.h"
@@ -69,6 +70,10 @@ private slots:
             f.form->OpenPath(Url());
             QVERIFY2(f.form->windowTitle().startsWith("smb.conf on " + Host()), qPrintable(f.form->windowTitle()));
             QCOMPARE(f.Control<QStatusBar>("StatusBar")->currentMessage(), Url() + " loaded.");
+            // The remote Samba's parameters were asked there, and kept for the host.
+            const std::string hostCache = vellicor::RemoteCacheFolder(*vellicor::ParseSshTarget(Url().toStdString()));
+            QVERIFY2(hostCache.rfind((Root() / "cache").string(), 0) == 0 && std::filesystem::is_directory(hostCache),
+                     hostCache.c_str());
             f.form->CurrentDocument().CreateService("afar");
             f.form->CurrentDocument().SetModified();
             f.Control<QAction>("saveAction")->trigger();

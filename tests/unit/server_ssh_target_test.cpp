@@ -71,6 +71,13 @@ TEST(SshTargetTest, ANameSshWouldMisreadIsRefused) {
         SCOPED_TRACE(file);
         EXPECT_THROW(ParseSshTarget(file), Error);
     }
+    // A local file that only reads as scp's form is told how to name it.
+    try {
+        ParseSshTarget("my file:old");
+        ADD_FAILURE() << "a host with a blank was taken";
+    } catch (const Error& error) {
+        EXPECT_NE(std::string(error.what()).find("\"./my file:old\""), std::string::npos) << error.what();
+    }
 }
 
 struct WordsCase {

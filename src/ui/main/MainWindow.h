@@ -234,6 +234,9 @@ private:
     // ---- a file on another machine: MainWindowRemote.cpp ----
     // The copy of Location read from its machine; none for a local path. Asks about an unknown host key.
     std::unique_ptr<vellicor::RemoteFile> ReadRemoteCopy(const std::string& Location);
+    // Installs the parameters of the Samba that reads the file: the remote one's for Remote, the
+    // installed one's again after a remote file; gives what was installed before when it changed.
+    std::optional<vellicor::ParameterCatalogue> UseSambaOf(vellicor::RemoteFile* Remote);
     bool DocumentIsRemote() const;         // the document is remote_'s copy
     QString DocumentLocation() const;      // its name as the user gave it: ssh://... or the path
     QString RemoteCaption() const;         // " on HOST" after the file's name, for a remote document

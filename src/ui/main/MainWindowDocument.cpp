@@ -114,10 +114,13 @@ void MainWindow::LoadDocument(const QString& Path) {
     // On an error the document, the page and the list still show the previous file.
     const std::string path = Path.toLocal8Bit().toStdString();
     std::unique_ptr<vellicor::RemoteFile> remote;
+    std::optional<vellicor::ParameterCatalogue> previous;
     try {
         remote = ReadRemoteCopy(path);
+        previous = UseSambaOf(remote.get());
         document_.Open(remote ? remote->LocalPath() : path);
     } catch (const vellicor::Error& failure) {
+        if (previous) vellicor::InstallParameters(std::move(*previous));
         ShowHint(QString());
         const std::string message = failure.what();
         // "File not found" alone does not say which file, least of all for one named on the command line.

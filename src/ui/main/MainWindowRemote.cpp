@@ -6,7 +6,9 @@
 
 #include "MainWindow.h"
 #include "MessageBox.h"
+#include "InstalledSamba.h"
 #include "OpenRemoteDialog.h"
+#include "RemoteCatalogue.h"
 #include "ServerSaveSteps.h"
 #include "SshHostKeys.h"
 #include "WaitWhileBusy.h"
@@ -56,6 +58,22 @@ std::unique_ptr<vellicor::RemoteFile> MainWindow::ReadRemoteCopy(const std::stri
             vellicor::AddKnownHostKeys(*target, keys);
         }
     }
+}
+
+std::optional<vellicor::ParameterCatalogue> MainWindow::UseSambaOf(vellicor::RemoteFile* Remote) {
+    if (!Remote && !DocumentIsRemote()) return std::nullopt;
+    std::optional<vellicor::ParameterCatalogue> previous = vellicor::InstalledParameters();
+    std::string note;
+    if (Remote) {
+        vellicor::ParameterCatalogue catalogue = vellicor::WaitWhileBusy<vellicor::ParameterCatalogue>(
+            this, QStringLiteral("Asking Samba on %1 for its parameters...").arg(Local(Remote->Target().Host)),
+            [&] { return vellicor::LoadRemoteCatalogue(Remote->Connection(), note); });
+        vellicor::InstallParameters(std::move(catalogue));
+    } else {
+        vellicor::InstallCatalogueOfInstalledSamba(note);
+    }
+    if (!note.empty()) ShowHint(Local(note));
+    return previous;
 }
 
 bool MainWindow::DocumentIsRemote() const { return remote_ && document_.SourceFile() == remote_->LocalPath(); }

@@ -169,10 +169,22 @@ TEST_F(SshEndToEnd, AsAdminGoesThroughSudoWhichMustNotAskForAPassword) {
     EXPECT_EQ(ReadBytes(file_), Original + "   comment = as root\n");
 }
 
-TEST_F(SshEndToEnd, AMissingRemoteFileIsNamedWithTheRemoteReason) {
+TEST_F(SshEndToEnd, AMissingFileOrSectionIsNamedAsTheUserNamedIt) {
     const Result r = Conf({"show", Url() + ".missing"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("cannot read " + Url() + ".missing: No such file or directory"), std::string::npos) << r.err;
+    // A message about the file names it as the user did, not by its copy here.
+    const Result section = Conf({"set", Url(), "nosuch", "comment=x"});
+    EXPECT_EQ(section.status, 1);
+    EXPECT_NE(section.err.find("does not exist in " + Url() + "\n"), std::string::npos) << section.err;
+}
+
+// The read limit holds for a remote file too: it is refused without being fetched whole.
+TEST_F(SshEndToEnd, ARemoteFileOverTheReadLimitIsRefused) {
+    WriteBytes(file_, Original + std::string(1 << 20, '#') + "\n");
+    const Result r = Conf({"show", "--max-size", "1", Url()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot read " + Url() + ": file too large (over 1 MB)"), std::string::npos) << r.err;
 }
 
 // --reload reaches the smbd of the remote machine that reads the file: a share added is listed.
