@@ -30,6 +30,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
+class RegistryBar;
 class QStatusBar;
 class QTabWidget;
 class QToolButton;
@@ -275,6 +276,7 @@ public:
 
 private:
     QGroupBox* pathListBox = nullptr;  // "Pathlist"
+    RegistryBar* registryBar = nullptr;  // above the list, for a file that brings in Samba's registry
     QFrame* viewButtonsRow = nullptr;
     QFrame* viewButtonsPanel = nullptr;
     QToolButton* bigIconsButton = nullptr;

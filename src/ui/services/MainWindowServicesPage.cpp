@@ -28,6 +28,8 @@
 #include "Model.h"
 #include "ProfileFile.h"
 #include "MainWindow.h"
+#include "RegistryBar.h"
+#include "RegistryNotice.h"
 #include "ServiceImages.h"
 #include "SectionEditorDialog.h"
 #include "ServiceListModel.h"
@@ -154,6 +156,8 @@ void MainWindow::BuildServicesPage(QWidget* page) {
     pathListBox->setObjectName(QStringLiteral("pathListBox"));
     auto* pageLayout = qobject_cast<QVBoxLayout*>(page->layout());
     if (!pageLayout) pageLayout = new QVBoxLayout(page);
+    registryBar = new RegistryBar(page);
+    pageLayout->addWidget(registryBar);
     pageLayout->addWidget(pathListBox, 1);
 
     viewButtonsRow = new QFrame(pathListBox);
@@ -266,6 +270,13 @@ void MainWindow::FillServiceList() {
                             Shown(service.Source)});
         }
         serviceRows->Reset(std::move(rows));
+        // The file's bytes are read only where its global section names the registry: a big file pays nothing.
+        const auto mentions = [this](const char* key) {
+            const std::optional<std::string> value = document_.ValueOf("global", key);
+            return value && vellicor::NamesRegistry(*value);
+        };
+        registryBar->ShowFor(mentions("config backend") || mentions("include") ? document_.OutputBytes() : std::string(),
+                             document_.SourceFile());
     });
 }
 
