@@ -13,6 +13,7 @@
 
 #include "ConfigurationFindings.h"
 #include "Document.h"
+#include "RegistryChanges.h"
 
 class QAction;
 class QButtonGroup;
@@ -237,6 +238,7 @@ public:
     // ---- services page: services/MainWindowServicesPage.cpp ----
     // Builds the "Pathlist" group box, serviceViews and the four view buttons into servicesTab.
     void BuildServicesPage(QWidget* page);
+    void AddRegistryRow(const vellicor::RegistryShare& Share);  // a share of Samba's registry, greyed
     void FillServiceList();
     void ClearServiceList();
     void AddServiceItem(const std::string& Name, const std::string& Path, const std::string& Comment);

@@ -24,6 +24,7 @@ RegistryBar::RegistryBar(QWidget* parent) : QFrame(parent) {
     layout->addWidget(text_, 1);
     layout->addWidget(open_);
     job_ = new vellicor::BackgroundJob(this);
+    sharesJob_ = new vellicor::BackgroundJob(this);
     connect(open_, &QPushButton::clicked, this, &RegistryBar::ListRegistry);
     hide();
 }
@@ -33,7 +34,31 @@ void RegistryBar::ShowFor(const std::string& Bytes, const std::string& Configura
     configuration_ = Configuration;
     text_->setText(QString::fromLocal8Bit(text));
     setVisible(!text.empty());
+    if (text.empty() || !receiver_) {
+        sharesJob_->Cancel();
+        return;
+    }
+    sharesJob_->Start<std::vector<vellicor::RegistryShare>>(
+        [configuration = configuration_](std::stop_token) {
+            std::vector<vellicor::RegistryShare> shares = vellicor::RegistrySharesOf(vellicor::NetConf(configuration).List());
+            std::erase_if(shares, [](const vellicor::RegistryShare& share) { return share.Name == "global"; });
+            return shares;
+        },
+        [this](vellicor::JobAnswer<std::vector<vellicor::RegistryShare>> answer) {
+            if (answer.Error) {
+                text_->setText(text_->text() + tr(" (its shares could not be listed: %1)")
+                                                   .arg(QString::fromLocal8Bit(answer.ErrorText())));
+                return;
+            }
+            receiver_(*answer.Value);
+        });
 }
+
+void RegistryBar::SetSharesReceiver(std::function<void(const std::vector<vellicor::RegistryShare>&)> Receiver) {
+    receiver_ = std::move(Receiver);
+}
+
+QString RegistryBar::RowSource() { return QStringLiteral("registry"); }
 
 void RegistryBar::ListRegistry() {
     open_->setEnabled(false);

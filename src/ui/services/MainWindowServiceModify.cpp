@@ -3,9 +3,11 @@
 
 #include "AllParametersView.h"
 #include "EditHistory.h"
+#include "Error.h"
 #include "ErrorBox.h"
 #include "Model.h"
 #include "MainWindow.h"
+#include "RegistryBar.h"
 #include "SectionEditorDialog.h"
 #include "ServiceListModel.h"
 #include "TextHelpers.h"
@@ -18,6 +20,9 @@ void MainWindow::ModifyService() {
     if (!item.isValid() || !DocumentPresent || !SectionEditor) return;
     RunCommand([this, item] {
         const std::string oldName = ServiceName(item);
+        if (serviceRows->At(item.row()).source == RegistryBar::RowSource())  // not a section of this file
+            throw Error("[" + oldName + "] is kept in Samba's registry: change it with vellicor-conf on registry:" +
+                        document_.SourceFile());
         SectionEditor->setWindowTitle(QStringLiteral("Sections Configuration - [") + item.data().toString() + QStringLiteral("]"));
         document_.LoadService(oldName);
         SectionEditor->ShowService(document_.Settings().CurrentService, document_.Settings());

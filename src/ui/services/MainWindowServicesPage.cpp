@@ -157,6 +157,9 @@ void MainWindow::BuildServicesPage(QWidget* page) {
     auto* pageLayout = qobject_cast<QVBoxLayout*>(page->layout());
     if (!pageLayout) pageLayout = new QVBoxLayout(page);
     registryBar = new RegistryBar(page);
+    registryBar->SetSharesReceiver([this](const std::vector<vellicor::RegistryShare>& shares) {
+        for (const vellicor::RegistryShare& share : shares) AddRegistryRow(share);
+    });
     pageLayout->addWidget(registryBar);
     pageLayout->addWidget(pathListBox, 1);
 
@@ -278,6 +281,16 @@ void MainWindow::FillServiceList() {
         registryBar->ShowFor(mentions("config backend") || mentions("include") ? document_.OutputBytes() : std::string(),
                              document_.SourceFile());
     });
+}
+
+void MainWindow::AddRegistryRow(const vellicor::RegistryShare& Share) {
+    std::string path, comment;
+    for (const auto& [key, value] : Share.Values) {
+        if (key == "path") path = value;
+        if (key == "comment") comment = value;
+    }
+    serviceRows->Append({Share.Name, Shown(Share.Name), Shown(path), Shown(comment), ImageIndexOf(Share.Name),
+                         RegistryBar::RowSource()});
 }
 
 void MainWindow::ClearServiceList() {
