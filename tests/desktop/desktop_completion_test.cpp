@@ -73,8 +73,10 @@ TEST_P(CompletionTest, OffersTheWordsOfItsPlace) {
 
 const Completion kCompletions[] = {
     {"CommandsByPrefix", {"re"}, {"rename", "resave"}, true},
-    {"EveryCommand", {""}, {"list", "show", "get", "check", "set", "unset", "add", "delete", "copy", "rename", "resave"}, true},
-    {"OptionsAfterTheFile", {"show", "FILE", "--"}, {"--json", "--force", "--as-admin", "--reload", "--wait", "--no-check", "--verbose", "--check-timeout", "--help"}, true},
+    {"EveryCommand", {""}, {"list", "show", "get", "check", "set", "unset", "add", "delete", "copy", "rename", "resave",
+                            "move-to-registry", "copy-to-file"}, true},
+    {"OptionsAfterTheFile", {"show", "FILE", "--"}, {"--json", "--force", "--as-admin", "--reload", "--wait", "--no-check", "--verbose", "--check-timeout", "--help",
+                                                      "--with-registry"}, true},
     {"SectionsOfTheGivenFile", {"show", "FILE", ""}, {"global", "data", "data\\ archive", "printers"}, true},
     {"SectionsByPrefix", {"delete", "FILE", "da"}, {"data", "data\\ archive"}, true},
     {"SectionsAfterAnOption", {"get", "--json", "FILE", "pr"}, {"printers"}, true},
