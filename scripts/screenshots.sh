@@ -145,6 +145,8 @@ QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 ASAN_OPTIONS=detect_leaks=0 \
 
 # The save flow's dialogs, the review and the restore dialog: a script of their own, on a display of its own.
 bash scripts/screenshots-review.sh "$build" "$out"
+# Samba's registry in the services list and the bar above it, on display 99.
+bash scripts/screenshots-registry.sh "$build" "$out"
 
 # ---- the problems panel, on a file with a few slips ----
 cat > "$demo/problems.conf" <<PROBLEMS

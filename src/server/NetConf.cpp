@@ -1,7 +1,11 @@
 #include "NetConf.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <sstream>
 
 #include "ProgramIdentity.h"
@@ -52,6 +56,15 @@ std::string LocateNet(const std::string& given) {
 NetConf::NetConf(std::string Configuration, NetConfOptions Options)
     : configuration_(std::move(Configuration)), net_(LocateNet(Options.Net)), options_(std::move(Options)) {
     if (net_.empty()) throw NetConfError("Samba's net program is not installed (Debian package samba-common-bin)");
+    // net goes on with its built-in settings, and so with the system's registry, when it cannot load the
+    // file it is given: a file that is not there or cannot be read is never given to it.
+    const int fd = ::open(configuration_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat status {};
+    const int error = fd < 0 ? errno : ::fstat(fd, &status) != 0 ? errno : S_ISREG(status.st_mode) ? 0 : EINVAL;
+    if (fd >= 0) ::close(fd);
+    if (error)
+        throw NetConfError("cannot use the registry of " + configuration_ + ": " +
+                           (error == EINVAL ? std::string("it is not a regular file") : std::strerror(error)));
 }
 
 RunResult NetConf::Run(const std::vector<std::string>& Args, const std::string& What) const {
@@ -60,7 +73,9 @@ RunResult NetConf::Run(const std::vector<std::string>& Args, const std::string& 
     argv.insert(argv.end(), Args.begin(), Args.end());
     const bool elevated = !options_.Elevation.empty();
     const std::chrono::milliseconds limit = elevated ? options_.ElevatedLimit : options_.Limit;
-    const RunResult run = options_.Runner ? options_.Runner(argv, limit) : RunProgram(argv, limit);
+    RunResult run = options_.Runner ? options_.Runner(argv, limit) : RunProgram(argv, limit);
+    // Said when net went on without the file (it changed since it was looked at).
+    if (run.Succeeded() && run.err.find("Can't load " + configuration_) != std::string::npos) run.exitCode = 1;
     if (!run.Succeeded())
         throw NetConfError("Samba's registry of " + configuration_ + " " + What + ": " +
                            WhyNetFailed(run, limit, elevated));

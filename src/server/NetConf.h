@@ -37,7 +37,8 @@ std::string LocateNet(const std::string& given = {});
 
 class NetConf {
 public:
-    // The registry of Configuration (a path). Throws NetConfError when there is no net program.
+    // The registry of Configuration (a path). Throws NetConfError when there is no net program, or
+    // Configuration is no regular file this user can read (net would use the system's registry then).
     explicit NetConf(std::string Configuration, NetConfOptions Options = {});
 
     const std::string& Configuration() const { return configuration_; }

@@ -103,6 +103,25 @@ TEST_F(NetConfTest, RefusalsCarryNetsReasonAndChangeNothing) {
     }
 }
 
+TEST_F(NetConfTest, AConfigurationNetCannotLoadIsNeverGivenToIt) {
+    // net would go on with its built-in settings: the system's registry.
+    int runs = 0;
+    NetConfOptions watched;
+    watched.Runner = [&](const std::vector<std::string>& argv, std::chrono::milliseconds limit) {
+        ++runs;
+        return RunProgram(argv, limit);
+    };
+    for (const std::string& configuration : {(registry.Folder() / "missing.conf").string(), registry.Folder().string()})
+        EXPECT_THROW(NetConf(configuration, watched).List(), NetConfError) << configuration;
+    EXPECT_EQ(runs, 0);
+
+    // A file that goes after the look: net's "Can't load" is a failure, not an empty registry.
+    const samba::StandInsOnPath standIns;
+    NetConfOptions saysCannotLoad;
+    saysCannotLoad.Net = standIns.Add("net", "echo \"Can't load $2 - run testparm to debug it\" >&2\n");
+    EXPECT_THROW(NetConf(registry.Configuration(), saysCannotLoad).List(), NetConfError);
+}
+
 TEST_F(NetConfTest, AMissingNetOrAStuckOneIsSaidSo) {
     NetConfOptions missing;
     missing.Net = (registry.Folder() / "no-net").string();

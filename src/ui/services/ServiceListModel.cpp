@@ -106,6 +106,7 @@ QVariant ServiceListModel::data(const QModelIndex& index, int role) const {
         if (!row.source.isEmpty()) return QColor(Qt::gray);
         return {};
     case Qt::ToolTipRole:
+        if (row.source == QLatin1String("registry")) return QStringLiteral("Read from Samba's registry (net conf)");
         if (!row.source.isEmpty()) return QStringLiteral("Read from the included file %1").arg(row.source);
         return {};
     case ServiceNameRole:

@@ -27,6 +27,8 @@
 #include "ProfileDocument.h"
 #include "Document.h"
 #include "DocumentEvents.h"
+#include "RegistryBar.h"
+#include "RegistryNotice.h"
 #include "ServiceImages.h"
 #include "ServicesPage.h"
 #include "ServiceListModel.h"
@@ -161,6 +163,11 @@ void ServicesPage::Build() {
     pathListBox = new QGroupBox(QStringLiteral("Pathlist"), this);
     pathListBox->setObjectName(QStringLiteral("pathListBox"));
     auto* pageLayout = new QVBoxLayout(this);
+    registryBar = new RegistryBar(this);
+    registryBar->SetSharesReceiver([this](const std::vector<vellicor::RegistryShare>& shares) {
+        for (const vellicor::RegistryShare& share : shares) AddRegistryRow(share);
+    });
+    pageLayout->addWidget(registryBar);
     pageLayout->addWidget(pathListBox, 1);
 
     viewButtonsRow = new QFrame(pathListBox);
@@ -301,7 +308,24 @@ void ServicesPage::FillServiceList() {
                             Shown(service.Source)});
         }
         serviceRows->Reset(std::move(rows));
+        // The file's bytes are read only where its global section names the registry: a big file pays nothing.
+        const auto mentions = [this](const char* key) {
+            const std::optional<std::string> value = document_.ValueOf("global", key);
+            return value && vellicor::NamesRegistry(*value);
+        };
+        registryBar->ShowFor(mentions("config backend") || mentions("include") ? document_.OutputBytes() : std::string(),
+                             document_.SourceFile());
     });
+}
+
+void ServicesPage::AddRegistryRow(const vellicor::RegistryShare& Share) {
+    std::string path, comment;
+    for (const auto& [key, value] : Share.Values) {
+        if (key == "path") path = value;
+        if (key == "comment") comment = value;
+    }
+    serviceRows->Append({Share.Name, Shown(Share.Name), Shown(path), Shown(comment), ImageIndexOf(Share.Name),
+                         RegistryBar::RowSource()});
 }
 
 void ServicesPage::ClearServiceList() {

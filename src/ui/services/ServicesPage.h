@@ -13,6 +13,8 @@
 #include <functional>
 #include <string>
 
+#include "RegistryChanges.h"
+
 class QAction;
 class QButtonGroup;
 class QFrame;
@@ -23,6 +25,7 @@ class QModelIndex;
 class QStackedWidget;
 class QToolButton;
 class QTreeView;
+class RegistryBar;
 class DocumentEvents;
 class EditHistory;
 class ServiceListModel;
@@ -97,6 +100,7 @@ public slots:
     void EditSelectedCaption();
     // The list read again from the document.
     void FillServiceList();
+    void AddRegistryRow(const vellicor::RegistryShare& Share);  // a share of Samba's registry, greyed
 
 signals:
     // The status bar's text for the pop-up menu's item under the mouse (empty when it closes).
@@ -122,6 +126,7 @@ private:
     QHash<QPair<qint64, qint64>, QIcon> ServiceIcons;  // the list's icon of each pair of pictures
 
     QGroupBox* pathListBox = nullptr;  // "Pathlist"
+    RegistryBar* registryBar = nullptr;  // above the list, for a file that brings in Samba's registry
     QFrame* viewButtonsRow = nullptr;
     QFrame* viewButtonsPanel = nullptr;
     QToolButton* bigIconsButton = nullptr;

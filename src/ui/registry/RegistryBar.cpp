@@ -1,0 +1,87 @@
+#include "RegistryBar.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "BackgroundJob.h"
+#include "NetConf.h"
+#include "RegistryNotice.h"
+
+RegistryBar::RegistryBar(QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("registryBar"));
+    setFrameShape(QFrame::StyledPanel);
+    text_ = new QLabel(this);
+    text_->setObjectName(QStringLiteral("registryBarText"));
+    text_->setWordWrap(true);
+    open_ = new QPushButton(tr("Show the registry's shares..."), this);
+    open_->setObjectName(QStringLiteral("openRegistryButton"));
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(text_, 1);
+    layout->addWidget(open_);
+    job_ = new vellicor::BackgroundJob(this);
+    sharesJob_ = new vellicor::BackgroundJob(this);
+    connect(open_, &QPushButton::clicked, this, &RegistryBar::ListRegistry);
+    hide();
+}
+
+void RegistryBar::ShowFor(const std::string& Bytes, const std::string& Configuration) {
+    const std::string text = vellicor::RegistryNoticeText(Bytes);
+    configuration_ = Configuration;
+    text_->setText(QString::fromLocal8Bit(text));
+    setVisible(!text.empty());
+    if (text.empty() || !receiver_) {
+        sharesJob_->Cancel();
+        return;
+    }
+    sharesJob_->Start<std::vector<vellicor::RegistryShare>>(
+        [configuration = configuration_](std::stop_token) {
+            std::vector<vellicor::RegistryShare> shares = vellicor::RegistrySharesOf(vellicor::NetConf(configuration).List());
+            std::erase_if(shares, [](const vellicor::RegistryShare& share) { return share.Name == "global"; });
+            return shares;
+        },
+        [this](vellicor::JobAnswer<std::vector<vellicor::RegistryShare>> answer) {
+            if (answer.Error) {
+                text_->setText(text_->text() + tr(" (its shares could not be listed: %1)")
+                                                   .arg(QString::fromLocal8Bit(answer.ErrorText())));
+                return;
+            }
+            receiver_(*answer.Value);
+        });
+}
+
+void RegistryBar::SetSharesReceiver(std::function<void(const std::vector<vellicor::RegistryShare>&)> Receiver) {
+    receiver_ = std::move(Receiver);
+}
+
+QString RegistryBar::RowSource() { return QStringLiteral("registry"); }
+
+void RegistryBar::ListRegistry() {
+    open_->setEnabled(false);
+    job_->Start<std::string>(
+        [configuration = configuration_](std::stop_token) { return vellicor::NetConf(configuration).List(); },
+        [this](vellicor::JobAnswer<std::string> answer) {
+            open_->setEnabled(true);
+            const QString listing = answer.Error ? QString::fromLocal8Bit(answer.ErrorText())
+                                                 : QString::fromLocal8Bit(*answer.Value);
+            emit RegistryListed(listing);
+            auto* dialog = new QDialog(this);
+            dialog->setObjectName(QStringLiteral("registryListingDialog"));
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            dialog->setWindowTitle(tr("Samba's registry of %1").arg(QString::fromLocal8Bit(configuration_)));
+            auto* view = new QPlainTextEdit(listing.isEmpty() ? tr("The registry holds no settings.") : listing, dialog);
+            view->setObjectName(QStringLiteral("registryListing"));
+            view->setReadOnly(true);
+            auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
+            connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+            auto* layout = new QVBoxLayout(dialog);
+            layout->addWidget(view);
+            layout->addWidget(buttons);
+            dialog->resize(520, 360);
+            dialog->open();
+        });
+}

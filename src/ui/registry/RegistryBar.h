@@ -1,0 +1,46 @@
+#pragma once
+// The bar above the services list of a file that brings in Samba's registry: what that means for the
+// file, and a button that shows the registry's shares (net conf list, run beside the window).
+#include <QFrame>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "RegistryChanges.h"
+
+class QLabel;
+class QPushButton;
+
+namespace vellicor {
+class BackgroundJob;
+}
+
+class RegistryBar : public QFrame {
+    Q_OBJECT
+public:
+    explicit RegistryBar(QWidget* parent = nullptr);
+
+    // Shown with its text for a file whose bytes bring in the registry, hidden otherwise; Configuration
+    // is the file whose registry the button lists.
+    void ShowFor(const std::string& Bytes, const std::string& Configuration);
+    // Where the registry's shares go once listed beside the window, after each ShowFor that shows the bar
+    // (the global section left out); an answer for an older ShowFor never comes.
+    void SetSharesReceiver(std::function<void(const std::vector<vellicor::RegistryShare>&)> Receiver);
+
+    // The source a services row of a registry share names.
+    static QString RowSource();
+
+signals:
+    // The registry's listing came back (or why it did not), as the dialog shows it.
+    void RegistryListed(const QString& Listing);
+
+private:
+    void ListRegistry();
+
+    QLabel* text_ = nullptr;
+    QPushButton* open_ = nullptr;
+    vellicor::BackgroundJob* job_ = nullptr;
+    vellicor::BackgroundJob* sharesJob_ = nullptr;
+    std::function<void(const std::vector<vellicor::RegistryShare>&)> receiver_;
+    std::string configuration_;
+};
