@@ -1,11 +1,14 @@
 #include "Document.h"
 
+#include <cerrno>
 #include <filesystem>
+#include <unistd.h>
 
 #include "DocumentFiles.h"
 #include "Error.h"
 #include "FileIo.h"
 #include "IoError.h"
+#include "Leftovers.h"
 #include "Model.h"
 #include "ParameterRows.h"
 #include "ParmTable.h"
@@ -41,6 +44,50 @@ std::string PathIn(const ProfileFile& Profile, const std::string& Section) {
     if (applied < 0) return {};
     return Profile.ReadString(Section, names[static_cast<std::size_t>(applied)], "");
 }
+
+// The working copy's file as it stands, kept aside under a second name in its folder: a hard link to
+// the same file, which a flush leaves as it was, since it renames a new file over the name. So a
+// change is taken back without a copy of the file's bytes in memory; where no link can be made, the
+// bytes are kept.
+class KeptWorkingCopy {
+public:
+    explicit KeptWorkingCopy(Document& document) : document_(document), work_(document.WorkFile()) {
+        document.Flush();
+        if (work_.empty()) return;
+        const std::string link = work_ + ".before";
+        ::unlink(link.c_str());  // one a killed run left
+        slot_ = RemoveOnSignal(link);
+        if (::link(work_.c_str(), link.c_str()) == 0) {
+            link_ = link;
+            return;
+        }
+        const int error = errno;
+        ForgetOnSignal(slot_);
+        slot_ = -1;
+        bytes_ = error == ENOENT ? std::string() : document.WorkingCopyBytes().value_or(std::string());
+    }
+    ~KeptWorkingCopy() {
+        if (!link_.empty()) ::unlink(link_.c_str());
+        ForgetOnSignal(slot_);
+    }
+    KeptWorkingCopy(const KeptWorkingCopy&) = delete;
+    KeptWorkingCopy& operator=(const KeptWorkingCopy&) = delete;
+
+    // The working copy as it was kept; Modified is the caller's to set again.
+    void Restore() {
+        if (link_.empty()) return document_.ReplaceWorkingCopy(bytes_);
+        if (::rename(link_.c_str(), work_.c_str()) != 0)
+            throw Error("Unable to write to " + work_ + ": " + IoErrorText(errno));
+        link_.clear();
+        ProfileFile::ForgetFile(work_);
+    }
+
+private:
+    Document& document_;
+    std::string work_, link_;
+    int slot_ = -1;
+    std::string bytes_;
+};
 
 void LoadDefaultService(DocumentSettings& Settings, const std::string& File) {
     LoadService(Settings, File, "GLOBAL");
@@ -88,10 +135,12 @@ void Document::Open(const std::string& Path) {
     if (!work_.empty()) ProfileFile(work_).UpdateFile();
     RefuseOversizedFile(Path);
     const std::string work = FreeWorkFileName(Path);
-    CopyUnixToDos(Path, work);
+    // Without the bytes as opened, their fingerprint is taken as the copy reads them: the file is read once.
+    ContentFingerprint print;
+    CopyUnixToDos(Path, work, keepDisk_ ? nullptr : &print);
     std::optional<std::string> disk;
     try {
-        disk = ReadFileBytes(Path);
+        if (keepDisk_) disk = ReadFileBytes(Path);
     } catch (...) {
         DeleteWorkFile(work);
         throw;
@@ -101,6 +150,7 @@ void Document::Open(const std::string& Path) {
     untitled_ = false;
     modified_ = false;
     SetDisk(std::move(disk));
+    if (!keepDisk_) diskPrint_ = print;
 }
 
 void Document::SetDisk(std::optional<std::string> Bytes) {
@@ -207,7 +257,7 @@ void Document::SaveService(const std::string& Section) {
     const ProfileOperationScope save;
     if (!IsGlobalSection(Section)) RefuseIncludedSection(Section);
     const DocumentSettings staged = settings_;
-    const std::optional<std::string> before = WorkingCopyBytes();
+    KeptWorkingCopy before(*this);
     const bool wasModified = modified_;
     modified_ = true;
     const std::vector<std::size_t> changed = vellicor::SaveService(settings_, work_, Section);
@@ -216,7 +266,7 @@ void Document::SaveService(const std::string& Section) {
     try {
         CheckValuesReadBack(work_, Section, InstalledParameters(), WrittenFields(changed, settings_.CurrentService));
     } catch (const Error&) {
-        ReplaceWorkingCopy(before.value_or(""));
+        before.Restore();
         modified_ = wasModified;
         settings_ = staged;
         throw;
@@ -234,7 +284,7 @@ void Document::SaveParameterRows(ParameterRows& Rows, const std::string& Section
                                  const std::function<bool(const ParameterRow&)>& WrittenElsewhere) {
     if (!Rows.Changed()) return;
     if (!IsGlobalSection(Section)) RefuseIncludedSection(Section);
-    const std::optional<std::string> before = WorkingCopyBytes();
+    KeptWorkingCopy before(*this);
     const bool wasModified = modified_;
     modified_ = true;
     Rows.Apply(Section, WrittenElsewhere);
@@ -242,7 +292,7 @@ void Document::SaveParameterRows(ParameterRows& Rows, const std::string& Section
     try {
         CheckValuesReadBack(work_, Section, InstalledParameters(), WrittenRows(Rows, WrittenElsewhere));
     } catch (const Error&) {
-        ReplaceWorkingCopy(before.value_or(""));
+        before.Restore();
         modified_ = wasModified;
         throw;
     }

@@ -50,7 +50,8 @@ struct SaveOptions {
     // The same check of the complete new file where the save wrote it, beside Target, given its path:
     // the file is written once, and the save's own work (the look at the target, the backup) goes on
     // while it runs. Check stays for the file as it was, should that need a look. Used for the user's
-    // own save of a file they may replace (not with Replace); empty: Check on the bytes first.
+    // own save of a file they may replace (not with Replace); empty: Check on the bytes first (without
+    // Check either, the new file is written once all the same).
     std::function<ConfigurationCheck(const std::string& Path, const std::string& Target)> CheckInPlace{};
     bool SaveAnyway = false;       // write even what the check says Samba cannot load
     bool Overwrite = false;        // write even over a file that changed on disk since open or save

@@ -25,6 +25,9 @@ namespace {
 // Stands for "the file changed under us" between the re-check and the rename.
 constexpr int ChangedUnderneath = ESTALE;
 
+// What a save without a check says of it.
+constexpr const char* NotChecked = "the file was not checked with Samba's testparm.";
+
 // What a front end shows of the file on disk now: a link or a pipe put in its place has no bytes of its own.
 std::optional<std::string> BytesNow(const FolderFile& target) {
     const std::optional<FileState> now = ReadFileStateAt(target);
@@ -49,7 +52,12 @@ void Document::WriteOutput(const std::function<void(std::string_view)>& Put) {
 }
 
 std::string Document::OutputBytes() {
+    // The room taken at once: a text grown by doubling would hold up to twice its size meanwhile.
+    EnsureWorkFile();
+    std::size_t most = 0;
+    CachedFileForReading(work_).document.WriteTo([&](std::string_view piece) { most += piece.size(); });
     std::string bytes;
+    bytes.reserve(most);
     WriteOutput([&](std::string_view piece) { bytes += piece; });
     return bytes;
 }
@@ -62,7 +70,8 @@ std::optional<std::string> Document::BytesAsOpened(const std::string& Target) co
 }
 
 SaveResult Document::Save(const std::string& Target, const SaveOptions& Options) {
-    if (Options.CheckInPlace && !Options.Replace && MayReplace(Target)) {
+    // Without a check, or with one that reads the file where it stands, the new file is written once.
+    if ((Options.CheckInPlace || !Options.Check) && !Options.Replace && MayReplace(Target)) {
         ContentFingerprint written;
         SaveResult result = WriteOutChecked(Target, Options, written);
         if (result.Outcome == SaveOutcome::Saved && Target == source_) {
@@ -125,7 +134,13 @@ SaveResult Document::WriteOutChecked(const std::string& Target, const SaveOption
     // Samba's check takes as long as the file is large: the backup is written while it runs, and
     // nothing the user sees changes before its verdict.
     std::future<ConfigurationCheck> verdict = std::async(
-        std::launch::async, [&, path = replacement.Path()] { return Options.CheckInPlace(path, Target); });
+        Options.CheckInPlace ? std::launch::async : std::launch::deferred, [&, path = replacement.Path()] {
+            if (Options.CheckInPlace) return Options.CheckInPlace(path, Target);
+            ConfigurationCheck none;
+            none.Skipped = true;
+            none.Note = NotChecked;
+            return none;
+        });
     std::optional<PreparedBackup> backup;
     if (disk && !changed) backup.emplace(target);
     result.Check = CompareAgainstBefore(
@@ -194,7 +209,7 @@ SaveResult Document::WriteOut(const std::string& Target, const SaveOptions& Opti
                                           source_);
     } else {
         result.Check.Skipped = true;
-        result.Check.Note = "the file was not checked with Samba's testparm.";
+        result.Check.Note = NotChecked;
     }
     if (StopsSave(result.Check) && !Options.SaveAnyway) {
         result.Outcome = SaveOutcome::CheckFailed;

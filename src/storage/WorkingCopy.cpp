@@ -213,7 +213,7 @@ std::map<std::string, int>& WorkFileSlots() {
 
 } // namespace
 
-void CopyUnixToDos(const std::string& Source, const std::string& Destination) {
+void CopyUnixToDos(const std::string& Source, const std::string& Destination, ContentFingerprint* SourcePrint) {
     const int in = OpenSource(Source);
     // Registered before it is created, so that no signal falls between its creation and its registration;
     // a signal during the copy removes the half copy too.
@@ -227,7 +227,9 @@ void CopyUnixToDos(const std::string& Source, const std::string& Destination) {
     }
     auto reader = std::make_unique<ByteReader>(in);
     auto writer = std::make_unique<ByteWriter>(out);
+    FingerprintBuilder print;
     for (std::string_view block = reader->NextBlock(); !block.empty(); block = reader->NextBlock()) {
+        if (SourcePrint) print.Add(block);
         for (size_t end; (end = block.find('\n')) != std::string_view::npos; block.remove_prefix(end + 1)) {
             writer->Write(block.substr(0, end));
             writer->Write("\r\n");
@@ -246,6 +248,7 @@ void CopyUnixToDos(const std::string& Source, const std::string& Destination) {
     }
     ProfileFile::ForgetFile(Destination);
     if (slot >= 0) WorkFileSlots()[Destination] = slot;
+    if (SourcePrint) *SourcePrint = print.Result();
 }
 
 void UnixLineEnds::Write(std::string_view piece) {

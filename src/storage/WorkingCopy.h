@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "ContentFingerprint.h"
+
 namespace vellicor {
 
 // Where working copies go: programFolder when it is writable, else fallbackFolder (created when
@@ -53,7 +55,8 @@ std::string FreeWorkFileName(const std::string& FileName);
 // without waiting on it: Error "<Source> is a named pipe (FIFO), not a regular file; ...".
 // Else throws Error with "File not found", "Invalid filename", "Too many open files",
 // "File access denied", "Disk full" or "I/O error %d".
-void CopyUnixToDos(const std::string& Source, const std::string& Destination);
+// SourcePrint, when given, gets the fingerprint of the source's bytes as they were read.
+void CopyUnixToDos(const std::string& Source, const std::string& Destination, ContentFingerprint* SourcePrint = nullptr);
 
 // The copy out's rule for line ends, for bytes that come in pieces: only a carriage return right
 // before a line feed goes, each one the copy in added, so a file that came with DOS line ends leaves

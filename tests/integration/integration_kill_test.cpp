@@ -187,8 +187,11 @@ KillTally KillLoop(const std::string& old, int kills, unsigned seed) {
                           << "the whole new file (" << now.size() << " bytes)";
             return tally;
         }
+        // A killed run may leave its new file and the backup it was writing beside it; the next run
+        // removes both.
         for (const auto& name : Matching(target.Path(), ""))
-            EXPECT_TRUE(name == "smb.conf" || name.rfind(".smb.conf.tmp-", 0) == 0 || name.rfind("smb.conf.~", 0) == 0)
+            EXPECT_TRUE(name == "smb.conf" || name.rfind(".smb.conf.tmp-", 0) == 0 ||
+                        name.rfind(".smb.conf.backup-", 0) == 0 || name.rfind("smb.conf.~", 0) == 0)
                 << name;
         if (killed && inCopyOut) {
             ++tally.duringCopyOut;

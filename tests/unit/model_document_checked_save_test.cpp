@@ -4,6 +4,9 @@
 // checker is a stand-in (the integration tests run testparm).
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,8 +15,22 @@
 #include "Model.h"
 #include "model_TestFiles.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace vellicor {
 namespace {
+
+// Bytes the heap holds now, as the allocator in use counts them.
+size_t HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
 
 using test::ReadBytes;
 using test::TempFolder;
@@ -154,6 +171,35 @@ TEST_F(CheckedSaveTest, WarningsAreComparedWithTheFileAsOpenedReadFromDisk) {
     ASSERT_EQ(second.Outcome, SaveOutcome::Saved);
     ASSERT_EQ(second.Check.Warnings.size(), 1u);
     EXPECT_FALSE(second.Check.Warnings[0].New);
+}
+
+// While the check reads the new file and at the last look before the rename, the save holds no copy
+// of the file's bytes: the new file is written from the document's own lines, and the file on disk
+// is compared by its fingerprint.
+TEST(CheckedSaveMemory, TheSaveHoldsNoCopyOfTheFile) {
+    TempFolder files;
+    const test::WorkFolderScope working(files.PathOf(""));
+    std::string text = "[global]\n   workgroup = OFFICE\n";
+    for (int i = 0; text.size() < (4u << 20); ++i)
+        text += "[share" + std::to_string(i) + "]\n   path = /srv/share/" + std::to_string(i) + "\n   comment = a share\n";
+    const std::string source = files.Write("smb.conf", text);
+    Document document;
+    document.KeepDiskAsOpened(false);
+    document.Open(source);
+    document.LoadService("share1");
+    document.Settings().CurrentService.Comment = "edited";
+    document.SaveService("share1");
+    const size_t opened = HeapInUse();
+    size_t most = 0;
+    SaveOptions options;
+    options.CheckInPlace = [&](const std::string&, const std::string&) {
+        most = std::max(most, HeapInUse());
+        return ConfigurationCheck{};
+    };
+    options.BeforeLastLook = [&] { most = std::max(most, HeapInUse()); };
+    ASSERT_EQ(document.Save(source, options).Outcome, SaveOutcome::Saved);
+    ASSERT_GT(most, 0u);
+    EXPECT_LT(most, opened + text.size() / 4) << "the save held " << (most - std::min(most, opened)) << " bytes more";
 }
 
 } // namespace
