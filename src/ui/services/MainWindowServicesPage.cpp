@@ -238,6 +238,8 @@ void MainWindow::BuildServicesPage(QWidget* page) {
     serviceMenu->setObjectName(QStringLiteral("serviceMenu"));
     // The Edit menu's own commands.
     serviceMenu->addActions({newServiceAction, modifyServiceAction, deleteServiceAction, duplicateServiceAction});
+    serviceMenu->addSeparator();
+    serviceMenu->addAction(accessMatrixAction);
     // A pop-up menu is a window of its own, so its status tips stop there; they are passed on by hand.
     connect(serviceMenu, &QMenu::hovered, this, [this](QAction* action) { ShowHint(action->statusTip()); });
     connect(serviceMenu, &QMenu::aboutToHide, this, [this] { ShowHint(QString()); });
