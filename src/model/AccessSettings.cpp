@@ -45,7 +45,7 @@ int PhysicalCount(std::string_view bytes) {
 
 } // namespace
 
-const AccessValue& ShareAccessSettings::Get(const std::string& Name) const {
+const AccessValue& ShareAccessSettings::Get(std::string_view Name) const {
     static const AccessValue none;
     const auto found = Values.find(Name);
     return found == Values.end() ? none : found->second;
