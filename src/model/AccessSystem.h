@@ -49,6 +49,8 @@ public:
     // Whether Samba's password database holds the user (names compared without regard to case);
     // CannotTell when it cannot be read. Asked once per user and share: it must not copy the list.
     virtual Tri HasSambaUser(const std::string& Name);
+    // The system's users with a login (uid 1000 up), for a choice.
+    virtual std::vector<std::string> LoginUsers() { return {}; }
     // Why SambaUsers gave no answer.
     virtual std::string SambaUsersNote() { return {}; }
     virtual FolderAnswer Folder(const std::string& Path, const AccessIdentity& Identity) = 0;

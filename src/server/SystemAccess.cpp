@@ -299,7 +299,7 @@ FolderAnswer SystemAccess::Folder(const std::string& Path, const AccessIdentity&
     return folders_.emplace(std::make_pair(Path, key), answer).first->second;
 }
 
-std::vector<std::string> SystemAccess::SystemUserNames() {
+std::vector<std::string> SystemAccess::LoginUsers() {
     std::vector<std::string> names;
     ::setpwent();
     while (const passwd* entry = ::getpwent())

@@ -39,8 +39,8 @@ public:
     std::string SambaUsersNote() override { return sambaNote_; }
     FolderAnswer Folder(const std::string& Path, const AccessIdentity& Identity) override;
 
-    // The users of the system with a login shell or a home, for a choice in the window.
-    static std::vector<std::string> SystemUserNames();
+    // The users of the system with a uid from 1000 (below nobody's), for a choice in the window.
+    std::vector<std::string> LoginUsers() override;
 
 private:
     SystemAccessOptions options_;

@@ -12,13 +12,15 @@ QColor VerdictColor(vellicor::AccessVerdict Verdict) {
     return QColor(0x90, 0x90, 0x90);
 }
 
-QIcon VerdictIcon(vellicor::AccessVerdict Verdict) {
+QIcon VerdictIcon(vellicor::AccessVerdict Verdict) { return ColouredMark(VerdictColor(Verdict)); }
+
+QIcon ColouredMark(const QColor& Colour) {
     QPixmap mark(14, 14);
     mark.fill(Qt::transparent);
     QPainter painter(&mark);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(VerdictColor(Verdict));
+    painter.setBrush(Colour);
     painter.drawEllipse(1, 1, 12, 12);
     return QIcon(mark);
 }

@@ -7,3 +7,4 @@
 
 QColor VerdictColor(vellicor::AccessVerdict Verdict);
 QIcon VerdictIcon(vellicor::AccessVerdict Verdict);
+QIcon ColouredMark(const QColor& Colour);

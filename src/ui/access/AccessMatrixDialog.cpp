@@ -18,14 +18,15 @@ namespace {
 
 QString Local(const std::string& text) { return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())); }
 
-AccessVerdict MarkOf(AccessLevel level) {
+// Write green, none red, cannot tell grey as the steps are; read in between, amber.
+QIcon MarkOf(AccessLevel level) {
     switch (level) {
-    case AccessLevel::Write: return AccessVerdict::Allowed;
-    case AccessLevel::None: return AccessVerdict::Refused;
-    case AccessLevel::Read:
+    case AccessLevel::Write: return VerdictIcon(AccessVerdict::Allowed);
+    case AccessLevel::None: return VerdictIcon(AccessVerdict::Refused);
+    case AccessLevel::Read: return ColouredMark(QColor(0xe0, 0x9a, 0x1c));
     case AccessLevel::CannotTell: break;
     }
-    return AccessVerdict::CannotTell;
+    return VerdictIcon(AccessVerdict::CannotTell);
 }
 
 } // namespace
@@ -102,7 +103,7 @@ void AccessMatrixDialog::ShowAnswer(const Answer& answer) {
         for (int c = 0; c < table->columnCount(); ++c) {
             const AccessCell& cell = answer.Rows[static_cast<std::size_t>(r)].Cells[static_cast<std::size_t>(c)];
             auto* item = new QTableWidgetItem(QString::fromLatin1(AccessWord(cell.Level)));
-            item->setIcon(VerdictIcon(MarkOf(cell.Level)));
+            item->setIcon(MarkOf(cell.Level));
             if (cell.Decided) {
                 const AccessStep& step = *cell.Decided;
                 QString tip = Local(step.Step) + QStringLiteral(": ") + Local(step.Reason);

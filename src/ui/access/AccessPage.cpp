@@ -70,7 +70,9 @@ AccessPage::AccessPage(QWidget* parent) : QWidget(parent) {
     auto* form = new QFormLayout;
     auto* userRow = new QHBoxLayout;
     userRow->addWidget(userBox, 1);
-    userRow->addWidget(new QLabel(QStringLiteral("&from")));
+    auto* fromLabel = new QLabel(QStringLiteral("&from"));
+    fromLabel->setBuddy(fromEdit);
+    userRow->addWidget(fromLabel);
     userRow->addWidget(fromEdit, 1);
     userRow->addWidget(explainButton);
     auto* userLabel = new QLabel(QStringLiteral("&User"));
@@ -94,10 +96,10 @@ void AccessPage::ShowShare(const std::string& Source, const std::string& WorkFil
     share_ = Share;
     stepsView->clear();
     summaryLabel->clear();
-    const QString typed = userBox->currentText();
     usersJob_.Start<std::vector<std::string>>(
         [source = Source](std::stop_token) { return OfferedUsers(*CurrentAccessSystemMaker()(source, true)); },
-        [this, typed](JobAnswer<std::vector<std::string>> answer) {
+        [this](JobAnswer<std::vector<std::string>> answer) {
+            const QString typed = userBox->currentText();  // what the user typed meanwhile stays
             userBox->clear();
             userBox->addItem(QString::fromStdString(GuestUser));
             if (answer.Value)

@@ -26,7 +26,7 @@ void SetAccessSystemMaker(AccessSystemMaker Made) { Maker() = std::move(Made); }
 std::vector<std::string> OfferedUsers(AccessSystem& System) {
     std::vector<std::string> users;
     if (const auto samba = System.SambaUsers()) users.assign(samba->begin(), samba->end());
-    for (const std::string& name : SystemAccess::SystemUserNames())
+    for (const std::string& name : System.LoginUsers())
         if (std::find(users.begin(), users.end(), name) == users.end()) users.push_back(name);
     std::sort(users.begin(), users.end());
     return users;
