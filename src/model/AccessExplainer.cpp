@@ -136,9 +136,9 @@ AccessAnswer ExplainAccess(const ShareAccessSettings& Share, const AccessQuestio
             explain.Add("user", AccessVerdict::CannotTell, "cannot read Samba's password database" +
                         (System.SambaUsersNote().empty() ? "" : ": " + System.SambaUsersNote()), nullptr);
         } else if (listed && !System.User(Question.User)) {
-            return explain.Add("user", AccessVerdict::Refused,
-                               Question.User + " is in Samba's password database but has no account on this system", nullptr),
-                   finish();
+            explain.Add("user", AccessVerdict::Refused,
+                        Question.User + " is in Samba's password database but has no account on this system", nullptr);
+            return finish();
         } else if (listed) {
             explain.Add("user", AccessVerdict::Allowed, Question.User + " is in Samba's password database", nullptr);
         } else if (IsGuestMapping(mapToGuest.Value)) {
@@ -319,6 +319,14 @@ AccessAnswer ExplainAccess(const ShareAccessSettings& Share, const AccessQuestio
     answer.NewFolderMode = inherit ? folder.Mode & 07777
                                    : (0777 & Mask(explain.Get("directory mask"))) | Mask(explain.Get("force directory mode")) |
                                          (folder.Mode & 02000);
+    std::string made = "new files get mode " + Octal(answer.NewFileMode) + ", new folders " + Octal(answer.NewFolderMode);
+    const AccessValue* madeBy = inherit ? &explain.Get("inherit permissions") : &explain.Get("create mask");
+    if (explain.Get("inherit acls").IsOn()) {
+        made += "; the folder's default ACL is given to them as well";
+        madeBy = &explain.Get("inherit acls");
+    }
+    made += explain.Get("inherit owner").IsOn() ? "; they belong to the folder's owner" : ", owned by " + who;
+    explain.Add("new files", AccessVerdict::Allowed, made, madeBy, false);
     return finish();
 }
 
