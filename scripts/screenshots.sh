@@ -142,6 +142,45 @@ shooter=$build/tests/screenshots/vellicor_screenshots
 QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 "$shooter" "$demo/smb.conf" "$out" desktop-dark dark
 QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 ASAN_OPTIONS=detect_leaks=0 \
   "$shooter" "$demo/smb.conf" "$out" desktop-scale200 light
+# Who may use what: six shares, the five users of the screenshot tool's demo machine.
+cat > "$demo/access.conf" <<ACCESS
+[global]
+   workgroup = OFFICE
+   map to guest = bad user
+   hosts deny = 10.0.0.0/8
+
+[data]
+   path = /srv/data
+   read only = no
+   valid users = @staff alice
+
+[projects]
+   path = /srv/projects
+   read only = no
+   valid users = alice carol erin
+   invalid users = bob
+
+[public]
+   path = /srv/public
+   guest ok = yes
+
+[archive]
+   path = /srv/archive
+   write list = @staff
+
+[scratch]
+   path = /srv/scratch
+   read only = no
+   read list = alice
+
+[backup]
+   path = /srv/backup
+   read only = no
+   valid users = erin
+   vfs objects = acl_xattr
+ACCESS
+QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 "$shooter" "$demo/access.conf" "$out" access access
+for f in "$out"/access-*.png; do convert "$f" +dither -colors 128 -strip PNG8:"$f"; done
 
 # The save flow's dialogs, the review and the restore dialog: a script of their own, on a display of its own.
 bash scripts/screenshots-review.sh "$build" "$out"

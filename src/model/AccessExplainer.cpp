@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
+#include <string_view>
 
 #include "ProfileDocument.h"
 
@@ -47,7 +49,7 @@ public:
         answer_.Steps.push_back(std::move(added));
         return !(forConnect && verdict == AccessVerdict::Refused);
     }
-    const AccessValue& Get(const char* name) const { return share_.Get(name); }
+    const AccessValue& Get(std::string_view name) const { return share_.Get(name); }
 
 private:
     const ShareAccessSettings& share_;
@@ -58,7 +60,7 @@ AccessVerdict VerdictOf(Tri allowed) {
     return allowed == Tri::Yes ? AccessVerdict::Allowed : allowed == Tri::No ? AccessVerdict::Refused : AccessVerdict::CannotTell;
 }
 
-Tri Fold(const std::vector<AccessStep>& steps, bool connectOnly, const std::vector<std::string>& also) {
+Tri Fold(const std::vector<AccessStep>& steps, bool connectOnly, std::initializer_list<std::string_view> also) {
     Tri result = Tri::Yes;
     for (const AccessStep& step : steps) {
         const bool counts = step.ForConnect || (!connectOnly && std::find(also.begin(), also.end(), step.Step) != also.end());
@@ -75,6 +77,13 @@ bool IsGuestMapping(const std::string& value) {
 }
 
 } // namespace
+
+Tri AccessSystem::HasSambaUser(const std::string& Name) {
+    const auto users = SambaUsers();
+    if (!users) return Tri::CannotTell;
+    return std::any_of(users->begin(), users->end(), [&](const std::string& user) { return SameName(user, Name); }) ? Tri::Yes
+                                                                                                                 : Tri::No;
+}
 
 const char* VerdictWord(AccessVerdict Verdict) {
     switch (Verdict) {
@@ -121,17 +130,15 @@ AccessAnswer ExplainAccess(const ShareAccessSettings& Share, const AccessQuestio
         guest = true;
         explain.Add("user", AccessVerdict::Allowed, "no user name: a guest connection", nullptr);
     } else {
-        const auto samba = System.SambaUsers();
-        const bool listed = samba && std::any_of(samba->begin(), samba->end(), [&](const std::string& name) {
-                                return SameName(name, Question.User);
-                            });
-        if (!samba) {
+        const Tri inSamba = System.HasSambaUser(Question.User);
+        const bool listed = inSamba == Tri::Yes;
+        if (inSamba == Tri::CannotTell) {
             explain.Add("user", AccessVerdict::CannotTell, "cannot read Samba's password database" +
                         (System.SambaUsersNote().empty() ? "" : ": " + System.SambaUsersNote()), nullptr);
         } else if (listed && !System.User(Question.User)) {
-            return explain.Add("user", AccessVerdict::Refused,
-                               Question.User + " is in Samba's password database but has no account on this system", nullptr),
-                   finish();
+            explain.Add("user", AccessVerdict::Refused,
+                        Question.User + " is in Samba's password database but has no account on this system", nullptr);
+            return finish();
         } else if (listed) {
             explain.Add("user", AccessVerdict::Allowed, Question.User + " is in Samba's password database", nullptr);
         } else if (IsGuestMapping(mapToGuest.Value)) {
@@ -312,6 +319,14 @@ AccessAnswer ExplainAccess(const ShareAccessSettings& Share, const AccessQuestio
     answer.NewFolderMode = inherit ? folder.Mode & 07777
                                    : (0777 & Mask(explain.Get("directory mask"))) | Mask(explain.Get("force directory mode")) |
                                          (folder.Mode & 02000);
+    std::string made = "new files get mode " + Octal(answer.NewFileMode) + ", new folders " + Octal(answer.NewFolderMode);
+    const AccessValue* madeBy = inherit ? &explain.Get("inherit permissions") : &explain.Get("create mask");
+    if (explain.Get("inherit acls").IsOn()) {
+        made += "; the folder's default ACL is given to them as well";
+        madeBy = &explain.Get("inherit acls");
+    }
+    made += explain.Get("inherit owner").IsOn() ? "; they belong to the folder's owner" : ", owned by " + who;
+    explain.Add("new files", AccessVerdict::Allowed, made, madeBy, false);
     return finish();
 }
 

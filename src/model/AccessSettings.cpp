@@ -28,13 +28,12 @@ const Fallback Fallbacks[] = {
     {"hosts allow", "", false},       {"hosts deny", "", false},        {"available", "yes", false},
     {"valid users", "", false},       {"invalid users", "", false},     {"guest ok", "no", false},
     {"guest only", "no", false},      {"guest account", "nobody", true}, {"map to guest", "never", true},
-    {"restrict anonymous", "0", true}, {"read only", "yes", false},     {"read list", "", false},
+    {"read only", "yes", false},     {"read list", "", false},
     {"write list", "", false},        {"admin users", "", false},       {"force user", "", false},
     {"force group", "", false},       {"path", "", false},              {"max connections", "0", false},
     {"vfs objects", "", false},       {"create mask", "484", false},    {"force create mode", "0", false},
     {"directory mask", "493", false}, {"force directory mode", "0", false}, {"inherit permissions", "no", false},
     {"inherit owner", "no", false},   {"inherit acls", "no", false},    {"map archive", "yes", false},
-    {"browseable", "yes", false},     {"acl allow execute always", "no", false},
 };
 
 // The physical lines a logical line takes, for the number of the next.
@@ -45,7 +44,7 @@ int PhysicalCount(std::string_view bytes) {
 
 } // namespace
 
-const AccessValue& ShareAccessSettings::Get(const std::string& Name) const {
+const AccessValue& ShareAccessSettings::Get(std::string_view Name) const {
     static const AccessValue none;
     const auto found = Values.find(Name);
     return found == Values.end() ? none : found->second;

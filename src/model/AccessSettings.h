@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ParameterCatalogue.h"
@@ -28,11 +29,11 @@ struct AccessValue {
 struct ShareAccessSettings {
     std::string Share;  // as the file spells it
     // Share values, by the name Samba gives the parameter, with their [global] and default fallbacks.
-    std::map<std::string, AccessValue> Values;
+    std::map<std::string, AccessValue, std::less<>> Values;
     // The [global] section's host lists, which every connection meets first.
     AccessValue GlobalHostsAllow, GlobalHostsDeny;
 
-    const AccessValue& Get(const std::string& Name) const;
+    const AccessValue& Get(std::string_view Name) const;
 };
 
 // Reads one configuration file once for any number of shares.

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "AccessLists.h"
+
 namespace vellicor {
 
 struct SystemUser {
@@ -44,6 +46,11 @@ public:
     virtual std::string GroupName(unsigned Gid) = 0;
     // The user names of Samba's password database; nullopt when it cannot be read.
     virtual std::optional<std::set<std::string>> SambaUsers() = 0;
+    // Whether Samba's password database holds the user (names compared without regard to case);
+    // CannotTell when it cannot be read. Asked once per user and share: it must not copy the list.
+    virtual Tri HasSambaUser(const std::string& Name);
+    // The system's users with a login (uid 1000 up), for a choice.
+    virtual std::vector<std::string> LoginUsers() { return {}; }
     // Why SambaUsers gave no answer.
     virtual std::string SambaUsersNote() { return {}; }
     virtual FolderAnswer Folder(const std::string& Path, const AccessIdentity& Identity) = 0;

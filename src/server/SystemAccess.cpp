@@ -11,6 +11,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -26,6 +27,11 @@ namespace {
 
 constexpr int kNoIdentity = 100;  // the child could not take the identity
 constexpr int kBlockedBase = 128; // the child could not traverse the folder at index (code - base)
+
+std::string Folded(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
 
 std::string LocatePdbedit(const std::string& given) {
     if (given.find('/') != std::string::npos) return ::access(given.c_str(), X_OK) == 0 ? given : std::string();
@@ -263,7 +269,7 @@ std::string SystemAccess::GroupName(unsigned Gid) {
 }
 
 std::optional<std::set<std::string>> SystemAccess::SambaUsers() {
-    if (samba_) return *samba_;
+    if (samba_) return *samba_;  // a copy: the list is for showing, HasSambaUser for asking
     const std::string pdbedit = LocatePdbedit(options_.Pdbedit);
     std::optional<std::set<std::string>> users;
     if (pdbedit.empty()) {
@@ -274,7 +280,14 @@ std::optional<std::set<std::string>> SystemAccess::SambaUsers() {
         else sambaNote_ = "pdbedit: " + DescribeFailure(run, options_.Limit);
     }
     samba_ = users;
+    if (users)
+        for (const std::string& user : *users) sambaFolded_.insert(Folded(user));
     return users;
+}
+
+Tri SystemAccess::HasSambaUser(const std::string& Name) {
+    if (!SambaUsers()) return Tri::CannotTell;
+    return sambaFolded_.count(Folded(Name)) ? Tri::Yes : Tri::No;
 }
 
 FolderAnswer SystemAccess::Folder(const std::string& Path, const AccessIdentity& Identity) {
@@ -286,7 +299,7 @@ FolderAnswer SystemAccess::Folder(const std::string& Path, const AccessIdentity&
     return folders_.emplace(std::make_pair(Path, key), answer).first->second;
 }
 
-std::vector<std::string> SystemAccess::SystemUserNames() {
+std::vector<std::string> SystemAccess::LoginUsers() {
     std::vector<std::string> names;
     ::setpwent();
     while (const passwd* entry = ::getpwent())

@@ -35,11 +35,12 @@ public:
     std::optional<unsigned> GroupId(const std::string& Name) override;
     std::string GroupName(unsigned Gid) override;
     std::optional<std::set<std::string>> SambaUsers() override;
+    Tri HasSambaUser(const std::string& Name) override;
     std::string SambaUsersNote() override { return sambaNote_; }
     FolderAnswer Folder(const std::string& Path, const AccessIdentity& Identity) override;
 
-    // The users of the system with a login shell or a home, for a choice in the window.
-    static std::vector<std::string> SystemUserNames();
+    // The users of the system with a uid from 1000 (below nobody's), for a choice in the window.
+    std::vector<std::string> LoginUsers() override;
 
 private:
     SystemAccessOptions options_;
@@ -49,6 +50,7 @@ private:
     std::map<unsigned, std::string> groupNames_;
     std::optional<std::optional<std::set<std::string>>> samba_;
     std::string sambaNote_;
+    std::set<std::string> sambaFolded_;  // the names in lower case
     std::map<std::pair<std::string, std::vector<unsigned>>, FolderAnswer> folders_;
 };
 

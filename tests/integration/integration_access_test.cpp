@@ -505,3 +505,50 @@ TEST_F(AccessAgainstServer, EveryRowAgreesWithWhatSmbclientGets) {
 
 } // namespace
 } // namespace vellicor::integration
+
+namespace vellicor::integration {
+namespace {
+
+// The command line of access without a server: usage errors, an unknown share, the text forms.
+TEST(AccessCommandLine, UsageErrorsUnknownSharesAndTheTextForms) {
+    TempFolder folder;
+    const std::string conf = (folder.Path() / "smb.conf").string();
+    testfiles::WriteBytes(conf, "[global]\n   hosts deny = 10.0.0.0/8\n[data]\n   path = /nonexistent-folder\n   guest ok = yes\n");
+    const std::string tmp = folder.Path().string();
+    struct Usage {
+        std::vector<std::string> args;
+        int status;
+        const char* err;  // a part of the message
+    } const usages[] = {
+        {{"access", conf, "data"}, 2, "wrong number of arguments"},
+        {{"access", conf, "data", "guest", "extra"}, 2, "wrong number of arguments"},
+        {{"access", conf, "--matrix", "data"}, 2, "wrong number of arguments"},
+        {{"access", conf, "data", "guest", "--from"}, 2, "--from needs"},
+        {{"access", conf, "data", "guest", "--users", "a,b"}, 2, "--users goes with --matrix"},
+        {{"access", conf, "data", "guest", "--frm", "x"}, 2, "takes no option"},
+        {{"access", "-", "data", "guest"}, 2, "cannot be standard input"},
+        {{"access", conf, "nosuch", "guest"}, 1, "share \"nosuch\" does not exist"},
+    };
+    for (const Usage& u : usages) {
+        const Result r = Conf(u.args, tmp);
+        EXPECT_EQ(r.status, u.status) << u.args.back() << ": " << r.err;
+        EXPECT_NE(r.err.find(u.err), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    // Refused by [global]'s deny list: one line for the step, with the line, then the sum.
+    const Result refused = Conf({"access", conf, "data", "guest", "--from", "10.1.2.3"}, tmp);
+    EXPECT_EQ(refused.status, 1) << refused.err;
+    EXPECT_EQ(refused.out, "refused: hosts: [global]: 10.1.2.3 is in the deny list (\"10.0.0.0/8\") (" + conf +
+                               ":2)\nconnect: no, read: no, write: no\n");
+    // A guest connects; the folder that does not exist refuses the connection.
+    const Result missing = Conf({"access", conf, "data", "guest"}, tmp);
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.out.find("refused: path: /nonexistent-folder does not exist (" + conf + ":4)\n"), std::string::npos)
+        << missing.out;
+    const Result matrix = Conf({"access", conf, "--matrix", "--users", "guest"}, tmp);
+    EXPECT_EQ(matrix.status, 0) << matrix.err;
+    EXPECT_EQ(matrix.out, "share\tguest\ndata\tnone\n");
+}
+
+} // namespace
+} // namespace vellicor::integration

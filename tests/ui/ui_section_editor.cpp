@@ -170,9 +170,9 @@ private slots:
         QCOMPARE(Control<QPushButton>(&editor, "okButton")->text(), QStringLiteral("&OK"));
         QCOMPARE(Control<QPushButton>(&editor, "abortButton")->text(), QStringLiteral("&Abort"));
         const QStringList tabs = {"Basics", "Printers", "Users / Restrictions", "Commands / Misc", "Toggles",
-                                  "All parameters"};
-        QCOMPARE(Control<QTabWidget>(&editor, "tabs")->count(), 6);
-        for (int i = 0; i < 6; ++i) QCOMPARE(Control<QTabWidget>(&editor, "tabs")->tabText(i), tabs[i]);
+                                  "All parameters", "Access"};
+        QCOMPARE(Control<QTabWidget>(&editor, "tabs")->count(), 7);
+        for (int i = 0; i < 7; ++i) QCOMPARE(Control<QTabWidget>(&editor, "tabs")->tabText(i), tabs[i]);
         QCOMPARE(Control<QSpinBox>(&editor, "minPrintSpace")->maximum(), 1000000000);
         QCOMPARE(Control<QSpinBox>(&editor, "maxConnections")->maximum(), 32000);
         const QStringList mask = {"(none)", "x", "w", "wx", "r", "rx", "rw", "rwx"};

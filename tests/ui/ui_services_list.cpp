@@ -448,11 +448,15 @@ private slots:
         const QList<QAction*> popup = f.Control<QMenu>("serviceMenu")->actions();
         // The Edit menu opens with Undo, Redo and a separator; its service commands follow.
         const QList<QAction*> edit = f.Control<QMenu>("editMenu")->actions().mid(3);
-        QCOMPARE(popup.size(), 4);
+        QCOMPARE(popup.size(), 6);
         for (int i = 0; i < 4; ++i) {
             QCOMPARE(popup[i], f.Control<QAction>(names[i]));
             QCOMPARE(edit[i], popup[i]);
         }
+        // After a separator, "Who can use what", the Edit menu's too.
+        QVERIFY(popup[4]->isSeparator());
+        QCOMPARE(popup[5], f.Control<QAction>("accessMatrixAction"));
+        QCOMPARE(edit[4], popup[5]);
         QCOMPARE(popup[0]->text(), QStringLiteral("&New"));
         QCOMPARE(popup[0]->statusTip(), QStringLiteral("Adds a new entry to the list"));
         f.Select("data");

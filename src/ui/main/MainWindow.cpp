@@ -135,7 +135,8 @@ void MainWindow::BuildPages() {
     visualPages->addTab(globalTab, QStringLiteral("Global-Config"));
 
     const ServicesPage::Commands serviceCommands{newServiceAction,       modifyServiceAction, deleteServiceAction,
-                                                 duplicateServiceAction, renameServiceAction, refillServiceListAction};
+                                                 duplicateServiceAction, renameServiceAction, refillServiceListAction,
+                                                 accessMatrixAction};
     servicesPage = new ServicesPage(*documentEvents, *History, [this] { return DocumentPresent; }, serviceCommands);
     servicesPage->setObjectName("servicesTab");
     connect(servicesPage, &ServicesPage::hintChanged, this, &MainWindow::ShowHint);

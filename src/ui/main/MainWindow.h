@@ -175,6 +175,7 @@ private:
     QAction* modifyServiceAction = nullptr;
     QAction* deleteServiceAction = nullptr;
     QAction* duplicateServiceAction = nullptr;
+    QAction* accessMatrixAction = nullptr;  // "Who can use what"
     QAction* renameServiceAction = nullptr;  // F2 in the list: the caption edited in place
     QAction* refillServiceListAction = nullptr;  // F5 in the list: the list read again from the file
     QMenu* viewMenu = nullptr;

@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include "AccessMatrixDialog.h"
 #include "ErrorBox.h"
 #include "Hints.h"
 #include "MainWindow.h"
@@ -108,6 +109,8 @@ void MainWindow::BuildMenus() {
     deleteServiceAction = MenuItem(editMenu, "deleteServiceAction", "&Delete", "Removes the current selected entry");
     duplicateServiceAction =
         MenuItem(editMenu, "duplicateServiceAction", "D&uplicate", "Duplicates the current selected service");
+    accessMatrixAction = MenuItem(editMenu, "accessMatrixAction", "&Who can use what...",
+                                  "Shows for every share and user whether the user can read or write it");
     editMenu->menuAction()->setEnabled(false);
     renameServiceAction = KeyCommand(this, "renameServiceAction", QStringLiteral("&Rename"));
     refillServiceListAction = KeyCommand(this, "refillServiceListAction", QStringLiteral("&Refill"));
@@ -189,6 +192,16 @@ void MainWindow::WireCommands() {
     wirePage(duplicateServiceAction, &ServicesPage::DuplicateService);
     wirePage(renameServiceAction, &ServicesPage::EditSelectedCaption);
     wirePage(refillServiceListAction, &ServicesPage::FillServiceList);
+    connect(accessMatrixAction, &QAction::triggered, this, [this] {
+        RunCommand([&] {
+            if (!DocumentPresent) return;
+            auto* dialog = new AccessMatrixDialog(this);
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            const std::string& source = document_.SourceFile();
+            dialog->ShowFile(source.empty() ? document_.WorkFile() : source, document_.WorkFile());
+            dialog->open();
+        });
+    });
     connect(toolbarPanel, &ToolbarPanel::clicked, newAction, &QAction::trigger);
     connect(recentMenu, &QMenu::aboutToShow, this, [this] { RebuildRecentMenu(); });
     connect(recentMenu, &QMenu::triggered, this, [this](QAction* chosen) {
@@ -217,7 +230,7 @@ void MainWindow::FollowPage() {
     editMenu->menuAction()->setVisible(!rawView_);
     editMenu->menuAction()->setEnabled(!rawView_);
     const bool services = !rawView_ && page == "Services-Config";
-    for (QAction* action : {newServiceAction, modifyServiceAction, deleteServiceAction, duplicateServiceAction})
+    for (QAction* action : {newServiceAction, modifyServiceAction, deleteServiceAction, duplicateServiceAction, accessMatrixAction})
         action->setEnabled(services);
     const bool printable = rawView_ || page == "Log-File";
     for (QAction* action : {printAction, printerSetupAction, exitSeparator}) action->setVisible(printable);

@@ -11,6 +11,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 
+#include "AccessPage.h"
 #include "AllParametersView.h"
 #include "FieldValues.h"
 #include "ParameterCatalogue.h"
@@ -120,6 +121,10 @@ void SectionEditorDialog::BuildAllParametersTab() {
 
 void SectionEditorDialog::ShowAllParameters(const std::string& file, const std::string& section) {
     allParametersView->ShowSection(file, section);
+}
+
+void SectionEditorDialog::ShowAccess(const std::string& source, const std::string& workFile, const std::string& section) {
+    accessPage->ShowShare(source.empty() ? workFile : source, workFile, section);
 }
 
 void SectionEditorDialog::ShowFieldInTable(std::size_t parmRow) {

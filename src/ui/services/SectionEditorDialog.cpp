@@ -12,6 +12,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "AccessPage.h"
+#include "AllParametersView.h"
 #include "ManglingCharDialog.h"
 #include "FieldValues.h"
 #include "SingleLineGuard.h"
@@ -74,6 +76,12 @@ SectionEditorDialog::SectionEditorDialog(QWidget* parent) : QDialog(parent) {
     BuildTogglesTab(pages[4]);
     for (int i = 0; i < 5; ++i) tabs->addTab(ScrollingPage(pages[i]), captions[i]);  // a small screen scrolls
     BuildAllParametersTab();
+    accessPage = new AccessPage;
+    tabs->addTab(accessPage, QStringLiteral("Access"));
+    connect(accessPage, &AccessPage::ParameterChosen, this, [this](const QString& name) {
+        tabs->setCurrentWidget(allParametersView);
+        allParametersView->SelectParameter(name.toStdString());
+    });
 
     auto* bottom = new QWidget(this);
     bottom->setObjectName(QStringLiteral("buttonPanel"));

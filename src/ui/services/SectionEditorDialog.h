@@ -13,6 +13,7 @@
 #include "DocumentSettings.h"
 #include "Records.h"
 
+class AccessPage;
 class AllParametersView;
 namespace vellicor {
 struct ParameterRow;
@@ -54,6 +55,8 @@ public:
     // The "All parameters" tab: the section of the working copy, shown with the values of the other tabs.
     void ShowAllParameters(const std::string& file, const std::string& section);
     AllParametersView* AllParametersPage() const { return allParametersView; }
+    // The "Access" tab: who may use the section of WorkFile, the working copy of Source.
+    void ShowAccess(const std::string& source, const std::string& workFile, const std::string& section);
     // Whether a control of the other tabs holds the row's parameter (StoreService then carries it).
     bool HoldsParameter(const vellicor::ParameterRow& row) const;
     // F1: the help of the parameter behind the focused control.
@@ -116,6 +119,8 @@ private:
 
     // "All parameters"
     AllParametersView* allParametersView = nullptr;
+    // "Access"
+    AccessPage* accessPage = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

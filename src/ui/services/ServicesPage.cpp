@@ -252,6 +252,10 @@ void ServicesPage::Build() {
     serviceMenu->setObjectName(QStringLiteral("serviceMenu"));
     // The Edit menu's own commands.
     serviceMenu->addActions({commands_.newService, commands_.modify, commands_.remove, commands_.duplicate});
+    if (commands_.accessMatrix) {
+        serviceMenu->addSeparator();
+        serviceMenu->addAction(commands_.accessMatrix);
+    }
     // A pop-up menu is a window of its own, so its status tips stop there; they are passed on by hand.
     connect(serviceMenu, &QMenu::hovered, this, [this](QAction* action) { emit hintChanged(action->statusTip()); });
     connect(serviceMenu, &QMenu::aboutToHide, this, [this] { emit hintChanged(QString()); });

@@ -46,6 +46,7 @@ public:
         QAction* duplicate = nullptr;
         QAction* rename = nullptr;  // F2: the caption edited in place
         QAction* refill = nullptr;  // F5: the list read again from the file
+        QAction* accessMatrix = nullptr;  // "Who can use what", in the pop-up menu
     };
     // HasDocument tells whether the window holds a document the commands may change.
     ServicesPage(DocumentEvents& events, EditHistory& history, std::function<bool()> hasDocument,

@@ -29,6 +29,7 @@ void ServicesPage::ModifyService() {
         document_.LoadService(oldName);
         SectionEditor->ShowService(document_.Settings().CurrentService, document_.Settings());
         SectionEditor->ShowAllParameters(document_.WorkFile(), oldName);
+        SectionEditor->ShowAccess(document_.SourceFile(), document_.WorkFile(), oldName);
         for (int row = 0; row < serviceRows->rowCount(); ++row) {
             const std::string& caption = serviceRows->At(row).name;
             if (caption != oldName) SectionEditor->AddCopySource(caption);
