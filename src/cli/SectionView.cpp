@@ -1,6 +1,8 @@
 #include "SectionView.h"
 
 #include <cstdio>
+#include <map>
+#include <unordered_map>
 
 #include "Document.h"
 #include "Error.h"
@@ -25,19 +27,35 @@ namespace {
 
 const std::string GlobalName = "global";
 
-// The key as the section spells it in the file.
-std::optional<std::string> SpeltIn(const ProfileFile& profile, const std::string& section, const std::string& key) {
-    std::vector<std::string> keys;
-    profile.ReadSection(section, keys);
-    for (const std::string& spelt : keys)
-        if (NormalKey(spelt) == NormalKey(key)) return spelt;
-    return std::nullopt;
-}
+// How each section spells its keys in the file, read once per section: a section's values are shown
+// key by key, and reading its keys again for each would cost the square of its length.
+class KeySpellings {
+public:
+    explicit KeySpellings(const ProfileFile& profile) : profile_(profile) {}
+
+    // The key as the section spells it in the file (its first line of that key).
+    std::optional<std::string> Of(const std::string& section, const std::string& key) {
+        auto [found, added] = bySection_.try_emplace(section);
+        if (added) {
+            std::vector<std::string> keys;
+            profile_.ReadSection(section, keys);
+            for (std::string& spelt : keys) found->second.try_emplace(NormalKey(spelt), std::move(spelt));
+        }
+        const auto spelt = found->second.find(NormalKey(key));
+        if (spelt == found->second.end()) return std::nullopt;
+        return spelt->second;
+    }
+
+private:
+    const ProfileFile& profile_;
+    std::map<std::string, std::unordered_map<std::string, std::string>> bySection_;
+};
 
 bool InTable(const std::string& key) { return RowOfKey(key).has_value(); }
 
-std::optional<ShownValue> CatalogueValue(const std::string& workFile, const ProfileFile& profile, const std::string& section,
-                                         const ParameterCatalogue& catalogue, const SambaParameter& parameter) {
+std::optional<ShownValue> CatalogueValue(const std::string& workFile, const ProfileFile& profile, KeySpellings& spellings,
+                                         const std::string& section, const ParameterCatalogue& catalogue,
+                                         const SambaParameter& parameter) {
     const auto group = catalogue.GroupOf(parameter);
     std::vector<std::string> names;
     for (const SambaParameter* name : group) names.push_back(name->Name);
@@ -55,7 +73,7 @@ std::optional<ShownValue> CatalogueValue(const std::string& workFile, const Prof
         if (!text) return;
         meaning = MeaningOf(catalogue, name, *text);
         if (!meaning) return;
-        spelt = SpeltIn(profile, seenFromShare ? GlobalName : where, name.Name);
+        spelt = spellings.Of(seenFromShare ? GlobalName : where, name.Name);
         // A share's value from the global lines, or a global parameter asked of a share, is the global one.
         from = seenFromShare || (!IsGlobalSection(section) && where == GlobalName) ? "global" : "section";
     };
@@ -88,6 +106,7 @@ void LoadAsSambaReads(Document& Doc, const SambaViewFile& View, const std::strin
 std::vector<ShownValue> TableValues(const DocumentSettings& Settings, const std::string& WorkFile,
                                     const std::string& Section) {
     const ProfileFile profile(WorkFile);
+    KeySpellings spellings(profile);
     const bool global = IsGlobalSection(Section);
     const InheritedValues inherited = InheritedBy(profile, Section, Settings.DefaultService);
     const ParameterCatalogue& catalogue = InstalledParameters();
@@ -111,11 +130,11 @@ std::vector<ShownValue> TableValues(const DocumentSettings& Settings, const std:
         }
         if (const auto applied = AppliedLineOf(profile, where, group)) {
             meaning = ServerMeaning(ParmTable[applied->Row], applied->Text);
-            shown.Spelt = SpeltIn(profile, where, ParmTable[applied->Row].Name);
+            shown.Spelt = spellings.Of(where, ParmTable[applied->Row].Name);
             shown.From = "section";
         } else if (!global && entry.ParmClass == pcLocal) {
             if (const auto seen = GlobalLineSeenBy(profile, Section, group)) {
-                shown.Spelt = SpeltIn(profile, GlobalName, ParmTable[seen->Row].Name);
+                shown.Spelt = spellings.Of(GlobalName, ParmTable[seen->Row].Name);
                 shown.From = "global";
             }
         }
@@ -126,7 +145,7 @@ std::vector<ShownValue> TableValues(const DocumentSettings& Settings, const std:
         if (!IsTextRow(entry) && meaning && meaning != ServerMeaning(entry, shown.Value)) shown.Value = *meaning;
         // Where the installed Samba knows the key, the value is its own, in the form testparm prints.
         if (const SambaParameter* known = catalogue.Find(entry.Name))
-            shown.Value = CatalogueValue(WorkFile, profile, Section, catalogue, *known)->Value;
+            shown.Value = CatalogueValue(WorkFile, profile, spellings, Section, catalogue, *known)->Value;
         values.push_back(std::move(shown));
     };
     if (global) {
@@ -141,6 +160,7 @@ std::vector<ShownValue> TableValues(const DocumentSettings& Settings, const std:
 
 std::vector<ShownValue> OtherKeys(const std::string& WorkFile, const std::string& Section) {
     const ProfileFile profile(WorkFile);
+    KeySpellings spellings(profile);
     std::vector<std::string> keys;
     profile.ReadSection(Section, keys);
     std::vector<ShownValue> values;
@@ -148,7 +168,7 @@ std::vector<ShownValue> OtherKeys(const std::string& WorkFile, const std::string
         if (!InTable(key) && SambaKeepsKey(WorkFile, Section, key)) {
             const SambaParameter* known = InstalledParameters().Find(key);
             std::string value = profile.ReadValue(Section, key).value_or("");
-            if (known) value = CatalogueValue(WorkFile, profile, Section, InstalledParameters(), *known)->Value;
+            if (known) value = CatalogueValue(WorkFile, profile, spellings, Section, InstalledParameters(), *known)->Value;
             values.push_back({known ? known->Name : key, key, value, "section"});
         }
     return values;
@@ -157,9 +177,10 @@ std::vector<ShownValue> OtherKeys(const std::string& WorkFile, const std::string
 std::optional<ShownValue> ValueOf(const DocumentSettings& Settings, const std::string& WorkFile, const std::string& Section,
                                   const std::string& Key) {
     const ProfileFile profile(WorkFile);
+    KeySpellings spellings(profile);
     const ParameterCatalogue& catalogue = InstalledParameters();
     if (const SambaParameter* parameter = catalogue.Find(Key))
-        return CatalogueValue(WorkFile, profile, Section, catalogue, *parameter);
+        return CatalogueValue(WorkFile, profile, spellings, Section, catalogue, *parameter);
     if (const auto found = RowOfKey(Key)) {
         const std::size_t row = *found, primary = GroupOf(row).First;
         for (ShownValue& shown : TableValues(Settings, WorkFile, IsGlobalSection(Section) || row < FirstLocalRow ? GlobalName : Section))
@@ -172,15 +193,15 @@ std::optional<ShownValue> ValueOf(const DocumentSettings& Settings, const std::s
     }
     if (!SambaKeepsKey(WorkFile, Section, Key)) {
         // A share's parametric option that Samba dropped: the share has the global section's, if any.
-        if (auto text = profile.ReadValue(GlobalName, Key)) return ShownValue{Key, SpeltIn(profile, GlobalName, Key), *text, "global"};
+        if (auto text = profile.ReadValue(GlobalName, Key)) return ShownValue{Key, spellings.Of(GlobalName, Key), *text, "global"};
         return std::nullopt;
     }
-    if (auto text = profile.ReadValue(Section, Key)) return ShownValue{Key, SpeltIn(profile, Section, Key), *text, "section"};
+    if (auto text = profile.ReadValue(Section, Key)) return ShownValue{Key, spellings.Of(Section, Key), *text, "section"};
     // A module's option ("acl_xattr:ignore system acls") a share does not set is looked up in the
     // global section, wherever it stands there.
     if (Key.find(':') != std::string::npos && !IsGlobalSection(Section))
         if (auto text = profile.ReadValue(GlobalName, Key))
-            return ShownValue{Key, SpeltIn(profile, GlobalName, Key), *text, "global"};
+            return ShownValue{Key, spellings.Of(GlobalName, Key), *text, "global"};
     return std::nullopt;
 }
 
