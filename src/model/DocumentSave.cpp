@@ -38,6 +38,20 @@ std::optional<std::string> BytesNow(const FolderFile& target) {
 // check is the way it takes.
 bool MayReplace(const std::string& Target) { return ::access(Target.c_str(), W_OK) == 0 || errno == ENOENT; }
 
+// The look at the target just before the rename: a writer that ignores the lock may still have been at
+// work, or the file may have been put aside for another (a link, or a copy of the same bytes), and the
+// rename must not undo that. 0 when the target is still the version read.
+int LastLook(const SaveOptions& Options, const FolderFile& target, const std::optional<FileState>& disk) {
+    if (Options.BeforeLastLook) Options.BeforeLastLook();
+    std::optional<FileState> last;
+    try {
+        last = ReadFileStateAt(target, WithBytes::No);
+    } catch (const Error&) {
+        return EIO;
+    }
+    return SameVersion(last, disk) ? 0 : ChangedUnderneath;
+}
+
 } // namespace
 
 void Document::WriteOutput(const std::function<void(std::string_view)>& Put) {
@@ -178,19 +192,8 @@ SaveResult Document::WriteOutChecked(const std::string& Target, const SaveOption
             throw Error(Target + " was not saved: its backup could not be written (" + result.Backup.Failure +
                         "); the file is as it was");
     }
-    std::optional<FileState> last;
     const int error = replacement.Commit(
-        // A writer that ignores the lock may still have been at work, or the file may have been put
-        // aside for another (a link, or a copy of the same bytes): the rename must not undo that.
-        [&] {
-            if (Options.BeforeLastLook) Options.BeforeLastLook();
-            try {
-                last = ReadFileStateAt(target, WithBytes::No);
-            } catch (const Error&) {
-                return EIO;
-            }
-            return SameVersion(last, disk) ? 0 : ChangedUnderneath;
-        });
+        [&] { return LastLook(Options, target, disk); });
     if (error == ChangedUnderneath) {
         result.Outcome = SaveOutcome::ChangedOnDisk;
         result.Disk = BytesNow(target);
@@ -268,24 +271,13 @@ SaveResult Document::WriteOut(const std::string& Target, const SaveOptions& Opti
                         "); the file is as it was");
     }
 
-    std::optional<FileState> last;
     const int error = ReplaceFileAt(
         target, false,
         [&](ByteWriter& writer) {
             writer.Write(bytes);
             return 0;
         },
-        // A writer that ignores the lock may still have been at work, or the file may have been put
-        // aside for another (a link, or a copy of the same bytes): the rename must not undo that.
-        [&] {
-            if (Options.BeforeLastLook) Options.BeforeLastLook();
-            try {
-                last = ReadFileStateAt(target, WithBytes::No);
-            } catch (const Error&) {
-                return EIO;
-            }
-            return SameVersion(last, disk) ? 0 : ChangedUnderneath;
-        });
+        [&] { return LastLook(Options, target, disk); });
     if (error == ChangedUnderneath) {
         result.Outcome = SaveOutcome::ChangedOnDisk;
         result.Disk = BytesNow(target);

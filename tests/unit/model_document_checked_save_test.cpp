@@ -4,35 +4,21 @@
 // checker is a stand-in (the integration tests run testparm).
 #include <gtest/gtest.h>
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "Document.h"
+#include "HeapInUse.h"
 #include "Model.h"
 #include "model_TestFiles.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#endif
 
 namespace vellicor {
 namespace {
 
-// Bytes the heap holds now, as the allocator in use counts them.
-size_t HeapInUse() {
-#if defined(__SANITIZE_ADDRESS__)
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-#endif
-}
-
 using test::ReadBytes;
+using ::testfiles::HeapInUse;
 using test::TempFolder;
 
 const std::string kConf = "[global]\n   workgroup = OFFICE\n\n[data]\n   path = /srv/data\n";

@@ -3,31 +3,17 @@
 // given out (a copy, the pieces of its bytes) hold the same bytes as the document.
 #include <gtest/gtest.h>
 
-#include <malloc.h>
-
 #include <memory>
 #include <string>
 #include <utility>
 
+#include "HeapInUse.h"
 #include "ProfileDocument.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer's own count: with it, the C library's allocator is not the one in use.
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#endif
 
 namespace vellicor {
 namespace {
 
-// Bytes the heap holds now, as the allocator in use counts them.
-size_t HeapInUse() {
-#if defined(__SANITIZE_ADDRESS__)
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-#endif
-}
+using ::testfiles::HeapInUse;
 
 // Shares of eight keys each, lines of about 40 bytes: the share of a line's bookkeeping in the
 // document shows at this size (a line of a real file is longer).
