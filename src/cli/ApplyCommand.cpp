@@ -16,7 +16,7 @@
 #include "SambaReload.h"
 #include "SambaView.h"
 #include "SectionCommands.h"
-#include "SectionView.h"
+#include "ShownValues.h"
 #include "Usage.h"
 #include "ValueInEffect.h"
 

@@ -12,7 +12,7 @@
 #include "ParameterValues.h"
 #include "ParmTable.h"
 #include "SambaView.h"
-#include "SectionView.h"
+#include "ShownValues.h"
 #include "ValueInEffect.h"
 
 namespace vellicor::cli {

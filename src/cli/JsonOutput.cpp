@@ -10,7 +10,7 @@
 #include "Document.h"
 #include "Model.h"
 #include "SambaView.h"
-#include "SectionView.h"
+#include "ShownValues.h"
 #include "ParameterCatalogue.h"
 
 namespace vellicor::cli {

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "SectionView.h"
+#include "ShownValues.h"
 
 namespace vellicor::cli {
 

@@ -22,7 +22,6 @@
 #include "Model.h"
 #include "NetConf.h"
 #include "ProfileDocument.h"
-#include "ProfileFile.h"
 #include "ProfileSyntax.h"
 #include "RegistryChanges.h"
 #include "RegistryStore.h"
@@ -307,7 +306,7 @@ void MoveToRegistry(const std::string& File, const std::string& Share, const Wri
         if (!session.Doc().HasSection(Share)) throw Error("Section " + Share + " does not exist in " + File);
         const std::string spelt = session.Doc().SectionAsSpelt(Share);
         section = "[" + spelt + "]\n";
-        for (const std::string& line : ProfileFile(File).ReadSectionLines(spelt)) section += line + "\n";
+        for (const std::string& line : session.Doc().SectionLines(spelt)) section += line + "\n";
     }
     const std::vector<RegistryShare> moved = RegistrySharesOf(section);
     const std::string registry = std::string(kPrefix) + File;

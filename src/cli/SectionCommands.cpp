@@ -13,7 +13,7 @@
 #include "ProfileDocument.h"
 #include "ReadBack.h"
 #include "SambaView.h"
-#include "SectionView.h"
+#include "ShownValues.h"
 #include "ServiceNames.h"
 #include "Usage.h"
 

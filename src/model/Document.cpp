@@ -216,6 +216,10 @@ std::string Document::CommentOf(const std::string& Section) const {
     return ProfileFile(work_).ReadString(Section, "comment", "");
 }
 
+std::vector<std::string> Document::SectionLines(const std::string& Section) const {
+    return ProfileFile(work_).ReadSectionLines(Section);
+}
+
 std::optional<std::string> Document::ValueOf(const std::string& Section, const std::string& Key) const {
     return ProfileFile(work_).ReadValue(Section, Key);
 }

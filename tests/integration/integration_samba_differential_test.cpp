@@ -19,7 +19,7 @@
 #include "Model.h"
 #include "ParameterCatalogue.h"
 #include "RandomPicks.h"
-#include "SectionView.h"
+#include "ShownValues.h"
 #include "integration_Process.h"
 #include "integration_Samba.h"
 
@@ -371,7 +371,7 @@ TEST(SambaDifferential, EveryParameterPrintsAsTestparmPrintsIt) {
             for (const char* section : {"global", "own", "inherits"}) {
                 if (parameter->Global && std::string(section) != "global") continue;
                 const std::string samba = SambaValue(view, section, parameter->Name);
-                const auto ours = cli::ValueOf(loaded[section], paths[k], section, parameter->Name);
+                const auto ours = vellicor::ValueOf(loaded[section], paths[k], section, parameter->Name);
                 const std::string shown = ours ? ours->Value : "(unknown)";
                 Tally& tally = byType[TypeName(parameter->Type)];
                 if (shown == samba) {

@@ -1,4 +1,4 @@
-#include "SectionView.h"
+#include "ShownValues.h"
 
 #include <cstdio>
 #include <map>
@@ -21,7 +21,7 @@
 #include "ValueInEffect.h"
 #include "ValueText.h"
 
-namespace vellicor::cli {
+namespace vellicor {
 
 namespace {
 
@@ -205,4 +205,4 @@ std::optional<ShownValue> ValueOf(const DocumentSettings& Settings, const std::s
     return std::nullopt;
 }
 
-} // namespace vellicor::cli
+} // namespace vellicor

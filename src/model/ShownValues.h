@@ -6,12 +6,10 @@
 #include <vector>
 
 namespace vellicor {
+
 class Document;
 struct DocumentSettings;
 class SambaViewFile;
-}
-
-namespace vellicor::cli {
 
 // The section named on the command line as Samba reads the document (its included files too): "global"
 // for any spelling of the global section, else the name as spelt at its first header. Throws Error
@@ -40,4 +38,4 @@ std::vector<ShownValue> OtherKeys(const std::string& WorkFile, const std::string
 std::optional<ShownValue> ValueOf(const DocumentSettings& Settings, const std::string& WorkFile, const std::string& Section,
                                   const std::string& Key);
 
-} // namespace vellicor::cli
+} // namespace vellicor
