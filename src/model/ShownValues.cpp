@@ -174,10 +174,20 @@ std::vector<ShownValue> OtherKeys(const std::string& WorkFile, const std::string
     return values;
 }
 
-std::optional<ShownValue> ValueOf(const DocumentSettings& Settings, const std::string& WorkFile, const std::string& Section,
-                                  const std::string& Key) {
-    const ProfileFile profile(WorkFile);
-    KeySpellings spellings(profile);
+struct ShownValueReader::State {
+    explicit State(const std::string& workFile) : profile(workFile), spellings(profile) {}
+    const ProfileFile profile;
+    KeySpellings spellings;
+};
+
+ShownValueReader::ShownValueReader(const std::string& WorkFile) : state_(std::make_unique<State>(WorkFile)) {}
+ShownValueReader::~ShownValueReader() = default;
+
+std::optional<ShownValue> ShownValueReader::ValueOf(const DocumentSettings& Settings, const std::string& Section,
+                                                    const std::string& Key) {
+    const ProfileFile& profile = state_->profile;
+    KeySpellings& spellings = state_->spellings;
+    const std::string& WorkFile = profile.FileName();
     const ParameterCatalogue& catalogue = InstalledParameters();
     if (const SambaParameter* parameter = catalogue.Find(Key))
         return CatalogueValue(WorkFile, profile, spellings, Section, catalogue, *parameter);
@@ -203,6 +213,12 @@ std::optional<ShownValue> ValueOf(const DocumentSettings& Settings, const std::s
         if (auto text = profile.ReadValue(GlobalName, Key))
             return ShownValue{Key, spellings.Of(GlobalName, Key), *text, "global"};
     return std::nullopt;
+}
+
+
+std::optional<ShownValue> ValueOf(const DocumentSettings& Settings, const std::string& WorkFile, const std::string& Section,
+                                  const std::string& Key) {
+    return ShownValueReader(WorkFile).ValueOf(Settings, Section, Key);
 }
 
 } // namespace vellicor

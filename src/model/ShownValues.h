@@ -1,6 +1,7 @@
 #pragma once
 // What a section's parameters are as the server has them, for show and get: each value with the
 // name the file spells it by and where it comes from (the section, the global section, the default).
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,5 +38,21 @@ std::vector<ShownValue> OtherKeys(const std::string& WorkFile, const std::string
 // would use it, in testparm's form ("Yes", "0744", "USER"); nullopt for a name nobody knows.
 std::optional<ShownValue> ValueOf(const DocumentSettings& Settings, const std::string& WorkFile, const std::string& Section,
                                   const std::string& Key);
+
+// ValueOf for many parameters of one file: the file's lines and its sections' key spellings are read
+// once, not once a value.
+class ShownValueReader {
+public:
+    explicit ShownValueReader(const std::string& WorkFile);
+    ~ShownValueReader();
+    ShownValueReader(const ShownValueReader&) = delete;
+    ShownValueReader& operator=(const ShownValueReader&) = delete;
+
+    std::optional<ShownValue> ValueOf(const DocumentSettings& Settings, const std::string& Section, const std::string& Key);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 } // namespace vellicor

@@ -362,6 +362,7 @@ TEST(SambaDifferential, EveryParameterPrintsAsTestparmPrintsIt) {
         ASSERT_TRUE(view.count("global") && view.count("own") && view.count("inherits"))
             << "testparm did not print the sections of case " << k << ": " << readings[k].err;
         std::map<std::string, DocumentSettings> loaded;  // each section as a document loads it
+        ShownValueReader reader(paths[k]);
         for (const char* section : {"global", "own", "inherits"}) {
             DocumentSettings& settings = loaded[section];
             LoadDocumentModel(settings, paths[k]);
@@ -371,7 +372,7 @@ TEST(SambaDifferential, EveryParameterPrintsAsTestparmPrintsIt) {
             for (const char* section : {"global", "own", "inherits"}) {
                 if (parameter->Global && std::string(section) != "global") continue;
                 const std::string samba = SambaValue(view, section, parameter->Name);
-                const auto ours = vellicor::ValueOf(loaded[section], paths[k], section, parameter->Name);
+                const auto ours = reader.ValueOf(loaded[section], section, parameter->Name);
                 const std::string shown = ours ? ours->Value : "(unknown)";
                 Tally& tally = byType[TypeName(parameter->Type)];
                 if (shown == samba) {

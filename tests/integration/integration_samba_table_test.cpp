@@ -354,7 +354,8 @@ TEST_F(SambaTableTest, SetChangesWhatSambaReadsAndOnlyTheIntendedLines) {
             text.replace(mark, IncludedMark.size(), files.Write("included.conf", IncludedText));
         const std::string intended = Apply(text, c.change);
         // The table holds Samba's reading: testparm gives it for the file as it should become.
-        EXPECT_EQ(Samba(files.Write("intended.conf", intended), c.section, c.key), c.samba) << "table";
+        const std::string sambaIntended = Samba(files.Write("intended.conf", intended), c.section, c.key);
+        EXPECT_EQ(sambaIntended, c.samba) << "table";
 
         const std::string file = files.Write("smb.conf", text);
         if (c.command == "set") {
@@ -374,8 +375,10 @@ TEST_F(SambaTableTest, SetChangesWhatSambaReadsAndOnlyTheIntendedLines) {
         }
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(now, intended) << "change made:\n" << LineDiff(text, now) << "intended:\n" << LineDiff(text, intended);
-        EXPECT_EQ(Samba(file, c.section, c.key), c.samba) << "testparm after the set";
-        EXPECT_EQ(Shown(file, c.section, c.key), Samba(file, c.section, c.key)) << "show after the set";
+        // The same bytes as the intended file read the same: testparm is asked again only where they differ.
+        const std::string sambaAfter = now == intended ? sambaIntended : Samba(file, c.section, c.key);
+        EXPECT_EQ(sambaAfter, c.samba) << "testparm after the set";
+        EXPECT_EQ(Shown(file, c.section, c.key), sambaAfter) << "show after the set";
     }
 }
 
