@@ -114,13 +114,14 @@ TEST_F(KillTest, TheNextRunRemovesWhatAKilledRunLeft) {
     EXPECT_TRUE(Matching(tmp.Path(), "").empty()) << "the killed run's folder is still there";
 }
 
-// 52 MB in shares whose comment blocks have long lines: a file this size the optimised program reaches
-// the copy-out of in about a second, so that hundreds of whole runs fit in the test run.
+// 20 MB in shares whose comment blocks have long lines: a file this size the tests' build (with its
+// sanitizers) reaches the copy-out of in well under a second, so that hundreds of whole runs fit in
+// the test run, and its copy-out lasts long enough for kills to fall all over it.
 std::string LargeFileOfLongLines() {
     std::string text = "[global]\n   workgroup = KILLTEST\n";
-    text.reserve(53 * 1024 * 1024);
+    text.reserve(21 * 1024 * 1024);
     const std::string block = "# " + std::string(4094, 'n') + "\n";
-    for (int i = 0; text.size() < 52u * 1024 * 1024; ++i) {
+    for (int i = 0; text.size() < 20u * 1024 * 1024; ++i) {
         const std::string n = std::to_string(i);
         text += "[share" + n + "]\n   path = /srv/share" + n + "\n   comment = " + std::string(60, 'c') + "\n";
         for (int k = 0; k < 100; ++k) text += block;
@@ -129,7 +130,7 @@ std::string LargeFileOfLongLines() {
 }
 
 // In memory where the system has it: a kill, unlike a power cut, does not depend on what reached the
-// disk, and hundreds of runs' fsyncs of 52 MB would cost the test run minutes.
+// disk, and hundreds of runs' fsyncs of 20 MB would cost the test run minutes.
 fs::path MemoryOrTemporaryFolder() {
     return ::access("/dev/shm", W_OK) == 0 ? fs::path("/dev/shm") : fs::temp_directory_path();
 }
@@ -217,7 +218,7 @@ KillTally KillLoop(const std::string& old, int kills, unsigned seed) {
 }
 
 // At least 40 SIGKILLs of whole runs (200 with VELLICOR_LONG_TESTS=1), each at a random moment of the
-// copy-out of a 52 MB file, in a few loops side by side.
+// copy-out of a 20 MB file, in a few loops side by side.
 TEST_F(KillTest, AKillDuringTheCopyOutLeavesTheOldOrTheNewFileWhole) {
     const int kills = testfiles::Rounds(40, 200);
     const int loops = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 4u));
