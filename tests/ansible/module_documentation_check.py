@@ -39,22 +39,22 @@ def differences(path):
         yield 'missing, or not parsed: %s' % ', '.join(missing)
         return
     documented = docs['doc']['options']
-    spec = argument_spec_of(path)
-    for name in sorted(set(documented) | set(spec)):
+    taken = argument_spec_of(path)
+    for name in sorted(set(documented) | set(taken)):
         if name not in documented:
             yield 'option %s is not documented' % name
             continue
-        if name not in spec:
+        if name not in taken:
             yield 'option %s is documented but not taken' % name
             continue
-        doc, arg = documented[name], spec[name]
+        doc, arg = documented[name], taken[name]
         for field, fallback in (('type', 'str'), ('default', None), ('choices', None), ('aliases', None),
                                 ('required', False), ('elements', None)):
             if doc.get(field, fallback) != arg.get(field, fallback):
                 yield 'option %s: %s is %r in DOCUMENTATION, %r in the module' % (
                     name, field, doc.get(field, fallback), arg.get(field, fallback))
-    names = set(spec)
-    for option in spec.values():
+    names = set(taken)
+    for option in taken.values():
         names.update(option.get('aliases') or [])
     for task in yaml.safe_load(docs['plainexamples']):
         given = task.get('vellicor.samba.smb_conf', {})
