@@ -52,6 +52,18 @@ int LastLook(const SaveOptions& Options, const FolderFile& target, const std::op
     return SameVersion(last, disk) ? 0 : ChangedUnderneath;
 }
 
+// The replace's answer: true when the last look found the target changed (Result says so, with what is
+// on disk now); throws for any other failure.
+bool ChangedAtLastLook(int error, const FolderFile& target, SaveResult& Result) {
+    if (error == ChangedUnderneath) {
+        Result.Outcome = SaveOutcome::ChangedOnDisk;
+        Result.Disk = BytesNow(target);
+        return true;
+    }
+    if (error) ThrowIoError(error);
+    return false;
+}
+
 } // namespace
 
 void Document::WriteOutput(const std::function<void(std::string_view)>& Put) {
@@ -194,12 +206,7 @@ SaveResult Document::WriteOutChecked(const std::string& Target, const SaveOption
     }
     const int error = replacement.Commit(
         [&] { return LastLook(Options, target, disk); });
-    if (error == ChangedUnderneath) {
-        result.Outcome = SaveOutcome::ChangedOnDisk;
-        result.Disk = BytesNow(target);
-        return result;
-    }
-    if (error) ThrowIoError(error);
+    if (ChangedAtLastLook(error, target, result)) return result;
     return result;
 }
 
@@ -278,12 +285,7 @@ SaveResult Document::WriteOut(const std::string& Target, const SaveOptions& Opti
             return 0;
         },
         [&] { return LastLook(Options, target, disk); });
-    if (error == ChangedUnderneath) {
-        result.Outcome = SaveOutcome::ChangedOnDisk;
-        result.Disk = BytesNow(target);
-        return result;
-    }
-    if (error) ThrowIoError(error);
+    if (ChangedAtLastLook(error, target, result)) return result;
     Written = std::move(bytes);
     return result;
 }
