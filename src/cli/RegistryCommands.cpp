@@ -25,6 +25,7 @@
 #include "ProfileSyntax.h"
 #include "RegistryChanges.h"
 #include "RegistryStore.h"
+#include "RegistryWrite.h"
 #include "SambaReload.h"
 #include "SectionCommands.h"
 #include "TargetLock.h"
@@ -51,56 +52,6 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
-// The configuration as the server combines it with the registry's Listing: an `include = registry`
-// line of the global section reads the registry's global settings in its place, and the registry's
-// shares come after the file's; from `config backend = registry` on, the registry alone is read. A
-// configuration that does not include the registry gets its shares at its end, as smbd with
-// "registry shares" has them.
-std::string CombinedView(const std::string& Configuration, const std::string& Listing) {
-    if (RegistryBackendLine(ReadSourceBytes(Configuration))) return Listing;
-    const std::vector<RegistryShare> shares = RegistrySharesOf(Listing);
-    std::string globals, others;
-    for (const RegistryShare& share : shares) {
-        if (!IsGlobalName(share.Name)) {
-            others += ShareText(share);
-            continue;
-        }
-        for (const auto& [key, value] : share.Values) globals += "\t" + key + " = " + value + "\n";
-    }
-    std::string combined;
-    bool inGlobal = true, included = false;
-    ScanLogicalLines(ReadSourceBytes(Configuration), [&](const LineReading& line) {
-        if (line.kind == LineKind::Header) inGlobal = IsGlobalName(line.name);
-        const bool registry = inGlobal && line.kind == LineKind::Key && NormalKey(line.name) == "include" &&
-                              NormalKey(FoldedBlanks(line.rawValue)) == "registry";
-        if (registry && !included) {
-            combined += globals;
-            included = true;
-        } else if (!registry) {
-            combined += std::string(line.bytes);
-        }
-    });
-    if (!combined.empty() && combined.back() != '\n') combined += '\n';
-    return combined + others;
-}
-
-// The key lines of the file's global sections that a registry share inherits (all of them: the
-// registry's shares are read after the file), under one header; nothing when the server reads the
-// registry alone.
-std::string FileGlobals(const std::string& Configuration) {
-    const std::string bytes = ReadSourceBytes(Configuration);
-    if (RegistryBackendLine(bytes)) return {};
-    std::string globals = "[global]\n";
-    bool inGlobal = true;
-    ScanLogicalLines(bytes, [&](const LineReading& line) {
-        if (line.kind == LineKind::Header) inGlobal = IsGlobalName(line.name);
-        else if (inGlobal && line.kind == LineKind::Key && NormalKey(line.name) != "include")
-            globals += std::string(line.bytes);
-    });
-    if (globals.back() != '\n') globals += '\n';
-    return globals + "\n";
-}
-
 // One run's view of a registry: its listing in a file of a private folder, which the file commands
 // read and edit as they would a configuration file.
 class RegistrySession {
@@ -109,14 +60,6 @@ public:
         : shown_(File), configuration_(RegistryConfiguration(File)), net_(configuration_, Options) {
         listingFile_ = folder_.Path() + "/registry.conf";
         before_ = net_.List();
-        if (const int error = WriteText(listingFile_, before_))
-            throw Error("cannot keep the registry's listing in " + listingFile_ + ": " + std::strerror(error));
-    }
-
-    // For a change: the listing file gets the file's global settings before the registry's, so that
-    // the file commands judge a share's values by what it inherits; the changes are made from this.
-    void WithFileGlobals() {
-        before_ = FileGlobals(configuration_) + before_;
         if (const int error = WriteText(listingFile_, before_))
             throw Error("cannot keep the registry's listing in " + listingFile_ + ": " + std::strerror(error));
     }
@@ -168,68 +111,49 @@ void Report(const ConfigurationCheck& check, const std::string& shown, std::ostr
     if (!check.Note.empty()) Err << "vellicor-conf: " << check.Note << '\n';
 }
 
-// The check of the changed listing in the configuration as the server combines them, beside the
-// combination as it was: what the change adds stops it, as for a file.
-void CheckCombined(const RegistrySession& Session, const std::string& Shown, const std::string& Before,
-                   const std::string& After, const WriteOptions& Write, std::ostream& Err) {
-    if (Write.NoCheck) return;
-    const std::string beforeFile = Session.CombinedFile("combined-before.conf", Before);
-    const std::string afterBytes = CombinedView(Session.Configuration(), After);
-    const ConfigurationChecker checker = [limit = Write.CheckTimeout](const std::string& bytes, const std::string& target) {
-        TestparmCheckOptions check;
-        check.Limit = limit;
-        return CheckWithTestparm(bytes, target, check);
-    };
-    const ConfigurationCheck check =
-        CheckAgainstBefore(checker, afterBytes, beforeFile, ReadSourceBytes(beforeFile), beforeFile);
-    Report(check, Shown, Err);
-    if (!StopsSave(check) || Write.Force) return;
-    if (check.Unanswered)
-        throw Error(check.Note + " " + Shown + " was not changed; " + UnansweredAdvice);
-    throw Error("Samba's testparm cannot load " + Session.Configuration() + " with the changed registry, so " + Shown +
-                " was not changed; give --force to change it anyway");
-}
-
-// A writing command: the file command on the listing, then what changed made through net conf.
+// A writing command: the file command on a copy of the listing, then what changed made through net
+// conf by the core's registry write.
 void WriteRegistry(const std::string& File, const WriteOptions& Write, std::ostream& Err,
                    const std::function<void(const std::string& listing, const WriteOptions& inner)>& command) {
     const std::string configuration = RegistryConfiguration(File);
-    const std::string stateFolder = RegistryStateFolder(configuration);
-    const std::string lockTarget = stateFolder + "/registry.tdb";
-    // The administrator's registry is locked by the administrator; this user's net waits in its own.
-    std::unique_ptr<TargetLock> lock;
-    if (MayLock(lockTarget)) lock = std::make_unique<TargetLock>(lockTarget, Write.Wait);
-    RegistrySession session(File, NetOptions(Write));
-    const std::string listing = session.Before();
-    session.WithFileGlobals();
-
+    RegistryWriteOptions options;
+    options.Net = NetOptions(Write);
+    options.Check = !Write.NoCheck;
+    options.Force = Write.Force;
+    options.CheckTimeout = Write.CheckTimeout;
+    options.LockWait = Write.Wait;
     WriteOptions inner;
     inner.Force = Write.Force;
-    inner.NoCheck = true;  // the combined view is checked below
+    inner.NoCheck = true;  // the combined view is checked by the registry write
     inner.Wait = Write.Wait;
+    RegistryWriteResult result;
     try {
-        command(session.ListingFile(), inner);
-    } catch (const Error& error) {
-        throw session.Renamed(error);
-    }
-    const std::string after = ReadSourceBytes(session.ListingFile());
-    const std::vector<RegistryChange> changes = RegistryChangesBetween(session.Before(), after);
-    if (changes.empty()) return;
-    CheckCombined(session, File, listing, after, Write, Err);
-
-    const BackupResult backup = KeepRegistryBackup(stateFolder, listing);
-    if (!backup.Failure.empty())
-        Err << "vellicor-conf: no backup of the registry was kept in " << stateFolder << ": " << backup.Failure << '\n';
-    const std::string restoreFrom = backup.Failure.empty() ? RegistryListingFile(stateFolder) : session.ListingFile();
-    const std::string beforeFile = session.Folder() + "/registry-before.conf";
-    if (const int error = WriteText(beforeFile, listing))
-        throw Error("cannot write " + beforeFile + ": " + std::strerror(error));
-    try {
-        ApplyRegistryChanges(session.Net(), changes, session.Folder(), backup.Failure.empty() ? restoreFrom : beforeFile);
+        result = vellicor::WriteRegistry(configuration, options, [&](const std::string&, const std::string& withGlobals) {
+            const PrivateFolder folder;
+            const std::string listingFile = folder.Path() + "/registry.conf";
+            if (const int error = WriteText(listingFile, withGlobals))
+                throw Error("cannot keep the registry's listing in " + listingFile + ": " + std::strerror(error));
+            try {
+                command(listingFile, inner);
+            } catch (const Error& error) {
+                throw Error(Replaced(Replaced(error.what(), listingFile, File), folder.Path(), "(registry)"));
+            }
+            return ReadSourceBytes(listingFile);
+        });
     } catch (const NetConfError& error) {
         throw Error(std::string(error.what()) + "; nothing of " + File + " was changed");
     }
-    if (backup.Failure.empty()) (void)KeepRegistryListing(stateFolder, session.Net().List());
+    Report(result.Check, File, Err);
+    if (result.Outcome == RegistryWriteOutcome::CheckFailed) {
+        if (result.Check.Unanswered)
+            throw Error(result.Check.Note + " " + File + " was not changed; " + UnansweredAdvice);
+        throw Error("Samba's testparm cannot load " + configuration + " with the changed registry, so " + File +
+                    " was not changed; give --force to change it anyway");
+    }
+    if (result.Outcome != RegistryWriteOutcome::Written) return;
+    if (!result.Backup.Failure.empty())
+        Err << "vellicor-conf: no backup of the registry was kept in " << result.StateFolder << ": "
+            << result.Backup.Failure << '\n';
     if (Write.Reload) {
         const ReloadResult reload = ReloadSamba(configuration);
         if (!reload.Reloaded) throw ReloadFailed(reload.Message);
