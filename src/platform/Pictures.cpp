@@ -243,6 +243,36 @@ QImage DrawServiceIcon(int index, int size) {
     return image;
 }
 
+QImage MarkedAsRegistry(const QImage& picture) {
+    QImage image = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&image);
+    BeginGrid(p, image.width());
+    // A small database drum in the lower right corner (the registry is Samba's registry.tdb), ringed
+    // in white so it reads over any of the pictures.
+    const QRectF drum(8.5, 7.5, 7.0, 8.0);
+    const qreal lid = 2.6;  // the height of the drum's elliptic top and bottom
+    QPainterPath body;
+    body.moveTo(drum.left(), drum.top() + lid / 2);
+    body.lineTo(drum.left(), drum.bottom() - lid / 2);
+    body.arcTo(QRectF(drum.left(), drum.bottom() - lid, drum.width(), lid), 180, 180);
+    body.lineTo(drum.right(), drum.top() + lid / 2);
+    body.arcTo(QRectF(drum.left(), drum.top(), drum.width(), lid), 0, 180);
+    body.closeSubpath();
+    p.setPen(Outline(Qt::white, 2.2));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(body);
+    const QColor teal(40, 150, 140);
+    p.setPen(Outline(teal.darker(180), 0.9));
+    p.setBrush(teal);
+    p.drawPath(body);
+    p.setBrush(teal.lighter(150));
+    p.drawEllipse(QRectF(drum.left(), drum.top(), drum.width(), lid));
+    p.setBrush(Qt::NoBrush);
+    for (const qreal band : {drum.top() + 3.2, drum.top() + 5.4})  // the drum's rings
+        p.drawArc(QRectF(drum.left(), band - lid / 2, drum.width(), lid), 180 * 16, 180 * 16);
+    return image;
+}
+
 QIcon ToolbarIcon(ToolGlyph glyph) {
     return IconAtSizes([glyph](int size) { return DrawToolGlyph(glyph, size); }, true);
 }

@@ -10,6 +10,9 @@ namespace vellicor {
 // directories, 4 printers), drawn size by size pixels.
 QImage DrawServiceIcon(int index, int size);
 constexpr int kServiceIconCount = 5;
+// Picture with the mark of a share kept in Samba's registry (a small database drum in its lower right
+// corner), for the services list's rows of the registry: the picture of the section's kind stays.
+QImage MarkedAsRegistry(const QImage& picture);
 
 enum class ToolGlyph { New, Open, Save, Exit, Print };
 // A toolbar button's picture, with its normal and disabled forms.

@@ -1,5 +1,6 @@
 // The services list of a file that includes Samba's registry: the registry's shares stand beside the
-// file's, greyed and named as the registry's, and the bar above the list says where they come from.
+// file's, greyed and named as the registry's, and the bar above the list says where they come from
+// (editing them: ui_registry_edit).
 #include <QLabel>
 #include <QTest>
 
@@ -39,7 +40,7 @@ private slots:
         QCOMPARE(rows->index(row, ServiceListModel::PathColumn).data().toString(), QStringLiteral("/srv/regshare"));
         QCOMPARE(rows->index(row, ServiceListModel::CommentColumn).data().toString(), QStringLiteral("In the registry"));
         QVERIFY(rows->index(row, 0).data(Qt::ToolTipRole).toString().contains(QStringLiteral("registry")));
-        QCOMPARE(rows->At(row).source, RegistryBar::RowSource());
+        QCOMPARE(rows->At(row).source, ServiceListModel::RegistrySource());
         // The file's own share is the file's.
         const int filed = RowOf(rows, QStringLiteral("filed"));
         QVERIFY(filed >= 0);
@@ -51,14 +52,6 @@ private slots:
         QVERIFY(bar);
         QVERIFY(!bar->isHidden());
         QVERIFY(bar->findChild<QLabel*>(QStringLiteral("registryBarText"))->text().contains(QStringLiteral("also keeps shares")));
-
-        // The section editor edits the file's sections: a registry share is refused, the file untouched.
-        const std::string work = f.Work();
-        f.Select("regshare");
-        f.form->Services()->ModifyService();
-        QCOMPARE(f.asked.size(), size_t(1));
-        QVERIFY2(f.asked[0].text.contains(QStringLiteral("kept in Samba's registry")), qPrintable(f.asked[0].text));
-        QCOMPARE(f.Work(), work);
     }
 
     void AFileWithoutTheRegistryHasNoBarAndNoRegistryRows() {

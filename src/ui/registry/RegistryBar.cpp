@@ -58,8 +58,6 @@ void RegistryBar::SetSharesReceiver(std::function<void(const std::vector<vellico
     receiver_ = std::move(Receiver);
 }
 
-QString RegistryBar::RowSource() { return QStringLiteral("registry"); }
-
 void RegistryBar::ListRegistry() {
     open_->setEnabled(false);
     job_->Start<std::string>(

@@ -27,9 +27,6 @@ public:
     // (the global section left out); an answer for an older ShowFor never comes.
     void SetSharesReceiver(std::function<void(const std::vector<vellicor::RegistryShare>&)> Receiver);
 
-    // The source a services row of a registry share names.
-    static QString RowSource();
-
 signals:
     // The registry's listing came back (or why it did not), as the dialog shows it.
     void RegistryListed(const QString& Listing);

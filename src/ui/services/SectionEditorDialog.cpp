@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -99,7 +100,13 @@ SectionEditorDialog::SectionEditorDialog(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(abortButton);
     buttons->addStretch();
 
+    placeNote = new QLabel(this);
+    placeNote->setObjectName(QStringLiteral("placeNote"));
+    placeNote->setWordWrap(true);
+    placeNote->hide();
+
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(placeNote);
     layout->addWidget(tabs, 1);
     layout->addWidget(bottom);
 
@@ -108,6 +115,11 @@ SectionEditorDialog::SectionEditorDialog(QWidget* parent) : QDialog(parent) {
     resize(636, 421);
     okButton->setText(tr("&OK"));
     abortButton->setText(tr("&Abort"));
+}
+
+void SectionEditorDialog::ShowPlaceNote(const QString& text) {
+    placeNote->setText(text);
+    placeNote->setVisible(!text.isEmpty());
 }
 
 void SectionEditorDialog::ShowNameInTitle(const QString& text) {

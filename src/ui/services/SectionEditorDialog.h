@@ -45,6 +45,9 @@ public:
     void StoreService(vellicor::ServiceSettings& service) const;
 
     void ShowNameInTitle(const QString& text);
+    // A line above the tabs on where the section lives and what OK does there (a share of Samba's
+    // registry is written at once, past the edit history); empty hides it.
+    void ShowPlaceNote(const QString& text);
     void ComposeCommandClick(QLineEdit* field);
     void ChoosePathClick();
     void ChooseUsersClick();
@@ -69,6 +72,7 @@ public:
 private:
     // Controls, found by tests through their objectName.
     QTabWidget* tabs = nullptr;
+    QLabel* placeNote = nullptr;  // where the section lives, when not in the file
     QPushButton* okButton = nullptr;  // OK
     QPushButton* abortButton = nullptr;  // Abort
 

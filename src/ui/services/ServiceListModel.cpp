@@ -8,7 +8,7 @@
 
 ServiceListModel::ServiceListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void ServiceListModel::SetIconSource(std::function<QIcon(int)> IconOf) { iconOf_ = std::move(IconOf); }
+void ServiceListModel::SetIconSource(std::function<QIcon(int, bool)> IconOf) { iconOf_ = std::move(IconOf); }
 
 void ServiceListModel::Reset(std::vector<Row> Rows) {
     beginResetModel();
@@ -68,6 +68,8 @@ int ServiceListModel::RowOf(const std::string& Name) const {
 }
 
 const QString& ServiceListModel::Text(const Row& Of, int Column) const {
+    static const QString inFile = QStringLiteral("file");
+    if (Column == SourceColumn) return Of.source.isEmpty() ? inFile : Of.source;
     return Column == NameColumn ? Of.caption : Column == PathColumn ? Of.path : Of.comment;
 }
 
@@ -100,13 +102,13 @@ QVariant ServiceListModel::data(const QModelIndex& index, int role) const {
     case Qt::EditRole:
         return Text(row, column);
     case Qt::DecorationRole:
-        if (column == NameColumn && iconOf_) return iconOf_(row.image);
+        if (column == NameColumn && iconOf_) return iconOf_(row.image, InRegistry(row));
         return {};
     case Qt::ForegroundRole:
         if (!row.source.isEmpty()) return QColor(Qt::gray);
         return {};
     case Qt::ToolTipRole:
-        if (row.source == QLatin1String("registry")) return QStringLiteral("Read from Samba's registry (net conf)");
+        if (InRegistry(row)) return QStringLiteral("Read from Samba's registry (net conf)");
         if (!row.source.isEmpty()) return QStringLiteral("Read from the included file %1").arg(row.source);
         return {};
     case ServiceNameRole:
@@ -125,6 +127,7 @@ QVariant ServiceListModel::headerData(int section, Qt::Orientation orientation, 
     case NameColumn: return QStringLiteral("Name");
     case PathColumn: return QStringLiteral("Path");
     case CommentColumn: return QStringLiteral("Comment");
+    case SourceColumn: return QStringLiteral("Source");
     default: return {};
     }
 }

@@ -24,15 +24,20 @@ public:
         int image = 0;
         QString source{};  // the included file that holds the section: shown greyed, not renamed in place
     };
-    enum Column { NameColumn, PathColumn, CommentColumn, ColumnCount };
+    // SourceColumn: where the section lives, "file", the included file or "registry".
+    enum Column { NameColumn, PathColumn, CommentColumn, SourceColumn, ColumnCount };
     // Data roles of the caption cell: the section name's bytes and the picture's index.
     static constexpr int ServiceNameRole = Qt::UserRole + 1;
     static constexpr int ImageIndexRole = Qt::UserRole + 2;
 
     explicit ServiceListModel(QObject* parent = nullptr);
 
-    // The picture of an image index; asked for each caption shown, so it should be a cheap lookup.
-    void SetIconSource(std::function<QIcon(int)> IconOf);
+    // The picture of an image index, marked for a share of Samba's registry; asked for each caption
+    // shown, so it should be a cheap lookup.
+    void SetIconSource(std::function<QIcon(int image, bool registry)> IconOf);
+    // Whether the row is a share of Samba's registry, not a section of the file.
+    static bool InRegistry(const Row& Of) { return Of.source == RegistrySource(); }
+    static QString RegistrySource() { return QStringLiteral("registry"); }
 
     void Reset(std::vector<Row> Rows);
     void Append(Row Added);
@@ -64,5 +69,5 @@ private:
     };
     std::vector<Row> rows_;
     mutable std::array<Widest, ColumnCount> widest_;
-    std::function<QIcon(int)> iconOf_;
+    std::function<QIcon(int, bool)> iconOf_;
 };

@@ -24,6 +24,7 @@
 #include "CaptionWidths.h"
 #include "ErrorBox.h"
 #include "Model.h"
+#include "Pictures.h"
 #include "ProfileDocument.h"
 #include "Document.h"
 #include "DocumentEvents.h"
@@ -198,7 +199,7 @@ void ServicesPage::Build() {
 
     serviceRows = new ServiceListModel(this);
     serviceRows->setObjectName(QStringLiteral("serviceRows"));
-    serviceRows->SetIconSource([this](int image) { return ServiceIcon(image); });
+    serviceRows->SetIconSource([this](int image, bool registry) { return ServiceIcon(image, registry); });
 
     serviceViews = new QStackedWidget(pathListBox);
     serviceViews->setObjectName(QStringLiteral("serviceViews"));
@@ -329,7 +330,7 @@ void ServicesPage::AddRegistryRow(const vellicor::RegistryShare& Share) {
         if (key == "comment") comment = value;
     }
     serviceRows->Append({Share.Name, Shown(Share.Name), Shown(path), Shown(comment), ImageIndexOf(Share.Name),
-                         RegistryBar::RowSource()});
+                         ServiceListModel::RegistrySource()});
 }
 
 void ServicesPage::ClearServiceList() {
@@ -348,19 +349,26 @@ void ServicesPage::SetServiceIcons(const QList<QIcon>& small, const QList<QIcon>
     smallIcons_ = small;
     largeIcons_ = large;
     ServiceIcons.clear();
+    RegistryIcons.clear();
 }
 
-QIcon ServicesPage::ServiceIcon(int ImageIndex) {
+QIcon ServicesPage::ServiceIcon(int ImageIndex, bool Registry) {
     // One icon per picture, shared by every row that shows it (QIcon is shared on copy): a list of
     // many services renders each picture twice, not twice per service.
     const qint64 small = ImageIndex < smallIcons_.size() ? smallIcons_[ImageIndex].cacheKey() : 0;
     const qint64 large = ImageIndex < largeIcons_.size() ? largeIcons_[ImageIndex].cacheKey() : 0;
-    auto icon = ServiceIcons.find({small, large});
-    if (icon == ServiceIcons.end()) {
+    QHash<QPair<qint64, qint64>, QIcon>& icons = Registry ? RegistryIcons : ServiceIcons;
+    auto icon = icons.find({small, large});
+    if (icon == icons.end()) {
+        // A registry share shows the picture of its kind with the registry's mark on it.
+        const auto add = [Registry](QIcon& to, const QIcon& from, int size) {
+            const QPixmap picture = from.pixmap(size, size);
+            to.addPixmap(Registry ? QPixmap::fromImage(vellicor::MarkedAsRegistry(picture.toImage())) : picture);
+        };
         QIcon both;
-        if (ImageIndex < smallIcons_.size()) both.addPixmap(smallIcons_[ImageIndex].pixmap(16, 16));
-        if (ImageIndex < largeIcons_.size()) both.addPixmap(largeIcons_[ImageIndex].pixmap(32, 32));
-        icon = ServiceIcons.insert({small, large}, both);
+        if (ImageIndex < smallIcons_.size()) add(both, smallIcons_[ImageIndex], 16);
+        if (ImageIndex < largeIcons_.size()) add(both, largeIcons_[ImageIndex], 32);
+        icon = icons.insert({small, large}, both);
     }
     return *icon;
 }

@@ -22,6 +22,7 @@ class QGroupBox;
 class QListView;
 class QMenu;
 class QModelIndex;
+class QPersistentModelIndex;
 class QStackedWidget;
 class QToolButton;
 class QTreeView;
@@ -32,6 +33,8 @@ class ServiceListModel;
 
 namespace vellicor {
 class Document;
+class RegistryDocument;
+struct RegistryWriteResult;
 }
 
 class ServicesPage : public QWidget {
@@ -115,7 +118,12 @@ private:
     void SectionRemoved(const std::string& Name);
     void SectionRenamed(const std::string& Old, const std::string& New);
     void SectionChanged(const std::string& Name);
-    QIcon ServiceIcon(int ImageIndex);
+    QIcon ServiceIcon(int ImageIndex, bool Registry);
+    // Modify on a share of Samba's registry: the section editor on it, OK writes the registry.
+    void ModifyRegistryShare(const QPersistentModelIndex& Item);
+    // Writes the registry's edits, asking whether to go on past a check that fails; What names the
+    // change in that question. After a write the list reads the registry again.
+    vellicor::RegistryWriteResult WriteRegistryAsked(vellicor::RegistryDocument& Registry, const QString& What);
 
     DocumentEvents& events_;
     vellicor::Document& document_;
@@ -125,6 +133,7 @@ private:
     QList<QIcon> smallIcons_;
     QList<QIcon> largeIcons_;
     QHash<QPair<qint64, qint64>, QIcon> ServiceIcons;  // the list's icon of each pair of pictures
+    QHash<QPair<qint64, qint64>, QIcon> RegistryIcons;  // the same, with the registry's mark
 
     QGroupBox* pathListBox = nullptr;  // "Pathlist"
     RegistryBar* registryBar = nullptr;  // above the list, for a file that brings in Samba's registry

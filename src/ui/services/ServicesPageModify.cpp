@@ -9,7 +9,6 @@
 #include "ErrorBox.h"
 #include "Model.h"
 #include "ServicesPage.h"
-#include "RegistryBar.h"
 #include "SectionEditorDialog.h"
 #include "ServiceListModel.h"
 #include "TextHelpers.h"
@@ -22,9 +21,7 @@ void ServicesPage::ModifyService() {
     if (!item.isValid() || !hasDocument_() || !SectionEditor) return;
     RunCommand([this, item] {
         const std::string oldName = ServiceName(item);
-        if (serviceRows->At(item.row()).source == RegistryBar::RowSource())  // not a section of this file
-            throw Error("[" + oldName + "] is kept in Samba's registry: change it with vellicor-conf on registry:" +
-                        document_.SourceFile());
+        if (ServiceListModel::InRegistry(serviceRows->At(item.row()))) return ModifyRegistryShare(item);
         SectionEditor->setWindowTitle(QStringLiteral("Sections Configuration - [") + item.data().toString() + QStringLiteral("]"));
         document_.LoadService(oldName);
         SectionEditor->ShowService(document_.Settings().CurrentService, document_.Settings());

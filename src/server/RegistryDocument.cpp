@@ -1,0 +1,52 @@
+#include "RegistryDocument.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Error.h"
+#include "FileIo.h"
+#include "ProfileDocument.h"
+#include "ScratchFiles.h"
+
+namespace vellicor {
+
+RegistryDocument::RegistryDocument(std::string Configuration, const NetConfOptions& Net)
+    : configuration_(std::move(Configuration)), doc_(std::make_unique<Document>()) {
+    listing_ = NetConf(configuration_, Net).List();
+    opened_ = FileGlobals(configuration_) + listing_;
+    const ScratchFolder folder("vellicor-registry-");
+    if (folder.ErrorNumber())
+        throw Error("cannot create a temporary folder in " + TemporaryFolder() + ": " + std::strerror(folder.ErrorNumber()));
+    const std::string file = folder.Path() + "/registry.conf";
+    const int error = ReplaceFile(file, true, [&](ByteWriter& out) {
+        out.Write(opened_);
+        return out.Flush() ? 0 : out.ErrorNumber();
+    });
+    if (error) throw Error("cannot keep the registry's listing in " + file + ": " + std::strerror(error));
+    doc_->Open(file);  // the document works on a copy of its own; the folder may go
+}
+
+bool RegistryDocument::HasShare(const std::string& Name) const {
+    const std::vector<RegistryShare> shares = RegistrySharesOf(listing_);
+    return std::any_of(shares.begin(), shares.end(),
+                       [&](const RegistryShare& share) { return NormalSection(share.Name) == NormalSection(Name); });
+}
+
+RegistryWriteResult RegistryDocument::Write(const RegistryWriteOptions& Options) {
+    const std::string after = doc_->OutputBytes();
+    RegistryWriteResult result =
+        WriteRegistry(configuration_, Options, [&](const std::string&, const std::string& withGlobals) {
+            if (withGlobals != opened_)
+                throw Error("Samba's registry of " + configuration_ +
+                            " (or the global lines of the file it inherits) changed since it was read; nothing was "
+                            "written: open the share again to edit it as it is now");
+            return after;
+        });
+    if (result.Outcome == RegistryWriteOutcome::Written) {
+        listing_ = NetConf(configuration_, Options.Net).List();
+        opened_ = FileGlobals(configuration_) + listing_;
+    }
+    return result;
+}
+
+} // namespace vellicor
