@@ -21,9 +21,11 @@
 #include "JsonOutput.h"
 #include "Model.h"
 #include "NetConf.h"
+#include "ParameterCatalogue.h"
 #include "ProfileDocument.h"
 #include "ProfileSyntax.h"
 #include "RegistryChanges.h"
+#include "RegistryMoves.h"
 #include "RegistryStore.h"
 #include "RegistryWrite.h"
 #include "SambaReload.h"
@@ -223,36 +225,23 @@ int RunRegistryCommand(const std::string& Command, const std::string& File, cons
 
 void MoveToRegistry(const std::string& File, const std::string& Share, const WriteOptions& Write, std::ostream& Err) {
     if (IsRegistryFile(File)) throw Error("move-to-registry takes the configuration file, not " + File);
-    if (IsGlobalSection(Share)) throw Error("the global section stays in " + File + "; set its values in the registry");
-    std::string section;
-    {
-        const ConfSession session(File);
-        if (!session.Doc().HasSection(Share)) throw Error("Section " + Share + " does not exist in " + File);
-        const std::string spelt = session.Doc().SectionAsSpelt(Share);
-        section = "[" + spelt + "]\n";
-        for (const std::string& line : session.Doc().SectionLines(spelt)) section += line + "\n";
-    }
-    const std::vector<RegistryShare> moved = RegistrySharesOf(section);
+    const RegistryShare moved = ShareOfSection(ConfSession(File).Doc(), Share, File);
     const std::string registry = std::string(kPrefix) + File;
     WriteRegistry(registry, Write, Err, [&](const std::string& listing, const WriteOptions&) {
-        const std::string text = ReadSourceBytes(listing);
-        for (const RegistryShare& share : RegistrySharesOf(text))
-            if (NormalSection(share.Name) == NormalSection(moved.front().Name))
-                throw Error("Section " + share.Name + " already exists in " + registry);
-        if (const int error = WriteText(listing, text + "\n" + ShareText(moved.front())))
+        if (const int error = WriteText(listing, ListingWithShare(ReadSourceBytes(listing), moved, registry)))
             throw Error("cannot write " + listing + ": " + std::strerror(error));
     });
     WriteOptions file = Write;
     file.Reload = false;  // the server reloads once both are done
     try {
-        DeleteSection(File, moved.front().Name, file);
+        DeleteSection(File, moved.Name, file);
     } catch (const std::exception& error) {
         try {
-            NetConf(File, NetOptions(Write)).DelShare(moved.front().Name);
+            NetConf(File, NetOptions(Write)).DelShare(moved.Name);
         } catch (const NetConfError& undo) {
-            throw Error(std::string(error.what()) + "; [" + moved.front().Name + "] is in both now: " + undo.what());
+            throw Error(std::string(error.what()) + "; [" + moved.Name + "] is in both now: " + undo.what());
         }
-        throw Error(std::string(error.what()) + "; [" + moved.front().Name + "] was taken out of the registry again");
+        throw Error(std::string(error.what()) + "; [" + moved.Name + "] was taken out of the registry again");
     }
     if (Write.Reload) {
         const ReloadResult reload = ReloadSamba(File);
@@ -263,13 +252,10 @@ void MoveToRegistry(const std::string& File, const std::string& Share, const Wri
 void CopyToFile(const std::string& File, const std::string& Share, const WriteOptions& Write) {
     if (IsRegistryFile(File)) throw Error("copy-to-file takes the configuration file, not " + File);
     const NetConf net(File, NetOptions(Write));
-    const std::vector<RegistryShare> shares = RegistrySharesOf(net.ShowShare(Share));
-    if (shares.empty()) throw Error("Section " + Share + " does not exist in registry:" + File);
-    if (ConfSession(File).Doc().HasSection(shares.front().Name))
-        throw Error("Section " + shares.front().Name + " already exists in " + File);
-    std::vector<std::string> assignments;
-    for (const auto& [key, value] : shares.front().Values) assignments.push_back(key + "=" + value);
-    AddSection(File, shares.front().Name, assignments, Write);
+    const RegistryShare share = ShareOfListing(net.ShowShare(Share), Share, std::string(kPrefix) + File);
+    ConfSession session(File, Access::Write, Write);
+    AddShareToDocument(session.Doc(), share, InstalledParameters(), File);
+    session.Save(File, Write);
 }
 
 void ListWithRegistry(const std::string& File, bool Json, std::ostream& Out) {

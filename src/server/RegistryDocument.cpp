@@ -33,7 +33,10 @@ bool RegistryDocument::HasShare(const std::string& Name) const {
 }
 
 RegistryWriteResult RegistryDocument::Write(const RegistryWriteOptions& Options) {
-    const std::string after = doc_->OutputBytes();
+    return WriteListing(doc_->OutputBytes(), Options);
+}
+
+RegistryWriteResult RegistryDocument::WriteListing(const std::string& after, const RegistryWriteOptions& Options) {
     RegistryWriteResult result =
         WriteRegistry(configuration_, Options, [&](const std::string&, const std::string& withGlobals) {
             if (withGlobals != opened_)

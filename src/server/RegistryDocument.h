@@ -22,9 +22,16 @@ public:
     // Whether the registry holds the share Name (not the file's global lines at its head).
     bool HasShare(const std::string& Name) const;
 
+    // The text the document was opened on: the file's global lines, then the registry's listing.
+    const std::string& Opened() const { return opened_; }
+    // The registry's listing alone, as net listed it.
+    const std::string& Listing() const { return listing_; }
+
     // The edits of Doc() made in the registry. Refuses, changing nothing, when the registry or the
     // file's global lines changed since the open: the edits were made on what was read then.
     RegistryWriteResult Write(const RegistryWriteOptions& Options);
+    // The same for After, a text made from Opened() in place of Doc()'s.
+    RegistryWriteResult WriteListing(const std::string& After, const RegistryWriteOptions& Options);
 
 private:
     std::string configuration_;
