@@ -6,6 +6,7 @@
 #include "Model.h"
 #include "ParameterValues.h"
 #include "ProfileDocument.h"
+#include "ProfileFile.h"
 
 namespace vellicor {
 
@@ -35,15 +36,14 @@ RegistryShare ShareOfListing(const std::string& Listing, const std::string& Name
 void AddShareToDocument(Document& Doc, const RegistryShare& Share, const ParameterCatalogue& Catalogue,
                         const std::string& Where) {
     if (Doc.HasSection(Share.Name)) throw Error("Section " + Share.Name + " already exists in " + Where);
-    std::vector<const SambaParameter*> parameters;
-    for (const auto& [key, value] : Share.Values) {
-        const SambaParameter* parameter = Catalogue.Find(key);
-        if (!parameter) throw Error("\"" + key + "\" of [" + Share.Name + "] is no parameter the installed Samba knows");
-        parameters.push_back(parameter);
-    }
     Doc.CreateService(Share.Name);
-    for (std::size_t at = 0; at < parameters.size(); ++at)
-        WriteParameter(Doc.WorkFile(), Share.Name, Catalogue, *parameters[at], Share.Values[at].second);
+    for (const auto& [key, value] : Share.Values) {
+        // net stores only what its Samba knows: a key this catalogue lacks (none loaded) goes in as it is.
+        if (const SambaParameter* parameter = Catalogue.Find(key))
+            WriteParameter(Doc.WorkFile(), Share.Name, Catalogue, *parameter, value);
+        else
+            ProfileFile(Doc.WorkFile()).WriteString(Share.Name, key, value);
+    }
     Doc.Flush();
     Doc.SetModified();
 }

@@ -25,8 +25,8 @@ std::string ListingWithShare(const std::string& Listing, const RegistryShare& Sh
 RegistryShare ShareOfListing(const std::string& Listing, const std::string& Name, const std::string& Where);
 
 // Share as a new section at the end of the document, each value written as the model writes a
-// parameter (a value the section would have anyway is left out). Throws Error, changing nothing, for a
-// name the document holds (naming Where) and for a parameter Catalogue does not know.
+// parameter (a value the section would have anyway is left out; a key Catalogue does not know goes in
+// as it is). Throws Error, changing nothing, for a name the document holds (naming Where).
 void AddShareToDocument(Document& Doc, const RegistryShare& Share, const ParameterCatalogue& Catalogue,
                         const std::string& Where);
 

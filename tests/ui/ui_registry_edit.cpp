@@ -6,11 +6,14 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QHeaderView>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <filesystem>
 
+#include "InstalledSamba.h"
 #include "NetConf.h"
 #include "PrivateRegistry.h"
 #include "ui_services_fixture.h"
@@ -25,11 +28,14 @@ struct RegistryWindow {
     RegistryWindow() {
         net.AddShare("regshare", "/srv/regshare");
         net.SetParm("regshare", "comment", "In the registry");
-        fileText = registry.FolderLines() + "   include = registry\n[filed]\n   path = /srv/filed\n";
+        fileText = registry.FolderLines() +
+                   "   include = registry\n[filed]\n   path = /srv/filed\n   comment = Filed share\n"
+                   "# the last share\n[last]\n   path = /srv/last\n";
         f.Open(fileText);
         QTRY_VERIFY_WITH_TIMEOUT(f.RowOf("regshare") >= 0, 10000);
         work = f.Work();
     }
+    std::string Listing() const { return net.List(); }
     std::string Disk() const { return ReadBytes(f.form->CurrentDocument().SourceFile()); }
 
     vellicor::testfiles::PrivateRegistry registry{""};
@@ -48,11 +54,53 @@ int RegistryBackups(const std::string& state) {
     return count;
 }
 
+// What the review of a move or copy showed, and the answer it was given.
+struct Review {
+    bool shown = false;
+    QString question, fileDiff, registryDiff;
+};
+
+// Runs the action of Name with the review it opens answered by Accept.
+Review Reviewed(Fixture& f, const char* Name, bool Accept) {
+    Review seen;
+    WhenModal([&](QWidget* dialog) {
+        seen.shown = dialog->objectName() == QStringLiteral("ReviewDialog");
+        if (auto* question = dialog->findChild<QLabel*>(QStringLiteral("ReviewQuestion"))) seen.question = question->text();
+        seen.fileDiff = Control<QPlainTextEdit>(dialog, "DiffView1")->toPlainText();
+        seen.registryDiff = Control<QPlainTextEdit>(dialog, "DiffView2")->toPlainText();
+        Control<QPushButton>(dialog, Accept ? "AcceptButton" : "CancelButton")->click();
+    });
+    f.Control<QAction>(Name)->trigger();
+    return seen;
+}
+
+// Runs the action of Name, which should refuse before any review: true when a dialog came up all the
+// same (it is closed then). The watch ends with the call.
+bool OpensADialog(Fixture& f, const char* Name) {
+    bool opened = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->objectName() != "busyNote") {
+            opened = true;
+            modal->close();
+        }
+    });
+    watch.start(20);
+    f.Control<QAction>(Name)->trigger();
+    return opened;
+}
+
 } // namespace
 
 class RegistryEditTest : public QObject {
     Q_OBJECT
 private slots:
+    // The installed Samba's parameters, as the program's start installs them.
+    void initTestCase() {
+        std::string note;
+        vellicor::InstallCatalogueOfInstalledSamba(note);
+    }
+
     void init() {
         if (!HaveNet()) QSKIP("net is not installed (Debian package samba-common-bin)");
     }
@@ -145,6 +193,98 @@ private slots:
         QCOMPARE(RegistryBackups(w.registry.StateFolder()), 0);
         QCOMPARE(w.Disk(), w.fileText);
         QCOMPARE(f.Work(), w.work);
+    }
+
+    // Move to the registry: reviewed with both sides; on Accept the registry holds the share with its
+    // values and the document loses its lines (every other line kept), to be saved; Undo gives the file
+    // its lines back and leaves the registry as it is. Cancel changes neither side.
+    void AMoveIsReviewedAndMadeOnAccept() {
+        RegistryWindow w;
+        Fixture& f = w.f;
+        const std::string listing = w.Listing();
+        f.Select("filed");
+        const Review cancelled = Reviewed(f, "moveToRegistryAction", false);
+        QVERIFY(cancelled.shown);
+        QVERIFY2(cancelled.fileDiff.contains(QStringLiteral("-[filed]")), qPrintable(cancelled.fileDiff));
+        QVERIFY2(cancelled.registryDiff.contains(QStringLiteral("+[filed]")) &&
+                     cancelled.registryDiff.contains(QStringLiteral("/srv/filed")),
+                 qPrintable(cancelled.registryDiff));
+        QCOMPARE(w.Listing(), listing);
+        QCOMPARE(f.Work(), w.work);
+
+        f.Select("filed");
+        QVERIFY(Reviewed(f, "moveToRegistryAction", true).shown);
+        QVERIFY2(f.asked.empty(), f.asked.empty() ? "" : qPrintable(f.asked[0].text));
+        QCOMPARE(w.net.GetParm("filed", "path"), std::optional<std::string>("/srv/filed"));
+        QCOMPARE(w.net.GetParm("filed", "comment"), std::optional<std::string>("Filed share"));
+        const std::string expected = w.registry.FolderLines() + "   include = registry\n# the last share\n[last]\n   path = /srv/last\n";
+        QCOMPARE(f.form->CurrentDocument().OutputBytes(), expected);
+        QVERIFY(f.form->CurrentDocument().Modified());
+        QCOMPARE(w.Disk(), w.fileText);  // the file is written by Save
+
+        auto* undo = f.form->findChild<QAction*>(QStringLiteral("undoAction"));
+        QVERIFY(undo->isEnabled());
+        undo->trigger();
+        QCOMPARE(f.Work(), w.work);
+        QCOMPARE(w.net.GetParm("filed", "path"), std::optional<std::string>("/srv/filed"));
+    }
+
+    // A name the registry holds, the global section, or a share of the registry itself: no review, a
+    // message, and neither side changes.
+    void AMoveTheRegistryCannotTakeChangesNothing() {
+        RegistryWindow w;
+        Fixture& f = w.f;
+        w.net.AddShare("filed", "/srv/elsewhere");
+        const std::string listing = w.Listing();
+        for (const char* name : {"filed", "global"}) {
+            f.asked.clear();
+            f.Select(name);
+            QVERIFY(!OpensADialog(f, "moveToRegistryAction"));
+            QCOMPARE(f.asked.size(), size_t(1));
+            QCOMPARE(w.Listing(), listing);
+            QCOMPARE(f.Work(), w.work);
+        }
+        QVERIFY2(f.asked[0].text.contains(QStringLiteral("stays in")), qPrintable(f.asked[0].text));
+    }
+
+    // Copy to the file: reviewed with the registry's share shown unchanged; on Accept the document gets
+    // the share as a new section with its values, and the registry keeps it. A name the file holds is
+    // refused before any review.
+    void ACopyIsReviewedAndAddsTheShareToTheFile() {
+        RegistryWindow w;
+        Fixture& f = w.f;
+        const std::string listing = w.Listing();
+        QTRY_VERIFY_WITH_TIMEOUT(f.RowOf("regshare") >= 0, 10000);
+        f.Select("regshare");
+        const Review review = Reviewed(f, "copyToFileAction", true);
+        QVERIFY2(review.shown, f.asked.empty() ? "" : qPrintable(f.asked[0].text));
+        QVERIFY2(review.fileDiff.contains(QStringLiteral("+[regshare]")), qPrintable(review.fileDiff));
+        QVERIFY2(review.registryDiff.contains(QStringLiteral("[regshare]")) && !review.registryDiff.contains(QStringLiteral("+[")),
+                 qPrintable(review.registryDiff));
+        QVERIFY2(f.asked.empty(), f.asked.empty() ? "" : qPrintable(f.asked[0].text));
+        QCOMPARE(f.Value("regshare", "path"), std::string("/srv/regshare"));
+        QCOMPARE(f.Value("regshare", "comment"), std::string("In the registry"));
+        QCOMPARE(f.Value("filed", "comment"), std::string("Filed share"));
+        QVERIFY(f.form->CurrentDocument().Modified());
+        QCOMPARE(w.Listing(), listing);
+        QCOMPARE(w.Disk(), w.fileText);
+
+        // Now the file holds it: a second copy is refused, unreviewed.
+        const std::string work = f.Work();
+        QTRY_VERIFY_WITH_TIMEOUT(f.Items()->rowCount() > 0 && [&] {
+            for (int row = 0; row < f.Rows(); ++row)
+                if (f.Caption(row) == "regshare" && ServiceListModel::InRegistry(f.Items()->At(row))) return true;
+            return false;
+        }(), 10000);
+        for (int row = 0; row < f.Rows(); ++row)
+            if (f.Caption(row) == "regshare" && ServiceListModel::InRegistry(f.Items()->At(row)))
+                f.Control<QListView>("serviceIconView")->selectionModel()->setCurrentIndex(
+                    f.Items()->index(row, 0), QItemSelectionModel::ClearAndSelect);
+        f.asked.clear();
+        QVERIFY(!OpensADialog(f, "copyToFileAction"));
+        QCOMPARE(f.asked.size(), size_t(1));
+        QVERIFY2(f.asked[0].text.contains(QStringLiteral("already exists")), qPrintable(f.asked[0].text));
+        QCOMPARE(f.Work(), work);
     }
 };
 

@@ -448,7 +448,7 @@ private slots:
         const QList<QAction*> popup = f.Control<QMenu>("serviceMenu")->actions();
         // The Edit menu opens with Undo, Redo and a separator; its service commands follow.
         const QList<QAction*> edit = f.Control<QMenu>("editMenu")->actions().mid(3);
-        QCOMPARE(popup.size(), 6);
+        QCOMPARE(popup.size(), 9);
         for (int i = 0; i < 4; ++i) {
             QCOMPARE(popup[i], f.Control<QAction>(names[i]));
             QCOMPARE(edit[i], popup[i]);
@@ -457,6 +457,12 @@ private slots:
         QVERIFY(popup[4]->isSeparator());
         QCOMPARE(popup[5], f.Control<QAction>("accessMatrixAction"));
         QCOMPARE(edit[4], popup[5]);
+        // After another, the moves between the file and Samba's registry.
+        QVERIFY(popup[6]->isSeparator());
+        QCOMPARE(popup[7], f.Control<QAction>("moveToRegistryAction"));
+        QCOMPARE(popup[8], f.Control<QAction>("copyToFileAction"));
+        QCOMPARE(edit[5], popup[7]);
+        QCOMPARE(edit[6], popup[8]);
         QCOMPARE(popup[0]->text(), QStringLiteral("&New"));
         QCOMPARE(popup[0]->statusTip(), QStringLiteral("Adds a new entry to the list"));
         f.Select("data");

@@ -136,7 +136,7 @@ void MainWindow::BuildPages() {
 
     const ServicesPage::Commands serviceCommands{newServiceAction,       modifyServiceAction, deleteServiceAction,
                                                  duplicateServiceAction, renameServiceAction, refillServiceListAction,
-                                                 accessMatrixAction};
+                                                 accessMatrixAction,     moveToRegistryAction, copyToFileAction};
     servicesPage = new ServicesPage(*documentEvents, *History, [this] { return DocumentPresent; }, serviceCommands);
     servicesPage->setObjectName("servicesTab");
     connect(servicesPage, &ServicesPage::hintChanged, this, &MainWindow::ShowHint);

@@ -176,6 +176,8 @@ private:
     QAction* deleteServiceAction = nullptr;
     QAction* duplicateServiceAction = nullptr;
     QAction* accessMatrixAction = nullptr;  // "Who can use what"
+    QAction* moveToRegistryAction = nullptr;  // a share of the file into Samba's registry
+    QAction* copyToFileAction = nullptr;      // a share of Samba's registry into the file
     QAction* renameServiceAction = nullptr;  // F2 in the list: the caption edited in place
     QAction* refillServiceListAction = nullptr;  // F5 in the list: the list read again from the file
     QMenu* viewMenu = nullptr;

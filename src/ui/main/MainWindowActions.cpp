@@ -111,6 +111,10 @@ void MainWindow::BuildMenus() {
         MenuItem(editMenu, "duplicateServiceAction", "D&uplicate", "Duplicates the current selected service");
     accessMatrixAction = MenuItem(editMenu, "accessMatrixAction", "&Who can use what...",
                                   "Shows for every share and user whether the user can read or write it");
+    moveToRegistryAction = MenuItem(editMenu, "moveToRegistryAction", "Move to the &registry...",
+                                    "Moves the selected share of the file into Samba's registry, after a review");
+    copyToFileAction = MenuItem(editMenu, "copyToFileAction", "Copy to the &file...",
+                                "Copies the selected share of Samba's registry into the file, after a review");
     editMenu->menuAction()->setEnabled(false);
     renameServiceAction = KeyCommand(this, "renameServiceAction", QStringLiteral("&Rename"));
     refillServiceListAction = KeyCommand(this, "refillServiceListAction", QStringLiteral("&Refill"));
@@ -192,6 +196,8 @@ void MainWindow::WireCommands() {
     wirePage(duplicateServiceAction, &ServicesPage::DuplicateService);
     wirePage(renameServiceAction, &ServicesPage::EditSelectedCaption);
     wirePage(refillServiceListAction, &ServicesPage::FillServiceList);
+    wirePage(moveToRegistryAction, &ServicesPage::MoveToRegistry);
+    wirePage(copyToFileAction, &ServicesPage::CopyToFile);
     connect(accessMatrixAction, &QAction::triggered, this, [this] {
         RunCommand([&] {
             if (!DocumentPresent) return;
@@ -230,7 +236,8 @@ void MainWindow::FollowPage() {
     editMenu->menuAction()->setVisible(!rawView_);
     editMenu->menuAction()->setEnabled(!rawView_);
     const bool services = !rawView_ && page == "Services-Config";
-    for (QAction* action : {newServiceAction, modifyServiceAction, deleteServiceAction, duplicateServiceAction, accessMatrixAction})
+    for (QAction* action : {newServiceAction, modifyServiceAction, deleteServiceAction, duplicateServiceAction,
+                            accessMatrixAction, moveToRegistryAction, copyToFileAction})
         action->setEnabled(services);
     const bool printable = rawView_ || page == "Log-File";
     for (QAction* action : {printAction, printerSetupAction, exitSeparator}) action->setVisible(printable);

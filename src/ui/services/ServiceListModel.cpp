@@ -63,7 +63,7 @@ void ServiceListModel::SetDetails(int RowNumber, const QString& Path, const QStr
 int ServiceListModel::RowOf(const std::string& Name) const {
     const std::string wanted = vellicor::NormalSection(Name);
     for (size_t at = 0; at < rows_.size(); ++at)
-        if (vellicor::NormalSection(rows_[at].name) == wanted) return static_cast<int>(at);
+        if (!InRegistry(rows_[at]) && vellicor::NormalSection(rows_[at].name) == wanted) return static_cast<int>(at);
     return -1;
 }
 

@@ -44,7 +44,8 @@ public:
     void SetName(int RowNumber, const std::string& Name);
     void SetImage(int RowNumber, int Image);
     void SetDetails(int RowNumber, const QString& Path, const QString& Comment);
-    // The row of the section Name (compared as Samba compares section names), or -1.
+    // The row of the section Name (compared as Samba compares section names), or -1; a share of the
+    // registry of the same name is not the section's row.
     int RowOf(const std::string& Name) const;
     const Row& At(int RowNumber) const { return rows_[static_cast<size_t>(RowNumber)]; }
     // The row whose text in Column is the widest in Widths' font, or -1 for an empty list; kept

@@ -257,6 +257,10 @@ void ServicesPage::Build() {
         serviceMenu->addSeparator();
         serviceMenu->addAction(commands_.accessMatrix);
     }
+    if (commands_.moveToRegistry && commands_.copyToFile) {
+        serviceMenu->addSeparator();
+        serviceMenu->addActions({commands_.moveToRegistry, commands_.copyToFile});
+    }
     // A pop-up menu is a window of its own, so its status tips stop there; they are passed on by hand.
     connect(serviceMenu, &QMenu::hovered, this, [this](QAction* action) { emit hintChanged(action->statusTip()); });
     connect(serviceMenu, &QMenu::aboutToHide, this, [this] { emit hintChanged(QString()); });

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "RegistryChanges.h"
@@ -50,6 +51,8 @@ public:
         QAction* rename = nullptr;  // F2: the caption edited in place
         QAction* refill = nullptr;  // F5: the list read again from the file
         QAction* accessMatrix = nullptr;  // "Who can use what", in the pop-up menu
+        QAction* moveToRegistry = nullptr;  // in the pop-up menu too
+        QAction* copyToFile = nullptr;
     };
     // HasDocument tells whether the window holds a document the commands may change.
     ServicesPage(DocumentEvents& events, EditHistory& history, std::function<bool()> hasDocument,
@@ -105,6 +108,10 @@ public slots:
     // The list read again from the document.
     void FillServiceList();
     void AddRegistryRow(const vellicor::RegistryShare& Share);  // a share of Samba's registry, greyed
+    // The selected share of the file into Samba's registry, and one of the registry into the file: each
+    // shown first in the review dialog with both sides, and made only when the user accepts it.
+    void MoveToRegistry();
+    void CopyToFile();
 
 signals:
     // The status bar's text for the pop-up menu's item under the mouse (empty when it closes).
@@ -121,9 +128,16 @@ private:
     QIcon ServiceIcon(int ImageIndex, bool Registry);
     // Modify on a share of Samba's registry: the section editor on it, OK writes the registry.
     void ModifyRegistryShare(const QPersistentModelIndex& Item);
-    // Writes the registry's edits, asking whether to go on past a check that fails; What names the
-    // change in that question. After a write the list reads the registry again.
-    vellicor::RegistryWriteResult WriteRegistryAsked(vellicor::RegistryDocument& Registry, const QString& What);
+    // Writes the registry's edits (Listing, made from its Opened(), in place of its document's),
+    // asking whether to go on past a check that fails; What names the change in that question. After a
+    // write the list reads the registry again.
+    vellicor::RegistryWriteResult WriteRegistryAsked(vellicor::RegistryDocument& Registry, const QString& What,
+                                                     const std::optional<std::string>& Listing = std::nullopt);
+    // The review of a move or copy, the file's and the registry's text before and after it; true when
+    // the user accepts it.
+    bool ReviewMove(const QString& Caption, const QString& Question, const std::string& FileBefore,
+                    const std::string& FileAfter, const std::string& RegistryBefore, const std::string& RegistryAfter,
+                    const QString& Accept);
 
     DocumentEvents& events_;
     vellicor::Document& document_;

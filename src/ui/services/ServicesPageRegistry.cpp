@@ -5,17 +5,25 @@
 #include <memory>
 
 #include "AllParametersView.h"
+#include "ChangePreview.h"
+#include "DocumentEvents.h"
+#include "EditHistory.h"
 #include "Document.h"
 #include "ErrorBox.h"
 #include "MessageBox.h"
 #include "Model.h"
 #include "ProfileDocument.h"
+#include "NetConf.h"
+#include "ParameterCatalogue.h"
 #include "RegistryDocument.h"
+#include "RegistryMoves.h"
+#include "ReviewDialog.h"
 #include "SectionEditorDialog.h"
 #include "ServiceListModel.h"
 #include "ServiceNames.h"
 #include "ServicesPage.h"
 #include "TextHelpers.h"
+#include "UnifiedDiff.h"
 #include "WaitWhileBusy.h"
 
 using namespace vellicor;
@@ -34,11 +42,13 @@ QString NewErrors(const ConfigurationCheck& check) {
 
 } // namespace
 
-RegistryWriteResult ServicesPage::WriteRegistryAsked(RegistryDocument& Registry, const QString& What) {
+RegistryWriteResult ServicesPage::WriteRegistryAsked(RegistryDocument& Registry, const QString& What,
+                                                     const std::optional<std::string>& Listing) {
     RegistryWriteOptions options;
     const auto write = [&] {
-        return WaitWhileBusy<RegistryWriteResult>(this, tr("Writing Samba's registry..."),
-                                                  [&Registry, &options] { return Registry.Write(options); });
+        return WaitWhileBusy<RegistryWriteResult>(this, tr("Writing Samba's registry..."), [&Registry, &options, &Listing] {
+            return Listing ? Registry.WriteListing(*Listing, options) : Registry.Write(options);
+        });
     };
     RegistryWriteResult result = write();
     if (result.Outcome == RegistryWriteOutcome::CheckFailed &&
@@ -100,4 +110,104 @@ void ServicesPage::ModifyRegistryShare(const QPersistentModelIndex& Item) {
         shares.SaveParameterRows(*table->Rows(), newName,
                                  [](const ParameterRow& row) { return SectionEditor->HoldsParameter(row); });
     WriteRegistryAsked(*registry, tr("the changed [%1]").arg(Shown(newName)));
+}
+
+namespace {
+
+// A pane of the review that shows Text unchanged, as a diff's context lines.
+std::string Unchanged(const std::string& Text) {
+    std::string lines;
+    std::size_t at = 0;
+    while (at < Text.size()) {
+        const std::size_t end = Text.find('\n', at);
+        lines += " " + Text.substr(at, end == std::string::npos ? std::string::npos : end - at) + "\n";
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return lines;
+}
+
+} // namespace
+
+bool ServicesPage::ReviewMove(const QString& Caption, const QString& Question, const std::string& FileBefore,
+                              const std::string& FileAfter, const std::string& RegistryBefore,
+                              const std::string& RegistryAfter, const QString& Accept) {
+    const std::string file = document_.Untitled() ? std::string("new document") : document_.SourceFile();
+    const std::string registry = "registry:" + document_.SourceFile();
+    std::vector<DiffPane> panes;
+    panes.push_back({tr("The file: the working copy now -> after it"),
+                     UnifiedDiff(FileBefore, FileAfter, file + " (now)", file + " (after)")});
+    // A registry that keeps its share shows it, unchanged.
+    panes.push_back({RegistryBefore == RegistryAfter ? tr("Samba's registry: unchanged") : tr("Samba's registry: now -> after it"),
+                     RegistryBefore == RegistryAfter
+                         ? Unchanged(RegistryBefore)
+                         : UnifiedDiff(RegistryBefore, RegistryAfter, registry + " (now)", registry + " (after)")});
+    ReviewDialog dialog(this, Caption, Question, panes, Accept);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void ServicesPage::MoveToRegistry() {
+    const QPersistentModelIndex item = SelectedServiceItem();
+    if (!item.isValid() || !hasDocument_()) return;
+    const ServiceListModel::Row& row = serviceRows->At(item.row());
+    const std::string name = ServiceName(item);
+    if (!row.source.isEmpty())
+        throw Error("[" + name + "] is not a share of this file: only a share the file holds moves to the registry");
+    if (document_.Untitled()) throw Error("Save the new file first: its registry is the one its state folder holds");
+    const RegistryShare share = ShareOfSection(document_, name, document_.SourceFile());
+    const std::string configuration = document_.SourceFile();
+    std::unique_ptr<RegistryDocument> registry = WaitWhileBusy<std::unique_ptr<RegistryDocument>>(
+        this, tr("Reading Samba's registry..."),
+        [configuration] { return std::make_unique<RegistryDocument>(configuration); });
+    const std::string listingAfter = ListingWithShare(registry->Opened(), share, "registry:" + configuration);
+    const std::string fileBefore = document_.OutputBytes();
+    const std::string fileAfter =
+        BytesAfterChange(fileBefore, [&](Document& copy) { copy.DeleteService(copy.SectionAsSpelt(name)); });
+    const std::string shareText = ShareText(share);
+    if (!ReviewMove(tr("Move to the registry"),
+                    tr("Move [%1] into Samba's registry?\n\nThe registry gets it now, with every value its lines give; "
+                       "the file loses its lines when you save it. Edit > Undo puts the lines back in the file but "
+                       "does not take the share out of the registry.")
+                        .arg(Shown(name)),
+                    fileBefore, fileAfter, registry->Listing(), registry->Listing() + "\n" + shareText,
+                    tr("Move to the registry")))
+        return;
+    // The registry first: a refusal there leaves the file as it was.
+    if (WriteRegistryAsked(*registry, tr("[%1] in the registry").arg(Shown(name)), listingAfter).Outcome !=
+        RegistryWriteOutcome::Written)
+        return;
+    try {
+        history_.Record(tr("Move of [%1] to the registry").arg(Shown(name)),
+                        [&] { events_.DeleteService(document_.SectionAsSpelt(name)); });
+    } catch (const std::exception& error) {
+        try {
+            NetConf(configuration).DelShare(share.Name);
+        } catch (const NetConfError& undo) {
+            throw Error(std::string(error.what()) + "; [" + share.Name + "] is in both now: " + undo.what());
+        }
+        throw Error(std::string(error.what()) + "; [" + share.Name + "] was taken out of the registry again");
+    }
+}
+
+void ServicesPage::CopyToFile() {
+    const QPersistentModelIndex item = SelectedServiceItem();
+    if (!item.isValid() || !hasDocument_()) return;
+    const std::string name = ServiceName(item);
+    if (!ServiceListModel::InRegistry(serviceRows->At(item.row())))
+        throw Error("[" + name + "] is a section of the file already: only a share of Samba's registry is copied to it");
+    const std::string configuration = document_.SourceFile();
+    const std::string listing = WaitWhileBusy<std::string>(this, tr("Reading Samba's registry..."),
+                                                           [configuration] { return NetConf(configuration).List(); });
+    const RegistryShare share = ShareOfListing(listing, name, "registry:" + configuration);
+    const std::string fileBefore = document_.OutputBytes();
+    const auto copy = [&](Document& into) { AddShareToDocument(into, share, InstalledParameters(), configuration); };
+    const std::string fileAfter = BytesAfterChange(fileBefore, copy);
+    if (!ReviewMove(tr("Copy to the file"),
+                    tr("Copy [%1] from Samba's registry into the file?\n\nThe file gets it as a new section at its end "
+                       "when you save it; the registry keeps it as it is.")
+                        .arg(Shown(name)),
+                    fileBefore, fileAfter, ShareText(share), ShareText(share), tr("Copy to the file")))
+        return;
+    history_.Record(tr("Copy of [%1] from the registry").arg(Shown(name)), [&] { copy(document_); });
+    events_.Reset();
 }
