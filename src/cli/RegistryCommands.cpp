@@ -37,7 +37,12 @@ namespace vellicor::cli {
 namespace {
 
 constexpr const char* kPrefix = "registry:";
+#ifdef VELLICOR_TEST_ELEVATION
+// Only the test build of vellicor-conf has this: the stand-in for pkexec that its test installs.
+constexpr const char* kElevation = VELLICOR_TEST_ELEVATION;
+#else
 constexpr const char* kElevation = "/usr/bin/pkexec";
+#endif
 constexpr const char* kNetOfPolicy = "/usr/bin/net";
 
 int WriteText(const std::string& path, const std::string& text) {

@@ -8,9 +8,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
+#include <utility>
 #include <string>
 
 #include "LockHolderChild.h"
+#include "NetConf.h"
 #include "integration_Process.h"
 
 namespace vellicor::integration {
@@ -97,6 +100,40 @@ TEST_F(AsAdminTest, TheHelperWaitsForAnotherSavesLockAsLongAsTold) {
     EXPECT_GE(waited, std::chrono::seconds(1));
     EXPECT_LT(waited, std::chrono::seconds(8)) << "the helper waited its own ten seconds";
     EXPECT_EQ(ReadBytes(file_), kConf);
+}
+
+// --as-admin on a registry of root's: the plain user's net cannot open it, so every net conf call goes
+// through the elevation, to Samba's /usr/bin/net, the program the polkit action org.vellicor.edit-registry
+// names. The registry is a private one in the test's area, never the machine's.
+TEST_F(AsAdminTest, APlainUsersRegistryChangeRunsNetThroughTheElevation) {
+    if (LocateNet().empty()) GTEST_SKIP() << "net is not installed (Debian package samba-common-bin)";
+    if (::access("/usr/bin/net", X_OK) != 0) GTEST_SKIP() << "the polkit action's /usr/bin/net is not installed";
+    // Samba's folders of this registry, root's, in the test's area.
+    const std::pair<const char*, const char*> folders[] = {{"state", "state directory"}, {"lock", "lock directory"},
+                                                           {"cache", "cache directory"}, {"private", "private dir"},
+                                                           {"pid", "pid directory"},     {"ncalrpc", "ncalrpc dir"}};
+    std::string lines = "[global]\n";
+    for (const auto& [folder, key] : folders) {
+        fs::create_directories(area_ / folder);
+        ASSERT_EQ(::chmod((area_ / folder).c_str(), 0755), 0);
+        lines += std::string("   ") + key + " = " + (area_ / folder).string() + "\n";
+    }
+    const std::string conf = (area_ / "registry.conf").string();
+    WriteBytes(conf, lines + "   include = registry\n");
+    ASSERT_EQ(::chmod(conf.c_str(), 0644), 0);
+    const NetConf root(conf);
+    root.AddShare("regshare", "/srv/regshare");
+    const std::string registry = "registry:" + conf;
+
+    const Result alone = AsUser({"set", registry, "regshare", "comment=by the administrator"});
+    EXPECT_EQ(alone.status, 1) << alone.err;
+    EXPECT_FALSE(alone.err.empty());
+    EXPECT_EQ(root.GetParm("regshare", "comment"), std::nullopt);
+
+    const Result admin = AsUser({"set", "--as-admin", registry, "regshare", "comment=by the administrator"});
+    ASSERT_EQ(admin.status, 0) << admin.err;
+    EXPECT_EQ(root.GetParm("regshare", "comment"), std::optional<std::string>("by the administrator"));
+    EXPECT_EQ(root.GetParm("regshare", "path"), std::optional<std::string>("/srv/regshare"));
 }
 
 } // namespace
