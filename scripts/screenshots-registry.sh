@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes the screenshots of Samba's registry in the window under a virtual X server: the services list
-# with the registry's shares beside the file's (details view), and the bar on a file whose server reads
-# its configuration from the registry. The registry is a private one in the demo folder:
+# with the registry's shares beside the file's (details view, their mark and source), the review of a
+# share's move into the registry, and the bar on a file whose server reads its configuration from the
+# registry. The registry is a private one in the demo folder:
 #   bash scripts/screenshots-registry.sh [BUILD_DIR] [OUTPUT_DIR]
 # Called by screenshots.sh; runs alone too. Needs Xvfb, xdotool, ImageMagick and Samba's net.
 set -euo pipefail
@@ -45,6 +46,14 @@ focus_main; click 160 62          # the Services-Config tab
 focus_main; click 557 167         # the details view (the bar above the list moves its buttons down)
 sleep 0.5
 shot "$main" registry-services-details
+# The review of [data]'s move into the registry, from the pop-up menu; Cancel leaves both sides alone.
+focus_main; click 66 246          # [data]
+xdotool click 3; sleep 0.5        # its pop-up menu
+key Up Up Return                  # the last but one item: Move to the registry
+review=$(window_of "Move to the registry")
+sleep 0.5
+shot "$review" registry-move-review
+xdotool windowfocus "$review"; key Escape
 kill "$app_pid" 2>/dev/null || true
 for _ in $(seq 1 30); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
 
