@@ -25,12 +25,13 @@ namespace {
 // A private registry with the share [regshare], and a window on its file, which includes it and holds
 // [filed]; skipped without net.
 struct RegistryWindow {
-    RegistryWindow() {
+    // More: sections after the file's own.
+    explicit RegistryWindow(const std::string& more = {}) {
         net.AddShare("regshare", "/srv/regshare");
         net.SetParm("regshare", "comment", "In the registry");
         fileText = registry.FolderLines() +
                    "   include = registry\n[filed]\n   path = /srv/filed\n   comment = Filed share\n"
-                   "# the last share\n[last]\n   path = /srv/last\n";
+                   "# the last share\n[last]\n   path = /srv/last\n" + more;
         f.Open(fileText);
         QTRY_VERIFY_WITH_TIMEOUT(f.RowOf("regshare") >= 0, 10000);
         work = f.Work();
@@ -245,6 +246,21 @@ private slots:
             QCOMPARE(f.Work(), w.work);
         }
         QVERIFY2(f.asked[0].text.contains(QStringLiteral("stays in")), qPrintable(f.asked[0].text));
+    }
+
+    // A share whose value net refuses (testparm only warns of it): the refusal after the review is
+    // said, and neither side changes.
+    void AMoveSambaRefusesChangesNeitherSide() {
+        RegistryWindow w("[refused]\n   path = /srv/refused\n   read only = maybe\n");
+        Fixture& f = w.f;
+        const std::string listing = w.Listing();
+        f.Select("refused");
+        QVERIFY(Reviewed(f, "moveToRegistryAction", true).shown);
+        QCOMPARE(f.asked.size(), size_t(1));
+        QVERIFY2(f.asked[0].text.contains(QStringLiteral("the registry was not changed")), qPrintable(f.asked[0].text));
+        QCOMPARE(w.Listing(), listing);
+        QCOMPARE(f.Work(), w.work);
+        QVERIFY(!f.form->CurrentDocument().Modified());
     }
 
     // Copy to the file: reviewed with the registry's share shown unchanged; on Accept the document gets
