@@ -6,7 +6,6 @@
 #include <cstring>
 #include <functional>
 #include <iostream>
-#include <memory>
 
 #include <nlohmann/json.hpp>
 
@@ -14,7 +13,6 @@
 #include "Commands.h"
 #include "ConfSession.h"
 #include "ConfigurationCheck.h"
-#include "ConfigurationFindings.h"
 #include "DocumentFiles.h"
 #include "Error.h"
 #include "FileIo.h"
@@ -23,15 +21,11 @@
 #include "NetConf.h"
 #include "ParameterCatalogue.h"
 #include "ProfileDocument.h"
-#include "ProfileSyntax.h"
 #include "RegistryChanges.h"
 #include "RegistryMoves.h"
-#include "RegistryStore.h"
 #include "RegistryWrite.h"
 #include "SambaReload.h"
 #include "SectionCommands.h"
-#include "TargetLock.h"
-#include "TestparmCheck.h"
 
 namespace vellicor::cli {
 namespace {

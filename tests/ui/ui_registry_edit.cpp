@@ -55,6 +55,20 @@ int RegistryBackups(const std::string& state) {
     return count;
 }
 
+// Selects the registry's row of Name, once the registry's rows are there; false when none comes.
+bool SelectRegistryRow(Fixture& f, const std::string& name) {
+    const auto row = [&] {
+        for (int at = 0; at < f.Rows(); ++at)
+            if (f.Caption(at) == name && ServiceListModel::InRegistry(f.Items()->At(at))) return at;
+        return -1;
+    };
+    if (!QTest::qWaitFor([&] { return row() >= 0; }, 10000)) return false;
+    f.Control<QListView>("serviceIconView")
+        ->selectionModel()
+        ->setCurrentIndex(f.Items()->index(row(), 0), QItemSelectionModel::ClearAndSelect);
+    return true;
+}
+
 // What the review of a move or copy showed, and the answer it was given.
 struct Review {
     bool shown = false;
@@ -287,20 +301,30 @@ private slots:
 
         // Now the file holds it: a second copy is refused, unreviewed.
         const std::string work = f.Work();
-        QTRY_VERIFY_WITH_TIMEOUT(f.Items()->rowCount() > 0 && [&] {
-            for (int row = 0; row < f.Rows(); ++row)
-                if (f.Caption(row) == "regshare" && ServiceListModel::InRegistry(f.Items()->At(row))) return true;
-            return false;
-        }(), 10000);
-        for (int row = 0; row < f.Rows(); ++row)
-            if (f.Caption(row) == "regshare" && ServiceListModel::InRegistry(f.Items()->At(row)))
-                f.Control<QListView>("serviceIconView")->selectionModel()->setCurrentIndex(
-                    f.Items()->index(row, 0), QItemSelectionModel::ClearAndSelect);
+        QVERIFY(SelectRegistryRow(f, "regshare"));
         f.asked.clear();
         QVERIFY(!OpensADialog(f, "copyToFileAction"));
         QCOMPARE(f.asked.size(), size_t(1));
         QVERIFY2(f.asked[0].text.contains(QStringLiteral("already exists")), qPrintable(f.asked[0].text));
         QCOMPARE(f.Work(), work);
+    }
+
+    // Delete and Duplicate work on the file's sections: on a registry share they say so and change
+    // nothing, not even the file's section of the same name.
+    void TheFilesCommandsLeaveARegistryShareAlone() {
+        RegistryWindow w("[regshare]\n   path = /srv/file-copy\n");
+        Fixture& f = w.f;
+        const std::string listing = w.Listing();
+        for (const char* command : {"deleteServiceAction", "duplicateServiceAction"}) {
+            QVERIFY(SelectRegistryRow(f, "regshare"));
+            f.asked.clear();
+            f.answers = {vellicor::MsgResult::Yes, vellicor::MsgResult::Yes};  // should a question come
+            f.Control<QAction>(command)->trigger();
+            QCOMPARE(f.asked.size(), size_t(1));
+            QVERIFY2(f.asked[0].text.contains(QStringLiteral("kept in Samba's registry")), qPrintable(f.asked[0].text));
+            QCOMPARE(f.Work(), w.work);
+            QCOMPARE(w.Listing(), listing);
+        }
     }
 };
 

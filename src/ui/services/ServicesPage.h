@@ -126,6 +126,9 @@ private:
     void SectionRenamed(const std::string& Old, const std::string& New);
     void SectionChanged(const std::string& Name);
     QIcon ServiceIcon(int ImageIndex, bool Registry);
+    // Throws Error naming Command when Item is a share of Samba's registry, which the file's commands
+    // do not change.
+    void RefuseRegistryRow(const QModelIndex& Item, const char* Command) const;
     // Modify on a share of Samba's registry: the section editor on it, OK writes the registry.
     void ModifyRegistryShare(const QPersistentModelIndex& Item);
     // Writes the registry's edits (Listing, made from its Opened(), in place of its document's),

@@ -1,6 +1,7 @@
 // The commands on whole sections: New, Delete, Duplicate and rename.
 #include <QPersistentModelIndex>
 
+#include "Error.h"
 #include "ErrorBox.h"
 #include "EditHistory.h"
 #include "MessageBox.h"
@@ -24,6 +25,12 @@ bool AskYes(const QString& caption, const QString& text, MsgIcon icon, MsgButton
 
 } // namespace
 
+void ServicesPage::RefuseRegistryRow(const QModelIndex& Item, const char* Command) const {
+    if (!ServiceListModel::InRegistry(serviceRows->At(Item.row()))) return;
+    throw Error("[" + ServiceName(Item) + "] is kept in Samba's registry, not in the file: " + Command +
+                " works on the file's sections (run vellicor-conf on registry:" + document_.SourceFile() + ")");
+}
+
 void ServicesPage::NewService() {
     if (!hasDocument_()) return;
     RunCommand([this] {
@@ -39,6 +46,7 @@ void ServicesPage::DeleteService() {
     const QPersistentModelIndex item = SelectedServiceItem();
     if (!item.isValid() || !hasDocument_()) return;
     RunCommand([this, item] {
+        RefuseRegistryRow(item, "Delete");
         const std::string name = ServiceName(item);
         const QString section = QString::fromLocal8Bit(name);
         bool erase = AskYes(QStringLiteral("Delete"), QStringLiteral("Are you sure ?\n[%1]").arg(section),
@@ -56,7 +64,10 @@ void ServicesPage::DuplicateService() {
     const QModelIndex item = SelectedServiceItem();
     if (!item.isValid() || !hasDocument_()) return;
     const std::string name = ServiceName(item);
-    RunCommand([&] { CopyService(name, "Copy of " + name); });
+    RunCommand([&] {
+        RefuseRegistryRow(item, "Duplicate");
+        CopyService(name, "Copy of " + name);
+    });
 }
 
 void ServicesPage::CopyService(const std::string& Source, const std::string& Proposed) {
