@@ -277,6 +277,29 @@ private slots:
         QVERIFY(!f.form->CurrentDocument().Modified());
     }
 
+    // An edit that Samba's check says the server cannot load with ("include = registry" in a share)
+    // is asked about; No writes nothing.
+    void AnEditTheCheckRefusesIsAskedAbout() {
+        RegistryWindow w;
+        Fixture& f = w.f;
+        const std::string listing = w.Listing();
+        f.answers = {vellicor::MsgResult::No};
+        f.Select("regshare");
+        WhenModal([&](QWidget*) {
+            Control<QLineEdit>(SectionEditor, "include")->setText(QStringLiteral("registry"));
+            Control<QPushButton>(SectionEditor, "okButton")->click();
+        });
+        f.form->Services()->ModifyService();
+        QCOMPARE(f.asked.size(), size_t(1));
+        QVERIFY2(f.asked[0].text.contains(QStringLiteral("only effective in global section")) &&
+                     f.asked[0].text.contains(QStringLiteral("anyway")),
+                 qPrintable(f.asked[0].text));
+        QVERIFY(f.answers.empty());
+        QCOMPARE(w.Listing(), listing);
+        QCOMPARE(RegistryBackups(w.registry.StateFolder()), 0);
+        QCOMPARE(f.Work(), w.work);
+    }
+
     // Copy to the file: reviewed with the registry's share shown unchanged; on Accept the document gets
     // the share as a new section with its values, and the registry keeps it. A name the file holds is
     // refused before any review.
