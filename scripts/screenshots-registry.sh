@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Takes the screenshots of Samba's registry in the window under a virtual X server: the services list
 # with the registry's shares beside the file's (details view, their mark and source), the review of a
-# share's move into the registry, and the bar on a file whose server reads its configuration from the
+# share's move into the registry, a registry share in the section editor, and the bar on a file whose server reads its configuration from the
 # registry. The registry is a private one in the demo folder:
 #   bash scripts/screenshots-registry.sh [BUILD_DIR] [OUTPUT_DIR]
 # Called by screenshots.sh; runs alone too. Needs Xvfb, xdotool, ImageMagick and Samba's net.
@@ -54,6 +54,12 @@ review=$(window_of "Move to the registry")
 sleep 0.5
 shot "$review" registry-move-review
 xdotool windowfocus "$review"; key Escape
+# A registry share in the section editor, which says where OK writes it.
+focus_main; xdotool mousemove 60 264 click --repeat 2 1; sleep 0.5   # [scans]
+editor=$(window_of "Sections Configuration - \\[scans\\]")
+sleep 0.5
+shot "$editor" registry-share-editor
+xdotool windowfocus "$editor"; key Escape
 kill "$app_pid" 2>/dev/null || true
 for _ in $(seq 1 30); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
 
