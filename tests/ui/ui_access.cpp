@@ -26,9 +26,9 @@ namespace {
 class TestMachine : public vellicor::AccessSystem {
 public:
     std::optional<vellicor::SystemUser> User(const std::string& name) override {
-        if (name == "alice") return vellicor::SystemUser{"alice", 1001, 1001};
-        if (name == "bob") return vellicor::SystemUser{"bob", 1002, 1002};
-        if (name == "nobody") return vellicor::SystemUser{"nobody", 65534, 65534};
+        if (name == "alice") return vellicor::SystemUser{"alice", 1001, 1001, ""};
+        if (name == "bob") return vellicor::SystemUser{"bob", 1002, 1002, ""};
+        if (name == "nobody") return vellicor::SystemUser{"nobody", 65534, 65534, ""};
         return std::nullopt;
     }
     std::vector<std::string> GroupNamesOf(const vellicor::SystemUser& user) override {

@@ -70,7 +70,7 @@ TEST(SystemAccess, WorkedOutAnswersAreTheKernels) {
         EXPECT_EQ(computed.Traverse, c.traverse) << c.what;
         EXPECT_EQ(computed.Read, c.read) << c.what;
         EXPECT_EQ(computed.Write, c.write) << c.what;
-        SystemAccess system({"/dev/null", {}, std::chrono::milliseconds(5000), true});
+        SystemAccess system({"/dev/null", {}, std::chrono::milliseconds(5000), true, {}});
         const FolderAnswer kernel = system.Folder(inner, who);
         EXPECT_TRUE(kernel.Error.empty()) << kernel.Error;
         EXPECT_FALSE(kernel.Computed);
@@ -90,7 +90,7 @@ TEST(SystemAccess, AMissingFolderAndAFileAreToldApart) {
     std::fclose(made);
     const AccessIdentity who{"me", "me", ::getuid(), ::getgid(), {::getgid()}};
     for (const bool kernel : {true, false}) {
-        SystemAccess system({"/dev/null", {}, std::chrono::milliseconds(5000), kernel});
+        SystemAccess system({"/dev/null", {}, std::chrono::milliseconds(5000), kernel, {}});
         const FolderAnswer missing = system.Folder((root.Path() / "none").string(), who);
         EXPECT_FALSE(missing.Exists);
         EXPECT_TRUE(missing.Error.empty());
