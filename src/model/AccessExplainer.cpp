@@ -164,6 +164,9 @@ AccessAnswer ExplainAccess(const ShareAccessSettings& Share, const AccessQuestio
                         !guest && SameName(Share.HomeOf, user) ? "a home share shows in the list of its owner"
                                                                : "a home share shows only in the list of its owner, " + Share.HomeOf,
                         nullptr, false);
+        else if (const AccessValue& available = explain.Get("available"); available.Value == "no")
+            explain.Add("browseable", AccessVerdict::Refused, Said(available) + ": a share switched off is not in the list of shares",
+                        &available, false);
         else
             explain.Add("browseable", browseable.IsOn() ? AccessVerdict::Allowed : AccessVerdict::Refused,
                         browseable.IsOn() ? Said(browseable) + ": the share shows in the list of shares"
@@ -181,20 +184,12 @@ AccessAnswer ExplainAccess(const ShareAccessSettings& Share, const AccessQuestio
         return answer;
     };
 
-    // The client: [global]'s lists for every connection, then the share's own.
+    // The client: [global]'s lists for every connection (the share's own come once the user is known).
     const HostsDecision global = DecideHosts(ListItems(Share.GlobalHostsAllow.Value), ListItems(Share.GlobalHostsDeny.Value), Question.From);
     const AccessValue& globalBy = global.ByDeny ? Share.GlobalHostsDeny : Share.GlobalHostsAllow;
     if (!explain.Add("hosts", VerdictOf(global.Allowed), "[global]: " + global.Reason,
                      Share.GlobalHostsAllow.Value.empty() && Share.GlobalHostsDeny.Value.empty() ? nullptr : &globalBy))
         return finish();
-    const AccessValue& allow = explain.Get("hosts allow");
-    const AccessValue& deny = explain.Get("hosts deny");
-    const auto sameLine = [](const AccessValue& a, const AccessValue& b) { return a.Line == b.Line && a.File == b.File; };
-    if (!sameLine(allow, Share.GlobalHostsAllow) || !sameLine(deny, Share.GlobalHostsDeny)) {
-        const HostsDecision own = DecideHosts(ListItems(allow.Value), ListItems(deny.Value), Question.From);
-        if (!explain.Add("hosts", VerdictOf(own.Allowed), "[" + Share.Share + "]: " + own.Reason, own.ByDeny ? &deny : &allow))
-            return finish();
-    }
 
     // The user: the username map, Samba's password database, else the guest mapping.
     const AccessValue& mapToGuest = explain.Get("map to guest");
@@ -251,6 +246,16 @@ AccessAnswer ExplainAccess(const ShareAccessSettings& Share, const AccessQuestio
                          : Mask(restrictAnonymous) == 1 ? ": only a guest's queries of the user database are refused, not its shares"
                                                         : ": a guest session is not limited"),
                     &restrictAnonymous);
+
+    // The share's own lists, met when the session connects to it.
+    const AccessValue& allow = explain.Get("hosts allow");
+    const AccessValue& deny = explain.Get("hosts deny");
+    const auto sameLine = [](const AccessValue& a, const AccessValue& b) { return a.Line == b.Line && a.File == b.File; };
+    if (!sameLine(allow, Share.GlobalHostsAllow) || !sameLine(deny, Share.GlobalHostsDeny)) {
+        const HostsDecision own = DecideHosts(ListItems(allow.Value), ListItems(deny.Value), Question.From);
+        if (!explain.Add("hosts", VerdictOf(own.Allowed), "[" + Share.Share + "]: " + own.Reason, own.ByDeny ? &deny : &allow))
+            return finish();
+    }
 
     // The share the name reaches: a home share from [homes], or nothing.
     if (!Share.Refusal.empty()) {
