@@ -127,6 +127,16 @@ std::optional<std::string> AccessSystem::FileText(const std::string& Path, std::
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+const std::map<std::string, std::vector<ShareAce>>* AccessSystem::KeptDescriptors(const std::string& StateDirectory,
+                                                                                  std::string& Why) {
+    if (!kept_) {
+        const std::optional<std::string> text = ShareDescriptors(StateDirectory, keptWhy_);
+        kept_ = text ? std::optional(ShareDescriptorsOf(*text)) : std::nullopt;
+    }
+    Why = keptWhy_;
+    return *kept_ ? &**kept_ : nullptr;
+}
+
 Tri AccessSystem::HasSambaUser(const std::string& Name) {
     const auto users = SambaUsers();
     if (!users) return Tri::CannotTell;
@@ -320,29 +330,26 @@ AccessAnswer ExplainAccess(const ShareAccessSettings& Share, const AccessQuestio
     // The share's security descriptor, where one is kept.
     Tri descriptorWrites = Tri::Yes;
     std::string why;
-    const std::optional<std::string> descriptors = System.ShareDescriptors(explain.Get("state directory").Value, why);
+    const auto* descriptors = System.KeptDescriptors(explain.Get("state directory").Value, why);
     const std::string descriptor = "the share's security descriptor (sharesec)";
+    std::string key = Share.Share;
+    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (!descriptors) {
         explain.Add("share security", AccessVerdict::CannotTell, "cannot read " + descriptor + ": " + why, nullptr);
         descriptorWrites = Tri::CannotTell;
-    } else if (!descriptors->empty()) {
-        const auto kept = ShareDescriptorsOf(*descriptors);
-        std::string key = Share.Share;
-        for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (const auto found = kept.find(key); found != kept.end() && !IsDefaultDescriptor(found->second)) {
-            const ShareRights rights = RightsOf(found->second, guest);
-            if (rights.Read == Tri::CannotTell) {
-                explain.Add("share security", AccessVerdict::CannotTell, "cannot tell what " + descriptor + " grants: " + rights.Why, nullptr);
-                descriptorWrites = Tri::CannotTell;
-            } else if (rights.Read == Tri::No) {
-                explain.Add("share security", AccessVerdict::Refused, descriptor + " grants this session no reading: " + rights.Why, nullptr);
-                return finish();
-            } else {
-                explain.Add("share security", AccessVerdict::Allowed,
-                            descriptor + (rights.Write == Tri::Yes ? " grants reading and writing: " : " grants reading only: ") + rights.Why,
-                            nullptr);
-                descriptorWrites = rights.Write;
-            }
+    } else if (const auto found = descriptors->find(key); found != descriptors->end() && !IsDefaultDescriptor(found->second)) {
+        const ShareRights rights = RightsOf(found->second, guest);
+        if (rights.Read == Tri::CannotTell) {
+            explain.Add("share security", AccessVerdict::CannotTell, "cannot tell what " + descriptor + " grants: " + rights.Why, nullptr);
+            descriptorWrites = Tri::CannotTell;
+        } else if (rights.Read == Tri::No) {
+            explain.Add("share security", AccessVerdict::Refused, descriptor + " grants this session no reading: " + rights.Why, nullptr);
+            return finish();
+        } else {
+            explain.Add("share security", AccessVerdict::Allowed,
+                        descriptor + (rights.Write == Tri::Yes ? " grants reading and writing: " : " grants reading only: ") + rights.Why,
+                        nullptr);
+            descriptorWrites = rights.Write;
         }
     }
 

@@ -2,12 +2,14 @@
 // What the access rules ask of the machine: its users and groups, Samba's password database and what
 // an identity may do in a folder. The server library answers for the machine it runs on; tests give
 // answers of their own.
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "AccessLists.h"
+#include "AccessShareSecurity.h"
 
 namespace vellicor {
 
@@ -65,6 +67,13 @@ public:
         (void)StateDirectory, (void)Why;
         return std::string();
     }
+    // The entries of every share's descriptor, read from ShareDescriptors once for all the answers
+    // this system gives; nullptr, with Why, when they cannot be read.
+    const std::map<std::string, std::vector<ShareAce>>* KeptDescriptors(const std::string& StateDirectory, std::string& Why);
+
+private:
+    std::optional<std::optional<std::map<std::string, std::vector<ShareAce>>>> kept_;
+    std::string keptWhy_;
 };
 
 } // namespace vellicor

@@ -723,6 +723,7 @@ TEST(AccessCommandLine, UsageErrorsUnknownSharesAndTheTextForms) {
         {{"access", conf, "--matrix", "data"}, 2, "wrong number of arguments"},
         {{"access", conf, "data", "guest", "--from"}, 2, "--from needs"},
         {{"access", conf, "data", "guest", "--users", "a,b"}, 2, "--users goes with --matrix"},
+        {{"access", conf, "--matrix", "--wrong-password"}, 2, "--wrong-password goes with one user"},
         {{"access", conf, "data", "guest", "--frm", "x"}, 2, "takes no option"},
         {{"access", "-", "data", "guest"}, 2, "cannot be standard input"},
         {{"access", conf, "nosuch", "guest"}, 1, "share \"nosuch\" does not exist"},

@@ -234,7 +234,6 @@ TEST(AccessShareSecurity, TheEntriesGrantAsSambaAppliesThem) {
 
 TEST(AccessShareSecurity, ADescriptorRefusesMakesReadOnlyOrCannotBeTold) {
     test::TempFolder folder;
-    TestMachine machine;
     const std::string file = folder.Write("smb.conf", "[s]\n   path = /open\n   read only = no\n");
     const AccessReader reader(file, test::Samba417());
     struct Case {
@@ -252,6 +251,7 @@ TEST(AccessShareSecurity, ADescriptorRefusesMakesReadOnlyOrCannotBeTold) {
         {"", false, AccessLevel::CannotTell, "share security"},
     };
     for (const Case& c : cases) {
+        TestMachine machine;  // a system reads the descriptors once
         machine.descriptors = c.descriptors;
         machine.descriptorsReadable = c.readable;
         const AccessAnswer answer = ExplainAccess(reader.Settings("s"), {"alice", Loopback}, machine);

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "SystemAccess.h"
@@ -98,6 +100,46 @@ TEST(SystemAccess, AMissingFolderAndAFileAreToldApart) {
         EXPECT_TRUE(notFolder.Exists);
         EXPECT_FALSE(notFolder.IsFolder);
     }
+}
+
+} // namespace
+} // namespace vellicor
+
+namespace vellicor {
+namespace {
+
+// sharesec runs only where the state folder keeps share_info.tdb, once for every answer, with the
+// opened file; what it cannot do is said, not taken as "no descriptor".
+TEST(SystemAccess, ShareDescriptorsAreAskedOfSharesecOnceAndOnlyWhereSambaKeepsThem) {
+    const testfiles::TempFolder root("vellicor-sharesec");
+    const std::filesystem::path calls = root.Path() / "calls", program = root.Path() / "sharesec";
+    {
+        std::ofstream script(program);
+        script << "#!/bin/sh\necho \"$@\" >> " << calls.string() << "\necho '[s]'\necho 'ACL:S-1-1-0:ALLOWED/0x0/READ'\n";
+    }
+    ::chmod(program.c_str(), 0755);
+    const std::string state = (root.Path() / "state").string();
+    std::filesystem::create_directories(state);
+    std::string why;
+    {
+        SystemAccess none({"/etc/samba/smb.conf", {}, std::chrono::milliseconds(5000), false, program.string()});
+        EXPECT_EQ(none.ShareDescriptors(state, why), std::optional<std::string>(""));
+        EXPECT_FALSE(std::filesystem::exists(calls)) << "sharesec ran without a share_info.tdb";
+    }
+    std::ofstream(state + "/share_info.tdb").put('x');
+    SystemAccess kept({"/etc/samba/smb.conf", {}, std::chrono::milliseconds(5000), false, program.string()});
+    for (int i = 0; i < 2; ++i) {
+        const auto* descriptors = kept.KeptDescriptors(state, why);
+        ASSERT_NE(descriptors, nullptr) << why;
+        ASSERT_EQ(descriptors->count("s"), 1u);
+        EXPECT_EQ(descriptors->at("s").at(0).Mask, 0x001200a9u);
+    }
+    std::ifstream in(calls);
+    const std::string called((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(called, "-s /etc/samba/smb.conf --view-all\n");
+    SystemAccess failing({"/etc/samba/smb.conf", {}, std::chrono::milliseconds(5000), false, "/bin/false"});
+    EXPECT_EQ(failing.KeptDescriptors(state, why), nullptr);
+    EXPECT_NE(why.find("sharesec"), std::string::npos) << why;
 }
 
 } // namespace
