@@ -2,6 +2,7 @@
 
 #include "AccessExplainer.h"
 #include "AccessLists.h"
+#include "AccessUserMap.h"
 
 namespace vellicor {
 
@@ -19,6 +20,19 @@ ShareAccessSettings HomeShare(ShareAccessSettings settings, const std::string& n
         path.Why.clear();
     }
     return settings;
+}
+
+// The name as the username map leaves it (a map script is not run: the name stays).
+std::string Mapped(const ShareAccessSettings& settings, const std::string& name, AccessSystem& system) {
+    const std::string& map = settings.Get("username map").Value;
+    if (map.empty() || !settings.Get("username map script").Value.empty()) return name;
+    std::string why;
+    const std::optional<std::string> text = system.FileText(map, why);
+    if (!text) return name;
+    return MapUserName(*text, name, [&](const std::string& given) {
+               const auto account = system.User(given);
+               return account ? system.GroupNamesOf(*account) : std::vector<std::string>{};
+           }).Name;
 }
 
 } // namespace
@@ -45,20 +59,29 @@ std::optional<ShareAccessSettings> ReachedShare(const AccessReader& Reader, cons
     std::string spelt, homes;
     const bool hasHomes = Reader.HasShare("homes", homes);
     const bool guest = User == GuestUser;
-    // "homes", and the user's own name, reach the home share smbd made for the session at logon: a
+    const ShareAccessSettings homesSettings = hasHomes ? Reader.Settings(homes) : ShareAccessSettings{};
+    // The session's name: the given one after the username map.
+    const std::string session = guest || !hasHomes ? User : Mapped(homesSettings, User, System);
+    // "homes", and the session's own name, reach the home share smbd made for the session at logon: a
     // share of the user's name where there is one.
-    if (hasHomes && (IsHomesName(Name) || (!guest && SameName(Name, User)))) {
-        if (!guest && Reader.HasShare(User, spelt)) return Reader.Settings(spelt);
-        ShareAccessSettings home = HomeShareOf(Reader.Settings(homes), User, System);
+    if (hasHomes && (IsHomesName(Name) || (!guest && SameName(Name, session)))) {
+        if (!guest && Reader.HasShare(session, spelt)) return Reader.Settings(spelt);
+        ShareAccessSettings home = HomeShareOf(homesSettings, session, System);
         if (!IsHomesName(Name) && home.Refusal.empty()) home.Share = Name;
         return home;
     }
     if (Reader.HasShare(Name, spelt)) return Reader.Settings(spelt);
     if (!hasHomes) return std::nullopt;
-    // Another name: the home share of the account of that name, if there is one.
-    const auto account = System.User(Name);
+    // Another name: the home share of the account of that name, or of the name the map makes of it
+    // (the share is then named after the account).
+    std::string owner = Name;
+    auto account = System.User(owner);
+    if (!account) {
+        owner = Mapped(homesSettings, Name, System);
+        account = System.User(owner);
+    }
     if (!account || account->Home.empty() || account->Home == "/") return std::nullopt;
-    return HomeShare(Reader.Settings(homes), Name, *account);
+    return HomeShare(homesSettings, owner, *account);
 }
 
 } // namespace vellicor

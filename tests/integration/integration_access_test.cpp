@@ -254,8 +254,12 @@ const Row Rows[] = {
      "S-1-5-11:ALLOWED/0x0/FULL"},
 };
 
-// What the server's map makes of the test's names: "alias" is alice, "robert" bob (on a "!" line).
-std::string UserMapText() { return Prefix + "alice = " + Prefix + "alias\n!" + Prefix + "bob = " + Prefix + "robert\n"; }
+// What the server's map makes of the test's names: "alias" is alice, "robert" bob (on a "!" line),
+// "davy" dave.
+std::string UserMapText() {
+    return Prefix + "alice = " + Prefix + "alias\n!" + Prefix + "bob = " + Prefix + "robert\n" + Prefix + "dave = " + Prefix +
+           "davy\n";
+}
 
 // Connections that [homes] answers: the share is "homes" or a user's name (without the prefix).
 struct HomeRow {
@@ -269,6 +273,9 @@ const HomeRow HomeRows[] = {
     {"dave", "alice", false, false},  // valid users = %S names dave
     {"alice", "alice", false, false}, // alice's home folder does not exist
     {"homes", "guest", false, false}, // a guest has no home
+    {"homes", "davy", true, true},    // the map makes davy dave: dave's home
+    {"davy", "davy", true, true},     // the share's name is mapped as well
+    {"davy", "bob", false, false},    // and valid users = %S is dave
 };
 
 // Rows for a client that is not the loopback address: smbclient reaches the server through a relay

@@ -196,6 +196,34 @@ TEST(AccessHomes, AShareOfTheUsersNameAndAPathInHomesComeFirst) {
     EXPECT_EQ(path->Line, 2);
 }
 
+TEST(AccessHomes, TheUsernameMapNamesTheSessionAndTheShare) {
+    test::TempFolder folder;
+    TestMachine machine;
+    const std::string map = folder.Write("users.map", "alice = al\n");
+    const std::string file = folder.Write("smb.conf", "[global]\n   username map = " + map +
+                                                          "\n[homes]\n   read only = no\n   valid users = %S\n");
+    const AccessReader reader(file, test::Samba417());
+    struct Case {
+        const char* share;
+        const char* user;
+        const char* reached;  // the share's name
+        AccessLevel level;
+    } const cases[] = {
+        {"homes", "al", "alice", AccessLevel::Write},  // the session is alice's
+        {"al", "al", "alice", AccessLevel::Write},     // no account al: the map names the share
+        {"al", "bob", "alice", AccessLevel::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + " connecting to " + c.share);
+        const auto reached = ReachedShare(reader, c.share, c.user, machine);
+        ASSERT_TRUE(reached);
+        EXPECT_EQ(reached->Share, c.reached);
+        EXPECT_EQ(reached->HomeOf, "alice");
+        const AccessAnswer answer = ExplainAccess(*reached, {c.user, Loopback}, machine);
+        EXPECT_EQ(AccessWord(CellOf(answer).Level), std::string(AccessWord(c.level))) << StepsOf(answer);
+    }
+}
+
 TEST(AccessShareSecurity, TheEntriesGrantAsSambaAppliesThem) {
     const std::string text = "[a]\nREVISION:1\nCONTROL:SR|DP\nOWNER:\nGROUP:\nACL:S-1-1-0:ALLOWED/0x0/FULL\n\n"
                              "[B]\nACL:S-1-1-0:DENIED/0x0/0x00000002\nACL:S-1-1-0:ALLOWED/0x0/FULL\n";
