@@ -83,6 +83,33 @@ bool IsGuestMapping(const std::string& value) {
     return word == NormalKey("bad user") || word == NormalKey("bad password");
 }
 
+// Whether the share shows in the list of shares the session gets.
+void AddListing(Explanation& explain, const ShareAccessSettings& share, bool guestSession, const std::string& user,
+                AccessAnswer& answer) {
+    const AccessValue& restrictAnonymous = explain.Get("restrict anonymous");
+    const AccessValue& browseable = explain.Get("browseable");
+    const AccessValue& available = explain.Get("available");
+    const bool owner = !guestSession && SameName(share.HomeOf, user);
+    if (guestSession && Mask(restrictAnonymous) >= 2)
+        explain.Add("browseable", AccessVerdict::Refused, Said(restrictAnonymous) + ": a guest gets no list of shares",
+                    &restrictAnonymous, false);
+    else if (!share.HomeOf.empty())
+        explain.Add("browseable", owner ? AccessVerdict::Allowed : AccessVerdict::Refused,
+                    owner ? "a home share shows in the list of its owner"
+                          : "a home share shows only in the list of its owner, " + share.HomeOf,
+                    nullptr, false);
+    else if (available.Value == "no")
+        explain.Add("browseable", AccessVerdict::Refused, Said(available) + ": a share switched off is not in the list of shares",
+                    &available, false);
+    else
+        explain.Add("browseable", browseable.IsOn() ? AccessVerdict::Allowed : AccessVerdict::Refused,
+                    browseable.IsOn() ? Said(browseable) + ": the share shows in the list of shares"
+                                      : Said(browseable) + ": the share does not show in the list of shares; a client that "
+                                                           "knows its name still connects",
+                    &browseable, false);
+    answer.Listed = answer.Steps.back().Verdict == AccessVerdict::Allowed ? Tri::Yes : Tri::No;
+}
+
 // The name Samba works with after the username map, each map's step added.
 std::string MappedName(Explanation& explain, AccessSystem& system, const std::string& given) {
     if (const AccessValue& script = explain.Get("username map script"); !script.Value.empty()) {
@@ -159,34 +186,10 @@ AccessAnswer ExplainAccess(const ShareAccessSettings& Share, const AccessQuestio
     answer.User = Question.User;
     answer.From = Question.From.Address.empty() ? Question.From.Name : Question.From.Address;
     Explanation explain(Share, answer);
-    bool session = false, guest = false;
+    bool session = false, guestSession = false, guest = false;  // guest: the guest account's rights, guest only included
     std::string user = Question.User;  // the name Samba works with
-    const AccessValue& restrictAnonymous = explain.Get("restrict anonymous");
-    // Whether the share shows in the list the session gets; no list without a session.
-    auto listing = [&] {
-        const AccessValue& browseable = explain.Get("browseable");
-        if (!session) return;
-        if (guest && Mask(restrictAnonymous) >= 2)
-            explain.Add("browseable", AccessVerdict::Refused,
-                        Said(restrictAnonymous) + ": a guest gets no list of shares", &restrictAnonymous, false);
-        else if (!Share.HomeOf.empty())
-            explain.Add("browseable", !guest && SameName(Share.HomeOf, user) ? AccessVerdict::Allowed : AccessVerdict::Refused,
-                        !guest && SameName(Share.HomeOf, user) ? "a home share shows in the list of its owner"
-                                                               : "a home share shows only in the list of its owner, " + Share.HomeOf,
-                        nullptr, false);
-        else if (const AccessValue& available = explain.Get("available"); available.Value == "no")
-            explain.Add("browseable", AccessVerdict::Refused, Said(available) + ": a share switched off is not in the list of shares",
-                        &available, false);
-        else
-            explain.Add("browseable", browseable.IsOn() ? AccessVerdict::Allowed : AccessVerdict::Refused,
-                        browseable.IsOn() ? Said(browseable) + ": the share shows in the list of shares"
-                                          : Said(browseable) + ": the share does not show in the list of shares; a client that "
-                                                               "knows its name still connects",
-                        &browseable, false);
-        answer.Listed = answer.Steps.back().Verdict == AccessVerdict::Allowed ? Tri::Yes : Tri::No;
-    };
     auto finish = [&] {
-        listing();
+        if (session) AddListing(explain, Share, guestSession, user, answer);
         answer.Connect = Fold(answer.Steps, true, {});
         answer.Read = answer.Connect == Tri::Yes ? Fold(answer.Steps, false, {"path", "list", "vfs objects"}) : Tri::No;
         answer.Write = answer.Connect == Tri::Yes ? Fold(answer.Steps, false, {"read only", "path", "write", "vfs objects"}) : Tri::No;
@@ -247,7 +250,9 @@ AccessAnswer ExplainAccess(const ShareAccessSettings& Share, const AccessQuestio
         }
     }
     session = true;
+    guestSession = guest;
     // restrict anonymous limits what a guest session may ask of the server, not the shares it takes.
+    const AccessValue& restrictAnonymous = explain.Get("restrict anonymous");
     const bool guestListsNothing = guest && Mask(restrictAnonymous) >= 2;
     if (guest)
         explain.Add("restrict anonymous", AccessVerdict::Allowed,

@@ -600,7 +600,8 @@ TEST_F(AccessAgainstServer, EveryRowAgreesWithWhatSmbclientGets) {
     for (std::size_t i = 0; i < count; ++i) {
         all[i] = i;
         const std::string user = Rows[i].user;
-        if (i == 0 || user == "guest" || user == "nosuch" || Rows[i].wrongPassword) guests.push_back(i);
+        if (i == 0 || user == "guest" || user == "nosuch" || Rows[i].wrongPassword || std::string(Rows[i].settings).find("guest") != std::string::npos)
+            guests.push_back(i);
     }
     compare(all, "map to guest = bad user");
 

@@ -85,6 +85,7 @@ const Case Cases[] = {
     {"an unknown user, bad password: a guest", "map to guest = bad password", "guest ok = yes", "carol", false, AccessLevel::Read, "read only", Tri::Yes},
     {"restrict anonymous = 2 keeps the share for a guest", "restrict anonymous = 2", "guest ok = yes", "guest", false, AccessLevel::Read, "read only", Tri::No},
     {"restrict anonymous = 2 does not touch a user", "restrict anonymous = 2", "", "alice", false, AccessLevel::Read, "read only", Tri::Yes},
+    {"guest only: the session is the user's, which gets the list", "restrict anonymous = 2", "guest ok = yes\nguest only = yes", "alice", false, AccessLevel::Read, "read only", Tri::Yes},
     {"restrict anonymous = 1", "restrict anonymous = 1", "guest ok = yes", "guest", false, AccessLevel::Read, "read only", Tri::Yes},
     {"browseable = no hides the share, and only hides it", "", "browseable = no\nread only = no", "alice", false, AccessLevel::Write, "read only", Tri::No},
     {"refused at logon: no list at all", "", "", "carol", false, AccessLevel::None, "user", Tri::No},
