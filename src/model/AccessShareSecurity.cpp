@@ -52,17 +52,27 @@ ShareAce AceOf(std::string_view text) {
 std::map<std::string, std::vector<ShareAce>> ShareDescriptorsOf(const std::string& Text) {
     std::map<std::string, std::vector<ShareAce>> shares;
     std::vector<ShareAce>* current = nullptr;
+    bool described = true;  // the share before has a descriptor's lines
+    const auto unread = [&] {
+        if (current && !described) current->push_back(ShareAce{});
+    };
     for (std::size_t start = 0; start < Text.size();) {
         std::size_t end = Text.find('\n', start);
         if (end == std::string::npos) end = Text.size();
         std::string_view line = std::string_view(Text).substr(start, end - start);
         start = end + 1;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.size() > 2 && line.front() == '[' && line.back() == ']')
+        if (line.size() > 2 && line.front() == '[' && line.back() == ']') {
+            unread();
             current = &shares[Lower(std::string(line.substr(1, line.size() - 2)))];
-        else if (current && line.substr(0, 4) == "ACL:")
+            described = false;
+        } else if (current && line.substr(0, 9) == "REVISION:") {
+            described = true;
+        } else if (current && line.substr(0, 4) == "ACL:") {
             current->push_back(AceOf(line.substr(4)));
+        }
     }
+    unread();
     return shares;
 }
 

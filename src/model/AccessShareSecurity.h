@@ -17,7 +17,8 @@ struct ShareAce {
 };
 
 // The entries of each share in the text `sharesec --view-all` prints, by the share's name in lower
-// case. An entry that cannot be read is kept with Sid empty.
+// case. An entry that cannot be read is kept with Sid empty, and so is a share sharesec printed no
+// descriptor for (its name alone, as when it cannot open the database).
 std::map<std::string, std::vector<ShareAce>> ShareDescriptorsOf(const std::string& Text);
 
 struct ShareRights {

@@ -309,7 +309,12 @@ std::optional<std::string> SystemAccess::ShareDescriptors(const std::string& Sta
             descriptorsNote_ = "sharesec is not installed (Debian package samba-common-bin)";
         } else {
             const RunResult run = RunProgram({sharesec, "-s", options_.Configuration, "--view-all"}, options_.Limit);
-            if (run.Succeeded()) text = run.out;
+            // Without the database sharesec still ends well, printing the shares without entries.
+            const std::size_t unopened = run.err.find("Failed to open share info database");
+            if (run.Succeeded() && unopened == std::string::npos) text = run.out;
+            else if (unopened != std::string::npos)
+                descriptorsNote_ = "sharesec: " + run.err.substr(unopened, run.err.find('\n', unopened) - unopened) +
+                                   (::geteuid() != 0 ? "; only root may read it" : "");
             else descriptorsNote_ = "sharesec: " + DescribeFailure(run, options_.Limit);
         }
         descriptors_ = text;

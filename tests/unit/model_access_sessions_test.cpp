@@ -227,7 +227,7 @@ TEST(AccessHomes, TheUsernameMapNamesTheSessionAndTheShare) {
 
 TEST(AccessShareSecurity, TheEntriesGrantAsSambaAppliesThem) {
     const std::string text = "[a]\nREVISION:1\nCONTROL:SR|DP\nOWNER:\nGROUP:\nACL:S-1-1-0:ALLOWED/0x0/FULL\n\n"
-                             "[B]\nACL:S-1-1-0:DENIED/0x0/0x00000002\nACL:S-1-1-0:ALLOWED/0x0/FULL\n";
+                             "[B]\nREVISION:1\nACL:S-1-1-0:DENIED/0x0/0x00000002\nACL:S-1-1-0:ALLOWED/0x0/FULL\n";
     const auto shares = ShareDescriptorsOf(text);
     ASSERT_EQ(shares.size(), 2u);
     EXPECT_TRUE(IsDefaultDescriptor(shares.at("a")));
@@ -249,7 +249,7 @@ TEST(AccessShareSecurity, TheEntriesGrantAsSambaAppliesThem) {
         {"S-1-1-0:ALLOWED/0x0/SOMETHING", false, Tri::CannotTell, Tri::CannotTell},
     };
     for (const Case& c : cases) {
-        std::string block = "[s]\n";
+        std::string block = "[s]\nREVISION:1\n";
         for (std::string aces = c.aces; !aces.empty();) {
             const std::size_t end = aces.find(';');
             block += "ACL:" + aces.substr(0, end) + "\n";
@@ -272,12 +272,13 @@ TEST(AccessShareSecurity, ADescriptorRefusesMakesReadOnlyOrCannotBeTold) {
         const char* decidingStep;
     } const cases[] = {
         {"", true, AccessLevel::Write, "read only"},  // none kept
-        {"[s]\nACL:S-1-1-0:ALLOWED/0x0/FULL\n", true, AccessLevel::Write, "read only"},
-        {"[s]\nACL:S-1-1-0:ALLOWED/0x0/READ\n", true, AccessLevel::Read, "read only"},
-        {"[s]\nACL:S-1-1-0:DENIED/0x0/FULL\n", true, AccessLevel::None, "share security"},
-        {"[s]\nACL:S-1-5-32-544:ALLOWED/0x0/FULL\n", true, AccessLevel::CannotTell, "share security"},
-        {"[other]\nACL:S-1-1-0:DENIED/0x0/FULL\n", true, AccessLevel::Write, "read only"},
+        {"[s]\nREVISION:1\nACL:S-1-1-0:ALLOWED/0x0/FULL\n", true, AccessLevel::Write, "read only"},
+        {"[s]\nREVISION:1\nACL:S-1-1-0:ALLOWED/0x0/READ\n", true, AccessLevel::Read, "read only"},
+        {"[s]\nREVISION:1\nACL:S-1-1-0:DENIED/0x0/FULL\n", true, AccessLevel::None, "share security"},
+        {"[s]\nREVISION:1\nACL:S-1-5-32-544:ALLOWED/0x0/FULL\n", true, AccessLevel::CannotTell, "share security"},
+        {"[other]\nREVISION:1\nACL:S-1-1-0:DENIED/0x0/FULL\n", true, AccessLevel::Write, "read only"},
         {"", false, AccessLevel::CannotTell, "share security"},
+        {"[s]\n\n", true, AccessLevel::CannotTell, "share security"},  // sharesec printed the name alone
     };
     for (const Case& c : cases) {
         TestMachine machine;  // a system reads the descriptors once

@@ -115,7 +115,7 @@ TEST(SystemAccess, ShareDescriptorsAreAskedOfSharesecOnceAndOnlyWhereSambaKeepsT
     const std::filesystem::path calls = root.Path() / "calls", program = root.Path() / "sharesec";
     {
         std::ofstream script(program);
-        script << "#!/bin/sh\necho \"$@\" >> " << calls.string() << "\necho '[s]'\necho 'ACL:S-1-1-0:ALLOWED/0x0/READ'\n";
+        script << "#!/bin/sh\necho \"$@\" >> " << calls.string() << "\necho '[s]'\necho 'REVISION:1'\necho 'ACL:S-1-1-0:ALLOWED/0x0/READ'\n";
     }
     ::chmod(program.c_str(), 0755);
     const std::string state = (root.Path() / "state").string();
@@ -140,6 +140,17 @@ TEST(SystemAccess, ShareDescriptorsAreAskedOfSharesecOnceAndOnlyWhereSambaKeepsT
     SystemAccess failing({"/etc/samba/smb.conf", {}, std::chrono::milliseconds(5000), false, "/bin/false"});
     EXPECT_EQ(failing.KeptDescriptors(state, why), nullptr);
     EXPECT_NE(why.find("sharesec"), std::string::npos) << why;
+    // Without the rights to the database sharesec ends well and prints the names alone.
+    const std::filesystem::path unopened = root.Path() / "unopened";
+    {
+        std::ofstream script(unopened);
+        script << "#!/bin/sh\necho '[s]'\necho\n"
+               << "echo 'Failed to open share info database " << state << "/share_info.tdb (Permission denied)' >&2\n";
+    }
+    ::chmod(unopened.c_str(), 0755);
+    SystemAccess denied({"/etc/samba/smb.conf", {}, std::chrono::milliseconds(5000), false, unopened.string()});
+    EXPECT_EQ(denied.KeptDescriptors(state, why), nullptr);
+    EXPECT_NE(why.find("Failed to open share info database"), std::string::npos) << why;
 }
 
 } // namespace
