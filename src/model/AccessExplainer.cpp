@@ -110,37 +110,26 @@ void AddListing(Explanation& explain, const ShareAccessSettings& share, bool gue
     answer.Listed = answer.Steps.back().Verdict == AccessVerdict::Allowed ? Tri::Yes : Tri::No;
 }
 
-// The name Samba works with after the username map, each map's step added.
-std::string MappedName(Explanation& explain, AccessSystem& system, const std::string& given) {
-    if (const AccessValue& script = explain.Get("username map script"); !script.Value.empty()) {
+// The name Samba works with after the username map, with the map's step.
+std::string MappedName(Explanation& explain, const ShareAccessSettings& share, AccessSystem& system, const std::string& given) {
+    const SessionName session = MapSessionName(share, given, system);
+    if (!session.By) return given;
+    if (!session.CannotTell.empty()) {
         explain.Add("username map", AccessVerdict::CannotTell,
-                    Said(script) + ": a program maps the name, and only running it tells to what", &script);
-        return given;
+                    (session.By->Name == "username map script" ? Said(*session.By) + ": " : "") + session.CannotTell, session.By);
+    } else if (session.Line == 0) {
+        explain.Add("username map", AccessVerdict::Allowed, "the username map " + session.By->Value + " leaves " + given + " as it is",
+                    session.By);
+    } else {
+        AccessValue line = *session.By;
+        line.File = session.By->Value;
+        line.Line = session.Line;
+        explain.Add("username map", AccessVerdict::Allowed,
+                    "the username map " + session.By->Value + " maps " + given + " to " + session.Name +
+                        ": Samba checks the password of " + session.Name + ", and the steps below judge that name",
+                    &line);
     }
-    const AccessValue& map = explain.Get("username map");
-    if (map.Value.empty()) return given;
-    std::string why;
-    const std::optional<std::string> text = system.FileText(map.Value, why);
-    if (!text) {
-        explain.Add("username map", AccessVerdict::CannotTell, "cannot read the username map " + map.Value + ": " + why, &map);
-        return given;
-    }
-    const UserMapping mapped = MapUserName(*text, given, [&](const std::string& name) {
-        const auto account = system.User(name);
-        return account ? system.GroupNamesOf(*account) : std::vector<std::string>{};
-    });
-    if (mapped.Line == 0) {
-        explain.Add("username map", AccessVerdict::Allowed, "the username map " + map.Value + " leaves " + given + " as it is", &map);
-        return given;
-    }
-    AccessValue line = map;
-    line.File = map.Value;
-    line.Line = mapped.Line;
-    explain.Add("username map", AccessVerdict::Allowed,
-                "the username map " + map.Value + " maps " + given + " to " + mapped.Name + ": Samba checks the password of " +
-                    mapped.Name + ", and the steps below judge that name",
-                &line);
-    return mapped.Name;
+    return session.Name;
 }
 
 } // namespace
@@ -211,7 +200,7 @@ AccessAnswer ExplainAccess(const ShareAccessSettings& Share, const AccessQuestio
         guest = true;
         explain.Add("user", AccessVerdict::Allowed, "no user name: a guest connection", nullptr);
     } else {
-        user = MappedName(explain, System, Question.User);
+        user = MappedName(explain, Share, System, Question.User);
         const Tri inSamba = System.HasSambaUser(user);
         const bool listed = inSamba == Tri::Yes;
         if (inSamba == Tri::CannotTell) {

@@ -22,19 +22,6 @@ ShareAccessSettings HomeShare(ShareAccessSettings settings, const std::string& n
     return settings;
 }
 
-// The name as the username map leaves it (a map script is not run: the name stays).
-std::string Mapped(const ShareAccessSettings& settings, const std::string& name, AccessSystem& system) {
-    const std::string& map = settings.Get("username map").Value;
-    if (map.empty() || !settings.Get("username map script").Value.empty()) return name;
-    std::string why;
-    const std::optional<std::string> text = system.FileText(map, why);
-    if (!text) return name;
-    return MapUserName(*text, name, [&](const std::string& given) {
-               const auto account = system.User(given);
-               return account ? system.GroupNamesOf(*account) : std::vector<std::string>{};
-           }).Name;
-}
-
 } // namespace
 
 bool IsHomesName(const std::string& Share) { return SameName(Share, "homes"); }
@@ -61,7 +48,7 @@ std::optional<ShareAccessSettings> ReachedShare(const AccessReader& Reader, cons
     const bool guest = User == GuestUser;
     const ShareAccessSettings homesSettings = hasHomes ? Reader.Settings(homes) : ShareAccessSettings{};
     // The session's name: the given one after the username map.
-    const std::string session = guest || !hasHomes ? User : Mapped(homesSettings, User, System);
+    const std::string session = guest || !hasHomes ? User : MapSessionName(homesSettings, User, System).Name;
     // "homes", and the session's own name, reach the home share smbd made for the session at logon: a
     // share of the user's name where there is one.
     if (hasHomes && (IsHomesName(Name) || (!guest && SameName(Name, session)))) {
@@ -77,7 +64,7 @@ std::optional<ShareAccessSettings> ReachedShare(const AccessReader& Reader, cons
     std::string owner = Name;
     auto account = System.User(owner);
     if (!account) {
-        owner = Mapped(homesSettings, Name, System);
+        owner = MapSessionName(homesSettings, Name, System).Name;
         account = System.User(owner);
     }
     if (!account || account->Home.empty() || account->Home == "/") return std::nullopt;

@@ -58,4 +58,30 @@ UserMapping MapUserName(const std::string& MapText, const std::string& Given,
     return mapping;
 }
 
+SessionName MapSessionName(const ShareAccessSettings& Settings, const std::string& Given, AccessSystem& System) {
+    SessionName session;
+    session.Name = Given;
+    if (const AccessValue& script = Settings.Get("username map script"); !script.Value.empty()) {
+        session.By = &script;
+        session.CannotTell = "a program maps the name, and only running it tells to what";
+        return session;
+    }
+    const AccessValue& map = Settings.Get("username map");
+    if (map.Value.empty()) return session;
+    session.By = &map;
+    std::string why;
+    const std::optional<std::string> text = System.FileText(map.Value, why);
+    if (!text) {
+        session.CannotTell = "cannot read the username map " + map.Value + ": " + why;
+        return session;
+    }
+    const UserMapping mapped = MapUserName(*text, Given, [&](const std::string& name) {
+        const auto account = System.User(name);
+        return account ? System.GroupNamesOf(*account) : std::vector<std::string>{};
+    });
+    session.Name = mapped.Name;
+    session.Line = mapped.Line;
+    return session;
+}
+
 } // namespace vellicor

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "AccessSettings.h"
+#include "AccessSystem.h"
+
 namespace vellicor {
 
 struct UserMapping {
@@ -18,5 +21,15 @@ struct UserMapping {
 // starting "#" or ";" are comments. Names match without regard to case.
 UserMapping MapUserName(const std::string& MapText, const std::string& Given,
                         const std::function<std::vector<std::string>(const std::string&)>& GroupsOf);
+
+// The name a session works with: Given after the username map the settings name.
+struct SessionName {
+    std::string Name;
+    const AccessValue* By = nullptr;  // "username map" or "username map script"; nullptr when neither is set
+    int Line = 0;                     // the map's line that gave Name; 0 when none did
+    std::string CannotTell;           // why the name cannot be told (a map script, a map that cannot be read)
+};
+
+SessionName MapSessionName(const ShareAccessSettings& Settings, const std::string& Given, AccessSystem& System);
 
 } // namespace vellicor
