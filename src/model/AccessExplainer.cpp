@@ -63,6 +63,10 @@ private:
     AccessAnswer& answer_;
 };
 
+Tri VerdictTri(AccessVerdict verdict) {
+    return verdict == AccessVerdict::Allowed ? Tri::Yes : verdict == AccessVerdict::Refused ? Tri::No : Tri::CannotTell;
+}
+
 AccessVerdict VerdictOf(Tri allowed) {
     return allowed == Tri::Yes ? AccessVerdict::Allowed : allowed == Tri::No ? AccessVerdict::Refused : AccessVerdict::CannotTell;
 }
@@ -83,12 +87,23 @@ bool IsGuestMapping(const std::string& value) {
     return word == NormalKey("bad user") || word == NormalKey("bad password");
 }
 
+// With access based share enum, the step that keeps the share out of the user's list: the user
+// lists or the share's security descriptor refusing (or not telling).
+const AccessStep* BarredBy(const AccessAnswer& answer) {
+    for (const AccessStep& step : answer.Steps)
+        if (step.Verdict != AccessVerdict::Allowed &&
+            (step.Step == "invalid users" || step.Step == "valid users" || step.Step == "share security"))
+            return &step;
+    return nullptr;
+}
+
 // Whether the share shows in the list of shares the session gets.
 void AddListing(Explanation& explain, const ShareAccessSettings& share, bool guestSession, const std::string& user,
                 AccessAnswer& answer) {
     const AccessValue& restrictAnonymous = explain.Get("restrict anonymous");
     const AccessValue& browseable = explain.Get("browseable");
     const AccessValue& available = explain.Get("available");
+    const AccessValue& enumerated = explain.Get("access based share enum");
     const bool owner = !guestSession && SameName(share.HomeOf, user);
     if (guestSession && Mask(restrictAnonymous) >= 2)
         explain.Add("browseable", AccessVerdict::Refused, Said(restrictAnonymous) + ": a guest gets no list of shares",
@@ -101,13 +116,18 @@ void AddListing(Explanation& explain, const ShareAccessSettings& share, bool gue
     else if (available.Value == "no")
         explain.Add("browseable", AccessVerdict::Refused, Said(available) + ": a share switched off is not in the list of shares",
                     &available, false);
+    else if (const AccessStep* barred = BarredBy(answer); barred && enumerated.IsOn() && browseable.IsOn())
+        explain.Add("browseable", barred->Verdict,
+                    Said(enumerated) + ": the list shows only the shares the user may use, and " + barred->Step +
+                        (barred->Verdict == AccessVerdict::Refused ? " refuses this one" : " cannot be told"),
+                    &enumerated, false);
     else
         explain.Add("browseable", browseable.IsOn() ? AccessVerdict::Allowed : AccessVerdict::Refused,
                     browseable.IsOn() ? Said(browseable) + ": the share shows in the list of shares"
                                       : Said(browseable) + ": the share does not show in the list of shares; a client that "
                                                            "knows its name still connects",
                     &browseable, false);
-    answer.Listed = answer.Steps.back().Verdict == AccessVerdict::Allowed ? Tri::Yes : Tri::No;
+    answer.Listed = VerdictTri(answer.Steps.back().Verdict);
 }
 
 // The name Samba works with after the username map, with the map's step.

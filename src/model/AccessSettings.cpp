@@ -36,6 +36,7 @@ const Fallback Fallbacks[] = {
     {"inherit owner", "no", false},   {"inherit acls", "no", false},    {"map archive", "yes", false},
     {"restrict anonymous", "0", true}, {"username map", "", true},     {"username map script", "", true},
     {"browseable", "yes", false},     {"state directory", "/var/lib/samba", true},
+    {"access based share enum", "no", false},
 };
 
 // The physical lines a logical line takes, for the number of the next.

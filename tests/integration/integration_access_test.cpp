@@ -250,6 +250,12 @@ const Row Rows[] = {
      "S-1-1-0:DENIED/0x0/0x00000002,S-1-1-0:ALLOWED/0x0/FULL"},
     {"a share descriptor for authenticated users, a user", "read only = no", "bob", "", 0777, "", 0755, false,
      "S-1-5-11:ALLOWED/0x0/FULL"},
+    {"access based share enum: not listed where valid users refuses", "access based share enum = yes;valid users = %bob", "alice",
+     "", 0777, ""},
+    {"access based share enum: listed for one valid users names", "access based share enum = yes;valid users = %bob", "bob", "",
+     0777, ""},
+    {"access based share enum: not listed where the descriptor refuses", "access based share enum = yes", "alice", "", 0777, "",
+     0755, false, "S-1-1-0:DENIED/0x0/FULL"},
     {"a share descriptor for authenticated users, a guest", "guest ok = yes;read only = no", "guest", "", 0777, "", 0755, false,
      "S-1-5-11:ALLOWED/0x0/FULL"},
 };

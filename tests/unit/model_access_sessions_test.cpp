@@ -88,6 +88,8 @@ const Case Cases[] = {
     {"guest only: the session is the user's, which gets the list", "restrict anonymous = 2", "guest ok = yes\nguest only = yes", "alice", false, AccessLevel::Read, "read only", Tri::Yes},
     {"restrict anonymous = 1", "restrict anonymous = 1", "guest ok = yes", "guest", false, AccessLevel::Read, "read only", Tri::Yes},
     {"browseable = no hides the share, and only hides it", "", "browseable = no\nread only = no", "alice", false, AccessLevel::Write, "read only", Tri::No},
+    {"access based share enum hides what valid users refuses", "", "access based share enum = yes\nvalid users = bob", "alice", false, AccessLevel::None, "valid users", Tri::No},
+    {"and shows what it allows", "", "access based share enum = yes\nvalid users = alice", "alice", false, AccessLevel::Read, "read only", Tri::Yes},
     {"refused at logon: no list at all", "", "", "carol", false, AccessLevel::None, "user", Tri::No},
     {"the username map's name is judged", "username map = MAP", "valid users = alice", "Alice Liddell", false, AccessLevel::Read, "read only", Tri::Yes},
     {"the given name is not", "username map = MAP", "valid users = \"Alice Liddell\"", "Alice Liddell", false, AccessLevel::None, "valid users", Tri::Yes},
