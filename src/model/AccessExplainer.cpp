@@ -349,7 +349,7 @@ AccessAnswer ExplainAccess(const ShareAccessSettings& Share, const AccessQuestio
     std::string key = Share.Share;
     for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (!descriptors) {
-        explain.Add("share security", AccessVerdict::CannotTell, "cannot read " + descriptor + ": " + why, nullptr);
+        explain.Add("share security", AccessVerdict::CannotTell, "cannot read the share's security descriptor: " + why, nullptr);
         descriptorWrites = Tri::CannotTell;
     } else if (const auto found = descriptors->find(key); found != descriptors->end() && !IsDefaultDescriptor(found->second)) {
         const ShareRights rights = RightsOf(found->second, guest);
