@@ -306,7 +306,7 @@ std::optional<std::string> SystemAccess::ShareDescriptors(const std::string& Sta
         if (::stat((StateDirectory + "/share_info.tdb").c_str(), &status) != 0 && errno == ENOENT) {
             text = std::string();  // smbd keeps no descriptor there
         } else if (const std::string sharesec = LocateProgram(options_.Sharesec, "sharesec"); sharesec.empty()) {
-            descriptorsNote_ = "sharesec is not installed (Debian package samba-common-bin)";
+            descriptorsNote_ = "sharesec is not installed (Debian package samba)";
         } else {
             const RunResult run = RunProgram({sharesec, "-s", options_.Configuration, "--view-all"}, options_.Limit);
             // Without the database sharesec still ends well, printing the shares without entries.
