@@ -37,10 +37,10 @@ const ParameterCatalogue& Catalogue() {
 class MemoryMachine : public AccessSystem {
 public:
     std::optional<SystemUser> User(const std::string& name) override {
-        if (name == "nobody") return SystemUser{"nobody", 65534, 65534};
+        if (name == "nobody") return SystemUser{"nobody", 65534, 65534, ""};
         if (name.rfind("user", 0) != 0) return std::nullopt;
         const unsigned n = static_cast<unsigned>(std::stoul(name.substr(4)));
-        return SystemUser{name, 10000 + n, 10000 + n};
+        return SystemUser{name, 10000 + n, 10000 + n, ""};
     }
     std::vector<std::string> GroupNamesOf(const SystemUser& user) override {
         return {user.Name, "g" + std::to_string(user.Uid % 10)};

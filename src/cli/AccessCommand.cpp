@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "AccessExplainer.h"
+#include "AccessHomes.h"
 #include "AccessMatrix.h"
 #include "Commands.h"
 #include "Error.h"
@@ -23,7 +24,7 @@ using Json = nlohmann::ordered_json;
 struct AccessOptions {
     std::vector<std::string> Args;
     std::string From = "127.0.0.1";
-    bool Json = false, Matrix = false;
+    bool Json = false, Matrix = false, WrongPassword = false;
     std::vector<std::string> Users;
 };
 
@@ -35,6 +36,7 @@ AccessOptions ParseOptions(const std::vector<std::string>& args) {
         if (!ended && arg == "--") ended = true;
         else if (!ended && arg == "--json") options.Json = true;
         else if (!ended && arg == "--matrix") options.Matrix = true;
+        else if (!ended && arg == "--wrong-password") options.WrongPassword = true;
         else if (!ended && (arg == "--from" || arg == "--users")) {
             if (++i == args.size()) throw UsageError(arg + (arg == "--from" ? " needs the client's address" : " needs a list of users"));
             if (arg == "--from") options.From = args[i];
@@ -45,6 +47,7 @@ AccessOptions ParseOptions(const std::vector<std::string>& args) {
     if (options.Matrix ? options.Args.size() != 1 : options.Args.size() != 3)
         throw UsageError("wrong number of arguments for \"access\"");
     if (!options.Matrix && !options.Users.empty()) throw UsageError("--users goes with --matrix");
+    if (options.Matrix && options.WrongPassword) throw UsageError("--wrong-password goes with one user, not --matrix");
     if (options.Args[0] == "-") throw UsageError("\"access\" reads FILE by name, which cannot be standard input");
     if (options.From.empty()) throw UsageError("--from needs the client's address");
     return options;
@@ -84,11 +87,11 @@ void Print(const Json& json, std::ostream& out) {
 int ExplainOne(const AccessOptions& options, std::ostream& out) {
     const std::string& file = options.Args[0];
     AccessReader reader(file, InstalledParameters());
-    std::string share;
-    if (!reader.HasShare(options.Args[1], share))
-        throw Error("share " + QuotedText(options.Args[1]) + " does not exist in " + file);
-    SystemAccess system({file, {}, std::chrono::milliseconds(10000), true});
-    const AccessAnswer answer = ExplainAccess(reader.Settings(share), {options.Args[2], ClientOf(options.From)}, system);
+    SystemAccess system({file, {}, std::chrono::milliseconds(10000), true, {}});
+    const std::string& user = options.Args[2];
+    const auto share = ReachedShare(reader, options.Args[1], user, system);
+    if (!share) throw Error("share " + QuotedText(options.Args[1]) + " does not exist in " + file);
+    const AccessAnswer answer = ExplainAccess(*share, {user, ClientOf(options.From), options.WrongPassword}, system);
     if (options.Json) {
         Json steps = Json::array();
         for (const AccessStep& step : answer.Steps) steps.push_back(StepJson(step));
@@ -99,6 +102,7 @@ int ExplainOne(const AccessOptions& options, std::ostream& out) {
                {"connect", answer.Connect == Tri::Yes},
                {"read", answer.Read == Tri::Yes},
                {"write", answer.Write == Tri::Yes},
+               {"listed", answer.Listed == Tri::Yes},
                {"identity", known ? Json{{"user", answer.IdentityUser}, {"group", answer.IdentityGroup}} : Json(nullptr)},
                {"new_file_mode", answer.NewFileMode ? Json(Octal(answer.NewFileMode)) : Json(nullptr)},
                {"new_folder_mode", answer.NewFolderMode ? Json(Octal(answer.NewFolderMode)) : Json(nullptr)},
@@ -122,7 +126,7 @@ int Matrix(const AccessOptions& options, std::ostream& out) {
     const std::string& file = options.Args[0];
     AccessReader reader(file, InstalledParameters());
     // Many answers at once: folders are worked out from owner, mode and ACLs, not asked of the kernel.
-    SystemAccess system({file, {}, std::chrono::milliseconds(10000), false});
+    SystemAccess system({file, {}, std::chrono::milliseconds(10000), false, {}});
     std::vector<std::string> users = options.Users;
     if (users.empty()) {
         const auto samba = system.SambaUsers();

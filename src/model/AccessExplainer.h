@@ -26,6 +26,7 @@ struct AccessStep {
 struct AccessAnswer {
     std::string Share, User, From;
     Tri Connect = Tri::No, Read = Tri::No, Write = Tri::No;
+    Tri Listed = Tri::No;  // whether the share shows in the list of shares the server gives this session
     std::string IdentityUser, IdentityGroup;
     unsigned NewFileMode = 0, NewFolderMode = 0;
     std::vector<AccessStep> Steps;
@@ -37,6 +38,8 @@ inline const std::string GuestUser = "guest";
 struct AccessQuestion {
     std::string User;      // a user name, or GuestUser
     ClientHost From;       // the client
+    // The user gives a password that is not its own; otherwise the user is taken to give its own.
+    bool WrongPassword = false;
 };
 
 AccessAnswer ExplainAccess(const ShareAccessSettings& Share, const AccessQuestion& Question, AccessSystem& System);

@@ -1,12 +1,15 @@
 #include "AccessMatrix.h"
 
+#include "AccessHomes.h"
+
 namespace vellicor {
 
 namespace {
 
 std::optional<AccessStep> FirstWith(const AccessAnswer& answer, AccessVerdict verdict, bool connectOnly) {
     for (const AccessStep& step : answer.Steps)
-        if (step.Verdict == verdict && (!connectOnly || step.ForConnect)) return step;
+        // Whether the share shows in the list decides neither connecting, reading nor writing.
+        if (step.Verdict == verdict && (!connectOnly || step.ForConnect) && step.Step != "browseable") return step;
     return std::nullopt;
 }
 
@@ -46,10 +49,20 @@ AccessMatrixRow AccessRow(const ShareAccessSettings& Share, const std::vector<st
     return row;
 }
 
+AccessMatrixRow HomesRow(const ShareAccessSettings& Homes, const std::vector<std::string>& Users, const ClientHost& From,
+                         AccessSystem& System) {
+    AccessMatrixRow row{Homes.Share, {}};
+    row.Cells.reserve(Users.size());
+    for (const std::string& user : Users) row.Cells.push_back(CellOf(ExplainAccess(HomeShareOf(Homes, user, System), {user, From}, System)));
+    return row;
+}
+
 std::vector<AccessMatrixRow> AccessMatrix(const AccessReader& Reader, const std::vector<std::string>& Users,
                                           const ClientHost& From, AccessSystem& System) {
     std::vector<AccessMatrixRow> rows;
-    for (const std::string& share : Reader.Shares()) rows.push_back(AccessRow(Reader.Settings(share), Users, From, System));
+    for (const std::string& share : Reader.Shares())
+        rows.push_back(IsHomesName(share) ? HomesRow(Reader.Settings(share), Users, From, System)
+                                          : AccessRow(Reader.Settings(share), Users, From, System));
     return rows;
 }
 

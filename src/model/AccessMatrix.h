@@ -28,6 +28,10 @@ AccessCell CellOf(const AccessAnswer& Answer);
 AccessMatrixRow AccessRow(const ShareAccessSettings& Share, const std::vector<std::string>& Users, const ClientHost& From,
                           AccessSystem& System);
 
+// The row of [homes]: what each user reaches by connecting to "homes", the user's own home share.
+AccessMatrixRow HomesRow(const ShareAccessSettings& Homes, const std::vector<std::string>& Users, const ClientHost& From,
+                         AccessSystem& System);
+
 std::vector<AccessMatrixRow> AccessMatrix(const AccessReader& Reader, const std::vector<std::string>& Users,
                                           const ClientHost& From, AccessSystem& System);
 

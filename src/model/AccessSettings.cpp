@@ -34,6 +34,9 @@ const Fallback Fallbacks[] = {
     {"vfs objects", "", false},       {"create mask", "484", false},    {"force create mode", "0", false},
     {"directory mask", "493", false}, {"force directory mode", "0", false}, {"inherit permissions", "no", false},
     {"inherit owner", "no", false},   {"inherit acls", "no", false},    {"map archive", "yes", false},
+    {"restrict anonymous", "0", true}, {"username map", "", true},     {"username map script", "", true},
+    {"browseable", "yes", false},     {"state directory", "/var/lib/samba", true},
+    {"access based share enum", "no", false},
 };
 
 // The physical lines a logical line takes, for the number of the next.

@@ -32,6 +32,10 @@ struct ShareAccessSettings {
     std::map<std::string, AccessValue, std::less<>> Values;
     // The [global] section's host lists, which every connection meets first.
     AccessValue GlobalHostsAllow, GlobalHostsDeny;
+    // For a user's home share made from [homes]: the user it belongs to; empty for any other share.
+    std::string HomeOf;
+    // Why a connection to the name reaches no share at all; empty when it reaches this one.
+    std::string Refusal;
 
     const AccessValue& Get(std::string_view Name) const;
 };

@@ -2,18 +2,21 @@
 // What the access rules ask of the machine: its users and groups, Samba's password database and what
 // an identity may do in a folder. The server library answers for the machine it runs on; tests give
 // answers of their own.
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "AccessLists.h"
+#include "AccessShareSecurity.h"
 
 namespace vellicor {
 
 struct SystemUser {
     std::string Name;
     unsigned Uid = 0, Gid = 0;  // Gid: the primary group
+    std::string Home;           // the home folder; empty when the account has none
 };
 
 // The identity the file system sees: a user, its primary group and every group it is in.
@@ -54,6 +57,23 @@ public:
     // Why SambaUsers gave no answer.
     virtual std::string SambaUsersNote() { return {}; }
     virtual FolderAnswer Folder(const std::string& Path, const AccessIdentity& Identity) = 0;
+    // The text of a file the configuration names (the username map); nullopt, with Why, when it
+    // cannot be read.
+    virtual std::optional<std::string> FileText(const std::string& Path, std::string& Why);
+    // The share security descriptors kept in StateDirectory, as `sharesec --view-all` prints them
+    // ("[share]" and its "ACL:" lines); nullopt, with Why, when they cannot be read. An empty text:
+    // none are kept.
+    virtual std::optional<std::string> ShareDescriptors(const std::string& StateDirectory, std::string& Why) {
+        (void)StateDirectory, (void)Why;
+        return std::string();
+    }
+    // The entries of every share's descriptor, read from ShareDescriptors once for all the answers
+    // this system gives; nullptr, with Why, when they cannot be read.
+    const std::map<std::string, std::vector<ShareAce>>* KeptDescriptors(const std::string& StateDirectory, std::string& Why);
+
+private:
+    std::optional<std::optional<std::map<std::string, std::vector<ShareAce>>>> kept_;
+    std::string keptWhy_;
 };
 
 } // namespace vellicor

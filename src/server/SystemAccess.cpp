@@ -33,10 +33,10 @@ std::string Folded(std::string text) {
     return text;
 }
 
-std::string LocatePdbedit(const std::string& given) {
+std::string LocateProgram(const std::string& given, const std::string& name) {
     if (given.find('/') != std::string::npos) return ::access(given.c_str(), X_OK) == 0 ? given : std::string();
-    std::string found = FindOnPath(given.empty() ? "pdbedit" : given);
-    if (found.empty() && given.empty() && ::access("/usr/bin/pdbedit", X_OK) == 0) found = "/usr/bin/pdbedit";
+    std::string found = FindOnPath(given.empty() ? name : given);
+    if (found.empty() && given.empty() && ::access(("/usr/bin/" + name).c_str(), X_OK) == 0) found = "/usr/bin/" + name;
     return found;
 }
 
@@ -228,7 +228,7 @@ std::optional<SystemUser> SystemAccess::User(const std::string& Name) {
     passwd entry{}, *found = nullptr;
     std::optional<SystemUser> user;
     if (!Name.empty() && ::getpwnam_r(Name.c_str(), &entry, buffer.data(), buffer.size(), &found) == 0 && found)
-        user = SystemUser{found->pw_name, found->pw_uid, found->pw_gid};
+        user = SystemUser{found->pw_name, found->pw_uid, found->pw_gid, found->pw_dir ? found->pw_dir : ""};
     return users_.emplace(Name, user).first->second;
 }
 
@@ -270,7 +270,7 @@ std::string SystemAccess::GroupName(unsigned Gid) {
 
 std::optional<std::set<std::string>> SystemAccess::SambaUsers() {
     if (samba_) return *samba_;  // a copy: the list is for showing, HasSambaUser for asking
-    const std::string pdbedit = LocatePdbedit(options_.Pdbedit);
+    const std::string pdbedit = LocateProgram(options_.Pdbedit, "pdbedit");
     std::optional<std::set<std::string>> users;
     if (pdbedit.empty()) {
         sambaNote_ = "pdbedit is not installed (Debian package samba-common-bin)";
@@ -297,6 +297,30 @@ FolderAnswer SystemAccess::Folder(const std::string& Path, const AccessIdentity&
     const FolderAnswer answer =
         options_.AskKernel && ::geteuid() == 0 ? KernelFolder(Path, Identity) : WorkedOutFolder(Path, Identity);
     return folders_.emplace(std::make_pair(Path, key), answer).first->second;
+}
+
+std::optional<std::string> SystemAccess::ShareDescriptors(const std::string& StateDirectory, std::string& Why) {
+    if (!descriptors_) {
+        struct stat status {};
+        std::optional<std::string> text;
+        if (::stat((StateDirectory + "/share_info.tdb").c_str(), &status) != 0 && errno == ENOENT) {
+            text = std::string();  // smbd keeps no descriptor there
+        } else if (const std::string sharesec = LocateProgram(options_.Sharesec, "sharesec"); sharesec.empty()) {
+            descriptorsNote_ = "sharesec is not installed (Debian package samba)";
+        } else {
+            const RunResult run = RunProgram({sharesec, "-s", options_.Configuration, "--view-all"}, options_.Limit);
+            // Without the database sharesec still ends well, printing the shares without entries.
+            const std::size_t unopened = run.err.find("Failed to open share info database");
+            if (run.Succeeded() && unopened == std::string::npos) text = run.out;
+            else if (unopened != std::string::npos)
+                descriptorsNote_ = "sharesec: " + run.err.substr(unopened, run.err.find('\n', unopened) - unopened) +
+                                   (::geteuid() != 0 ? "; only root may read it" : "");
+            else descriptorsNote_ = "sharesec: " + DescribeFailure(run, options_.Limit);
+        }
+        descriptors_ = text;
+    }
+    Why = descriptorsNote_;
+    return *descriptors_;
 }
 
 std::vector<std::string> SystemAccess::LoginUsers() {

@@ -23,6 +23,8 @@ struct SystemAccessOptions {
     std::chrono::milliseconds Limit{10000};
     // false: the folder is always worked out from owner, mode and ACLs (for many answers at once).
     bool AskKernel = true;
+    // The sharesec program, found as pdbedit is.
+    std::string Sharesec;
 };
 
 class SystemAccess : public AccessSystem {
@@ -38,6 +40,8 @@ public:
     Tri HasSambaUser(const std::string& Name) override;
     std::string SambaUsersNote() override { return sambaNote_; }
     FolderAnswer Folder(const std::string& Path, const AccessIdentity& Identity) override;
+    // Asks sharesec once, where the state folder keeps share_info.tdb.
+    std::optional<std::string> ShareDescriptors(const std::string& StateDirectory, std::string& Why) override;
 
     // The users of the system with a uid from 1000 (below nobody's), for a choice in the window.
     std::vector<std::string> LoginUsers() override;
@@ -52,6 +56,8 @@ private:
     std::string sambaNote_;
     std::set<std::string> sambaFolded_;  // the names in lower case
     std::map<std::pair<std::string, std::vector<unsigned>>, FolderAnswer> folders_;
+    std::optional<std::optional<std::string>> descriptors_;
+    std::string descriptorsNote_;
 };
 
 // The user names pdbedit -L prints ("name:uid:full name" a line).

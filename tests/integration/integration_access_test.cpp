@@ -1,11 +1,17 @@
 // Who may use a share, checked against the real server: one private smbd (LiveSmbd.h) serves a share
-// for each row of a table (share settings x user x folder owner, mode and ACL); for each row,
-// `vellicor-conf access` must say what smbclient gets: whether it connects, lists and writes. The
-// users and groups of the rows are made for the test and removed at its end.
+// for each row of a table (share settings x user x folder owner, mode and ACL, a wrong password, a
+// name the username map maps, a share security descriptor); for each row, `vellicor-conf access` must
+// say what smbclient gets: whether it connects, lists and writes, and whether the share is in the
+// list smbclient -L gets. [homes] is asked for by "homes" and by users' names; the guest rows run again
+// under map to guest = never, and under bad password with restrict anonymous = 2. The users and
+// groups of the rows are made for the test and removed at its end.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -16,9 +22,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <future>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -36,7 +45,9 @@ namespace {
 namespace fs = std::filesystem;
 using testfiles::WriteBytes;
 
-const std::string Prefix = "vtacc";
+// The test's accounts carry the run's process id ("vt<pid>x<name>"): two runs at once (two build trees
+// on one machine) then never remove each other's users while they are in use.
+const std::string Prefix = "vt" + std::to_string(::getpid()) + "x";
 const std::string Password = "Pass-w0rd";
 std::string U(const std::string& name) { return Prefix + name; }
 
@@ -50,7 +61,7 @@ std::string Tool(const char* name) {
 RunResult RunTool(const std::vector<std::string>& argv) { return RunProgram(argv, std::chrono::seconds(30)); }
 
 // The test's users and groups: made at the start, removed at the end whatever the test does, and
-// any left by a run that was killed removed first.
+// those of a run that was killed (its process is gone) removed first. dave has a home folder.
 class TestAccounts {
 public:
     static constexpr const char* Groups[] = {"staff", "other"};
@@ -58,25 +69,38 @@ public:
         const char* name;
         const char* groups;  // supplementary, comma-separated, or ""
         bool samba;          // has a Samba account
+        bool home;           // has a home folder (under the folder Make is given)
     };
-    static constexpr Account Users[] = {
-        {"alice", "staff", true}, {"bob", "", true}, {"dave", "other", true}, {"erin", "staff,other", true}};
+    static constexpr Account Users[] = {{"alice", "staff", true, false},
+                                        {"bob", "", true, false},
+                                        {"dave", "other", true, true},
+                                        {"erin", "staff,other", true, false}};
 
     ~TestAccounts() { RemoveAll(); }
 
-    // Empty when made; else why not.
-    std::string Make() {
+    // Empty when made and visible to name lookups; else why not.
+    std::string Make(const fs::path& homes) {
+        RemoveLeftovers();
         RemoveAll();
         for (const char* group : Groups)
             if (const RunResult r = RunTool({Tool("groupadd"), U(group)}); !r.Succeeded()) return "groupadd: " + r.err;
         for (const Account& user : Users) {
-            std::vector<std::string> argv{Tool("useradd"), "-M", "-U", "-s", "/usr/sbin/nologin", "-d", "/nonexistent"};
+            const std::string home = user.home ? (homes / user.name).string() : "/nonexistent";
+            std::vector<std::string> argv{Tool("useradd"), "-M", "-U", "-s", "/usr/sbin/nologin", "-d", home};
             std::string groups;
             for (const std::string& g : ListOf(user.groups)) groups += (groups.empty() ? "" : ",") + U(g);
             if (!groups.empty()) argv.insert(argv.end(), {"-G", groups});
             argv.push_back(U(user.name));
             if (const RunResult r = RunTool(argv); !r.Succeeded()) return "useradd: " + r.err;
         }
+        // useradd has renamed the new databases into place before it ends, and no name service
+        // caches here (no nscd): a lookup sees the accounts at once. A deadline, not a sleep, in case
+        // a caching service is added.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (const Account& user : Users)
+            while (!::getpwnam(U(user.name).c_str()))
+                if (std::chrono::steady_clock::now() > deadline) return "useradd made " + U(user.name) + ", but lookups do not find it";
+                else std::this_thread::sleep_for(std::chrono::milliseconds(20));
         return {};
     }
 
@@ -94,12 +118,37 @@ public:
         return items;
     }
 
+    // The process id in a name the test made ("vt<pid>x..."); 0 for any other name.
+    static pid_t RunOf(const std::string& name) {
+        std::size_t end = 2;
+        while (end < name.size() && std::isdigit(static_cast<unsigned char>(name[end]))) ++end;
+        if (name.rfind("vt", 0) != 0 || end == 2 || end >= name.size() || name[end] != 'x') return 0;
+        return static_cast<pid_t>(std::stol(name.substr(2, end - 2)));
+    }
+    static bool Gone(pid_t run) { return run > 0 && run != ::getpid() && ::kill(run, 0) != 0 && errno == ESRCH; }
+
+    // Removes the accounts of runs whose process is gone.
+    static void RemoveLeftovers() {
+        std::vector<std::string> users, groups;
+        ::setpwent();
+        while (const passwd* entry = ::getpwent())
+            if (Gone(RunOf(entry->pw_name))) users.emplace_back(entry->pw_name);
+        ::endpwent();
+        ::setgrent();
+        while (const group* entry = ::getgrent())
+            if (Gone(RunOf(entry->gr_name))) groups.emplace_back(entry->gr_name);
+        ::endgrent();
+        for (const std::string& user : users) RunTool({Tool("userdel"), user});
+        for (const std::string& group : groups) RunTool({Tool("groupdel"), group});
+    }
+
 private:
     static void RemoveAll() {
         for (const Account& user : Users) RunTool({Tool("userdel"), U(user.name)});
         for (const Account& user : Users) RunTool({Tool("groupdel"), U(user.name)});
         for (const char* group : Groups) RunTool({Tool("groupdel"), U(group)});
     }
+
 };
 
 // smbpasswd -a -s reads the password twice from its standard input.
@@ -133,6 +182,8 @@ struct Row {
     unsigned mode;         // the folder's mode
     const char* acl;       // an access list for the folder (names without the prefix), or ""
     unsigned parentMode = 0755;  // the folder above it
+    bool wrongPassword = false;  // the user gives a password that is not its own
+    const char* descriptor = "";  // the share's security descriptor (sharesec --replace), or ""
 };
 
 const Row Rows[] = {
@@ -186,6 +237,51 @@ const Row Rows[] = {
     {"available = no", "available = no", "alice", "", 0777, ""},
     {"admin users work as root", "read only = no;admin users = %alice", "alice", "", 0755, ""},
     {"a path that does not exist", "", "alice", "-", 0, ""},
+    {"a wrong password, guests taken", "guest ok = yes;read only = no", "alice", "", 0777, "", 0755, true},
+    {"a wrong password, no guests", "read only = no", "alice", "", 0777, "", 0755, true},
+    {"browseable = no: not listed, but it connects", "browseable = no;read only = no", "alice", "", 0777, ""},
+    {"a name the username map maps", "read only = no;valid users = %alice", "alias", "", 0777, ""},
+    {"valid users sees the mapped name, not the given one", "read only = no;valid users = %alias", "alias", "", 0777, ""},
+    {"a mapped name with a wrong password", "guest ok = yes", "alias", "", 0777, "", 0755, true},
+    {"a \"!\" line of the map", "read only = no;valid users = %bob", "robert", "", 0777, ""},
+    {"a share descriptor of reading only", "read only = no", "alice", "", 0777, "", 0755, false, "S-1-1-0:ALLOWED/0x0/READ"},
+    {"a share descriptor denying everyone", "read only = no", "alice", "", 0777, "", 0755, false, "S-1-1-0:DENIED/0x0/FULL"},
+    {"a share descriptor denying writing first", "read only = no", "bob", "", 0777, "", 0755, false,
+     "S-1-1-0:DENIED/0x0/0x00000002,S-1-1-0:ALLOWED/0x0/FULL"},
+    {"a share descriptor for authenticated users, a user", "read only = no", "bob", "", 0777, "", 0755, false,
+     "S-1-5-11:ALLOWED/0x0/FULL"},
+    {"access based share enum: not listed where valid users refuses", "access based share enum = yes;valid users = %bob", "alice",
+     "", 0777, ""},
+    {"access based share enum: listed for one valid users names", "access based share enum = yes;valid users = %bob", "bob", "",
+     0777, ""},
+    {"access based share enum: not listed where the descriptor refuses", "access based share enum = yes", "alice", "", 0777, "",
+     0755, false, "S-1-1-0:DENIED/0x0/FULL"},
+    {"a share descriptor for authenticated users, a guest", "guest ok = yes;read only = no", "guest", "", 0777, "", 0755, false,
+     "S-1-5-11:ALLOWED/0x0/FULL"},
+};
+
+// What the server's map makes of the test's names: "alias" is alice, "robert" bob (on a "!" line),
+// "davy" dave.
+std::string UserMapText() {
+    return Prefix + "alice = " + Prefix + "alias\n!" + Prefix + "bob = " + Prefix + "robert\n" + Prefix + "dave = " + Prefix +
+           "davy\n";
+}
+
+// Connections that [homes] answers: the share is "homes" or a user's name (without the prefix).
+struct HomeRow {
+    const char* share;
+    const char* user;
+    bool connects, writes;
+};
+const HomeRow HomeRows[] = {
+    {"homes", "dave", true, true},    // the user's own home share
+    {"dave", "dave", true, true},
+    {"dave", "alice", false, false},  // valid users = %S names dave
+    {"alice", "alice", false, false}, // alice's home folder does not exist
+    {"homes", "guest", false, false}, // a guest has no home
+    {"homes", "davy", true, true},    // the map makes davy dave: dave's home
+    {"davy", "davy", true, true},     // the share's name is mapped as well
+    {"davy", "bob", false, false},    // and valid users = %S is dave
 };
 
 // Rows for a client that is not the loopback address: smbclient reaches the server through a relay
@@ -333,24 +429,46 @@ struct ServerSays {
 };
 
 ServerSays AskServer(int port, const std::string& client, const std::string& share, const Row& row, const fs::path& put,
-                     const fs::path& folder) {
+                     const fs::path& folder, const std::string& written = "written") {
     std::vector<std::string> argv{live_smbd::kSmbclient, "//127.0.0.1/" + share, "-p", std::to_string(port), "-s", client};
     const std::string user = UserOf(row);
     if (user == "guest") argv.push_back("-N");
-    else argv.insert(argv.end(), {"-U", user + "%" + Password});
-    argv.insert(argv.end(), {"-c", "ls; put " + put.string() + " written"});
+    else argv.insert(argv.end(), {"-U", user + "%" + (row.wrongPassword ? "not-" + Password : Password)});
+    argv.insert(argv.end(), {"-c", "ls; put " + put.string() + " " + written});
     std::error_code error;
-    fs::remove(folder / "written", error);  // what an earlier run wrote
+    fs::remove(folder / written, error);  // what an earlier run wrote
     const RunResult r = RunProgram(argv, std::chrono::seconds(30));
     ServerSays says;
     says.output = r.out + r.err;
     says.list = says.output.find("blocks of size") != std::string::npos;
-    says.write = fs::exists(folder / "written", error);
+    says.write = fs::exists(folder / written, error);
     says.connect = says.list || says.write ||
                    (says.output.find("tree connect failed") == std::string::npos &&
                     says.output.find("session setup failed") == std::string::npos &&
                     says.output.find("NT_STATUS_LOGON_FAILURE") == std::string::npos && r.started && !r.timedOut);
     return says;
+}
+
+// Job(0) to Job(count - 1), four at a time: each is a vellicor-conf and an smbclient or two.
+template <typename Job>
+void FourAtATime(std::size_t count, const Job& job) {
+    std::vector<std::thread> workers;
+    std::atomic<std::size_t> next{0};
+    for (int w = 0; w < 4; ++w)
+        workers.emplace_back([&] {
+            for (std::size_t n; (n = next++) < count;) job(n);
+        });
+    for (std::thread& worker : workers) worker.join();
+}
+
+// The list of shares smbclient -L gets as the row's user; "" when it gets none.
+std::string Listing(int port, const std::string& client, const Row& row) {
+    std::vector<std::string> argv{live_smbd::kSmbclient, "-L", "127.0.0.1", "-p", std::to_string(port), "-s", client};
+    const std::string user = UserOf(row);
+    if (user == "guest") argv.push_back("-N");
+    else argv.insert(argv.end(), {"-U", user + "%" + (row.wrongPassword ? "not-" + Password : Password)});
+    const RunResult r = RunProgram(argv, std::chrono::seconds(30));
+    return r.out.find("Sharename") != std::string::npos ? r.out : std::string();
 }
 
 class AccessAgainstServer : public ::testing::Test {
@@ -361,8 +479,14 @@ protected:
         for (const char* tool : {"useradd", "userdel", "groupadd", "groupdel", "setfacl", "chown"})
             if (Tool(tool).empty()) GTEST_SKIP() << tool << " is not installed";
         if (samba::FindProgram("smbpasswd").empty()) GTEST_SKIP() << "smbpasswd is not installed";
-        if (const std::string why = accounts_.Make(); !why.empty()) GTEST_SKIP() << "cannot make the test's accounts: " << why;
+        if (const std::string why = accounts_.Make(folder_.Path() / "homes"); !why.empty())
+            GTEST_SKIP() << "cannot make the test's accounts: " << why;
         ::chmod(folder_.Path().c_str(), 0755);
+        // dave's home folder, which [homes] serves as the share dave.
+        const fs::path home = folder_.Path() / "homes" / "dave";
+        fs::create_directories(home);
+        ASSERT_EQ(::chown(home.c_str(), ::getpwnam(U("dave").c_str())->pw_uid, ::getpwnam(U("dave").c_str())->pw_gid), 0);
+        ::chmod(home.c_str(), 0700);
         if (!server_.Prepare()) GTEST_SKIP() << "no free port on 127.0.0.1";
     }
 
@@ -407,10 +531,22 @@ TEST_F(AccessAgainstServer, EveryRowAgreesWithWhatSmbclientGets) {
             start = end + 1;
         }
     }
+    text += "\n[homes]\n   read only = no\n   valid users = %S\n   browseable = no\n";
+    const std::string map = (folder_.Path() / "users.map").string();
+    WriteBytes(map, UserMapText());
+    const std::string global = "[global]\n";
+    text.insert(global.size(), "   username map = " + map + "\n");
     WriteBytes(conf, text);
     for (const TestAccounts::Account& user : TestAccounts::Users)
         if (user.samba) {
             ASSERT_EQ(AddSambaUser(conf, U(user.name), folder_.Path() / "tmp"), "");
+        }
+    const std::string sharesec = samba::FindProgram("sharesec");
+    for (std::size_t i = 0; i < count; ++i)
+        if (*Rows[i].descriptor) {
+            if (sharesec.empty()) GTEST_SKIP() << "sharesec is not installed";
+            const RunResult set = RunTool({sharesec, "-s", conf, "row" + std::to_string(i), "--replace", Rows[i].descriptor});
+            ASSERT_TRUE(set.Succeeded()) << set.out << set.err;
         }
     // The client reads a configuration of its own: the server's would send it to its private folders.
     const std::string client = (folder_.Path() / "client.conf").string();
@@ -431,18 +567,23 @@ TEST_F(AccessAgainstServer, EveryRowAgreesWithWhatSmbclientGets) {
             ServerSays server;
         };
         std::vector<Outcome> outcomes(which.size());
-        std::vector<std::thread> workers;
-        std::atomic<std::size_t> next{0};
-        for (int w = 0; w < 4; ++w)
-            workers.emplace_back([&] {
-                for (std::size_t n; (n = next++) < which.size();) {
-                    const std::size_t i = which[n];
-                    const std::string share = "row" + std::to_string(i);
-                    outcomes[n].conf = Conf({"access", conf, share, UserOf(Rows[i]), "--json"}, tmp, 60);
-                    outcomes[n].server = AskServer(server_.Port(), client, share, Rows[i], put, FolderOf(root, i));
-                }
-            });
-        for (std::thread& worker : workers) worker.join();
+        FourAtATime(which.size(), [&](std::size_t n) {
+            const std::size_t i = which[n];
+            const std::string share = "row" + std::to_string(i);
+            std::vector<std::string> args{"access", conf, share, UserOf(Rows[i]), "--json"};
+            if (Rows[i].wrongPassword) args.push_back("--wrong-password");
+            outcomes[n].conf = Conf(args, tmp, 60);
+            outcomes[n].server = AskServer(server_.Port(), client, share, Rows[i], put, FolderOf(root, i));
+        });
+        // The list of shares each user (and password) gets: one smbclient -L each.
+        std::map<std::string, std::string> listings;
+        std::vector<const Row*> listers;
+        const auto keyOf = [](const Row& row) { return UserOf(row) + (row.wrongPassword ? " (a wrong password)" : ""); };
+        for (const std::size_t i : which)
+            if (listings.emplace(keyOf(Rows[i]), "").second) listers.push_back(&Rows[i]);
+        std::vector<std::string> listed(listers.size());
+        FourAtATime(listers.size(), [&](std::size_t n) { listed[n] = Listing(server_.Port(), client, *listers[n]); });
+        for (std::size_t n = 0; n < listers.size(); ++n) listings[keyOf(*listers[n])] = listed[n];
         for (std::size_t n = 0; n < which.size(); ++n) {
             const Row& row = Rows[which[n]];
             const Outcome& got = outcomes[n];
@@ -455,25 +596,56 @@ TEST_F(AccessAgainstServer, EveryRowAgreesWithWhatSmbclientGets) {
             EXPECT_EQ(answer["read"].get<bool>(), got.server.list);
             EXPECT_EQ(answer["write"].get<bool>(), got.server.write);
             EXPECT_EQ(got.conf.status, got.server.connect ? 0 : 1);
+            // Whether the share shows in the list this user (and password) gets.
+            const std::string& listing = listings[keyOf(row)];
+            EXPECT_EQ(answer["listed"].get<bool>(), listing.find("\trow" + std::to_string(which[n]) + " ") != std::string::npos)
+                << listing;
         }
     };
     std::vector<std::size_t> all(count), guests;
     for (std::size_t i = 0; i < count; ++i) {
         all[i] = i;
         const std::string user = Rows[i].user;
-        if (i == 0 || user == "guest" || user == "nosuch") guests.push_back(i);
+        if (i == 0 || user == "guest" || user == "nosuch" || Rows[i].wrongPassword || std::string(Rows[i].settings).find("guest") != std::string::npos)
+            guests.push_back(i);
     }
     compare(all, "map to guest = bad user");
 
+    // [homes]: "homes" and a user's name reach a home share.
+    std::vector<std::pair<Result, ServerSays>> homes(std::size(HomeRows));
+    const auto homeShare = [](const HomeRow& home) { return std::string(home.share) == "homes" ? "homes" : U(home.share); };
+    FourAtATime(homes.size(), [&](std::size_t n) {
+        const Row row{"", "", HomeRows[n].user, "", 0, ""};
+        homes[n] = {Conf({"access", conf, homeShare(HomeRows[n]), UserOf(row), "--json"}, tmp, 60),
+                    AskServer(server_.Port(), client, homeShare(HomeRows[n]), row, put, folder_.Path() / "homes" / "dave",
+                              "written" + std::to_string(n))};
+    });
+    for (std::size_t n = 0; n < homes.size(); ++n) {
+        const HomeRow& home = HomeRows[n];
+        const auto& [said, got] = homes[n];
+        SCOPED_TRACE(std::string(home.user) + " connecting to " + homeShare(home) + "\nvellicor-conf: " + said.out + said.err +
+                     "\nsmbclient: " + got.output);
+        const auto answer = nlohmann::json::parse(said.out, nullptr, false);
+        ASSERT_FALSE(answer.is_discarded());
+        EXPECT_EQ(got.connect, home.connects);
+        EXPECT_EQ(got.write, home.writes);
+        EXPECT_EQ(answer["connect"].get<bool>(), got.connect);
+        EXPECT_EQ(answer["write"].get<bool>(), got.write);
+    }
     // Each host rule as the server applies it to a client that is not the loopback address.
     {
         Relay relay(server_.Port());
         ASSERT_NE(relay.Port(), 0);
         const Row plain{"", "", "alice", "", 0777, ""};
-        for (std::size_t i = 0; i < std::size(HostRows); ++i) {
+        // What is written is not looked at here: the rows share one folder.
+        std::vector<std::pair<Result, ServerSays>> hosts(std::size(HostRows));
+        FourAtATime(hosts.size(), [&](std::size_t i) {
             const std::string share = "host" + std::to_string(i);
-            const Result said = Conf({"access", conf, share, UserOf(plain), "--from", ClientAddress, "--json"}, tmp, 60);
-            const ServerSays got = AskServer(relay.Port(), client, share, plain, put, hostFolder);
+            hosts[i] = {Conf({"access", conf, share, UserOf(plain), "--from", ClientAddress, "--json"}, tmp, 60),
+                        AskServer(relay.Port(), client, share, plain, put, hostFolder)};
+        });
+        for (std::size_t i = 0; i < std::size(HostRows); ++i) {
+            const auto& [said, got] = hosts[i];
             SCOPED_TRACE(std::string("from ") + ClientAddress + ": " + HostRows[i].settings + "\nvellicor-conf: " + said.out +
                          said.err + "\nsmbclient: " + got.output);
             const auto answer = nlohmann::json::parse(said.out, nullptr, false);
@@ -501,6 +673,21 @@ TEST_F(AccessAgainstServer, EveryRowAgreesWithWhatSmbclientGets) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     compare(guests, never);
+
+    // Once more, a wrong password made a guest, and guests denied the list of shares.
+    const std::string badPassword = "map to guest = bad password\n   restrict anonymous = 2";
+    text.replace(text.find(never), never.size(), badPassword);
+    WriteBytes(conf, text);
+    ASSERT_TRUE(RunProgram({live_smbd::kSmbcontrol, "-s", conf, "smbd", "reload-config"}, std::chrono::seconds(15)).Succeeded());
+    for (std::size_t i = 0; i < count; ++i)
+        if (std::string(Rows[i].what) == "a wrong password, guests taken") probe = i;
+    const auto reloaded = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (ServerSays says; !(says = AskServer(server_.Port(), client, "row" + std::to_string(probe), Rows[probe], put,
+                                             FolderOf(root, probe))).connect;) {
+        ASSERT_LT(std::chrono::steady_clock::now(), reloaded) << "smbd did not take " << badPassword << ": " << says.output;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    compare(guests, "map to guest = bad password, restrict anonymous = 2");
 }
 
 } // namespace
@@ -508,6 +695,31 @@ TEST_F(AccessAgainstServer, EveryRowAgreesWithWhatSmbclientGets) {
 
 namespace vellicor::integration {
 namespace {
+
+// Two runs at once (two build trees) each keep their accounts: a run removes only the accounts of
+// runs whose process is gone.
+TEST(AccessTestAccounts, ARunRemovesOnlyTheAccountsOfRunsThatAreGone) {
+    if (::geteuid() != 0) GTEST_SKIP() << "making users needs root";
+    if (Tool("useradd").empty() || Tool("userdel").empty()) GTEST_SKIP() << "useradd is not installed";
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);  // a process id no run has now
+    const std::string live = "vt1xprobe", gone = "vt" + std::to_string(child) + "xprobe";  // 1: init never ends
+    struct Removed {
+        std::vector<std::string> names;
+        ~Removed() {
+            for (const std::string& name : names) RunTool({Tool("userdel"), name});
+        }
+    } const removed{{live, gone}};
+    for (const std::string& name : {live, gone}) {
+        RunTool({Tool("userdel"), name});  // what a run killed here left
+        ASSERT_TRUE(RunTool({Tool("useradd"), "-M", "-s", "/usr/sbin/nologin", "-d", "/nonexistent", name}).Succeeded()) << name;
+    }
+    TestAccounts::RemoveLeftovers();
+    EXPECT_NE(::getpwnam(live.c_str()), nullptr) << "the accounts of a run that is still going were removed";
+    EXPECT_EQ(::getpwnam(gone.c_str()), nullptr) << "the accounts of a run that is gone were left";
+}
 
 // The command line of access without a server: usage errors, an unknown share, the text forms.
 TEST(AccessCommandLine, UsageErrorsUnknownSharesAndTheTextForms) {
@@ -525,6 +737,7 @@ TEST(AccessCommandLine, UsageErrorsUnknownSharesAndTheTextForms) {
         {{"access", conf, "--matrix", "data"}, 2, "wrong number of arguments"},
         {{"access", conf, "data", "guest", "--from"}, 2, "--from needs"},
         {{"access", conf, "data", "guest", "--users", "a,b"}, 2, "--users goes with --matrix"},
+        {{"access", conf, "--matrix", "--wrong-password"}, 2, "--wrong-password goes with one user"},
         {{"access", conf, "data", "guest", "--frm", "x"}, 2, "takes no option"},
         {{"access", "-", "data", "guest"}, 2, "cannot be standard input"},
         {{"access", conf, "nosuch", "guest"}, 1, "share \"nosuch\" does not exist"},

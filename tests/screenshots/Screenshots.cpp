@@ -66,7 +66,7 @@ public:
     std::optional<vellicor::SystemUser> User(const std::string& name) override {
         const std::vector<std::string> users = {"alice", "bob", "carol", "dave", "erin", "nobody"};
         for (unsigned i = 0; i < users.size(); ++i)
-            if (users[i] == name) return vellicor::SystemUser{name, 1001 + i, 1001 + i};
+            if (users[i] == name) return vellicor::SystemUser{name, 1001 + i, 1001 + i, ""};
         return std::nullopt;
     }
     bool Staff(const std::string& name) const { return name == "carol" || name == "erin"; }

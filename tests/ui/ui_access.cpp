@@ -26,9 +26,9 @@ namespace {
 class TestMachine : public vellicor::AccessSystem {
 public:
     std::optional<vellicor::SystemUser> User(const std::string& name) override {
-        if (name == "alice") return vellicor::SystemUser{"alice", 1001, 1001};
-        if (name == "bob") return vellicor::SystemUser{"bob", 1002, 1002};
-        if (name == "nobody") return vellicor::SystemUser{"nobody", 65534, 65534};
+        if (name == "alice") return vellicor::SystemUser{"alice", 1001, 1001, "/home/alice"};
+        if (name == "bob") return vellicor::SystemUser{"bob", 1002, 1002, ""};
+        if (name == "nobody") return vellicor::SystemUser{"nobody", 65534, 65534, ""};
         return std::nullopt;
     }
     std::vector<std::string> GroupNamesOf(const vellicor::SystemUser& user) override {
@@ -181,6 +181,28 @@ private slots:
         QVERIFY(!table->isRowHidden(0) && table->isColumnHidden(0) && !table->isColumnHidden(1));
         filter->clear();
         QVERIFY(!table->isRowHidden(0) && !table->isColumnHidden(0));
+    }
+
+    // The page of [homes] answers for the chosen user's home share, which smbd makes from it.
+    void theHomesPageAnswersForTheUsersOwnHomeShare() {
+        Fixture f;
+        f.Open("[homes]\n   read only = no\n   valid users = %S\n");
+        Modify(f, "homes", [&](SectionEditorDialog* editor) {
+            auto* page = ui_test::Control<AccessPage>(editor, "accessPage");
+            ExplainFor(page, QStringLiteral("alice"));
+            std::vector<Step> steps = StepsOf(page);
+            auto share = std::find_if(steps.begin(), steps.end(), [](const Step& s) { return s.step == "share"; });
+            QVERIFY(share != steps.end());
+            QCOMPARE(share->verdict, QStringLiteral("allowed"));
+            const auto valid = std::find_if(steps.begin(), steps.end(), [](const Step& s) { return s.step == "valid users"; });
+            QVERIFY(valid != steps.end());
+            QCOMPARE(valid->verdict, QStringLiteral("allowed"));  // %S is alice
+            ExplainFor(page, QStringLiteral("bob"));  // bob has no home folder
+            steps = StepsOf(page);
+            share = std::find_if(steps.begin(), steps.end(), [](const Step& s) { return s.step == "share"; });
+            QVERIFY(share != steps.end());
+            QCOMPARE(share->verdict, QStringLiteral("refused"));
+        });
     }
 
     void theServicesMenuOpensTheMatrix() {

@@ -7,55 +7,14 @@
 
 #include "AccessExplainer.h"
 #include "AccessMatrix.h"
+#include "model_AccessTestMachine.h"
 #include "model_SambaCatalogue.h"
 #include "model_TestFiles.h"
 
 namespace vellicor {
 namespace {
 
-// alice is in staff; bob is not; nobody is the guest account; /open may be written by all, /team by
-// staff only, /closed entered by no one but its owner bob.
-class TestMachine : public AccessSystem {
-public:
-    std::optional<SystemUser> User(const std::string& name) override {
-        static const std::map<std::string, SystemUser> users = {
-            {"root", {"root", 0, 0}}, {"alice", {"alice", 1001, 1001}}, {"bob", {"bob", 1002, 1002}}, {"nobody", {"nobody", 65534, 65534}}};
-        const auto found = users.find(name);
-        return found == users.end() ? std::nullopt : std::optional<SystemUser>(found->second);
-    }
-    std::vector<std::string> GroupNamesOf(const SystemUser& user) override {
-        if (user.Name == "alice") return {"alice", "staff"};
-        return {user.Name == "nobody" ? "nogroup" : user.Name};
-    }
-    std::vector<unsigned> GroupIdsOf(const SystemUser& user) override {
-        if (user.Name == "alice") return {1001, 2000};
-        return {user.Gid};
-    }
-    std::optional<unsigned> GroupId(const std::string& name) override {
-        if (name == "staff") return 2000;
-        if (name == "alice") return 1001;
-        if (name == "bob") return 1002;
-        return std::nullopt;
-    }
-    std::string GroupName(unsigned gid) override {
-        return gid == 0 ? "root" : gid == 2000 ? "staff" : gid == 1001 ? "alice" : gid == 1002 ? "bob" : "nogroup";
-    }
-    std::optional<std::set<std::string>> SambaUsers() override { return std::set<std::string>{"alice", "bob"}; }
-    FolderAnswer Folder(const std::string& path, const AccessIdentity& who) override {
-        FolderAnswer answer;
-        answer.Exists = path != "/missing";
-        answer.IsFolder = answer.Exists;
-        answer.Owner = "root";
-        answer.Group = "staff";
-        answer.Mode = 0775;
-        const bool staff = std::find(who.Groups.begin(), who.Groups.end(), 2000u) != who.Groups.end() || who.Gid == 2000;
-        answer.Traverse = path != "/closed" || who.User == "bob" || who.Uid == 0;
-        answer.Read = answer.Traverse;
-        answer.Write = path == "/open" || (path == "/team" && staff) || (path == "/closed" && who.User == "bob") || who.Uid == 0;
-        if (!answer.Traverse) answer.BlockedAt = path;
-        return answer;
-    }
-};
+using test::TestMachine;
 
 struct Case {
     const char* what;

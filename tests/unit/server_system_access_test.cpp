@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "SystemAccess.h"
@@ -70,7 +72,7 @@ TEST(SystemAccess, WorkedOutAnswersAreTheKernels) {
         EXPECT_EQ(computed.Traverse, c.traverse) << c.what;
         EXPECT_EQ(computed.Read, c.read) << c.what;
         EXPECT_EQ(computed.Write, c.write) << c.what;
-        SystemAccess system({"/dev/null", {}, std::chrono::milliseconds(5000), true});
+        SystemAccess system({"/dev/null", {}, std::chrono::milliseconds(5000), true, {}});
         const FolderAnswer kernel = system.Folder(inner, who);
         EXPECT_TRUE(kernel.Error.empty()) << kernel.Error;
         EXPECT_FALSE(kernel.Computed);
@@ -90,7 +92,7 @@ TEST(SystemAccess, AMissingFolderAndAFileAreToldApart) {
     std::fclose(made);
     const AccessIdentity who{"me", "me", ::getuid(), ::getgid(), {::getgid()}};
     for (const bool kernel : {true, false}) {
-        SystemAccess system({"/dev/null", {}, std::chrono::milliseconds(5000), kernel});
+        SystemAccess system({"/dev/null", {}, std::chrono::milliseconds(5000), kernel, {}});
         const FolderAnswer missing = system.Folder((root.Path() / "none").string(), who);
         EXPECT_FALSE(missing.Exists);
         EXPECT_TRUE(missing.Error.empty());
@@ -98,6 +100,57 @@ TEST(SystemAccess, AMissingFolderAndAFileAreToldApart) {
         EXPECT_TRUE(notFolder.Exists);
         EXPECT_FALSE(notFolder.IsFolder);
     }
+}
+
+} // namespace
+} // namespace vellicor
+
+namespace vellicor {
+namespace {
+
+// sharesec runs only where the state folder keeps share_info.tdb, once for every answer, with the
+// opened file; what it cannot do is said, not taken as "no descriptor".
+TEST(SystemAccess, ShareDescriptorsAreAskedOfSharesecOnceAndOnlyWhereSambaKeepsThem) {
+    const testfiles::TempFolder root("vellicor-sharesec");
+    const std::filesystem::path calls = root.Path() / "calls", program = root.Path() / "sharesec";
+    {
+        std::ofstream script(program);
+        script << "#!/bin/sh\necho \"$@\" >> " << calls.string() << "\necho '[s]'\necho 'REVISION:1'\necho 'ACL:S-1-1-0:ALLOWED/0x0/READ'\n";
+    }
+    ::chmod(program.c_str(), 0755);
+    const std::string state = (root.Path() / "state").string();
+    std::filesystem::create_directories(state);
+    std::string why;
+    {
+        SystemAccess none({"/etc/samba/smb.conf", {}, std::chrono::milliseconds(5000), false, program.string()});
+        EXPECT_EQ(none.ShareDescriptors(state, why), std::optional<std::string>(""));
+        EXPECT_FALSE(std::filesystem::exists(calls)) << "sharesec ran without a share_info.tdb";
+    }
+    std::ofstream(state + "/share_info.tdb").put('x');
+    SystemAccess kept({"/etc/samba/smb.conf", {}, std::chrono::milliseconds(5000), false, program.string()});
+    for (int i = 0; i < 2; ++i) {
+        const auto* descriptors = kept.KeptDescriptors(state, why);
+        ASSERT_NE(descriptors, nullptr) << why;
+        ASSERT_EQ(descriptors->count("s"), 1u);
+        EXPECT_EQ(descriptors->at("s").at(0).Mask, 0x001200a9u);
+    }
+    std::ifstream in(calls);
+    const std::string called((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(called, "-s /etc/samba/smb.conf --view-all\n");
+    SystemAccess failing({"/etc/samba/smb.conf", {}, std::chrono::milliseconds(5000), false, "/bin/false"});
+    EXPECT_EQ(failing.KeptDescriptors(state, why), nullptr);
+    EXPECT_NE(why.find("sharesec"), std::string::npos) << why;
+    // Without the rights to the database sharesec ends well and prints the names alone.
+    const std::filesystem::path unopened = root.Path() / "unopened";
+    {
+        std::ofstream script(unopened);
+        script << "#!/bin/sh\necho '[s]'\necho\n"
+               << "echo 'Failed to open share info database " << state << "/share_info.tdb (Permission denied)' >&2\n";
+    }
+    ::chmod(unopened.c_str(), 0755);
+    SystemAccess denied({"/etc/samba/smb.conf", {}, std::chrono::milliseconds(5000), false, unopened.string()});
+    EXPECT_EQ(denied.KeptDescriptors(state, why), nullptr);
+    EXPECT_NE(why.find("Failed to open share info database"), std::string::npos) << why;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "AccessHomes.h"
 #include "AccessMarks.h"
 #include "AccessSeams.h"
 #include "ParameterCatalogue.h"
@@ -81,7 +82,8 @@ void AccessMatrixDialog::ShowFile(const std::string& Source, const std::string& 
             Answer answer{Users, {}};
             if (answer.Users.empty()) answer.Users = OfferedUsers(*system);
             for (const ShareAccessSettings& share : shares)
-                answer.Rows.push_back(AccessRow(share, answer.Users, {"127.0.0.1", ""}, *system));
+                answer.Rows.push_back(IsHomesName(share.Share) ? HomesRow(share, answer.Users, {"127.0.0.1", ""}, *system)
+                                                               : AccessRow(share, answer.Users, {"127.0.0.1", ""}, *system));
             return answer;
         },
         [this](JobAnswer<Answer> answer) {

@@ -12,6 +12,7 @@
 #include <arpa/inet.h>
 
 #include "AccessExplainer.h"
+#include "AccessHomes.h"
 #include "AccessMarks.h"
 #include "AccessSeams.h"
 #include "ParameterCatalogue.h"
@@ -138,8 +139,10 @@ void AccessPage::Explain() {
     summaryLabel->setText(QStringLiteral("Asking the system..."));
     explainJob_.Start<AccessAnswer>(
         [settings, user, from, source = source_](std::stop_token) {
-            return ExplainAccess(settings, {user, ClientOf(from.empty() ? "127.0.0.1" : from)},
-                                 *CurrentAccessSystemMaker()(source, true));
+            const auto system = CurrentAccessSystemMaker()(source, true);
+            // [homes] answers for the user's own home share, which smbd makes from it.
+            return ExplainAccess(IsHomesName(settings.Share) ? HomeShareOf(settings, user, *system) : settings,
+                                 {user, ClientOf(from.empty() ? "127.0.0.1" : from)}, *system);
         },
         [this](JobAnswer<AccessAnswer> answer) {
             if (answer.Value) ShowAnswer(*answer.Value);

@@ -14,7 +14,7 @@ AccessSystemMaker& Maker() {
 }
 
 const AccessSystemMaker SystemMaker = [](const std::string& source, bool askKernel) -> std::unique_ptr<AccessSystem> {
-    return std::make_unique<SystemAccess>(SystemAccessOptions{source, {}, std::chrono::milliseconds(10000), askKernel});
+    return std::make_unique<SystemAccess>(SystemAccessOptions{source, {}, std::chrono::milliseconds(10000), askKernel, {}});
 };
 
 } // namespace
