@@ -3,6 +3,8 @@
 // holding a copy of each), and the heap the whole window adds for the file stays within a few times the
 // file: the document's text and index, the bytes as opened, the views' own items; the problems scan
 // keeps the keys of one share at a time, and lets go of its copy of the text once it has answered.
+#include <QAction>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -11,7 +13,9 @@
 #include <string>
 
 #include "HeapInUse.h"
+#include "SambaPrograms.h"
 #include "ProblemsPanel.h"
+#include "ui_main_fixture.h"
 #include "ui_services_fixture.h"
 
 using services_test::Fixture;
@@ -57,6 +61,13 @@ void ShowOnce(Fixture& f) {
     f.form->show();
     f.Open(ManyShares(3));
     for (const char* style : {"bigIconsButton", "detailsButton"}) ShowList(f, style);
+}
+
+// Waits for the panel's own scan of the latest refresh; false when it did not come within a minute.
+bool ScanDone(ProblemsPanel* panel) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (panel->Scanning() && std::chrono::steady_clock::now() < deadline) QTest::qWait(10);
+    return !panel->Scanning();
 }
 
 QString Says(const char* what, std::size_t bytes, std::size_t file) {
@@ -109,15 +120,37 @@ private slots:
         QApplication::processEvents();
         const std::size_t listed = HeapInUse() - std::min(HeapInUse(), bare);
         panel->Refresh();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (panel->Scanning() && std::chrono::steady_clock::now() < deadline) QTest::qWait(10);
-        QVERIFY(!panel->Scanning());
+        QVERIFY(ScanDone(panel));
         QVERIFY(panel->Findings().empty());
         const std::size_t scanned = HeapInUse() - std::min(HeapInUse(), bare);
         const std::size_t most = peak.Added();
         QVERIFY2(listed < 4 * text.size(), qPrintable(Says("with the list shown", listed, text.size())));
         QVERIFY2(scanned < 3 * text.size(), qPrintable(Says("after the problems scan", scanned, text.size())));
         QVERIFY2(most < 6 * text.size(), qPrintable(Says("at most, the scan included", most, text.size())));
+    }
+
+    // The window's save has Samba's check read the new file where the save writes it, beside the
+    // target: no copy of the file's bytes is made for testparm. What it adds is the text the panel's
+    // refresh reads after the save, as after every change; with a copy for testparm it was twice the file.
+    void theSaveMakesNoCopyForTheCheck() {
+        if (vellicor::samba::FindTestparm().empty())
+            QSKIP("testparm is not installed: the window's save runs Samba's check");
+        main_test::Fixture f;
+        auto* panel = f.form->findChild<ProblemsPanel*>("ProblemsPanel");
+        QVERIFY(panel);
+        panel->SetChecker({});
+        const std::string text = ManyShares(Shares);
+        const std::string source = f.OpenText("smb.conf", text);
+        QVERIFY(ScanDone(panel));
+        f.Control<QLineEdit>("workgroup")->setText("CHANGED");
+        HeapPeak peak;
+        f.Control<QAction>("saveAction")->trigger();
+        const std::size_t most = peak.Added();
+        QVERIFY(ScanDone(panel));
+        QVERIFY(f.asked.empty());
+        QVERIFY(!f.form->CurrentDocument().Modified());
+        QVERIFY(ui_test::ReadBytes(source).find("CHANGED") != std::string::npos);
+        QVERIFY2(most < 3 * text.size() / 2, qPrintable(Says("the save took at most", most, text.size())));
     }
 };
 
