@@ -100,8 +100,42 @@ private slots:
         for (const char* style : {"bigIconsButton", "detailsButton"}) ShowList(f, style);
         const int row = f.RowOf("share77");
         QCOMPARE(f.Cell(row, 0), QStringLiteral("share77"));
-        QVERIFY2(f.Cell(row, 1).startsWith(QStringLiteral("/srv/shares/77/department/projects part0")), qPrintable(f.Cell(row, 1)));
+        QVERIFY2(f.Cell(row, 1).startsWith(QStringLiteral("/srv/shares/77/department/projects part0")),
+                 qPrintable(f.Cell(row, 1)));
         QVERIFY2(f.Cell(row, 2).startsWith(QStringLiteral("Share number 77 part0")), qPrintable(f.Cell(row, 2)));
+    }
+
+    // A row filled by name alone shows the details source's path and comment, asked once while the
+    // row stays in the cache, and asked again under its new place or name after a change of the rows;
+    // a row given its details shows those.
+    void rowsShowTheDetailsOfTheirSection() {
+        ServiceListModel rows;
+        int asked = 0;
+        rows.SetDetailsSource([&](const std::string& name) {
+            ++asked;
+            const QString shown = QString::fromStdString(name);
+            return ServiceListModel::Details{"/srv/" + shown, "about " + shown};
+        });
+        std::vector<ServiceListModel::Row> filled;
+        for (int i = 0; i < 2000; ++i) filled.push_back({"s" + std::to_string(i)});
+        rows.Reset(std::move(filled));
+        const auto cell = [&](int row, int column) { return rows.index(row, column).data().toString(); };
+        QCOMPARE(cell(1500, ServiceListModel::NameColumn), QStringLiteral("s1500"));
+        QCOMPARE(asked, 0);
+        for (int pass = 0; pass < 2; ++pass)
+            for (int row = 0; row < 10; ++row) {
+                QCOMPARE(cell(row, ServiceListModel::PathColumn), QStringLiteral("/srv/s%1").arg(row));
+                QCOMPARE(cell(row, ServiceListModel::CommentColumn), QStringLiteral("about s%1").arg(row));
+            }
+        QCOMPARE(asked, 10);
+        rows.removeRow(0);
+        QCOMPARE(cell(0, ServiceListModel::PathColumn), QStringLiteral("/srv/s1"));
+        rows.SetName(0, "renamed");
+        QCOMPARE(cell(0, ServiceListModel::CommentColumn), QStringLiteral("about renamed"));
+        rows.SetDetails(1, QStringLiteral("/given"), QString());
+        QCOMPARE(cell(1, ServiceListModel::PathColumn), QStringLiteral("/given"));
+        rows.Append({"registry share", 0, QStringLiteral("registry")});
+        QCOMPARE(cell(rows.rowCount() - 1, ServiceListModel::PathColumn), QString());  // never the document's
     }
 
     // The whole window: open, the list shown, then our problems scan (without testparm's check).

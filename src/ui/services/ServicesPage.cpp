@@ -315,7 +315,8 @@ void ServicesPage::FillServiceList() {
         rows.reserve(summaries.size());
         for (vellicor::ServiceSummary& service : summaries) {
             const int image = ImageIndexOf(service.Name);
-            rows.push_back({std::move(service.Name), image, Shown(service.Source), Shown(service.Path), Shown(service.Comment)});
+            rows.push_back(
+                {std::move(service.Name), image, Shown(service.Source), Shown(service.Path), Shown(service.Comment)});
         }
         serviceRows->Reset(std::move(rows));
         // The file's bytes are read only where its global section names the registry: a big file pays nothing.
