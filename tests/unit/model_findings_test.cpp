@@ -217,7 +217,7 @@ TEST(FindingsTest, AShareGivenThreeTimesKeepsTheKeysOfEachPart) {
 // it holds less than the file, where it held several times the file.
 TEST(FindingsMemory, TheScanHoldsLessThanTheFile) {
     std::string text = "[global]\n   workgroup = MEMORY\n   security = user\n";
-    for (int i = 0; text.size() < (3u << 20); ++i) {
+    for (int i = 0; text.size() < (1u << 20); ++i) {
         const std::string n = std::to_string(i);
         text += "\n[share" + n + "]\n   comment = the share number " + n + " of the department's archive\n" +
                 "   path = /srv/shares/" + n + "/department/projects/archive/current\n   read only = no\n" +
