@@ -1,5 +1,6 @@
-// What Open costs in the window: the document's open and the services list filled, on generated files
-// of 10,000 and 100,000 sections, offscreen. The time per section should stay flat as the file grows.
+// What Open costs in the window: the document's open and the services list filled, on the benchmarks'
+// sample configuration (SampleConfiguration.h: lines of about 100 bytes, 80 MB at 100,000 sections) of
+// 10,000 and 100,000 sections, offscreen. The time per section should stay flat as the file grows.
 //
 //   bench_ui_open                 run the benchmark (VELLICOR_ICON_FOLDER: where the icon library is,
 //                                 so the list's pictures are part of the cost)
@@ -19,13 +20,12 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <memory>
 #include <string>
 
 #include "IconLibrary.h"
 #include "PeakMemory.h"
+#include "SampleConfiguration.h"
 #include "ProblemsPanel.h"
 #include "MainWindow.h"
 #include "ServicesPage.h"
@@ -38,23 +38,9 @@ QTemporaryDir& Folder() {
     return folder;
 }
 
-// A global section and sections - 1 shares of a few keys each.
-std::string GeneratedFile(int sections) {
-    static std::map<int, std::string> made;
-    if (auto it = made.find(sections); it != made.end()) return it->second;
-    const std::string file = Folder().path().toStdString() + "/smb-" + std::to_string(sections) + ".conf";
-    std::ofstream out(file, std::ios::binary);
-    out << "[global]\n   workgroup = BENCH\n   security = user\n   load printers = no\n";
-    for (int i = 1; i < sections; ++i)
-        out << "\n[share" << i << "]\n   comment = Share number " << i << "\n   path = /srv/share" << i
-            << "\n   read only = " << (i % 2 ? "no" : "yes") << "\n   valid users = @group" << i % 50 << "\n";
-    made[sections] = file;
-    return file;
-}
-
 void OpenToFilledList(benchmark::State& state) {
     const int sections = static_cast<int>(state.range(0));
-    const std::string file = GeneratedFile(sections);
+    const std::string file = bench::SampleFile(sections);
     for (auto _ : state) {
         state.PauseTiming();
         auto form = std::make_unique<MainWindow>();
@@ -76,7 +62,7 @@ void OpenToShownList(benchmark::State& state) {
     const int sections = static_cast<int>(state.range(0));
     const char* const styles[] = {"bigIconsButton", "smallIconsButton", "listButton", "detailsButton"};
     const char* style = styles[state.range(1)];
-    const std::string file = GeneratedFile(sections);
+    const std::string file = bench::SampleFile(sections);
     const bench::PeakMemory peak;
     for (auto _ : state) {
         state.PauseTiming();
@@ -102,7 +88,7 @@ void OpenToShownList(benchmark::State& state) {
 
 void OpenToProblemsListed(benchmark::State& state) {
     const int sections = static_cast<int>(state.range(0));
-    const std::string file = GeneratedFile(sections);
+    const std::string file = bench::SampleFile(sections);
     const bench::PeakMemory peak;
     for (auto _ : state) {
         state.PauseTiming();

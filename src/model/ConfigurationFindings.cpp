@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "Error.h"
 #include "ParameterValues.h"
@@ -21,20 +22,38 @@ const std::string GlobalKey = "global";  // the one form of every spelling of th
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
-std::vector<std::string> TextsOf(const LogicalLine& line) {
+// The physical lines of a logical line as it stands in the file, without their line ends.
+std::vector<std::string> TextsOf(std::string_view bytes) {
     std::vector<std::string> texts;
-    for (const PhysicalLine& physical : line.lines) texts.push_back(physical.text);
+    ForEachPhysicalText(bytes, [&](std::string_view text) { texts.emplace_back(text); });
     return texts;
 }
 
-// A key line the scan has seen, with what a finding about it needs.
+std::size_t BytesOf(const LogicalLine& line) {
+    std::size_t size = 0;
+    for (const PhysicalLine& physical : line.lines) size += physical.text.size() + physical.eol.size();
+    return size;
+}
+
+// A key line the scan has seen, with what a finding about it needs. Its physical lines stay where
+// they are in the scanned bytes, and become texts of their own only for a finding.
 struct KeyLine {
     int number = 0;
-    std::vector<std::string> texts;
+    std::string_view bytes;
     std::string key, value, section;
     std::size_t sharesBefore = 0;  // share headers above it: a global line counts for the shares below it only
     bool globalClass = false;
     bool includeReported = false;
+};
+
+// Where a section is first given: its header's line, as spelt there, and its body (the lines up to
+// the next header) in the scanned bytes, from line bodyLine on.
+struct FirstPart {
+    int header = 0;
+    std::string spelling;
+    const char* body = nullptr;
+    const char* bodyEnd = nullptr;
+    int bodyLine = 0;
 };
 
 Finding About(const KeyLine& line, FindingSeverity severity, std::string message) {
@@ -43,7 +62,7 @@ Finding About(const KeyLine& line, FindingSeverity severity, std::string message
     found.Section = line.section;
     found.Line = line.number;
     found.Message = std::move(message);
-    found.Lines = line.texts;
+    found.Lines = TextsOf(line.bytes);
     found.Key = line.key;
     found.Value = line.value;
     return found;
@@ -81,12 +100,15 @@ public:
     Scan(const ParameterCatalogue& catalogue, const std::vector<std::string>* registryShares)
         : catalogue_(catalogue), registryShares_(registryShares) {}
 
-    void Take(const LogicalLine& line, int number) {
-        if (line.kind == LineKind::Header) Header(line, number);
-        else if (line.kind == LineKind::Key) Key(line, number);
+    // The logical line Line, which begins at line Number and stands at Bytes in the scanned text
+    // (Bytes views its lines with their line ends).
+    void Take(const LogicalLine& line, int number, std::string_view bytes) {
+        if (line.kind == LineKind::Header) Header(line, number, bytes);
+        else if (line.kind == LineKind::Key) Key(line, number, bytes);
     }
 
-    std::vector<Finding> Finish() {
+    std::vector<Finding> Finish(std::string_view scanned) {
+        LeaveSection(scanned.data() + scanned.size());
         for (const auto& [line, parameter] : globalsInShares_) GlobalInShare(line, *parameter);
         std::stable_sort(findings_.begin(), findings_.end(),
                          [](const Finding& a, const Finding& b) { return a.Line < b.Line; });
@@ -94,23 +116,56 @@ public:
     }
 
 private:
-    void Header(const LogicalLine& line, int number) {
+    void Header(const LogicalLine& line, int number, std::string_view bytes) {
+        LeaveSection(bytes.data());
         section_ = line.name;
         sectionKey_ = IsGlobalName(line.name) ? GlobalKey : line.normName;
         if (sectionKey_ != GlobalKey) ++sharesSeen_;
-        const auto [first, isNew] = headers_.emplace(sectionKey_, number);
+        const int bodyLine = number + static_cast<int>(line.lines.size());
+        const auto [first, isNew] =
+            headers_.emplace(sectionKey_, FirstPart{number, line.name, bytes.data() + bytes.size(), nullptr, bodyLine});
+        part_ = isNew ? &first->second : nullptr;
         // A second global header is how a file sets global values for the shares after it.
         if (isNew || sectionKey_ == GlobalKey) return;
         Finding found;
         found.Section = section_;
         found.Line = number;
-        found.Message = "[" + section_ + "] is given again (first on line " + std::to_string(first->second) +
+        found.Message = "[" + section_ + "] is given again (first on line " + std::to_string(first->second.header) +
                         "): Samba reads both parts as one section";
         findings_.push_back(std::move(found));
+        if (kept_.insert(sectionKey_).second) Replay(first->second);
     }
 
-    void Key(const LogicalLine& line, int number) {
-        KeyLine seen{number, TextsOf(line), line.name, line.value, section_, sharesSeen_, false, false};
+    // The keys of a share are kept while the scan is in it: most files give each share once, and the
+    // keys of all of them would cost several times the file. A share given again reads its first part
+    // again, and keeps its keys from then on; the global section's are kept throughout.
+    void LeaveSection(const char* end) {
+        if (part_) part_->bodyEnd = end;
+        part_ = nullptr;
+        if (sectionKey_ != GlobalKey && !kept_.count(sectionKey_)) keys_.erase(sectionKey_);
+    }
+
+    // The keys of the section's first part, taken as the scan took them, without their findings.
+    void Replay(const FirstPart& part) {
+        const std::size_t findings = findings_.size(), globalsInShares = globalsInShares_.size();
+        const std::string section = section_;
+        section_ = part.spelling;
+        int number = part.bodyLine;
+        const char* at = part.body;
+        const std::string_view body(part.body, static_cast<std::size_t>(part.bodyEnd - part.body));
+        ForEachLogicalLine(body, [&](LogicalLine&& line) {
+            const std::size_t size = BytesOf(line);
+            if (line.kind == LineKind::Key) Key(line, number, std::string_view(at, size));
+            at += size;
+            number += static_cast<int>(line.lines.size());
+        });
+        section_ = section;
+        findings_.resize(findings);
+        globalsInShares_.resize(globalsInShares);
+    }
+
+    void Key(const LogicalLine& line, int number, std::string_view bytes) {
+        KeyLine seen{number, bytes, line.name, line.value, section_, sharesSeen_, false, false};
         const bool inGlobal = sectionKey_ == GlobalKey;
         const SambaParameter* parameter = catalogue_.Empty() ? nullptr : catalogue_.Find(line.name);
         if (!catalogue_.Empty() && !parameter) {
@@ -259,8 +314,11 @@ private:
     std::string section_ = GlobalKey;  // lines before the first header are the global section's
     std::string sectionKey_ = GlobalKey;
     std::size_t sharesSeen_ = 0;
-    std::unordered_map<std::string, int> headers_;
-    // By section, then by parameter (its primary): the last line seen; ordered, so findings come in one order.
+    std::unordered_map<std::string, FirstPart> headers_;  // by the section's compared form
+    FirstPart* part_ = nullptr;  // the section's first part while the scan is in it
+    std::unordered_set<std::string> kept_;  // shares given more than once
+    // By section (the one the scan is in, the global section and those in kept_), then by parameter
+    // (its primary): the last line seen; ordered, so findings come in one order.
     std::unordered_map<std::string, std::map<std::string, KeyLine>> keys_;
     std::vector<std::pair<KeyLine, const SambaParameter*>> globalsInShares_;
     std::unordered_map<std::string, std::string> nearest_;
@@ -282,13 +340,20 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
     return row[b.size()];
 }
 
-// The section each physical line belongs to, as spelt, counted from line 1 (index 0 unused).
-std::vector<std::string> SectionOfEachLine(std::string_view bytes) {
-    std::vector<std::string> sections{""};
+// The section (as spelt) of each line Lines names, counted from 1: one pass over the file, and a text
+// for those lines alone, not one for every line of it.
+std::unordered_map<int, std::string> SectionsOfLines(std::string_view bytes, const std::vector<int>& lines) {
+    std::unordered_map<int, std::string> sections;
+    std::vector<int> wanted(lines);
+    std::sort(wanted.begin(), wanted.end());
+    auto next = wanted.begin();
     std::string section = GlobalKey;
+    int number = 1;
     ForEachLogicalLine(bytes, [&](LogicalLine&& line) {
         if (line.kind == LineKind::Header) section = line.name;
-        sections.insert(sections.end(), line.lines.size(), section);
+        number += static_cast<int>(line.lines.size());
+        for (; next != wanted.end() && *next < number; ++next)
+            if (*next > 0) sections.emplace(*next, section);
     });
     return sections;
 }
@@ -332,11 +397,14 @@ std::vector<Finding> FindingsOf(std::string_view Bytes, const ParameterCatalogue
                                 const std::vector<std::string>* RegistryShares) {
     Scan scan(Catalogue, RegistryShares);
     int number = 1;
+    const char* at = Bytes.data();
     ForEachLogicalLine(Bytes, [&](LogicalLine&& line) {
-        scan.Take(line, number);
+        const std::size_t size = BytesOf(line);
+        scan.Take(line, number, std::string_view(at, size));
+        at += size;
         number += static_cast<int>(line.lines.size());
     });
-    return scan.Finish();
+    return scan.Finish(Bytes);
 }
 
 int RegistryBackendLine(std::string_view Bytes) {
@@ -368,7 +436,10 @@ int RegistryIncludeLine(std::string_view Bytes) {
 std::vector<Finding> MergedWithTestparm(std::vector<Finding> Own, const ConfigurationCheck& Check,
                                         std::string_view Bytes) {
     if (Check.Skipped) return Own;
-    const std::vector<std::string> sections = SectionOfEachLine(Bytes);
+    std::vector<int> named;
+    for (const auto* messages : {&Check.Errors, &Check.Warnings})
+        for (const CheckMessage& message : *messages) named.push_back(message.Line);
+    const std::unordered_map<int, std::string> sections = SectionsOfLines(Bytes, named);
     std::vector<Finding> merged;
     auto take = [&](const std::vector<CheckMessage>& messages, FindingSeverity severity) {
         for (const CheckMessage& message : messages) {
@@ -376,8 +447,8 @@ std::vector<Finding> MergedWithTestparm(std::vector<Finding> Own, const Configur
             Finding found;
             found.Severity = severity;
             found.Line = message.Line;
-            if (message.Line > 0 && static_cast<std::size_t>(message.Line) < sections.size())
-                found.Section = sections[static_cast<std::size_t>(message.Line)];
+            if (const auto section = sections.find(message.Line); section != sections.end())
+                found.Section = section->second;
             found.Message = "testparm: " + WithoutWarningWord(message.Text);
             merged.push_back(std::move(found));
         }

@@ -224,7 +224,7 @@ std::optional<std::string> Document::ValueOf(const std::string& Section, const s
     return ProfileFile(work_).ReadValue(Section, Key);
 }
 
-std::vector<ServiceSummary> Document::ServiceSummaries() const {
+std::vector<ServiceSummary> Document::ServiceSummaries(bool OwnDetails) const {
     const ProfileOperationScope listing;  // one look at the file on disk for the whole list
     const ProfileFile profile(work_);
     // A copy that cannot be read would list no services, as if the file held none.
@@ -234,6 +234,10 @@ std::vector<ServiceSummary> Document::ServiceSummaries() const {
     profile.ReadSections(names);
     summaries.reserve(names.size());
     for (std::string& name : names) {
+        if (!OwnDetails) {
+            summaries.push_back({std::move(name), {}, {}});
+            continue;
+        }
         std::string path = PathIn(profile, name);
         std::string comment = profile.ReadString(name, "comment", "");
         summaries.push_back({std::move(name), std::move(path), std::move(comment)});

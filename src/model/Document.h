@@ -145,7 +145,9 @@ public:
     // Sections() with each one's path and comment, in one read of the working copy: what a list of
     // every section needs, without a look-up of the file per section. The sections only included
     // files hold follow, with their Source. Throws Error naming the file when the working copy cannot be read.
-    std::vector<ServiceSummary> ServiceSummaries() const;
+    // Without OwnDetails the document's own sections come with their names alone, for a list that asks
+    // PathOf and CommentOf of the few it shows; those only included files hold keep theirs.
+    std::vector<ServiceSummary> ServiceSummaries(bool OwnDetails = true) const;
 
     // Loads the section into Settings().CurrentService, for the caller to edit.
     void LoadService(const std::string& Section);

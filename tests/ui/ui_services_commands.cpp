@@ -426,9 +426,15 @@ private slots:
         document.LoadService("other");
         document.Settings().CurrentService.Path = std::string("/srv/moved");
         document.SaveService("other");
-        QCOMPARE(f.Cell(f.RowOf("other"), 1), QString("/srv/other"));
+        // The list reads a row's path from the document when it is shown: the edit's signal is what
+        // makes the views show it again.
+        QSignalSpy changed(f.Items(), &QAbstractItemModel::dataChanged);
         events.SectionEdited("other");
-        QCOMPARE(f.Cell(f.RowOf("other"), 1), QString("/srv/moved"));
+        QCOMPARE(changed.count(), 1);
+        const int row = f.RowOf("other");
+        QVERIFY(changed[0][0].toModelIndex().row() <= row && changed[0][1].toModelIndex().row() >= row);
+        QVERIFY(changed[0][0].toModelIndex().column() <= 1 && changed[0][1].toModelIndex().column() >= 1);
+        QCOMPARE(f.Cell(row, 1), QString("/srv/moved"));
         QCOMPARE(f.form->Services()->CurrentSectionName(), std::string("other"));
         // Reset reads the list again: a change announced by nothing shows only then.
         document.CreateService("unannounced");

@@ -9,6 +9,7 @@
 #include "ConfigurationFindings.h"
 #include "Error.h"
 #include "FindingFixPreview.h"
+#include "HeapInUse.h"
 #include "TestparmOutput.h"
 #include "model_SambaCatalogue.h"
 #include "model_TestFiles.h"
@@ -195,6 +196,40 @@ TEST(FindingsTest, ASectionGivenTwiceIsOneForItsKeys) {
     EXPECT_EQ(findings[1].Line, 6);
     EXPECT_EQ(findings[1].Section, "S");
     EXPECT_NE(findings[1].Message.find("[S] is given again (first on line 1)"), std::string::npos);
+}
+
+// A share given a third time still knows the keys of its first two parts, and an include in its first
+// part still counts for the keys before it only.
+TEST(FindingsTest, AShareGivenThreeTimesKeepsTheKeysOfEachPart) {
+    const std::string text = "[s]\n   path = /a\n   include = /nonexistent/x.conf\n   guest ok = yes\n[t]\n   path = /t\n"
+                             "[s]\n   comment = c\n[u]\n   path = /u\n[s]\n   path = /b\n   comment = d\n";
+    EXPECT_EQ(Describe(FindingsOf(text, Samba417())),
+              "2 [s] \"path\" may be overridden by the include on line 3 (/nonexistent/x.conf)\n"
+              "2 [s] \"path\" is set again on line 12: this line has no effect\n"
+              "3 [s] the included file \"/nonexistent/x.conf\" does not exist or cannot be read: Samba reads nothing in its "
+              "place\n"
+              "7 [s] [s] is given again (first on line 1): Samba reads both parts as one section\n"
+              "8 [s] \"comment\" is set again on line 13: this line has no effect\n"
+              "11 [s] [s] is given again (first on line 1): Samba reads both parts as one section\n");
+}
+
+// The scan keeps the keys of the share it is in, not those of every share: on a file of many shares
+// it holds less than the file, where it held several times the file.
+TEST(FindingsMemory, TheScanHoldsLessThanTheFile) {
+    std::string text = "[global]\n   workgroup = MEMORY\n   security = user\n";
+    for (int i = 0; text.size() < (1u << 20); ++i) {
+        const std::string n = std::to_string(i);
+        text += "\n[share" + n + "]\n   comment = the share number " + n + " of the department's archive\n" +
+                "   path = /srv/shares/" + n + "/department/projects/archive/current\n   read only = no\n" +
+                "   browseable = yes\n   guest ok = no\n   create mask = 0644\n   case sensitive = auto\n" +
+                "   preserve case = yes\n";
+    }
+    const ParameterCatalogue& catalogue = Samba417();
+    ::testfiles::HeapPeak peak;
+    const std::vector<Finding> findings = FindingsOf(text, catalogue);
+    const std::size_t added = peak.Added();
+    EXPECT_EQ(Describe(findings), "");
+    EXPECT_LT(added, text.size() / 2) << "the scan held " << added << " bytes for a file of " << text.size();
 }
 
 TEST(FindingsTest, ADeprecatedNameOfACurrentParameterIsRenamedToIt) {

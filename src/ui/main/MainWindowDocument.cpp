@@ -182,6 +182,11 @@ bool MainWindow::SaveChecked(const std::string& Target, bool BecomesSource) {
     options.Check = [](const std::string& bytes, const std::string& target) {
         return vellicor::CheckWithTestparm(bytes, target);
     };
+    // The new file is checked where the save writes it, beside the target: no copy of its bytes is made
+    // for testparm. Check stays for the file as it was, and for a save through the administrator helper.
+    options.CheckInPlace = [](const std::string& path, const std::string&) {
+        return vellicor::CheckFileWithTestparm(path);
+    };
     if (!remote && !vellicor::PrepareSaveRights(Target, options)) return false;
     const std::string source = document_.SourceFile();  // what the check compares with, before a Save as moves it
     for (;;) {
@@ -213,6 +218,7 @@ bool MainWindow::SaveChecked(const std::string& Target, bool BecomesSource) {
             if (result.Check.Unanswered) {
                 if (!AskWriteUnchecked(Target, result.Check)) return false;
                 options.Check = {};  // not run again: the user chose to write without it
+                options.CheckInPlace = {};
             } else if (!AskSaveAnyway(Target, result)) {
                 return false;
             }

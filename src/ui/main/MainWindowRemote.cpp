@@ -89,6 +89,7 @@ QString MainWindow::RemoteCaption() const {
 vellicor::SaveResult MainWindow::SaveRemote(vellicor::SaveOptions Options) {
     vellicor::RemoteSaveReport report;
     Options.Check = {};  // the remote Samba's check is the one that counts; the remote replace runs it
+    Options.CheckInPlace = {};
     Options.Replace = remote_->Replacer(vellicor::RemoteSaveOptions{}, report);
     for (;;) {
         try {

@@ -191,6 +191,7 @@ void ProblemsPanel::TakeScan(vellicor::JobAnswer<std::vector<Finding>> answer) {
         return;
     }
     Show(own_);
+    if (!checking_) bytes_.reset();  // nothing more will read them
     emit FindingsListed();
 }
 
@@ -221,7 +222,8 @@ void ProblemsPanel::TakeCheck(vellicor::JobAnswer<vellicor::ConfigurationCheck> 
 void ProblemsPanel::ShowMerged(const vellicor::ConfigurationCheck& check) {
     checking_ = false;
     checkNote_ = check.Note;
-    Show(vellicor::MergedWithTestparm(own_, check, *bytes_));
+    Show(vellicor::MergedWithTestparm(own_, check, bytes_ ? std::string_view(*bytes_) : std::string_view()));
+    bytes_.reset();  // nothing more will read them
     emit FindingsListed();
 }
 

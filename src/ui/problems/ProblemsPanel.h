@@ -97,7 +97,8 @@ private:
     QPushButton* refreshButton_ = nullptr;
     QProgressBar* busy_ = nullptr;  // moves while the scan or the check is out
     std::vector<vellicor::Finding> own_, shown_;
-    // What the latest refresh read, shared with the scan and the check reading it.
+    // What the latest refresh read, shared with the scan and the check reading it; let go once both
+    // have answered and their findings are listed, for a big file would be held twice.
     std::shared_ptr<const std::string> bytes_ = std::make_shared<const std::string>();
     // A copy of the installed catalogue for the scans, so installing another never changes one running.
     std::shared_ptr<const vellicor::ParameterCatalogue> catalogue_;

@@ -10,6 +10,11 @@ ServiceListModel::ServiceListModel(QObject* parent) : QAbstractTableModel(parent
 
 void ServiceListModel::SetIconSource(std::function<QIcon(int, bool)> IconOf) { iconOf_ = std::move(IconOf); }
 
+void ServiceListModel::SetDetailsSource(std::function<Details(const std::string&)> DetailsOf) {
+    detailsOf_ = std::move(DetailsOf);
+    Changed();
+}
+
 void ServiceListModel::Reset(std::vector<Row> Rows) {
     beginResetModel();
     rows_ = std::move(Rows);
@@ -36,9 +41,7 @@ bool ServiceListModel::removeRows(int row, int count, const QModelIndex& parent)
 
 void ServiceListModel::SetName(int RowNumber, const std::string& Name) {
     if (RowNumber < 0 || RowNumber >= rowCount()) return;
-    Row& row = rows_[static_cast<size_t>(RowNumber)];
-    row.name = Name;
-    row.caption = QString::fromLocal8Bit(Name);
+    rows_[static_cast<size_t>(RowNumber)].name = Name;
     Changed();
     // The whole row, not the one cell: a caption of another width lays the views out again.
     emit dataChanged(index(RowNumber, NameColumn), index(RowNumber, ColumnCount - 1));
@@ -67,10 +70,24 @@ int ServiceListModel::RowOf(const std::string& Name) const {
     return -1;
 }
 
-const QString& ServiceListModel::Text(const Row& Of, int Column) const {
-    static const QString inFile = QStringLiteral("file");
-    if (Column == SourceColumn) return Of.source.isEmpty() ? inFile : Of.source;
-    return Column == NameColumn ? Of.caption : Column == PathColumn ? Of.path : Of.comment;
+const ServiceListModel::Details& ServiceListModel::DetailsOf(int RowNumber) const {
+    const Row& row = rows_[static_cast<size_t>(RowNumber)];
+    if (cached_.empty()) cached_.resize(CacheSize);
+    Cached& slot = cached_[static_cast<size_t>(RowNumber) % CacheSize];
+    if (slot.row != RowNumber) {
+        slot.row = RowNumber;
+        const bool given = !row.path.isEmpty() || !row.comment.isEmpty() || !row.source.isEmpty();
+        slot.details = given || !detailsOf_ ? Details{row.path, row.comment} : detailsOf_(row.name);
+    }
+    return slot.details;
+}
+
+QString ServiceListModel::Text(int RowNumber, int Column) const {
+    const Row& row = rows_[static_cast<size_t>(RowNumber)];
+    if (Column == SourceColumn) return row.source.isEmpty() ? QStringLiteral("file") : row.source;
+    if (Column == NameColumn) return QString::fromLocal8Bit(row.name);
+    const Details& details = DetailsOf(RowNumber);
+    return Column == PathColumn ? details.path : details.comment;
 }
 
 int ServiceListModel::WidestRow(int Column, CaptionWidths& Widths) const {
@@ -79,10 +96,10 @@ int ServiceListModel::WidestRow(int Column, CaptionWidths& Widths) const {
     if (widest.known && widest.font == Widths.Font()) return widest.row;
     widest = {true, Widths.Font(), -1};
     int most = -1;
-    for (size_t at = 0; at < rows_.size(); ++at)
-        if (const int width = Widths.Of(Text(rows_[at], Column)); width > most) {
+    for (int at = 0; at < rowCount(); ++at)
+        if (const int width = Widths.Of(Text(at, Column)); width > most) {
             most = width;
-            widest.row = static_cast<int>(at);
+            widest.row = at;
         }
     return widest.row;
 }
@@ -100,7 +117,7 @@ QVariant ServiceListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return Text(row, column);
+        return Text(index.row(), column);
     case Qt::DecorationRole:
         if (column == NameColumn && iconOf_) return iconOf_(row.image, InRegistry(row));
         return {};

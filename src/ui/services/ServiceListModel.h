@@ -1,7 +1,10 @@
 #pragma once
 // The rows of the services list: one per section, with its name, path, comment and picture. A
 // table of plain values, so a file of many sections fills the list in one reset instead of three
-// items and their signals per section.
+// items and their signals per section. A row filled from the document holds its name and picture
+// alone: its caption is made from the name, its path and comment are asked of the details source when
+// a view shows them (a few rows at a time, kept in a small cache), so a file of many sections is not
+// held a second time in the list.
 #include <QAbstractTableModel>
 #include <QFont>
 #include <QIcon>
@@ -18,11 +21,15 @@ class ServiceListModel : public QAbstractTableModel {
 public:
     struct Row {
         std::string name;  // the section name's bytes; the caption shows it decoded
-        QString caption;
-        QString path;
-        QString comment;
         int image = 0;
-        QString source{};  // the included file that holds the section: shown greyed, not renamed in place
+        // The included file that holds the section, or Samba's registry: shown greyed, not renamed in
+        // place. Empty: a section of the document's own.
+        QString source{};
+        // Given for a row added or changed on its own; a row given neither asks the details source.
+        QString path{}, comment{};
+    };
+    struct Details {
+        QString path, comment;
     };
     // SourceColumn: where the section lives, "file", the included file or "registry".
     enum Column { NameColumn, PathColumn, CommentColumn, SourceColumn, ColumnCount };
@@ -38,6 +45,9 @@ public:
     // Whether the row is a share of Samba's registry, not a section of the file.
     static bool InRegistry(const Row& Of) { return Of.source == RegistrySource(); }
     static QString RegistrySource() { return QStringLiteral("registry"); }
+    // The path and comment of a section of the document's own, by its name; asked for the rows a view
+    // shows, and for every row when the widest path or comment is looked for.
+    void SetDetailsSource(std::function<Details(const std::string& Name)> DetailsOf);
 
     void Reset(std::vector<Row> Rows);
     void Append(Row Added);
@@ -60,15 +70,28 @@ public:
     bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
 
 private:
-    const QString& Text(const Row& Of, int Column) const;
-    void Changed() { widest_ = {}; }
+    QString Text(int RowNumber, int Column) const;
+    const Details& DetailsOf(int RowNumber) const;
+    void Changed() {
+        widest_ = {};
+        cached_ = {};
+    }
 
     struct Widest {
         bool known = false;
         QFont font;
         int row = -1;
     };
+    // The details of a few rows a view shows, by row number modulo the cache's size.
+    struct Cached {
+        int row = -1;
+        Details details;
+    };
+    static constexpr std::size_t CacheSize = 512;
+
     std::vector<Row> rows_;
     mutable std::array<Widest, ColumnCount> widest_;
+    mutable std::vector<Cached> cached_;  // empty until asked, emptied by every change of the rows
     std::function<QIcon(int, bool)> iconOf_;
+    std::function<Details(const std::string&)> detailsOf_;
 };

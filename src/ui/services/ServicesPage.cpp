@@ -200,6 +200,13 @@ void ServicesPage::Build() {
     serviceRows = new ServiceListModel(this);
     serviceRows->setObjectName(QStringLiteral("serviceRows"));
     serviceRows->SetIconSource([this](int image, bool registry) { return ServiceIcon(image, registry); });
+    serviceRows->SetDetailsSource([this](const std::string& name) -> ServiceListModel::Details {
+        try {
+            return {Shown(document_.PathOf(name)), Shown(document_.CommentOf(name))};
+        } catch (const vellicor::Error&) {
+            return {};  // a working copy that cannot be read: FillServiceList said so
+        }
+    });
 
     serviceViews = new QStackedWidget(pathListBox);
     serviceViews->setObjectName(QStringLiteral("serviceViews"));
@@ -307,14 +314,14 @@ void ServicesPage::FillServiceList() {
     if (!hasDocument_()) return;
     RunCommand([this] {
         document_.Flush();
-        std::vector<vellicor::ServiceSummary> summaries = document_.ServiceSummaries();
+        // The document's own sections by name alone: the list asks their details as it shows them.
+        std::vector<vellicor::ServiceSummary> summaries = document_.ServiceSummaries(false);
         std::vector<ServiceListModel::Row> rows;
         rows.reserve(summaries.size());
         for (vellicor::ServiceSummary& service : summaries) {
             const int image = ImageIndexOf(service.Name);
-            QString caption = Shown(service.Name);
-            rows.push_back({std::move(service.Name), std::move(caption), Shown(service.Path), Shown(service.Comment), image,
-                            Shown(service.Source)});
+            rows.push_back(
+                {std::move(service.Name), image, Shown(service.Source), Shown(service.Path), Shown(service.Comment)});
         }
         serviceRows->Reset(std::move(rows));
         // The file's bytes are read only where its global section names the registry: a big file pays nothing.
@@ -333,8 +340,8 @@ void ServicesPage::AddRegistryRow(const vellicor::RegistryShare& Share) {
         if (key == "path") path = value;
         if (key == "comment") comment = value;
     }
-    serviceRows->Append({Share.Name, Shown(Share.Name), Shown(path), Shown(comment), ImageIndexOf(Share.Name),
-                         ServiceListModel::RegistrySource()});
+    serviceRows->Append(
+        {Share.Name, ImageIndexOf(Share.Name), ServiceListModel::RegistrySource(), Shown(path), Shown(comment)});
 }
 
 void ServicesPage::ClearServiceList() {
@@ -342,7 +349,7 @@ void ServicesPage::ClearServiceList() {
 }
 
 void ServicesPage::AddServiceItem(const std::string& Name, const std::string& Path, const std::string& Comment) {
-    serviceRows->Append({Name, Shown(Name), Shown(Path), Shown(Comment), ImageIndexOf(Name)});
+    serviceRows->Append({Name, ImageIndexOf(Name), {}, Shown(Path), Shown(Comment)});
 }
 
 void ServicesPage::SetServiceImage(const std::string& Name, const QModelIndex& Item) {
