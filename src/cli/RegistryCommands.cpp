@@ -153,7 +153,8 @@ void WriteRegistry(const std::string& File, const WriteOptions& Write, std::ostr
     }
     if (result.Outcome != RegistryWriteOutcome::Written) return;
     if (!result.Backup.Failure.empty())
-        Err << "vellicor-conf: no backup of the registry was kept in " << result.StateFolder << ": "
+        Err << "vellicor-conf: no backup of the registry was kept"
+            << (result.StateFolder.empty() ? std::string() : " in " + result.StateFolder) << ": "
             << result.Backup.Failure << '\n';
     if (Write.Reload) {
         const ReloadResult reload = ReloadSamba(configuration);

@@ -8,7 +8,6 @@
 namespace vellicor {
 namespace {
 
-constexpr const char* kDebianStateFolder = "/var/lib/samba";
 constexpr std::chrono::milliseconds kTestparmLimit{std::chrono::seconds(15)};
 
 int WriteText(const std::string& path, const std::string& text) {
@@ -20,15 +19,19 @@ int WriteText(const std::string& path, const std::string& text) {
 
 } // namespace
 
-std::string RegistryStateFolder(const std::string& Configuration) {
-    const std::string testparm = LocateTestparm({});
-    if (!testparm.empty()) {
-        const RunResult run = RunProgram({testparm, "-s", "--parameter-name", "state directory", Configuration},
-                                         kTestparmLimit);
-        std::string folder = run.Succeeded() ? run.out.substr(0, run.out.find('\n')) : std::string();
-        if (!folder.empty() && folder.front() == '/') return folder;
-    }
-    return kDebianStateFolder;
+std::optional<std::string> RegistryStateFolder(const std::string& Configuration, std::string& Why) {
+    const RunResult run = RunProgram({LocateTestparm({}), "-s", "--parameter-name", "state directory", Configuration},
+                                     kTestparmLimit);
+    std::string folder = run.Succeeded() ? run.out.substr(0, run.out.find('\n')) : std::string();
+    if (!folder.empty() && folder.front() == '/') return folder;
+    // testparm's last line before it gives up says why.
+    std::string said = run.err.substr(0, run.err.find("Error loading services"));
+    while (!said.empty() && (said.back() == '\n' || said.back() == ' ')) said.pop_back();
+    said = said.substr(said.find_last_of('\n') + 1);
+    if (!run.started) said = std::string("testparm could not be started: ") + std::strerror(run.startError);
+    else if (said.empty()) said = "testparm gave no answer";
+    Why = "Samba's testparm cannot tell where the registry of " + Configuration + " lives (" + said + ")";
+    return std::nullopt;
 }
 
 std::string RegistryListingFile(const std::string& StateFolder) { return StateFolder + "/registry.conf"; }

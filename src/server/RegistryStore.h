@@ -3,6 +3,7 @@
 // the next made through net conf (all of them, or none: a refusal on the way puts the whole registry
 // back), the numbered backup of the listing before the change (restorable with `net conf import`), and
 // where the registry of a configuration lives.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,10 @@
 
 namespace vellicor {
 
-// The state folder of Configuration as Samba reads it (testparm), which holds its registry.tdb;
-// Debian's /var/lib/samba when testparm cannot say.
-std::string RegistryStateFolder(const std::string& Configuration);
+// The state folder of Configuration as Samba reads it (testparm), which holds its registry.tdb; none, and
+// Why, when testparm cannot say. net reads the [global] lines it gets to even where testparm refuses the
+// file, so no folder is guessed: a default one could hold another registry than the one net changes.
+std::optional<std::string> RegistryStateFolder(const std::string& Configuration, std::string& Why);
 
 // The file the registry's listing is kept in, and its numbered backups beside it.
 std::string RegistryListingFile(const std::string& StateFolder);

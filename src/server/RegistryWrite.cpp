@@ -88,11 +88,13 @@ RegistryWriteResult WriteRegistry(
     const std::string& Configuration, const RegistryWriteOptions& Options,
     const std::function<std::string(const std::string& Listing, const std::string& WithFileGlobals)>& Change) {
     RegistryWriteResult result;
-    result.StateFolder = RegistryStateFolder(Configuration);
+    std::string unknownFolder;
+    const std::optional<std::string> stateFolder = RegistryStateFolder(Configuration, unknownFolder);
+    result.StateFolder = stateFolder.value_or(std::string());
     // The administrator's registry is locked by the administrator; this user's net waits in its own.
-    const std::string lockTarget = result.StateFolder + "/registry.tdb";
     std::unique_ptr<TargetLock> lock;
-    if (MayLock(lockTarget)) lock = std::make_unique<TargetLock>(lockTarget, Options.LockWait);
+    if (stateFolder && MayLock(*stateFolder + "/registry.tdb"))
+        lock = std::make_unique<TargetLock>(*stateFolder + "/registry.tdb", Options.LockWait);
     const NetConf net(Configuration, Options.Net);
     const std::string listing = net.List();
     const std::string withGlobals = FileGlobals(Configuration) + listing;
@@ -110,12 +112,12 @@ RegistryWriteResult WriteRegistry(
             return result;
         }
     }
-    result.Backup = KeepRegistryBackup(result.StateFolder, listing);
+    result.Backup = stateFolder ? KeepRegistryBackup(*stateFolder, listing) : BackupResult{{}, unknownFolder};
     const std::string beforeFile = folder.Path() + "/registry-before.conf";
     WriteText(beforeFile, listing);
     ApplyRegistryChanges(net, result.Changes, folder.Path(),
                          result.Backup.Failure.empty() ? RegistryListingFile(result.StateFolder) : beforeFile);
-    if (result.Backup.Failure.empty()) (void)KeepRegistryListing(result.StateFolder, net.List());
+    if (stateFolder && result.Backup.Failure.empty()) (void)KeepRegistryListing(*stateFolder, net.List());
     result.Outcome = RegistryWriteOutcome::Written;
     return result;
 }

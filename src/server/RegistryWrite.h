@@ -48,7 +48,7 @@ struct RegistryWriteResult {
     std::vector<RegistryChange> Changes;
     ConfigurationCheck Check;  // of the combined view; its messages marked New are the change's
     BackupResult Backup;       // Written: the numbered backup of the listing before, or why none was kept
-    std::string StateFolder;   // where the registry and its backups live
+    std::string StateFolder;   // where the registry and its backups live; empty when testparm cannot tell
 };
 
 // Makes the change Change describes in the registry of Configuration. Change gets the registry's

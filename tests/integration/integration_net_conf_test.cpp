@@ -7,6 +7,8 @@
 
 #include "NetConf.h"
 #include "PrivateRegistry.h"
+#include "RegistryStore.h"
+#include "RegistryWrite.h"
 #include "SambaPrograms.h"
 #include "integration_Samba.h"
 
@@ -120,6 +122,30 @@ TEST_F(NetConfTest, AConfigurationNetCannotLoadIsNeverGivenToIt) {
     NetConfOptions saysCannotLoad;
     saysCannotLoad.Net = standIns.Add("net", "echo \"Can't load $2 - run testparm to debug it\" >&2\n");
     EXPECT_THROW(NetConf(registry.Configuration(), saysCannotLoad).List(), NetConfError);
+}
+
+TEST_F(NetConfTest, ARegistryWhoseFolderTestparmCannotTellKeepsNoBackupElsewhere) {
+    // net reads the [global] lines before the refused value and changes the test's registry; testparm
+    // refuses the whole file, so the state folder is unknown rather than Samba's default.
+    registry.Rewrite(registry.FolderLines() + "   include = registry\n[files]\n   read only = maybe\n");
+    std::string why;
+    EXPECT_EQ(RegistryStateFolder(registry.Configuration(), why), std::nullopt);
+    EXPECT_NE(why.find("value is not boolean"), std::string::npos) << why;
+
+    RegistryWriteOptions forced;
+    forced.Force = true;  // the check refuses the file too
+    const RegistryWriteResult result =
+        WriteRegistry(registry.Configuration(), forced, [](const std::string&, const std::string& withGlobals) {
+            return withGlobals + "[data]\n\tpath = /srv/data\n";
+        });
+    EXPECT_EQ(result.Outcome, RegistryWriteOutcome::Written);
+    EXPECT_EQ(result.StateFolder, "");
+    EXPECT_NE(result.Backup.Failure.find("cannot tell where the registry"), std::string::npos) << result.Backup.Failure;
+    EXPECT_EQ(NetConf(registry.Configuration()).GetParm("data", "path"), "/srv/data");
+
+    // With a file testparm reads, the folder is the configuration's own, and the backup goes there.
+    registry.Rewrite(registry.FolderLines() + "   include = registry\n");
+    EXPECT_EQ(RegistryStateFolder(registry.Configuration(), why), registry.StateFolder());
 }
 
 TEST_F(NetConfTest, AMissingNetOrAStuckOneIsSaidSo) {
