@@ -197,5 +197,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(AccessWindowsTest)
+VELLICOR_UI_TEST(AccessWindowsTest)
 #include "ui_access.moc"
