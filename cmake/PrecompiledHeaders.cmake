@@ -1,5 +1,5 @@
-# The library headers that nearly every file of a target includes, compiled once per target (or once
-# for a folder of single-file programs) rather than parsed again for each of its files: Qt's headers
+# The library headers that nearly every file of a target includes, compiled once for all the targets
+# that list the same ones rather than parsed again for each of their files: Qt's headers
 # took about half of each window file's compile time, GoogleTest's a tenth of a test file's, JSON's a
 # fifth of a command's. Only headers of the system and its libraries are listed, so that a change to
 # one of ours recompiles the files that include it and no more.
@@ -18,8 +18,15 @@ set(VELLICOR_QT_HEADERS
 
 # vellicor_precompile(TARGET KIND): KIND is "tests" (the standard library and GoogleTest), "json" (the
 # standard library and nlohmann's JSON), "qt" (the standard library and Qt Widgets) or "qt-tests" (and
-# Qt Test).
+# Qt Test). The headers of one kind are compiled once, for the first target that asks; the others use
+# that target's (the targets of one kind are built with the same flags: test programs, or libraries).
 function(vellicor_precompile target kind)
+  get_property(first GLOBAL PROPERTY VELLICOR_PRECOMPILED_${kind})
+  if(first)
+    vellicor_precompile_like(${target} ${first})
+    return()
+  endif()
+  set_property(GLOBAL PROPERTY VELLICOR_PRECOMPILED_${kind} ${target})
   if(kind STREQUAL "tests")
     set(headers ${VELLICOR_TEST_HEADERS})
   elseif(kind STREQUAL "json")
