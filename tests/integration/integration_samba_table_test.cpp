@@ -3,14 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "Commands.h"
-#include "InstalledSamba.h"
-#include "ParameterCatalogue.h"
-#include "SectionCommands.h"
+#include "integration_InProcess.h"
 #include "integration_Process.h"
 #include "integration_Samba.h"
 
@@ -263,12 +260,8 @@ protected:
         if (testparm.empty())
             GTEST_SKIP() << "testparm is not installed (Debian package samba-common-bin)";
         std::filesystem::create_directory(work.Path() / "tmp");
-        // The catalogue vellicor-conf loads as it starts, for the commands this process runs.
-        std::string note;
-        InstallCatalogueOfInstalledSamba(note);
-        if (InstalledParameters().Empty()) GTEST_SKIP() << "no catalogue from testparm: " << note;
+        if (catalogue.Empty()) GTEST_SKIP() << "no catalogue from testparm: " << catalogue.Note();
     }
-    void TearDown() override { InstallParameters(ParameterCatalogue()); }
     Result Conf(const std::vector<std::string>& args) {
         return integration::Conf(args, (work.Path() / "tmp").string());
     }
@@ -281,29 +274,22 @@ protected:
         EXPECT_EQ(r.status, 0) << "testparm: " << r.err;
         return r.out.empty() || r.out.back() != '\n' ? r.out : r.out.substr(0, r.out.size() - 1);
     }
-    // vellicor-conf's value of one parameter: as show lists it, else as get gives it. The two commands
-    // run in this process (they are vellicor_cli's, as in vellicor-conf): a row's set is the program
-    // itself, and two or four starts of it a row would be most of the test's time.
+    // vellicor-conf's value of one parameter: as show lists it, else as get gives it. The two run in
+    // this process (integration_InProcess.h): a row's set is the program itself, and two to four more
+    // starts of it a row were most of the test's time.
     std::string Shown(const std::string& file, const std::string& section, const std::string& key) {
-        std::ostringstream show;
-        try {
-            section == "global" ? cli::ShowGlobals(file, show) : cli::ShowService(file, section, show);
-        } catch (const std::exception& error) {
-            ADD_FAILURE() << "show: " << error.what();
-        }
-        const auto shown = ParseShow(show.str());
+        const ScratchFilesIn scratch((work.Path() / "tmp").string());
+        const Result r = ShowHere(file, section == "global" ? std::nullopt : std::optional<std::string>(section));
+        EXPECT_EQ(r.status, 0) << "show: " << r.err;
+        const auto shown = ParseShow(r.out);
         if (shown.count(key)) return ShowValue(shown, key);
-        std::ostringstream got;
-        try {
-            cli::GetValue(file, section, key, false, got);
-        } catch (const std::exception& error) {
-            ADD_FAILURE() << "get: " << error.what();
-        }
-        const std::string value = got.str();
-        return value.empty() ? value : value.substr(0, value.size() - 1);
+        const Result got = GetHere(file, section, key);
+        EXPECT_EQ(got.status, 0) << "get: " << got.err;
+        return got.out.empty() ? got.out : got.out.substr(0, got.out.size() - 1);
     }
 
     std::string testparm;
+    CatalogueAsTheProgramLoadsIt catalogue;
     TempFolder files;
     TempFolder work;
 };
