@@ -16,7 +16,7 @@ set(VELLICOR_QT_HEADERS
     <QAction> <QApplication> <QCheckBox> <QDialog> <QHBoxLayout> <QLabel> <QLineEdit> <QMenu>
     <QPlainTextEdit> <QPushButton> <QString> <QTabWidget> <QTimer> <QToolButton> <QVBoxLayout> <QWidget>)
 
-# vellicor_precompile(TARGET KIND): KIND is "tests" (the standard library and GoogleTest), "json" (the
+# vellicor_precompile(TARGET KIND): KIND is "standard" (the standard library), "tests" (and GoogleTest), "json" (the
 # standard library and nlohmann's JSON), "qt" (the standard library and Qt Widgets) or "qt-tests" (and
 # Qt Test). The headers of one kind are compiled once, for the first target that asks; the others use
 # that target's (the targets of one kind are built with the same flags: test programs, or libraries).
@@ -27,7 +27,9 @@ function(vellicor_precompile target kind)
     return()
   endif()
   set_property(GLOBAL PROPERTY VELLICOR_PRECOMPILED_${kind} ${target})
-  if(kind STREQUAL "tests")
+  if(kind STREQUAL "standard")
+    set(headers ${VELLICOR_STANDARD_HEADERS})
+  elseif(kind STREQUAL "tests")
     set(headers ${VELLICOR_TEST_HEADERS})
   elseif(kind STREQUAL "json")
     set(headers ${VELLICOR_STANDARD_HEADERS} <nlohmann/json.hpp>)
