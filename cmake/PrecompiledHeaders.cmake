@@ -3,8 +3,9 @@
 # took about half of each window file's compile time, GoogleTest's a tenth of a test file's, JSON's a
 # fifth of a command's. Only headers of the system and its libraries are listed, so that a change to
 # one of ours recompiles the files that include it and no more.
-# Only the tests' build (Debug) uses them: GCC 12 reports false -Warray-bounds in std::string's
-# inlined code of optimised builds when the headers come precompiled, and -Werror would stop them.
+# The tests' build (Debug) and clang's builds (the fuzz targets') use them: GCC 12 reports false
+# -Warray-bounds in std::string's inlined code of optimised builds when the headers come precompiled,
+# and -Werror would stop them.
 # -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON builds without them (to find a missing #include).
 
 set(VELLICOR_STANDARD_HEADERS
@@ -40,14 +41,14 @@ function(vellicor_precompile target kind)
   else()
     message(FATAL_ERROR "vellicor_precompile: unknown kind ${kind}")
   endif()
-  if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  if(CMAKE_BUILD_TYPE STREQUAL "Debug" OR CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     target_precompile_headers(${target} PRIVATE ${headers})
   endif()
 endfunction()
 
 # vellicor_precompile_like(TARGET OTHER): TARGET, built with the same flags as OTHER, uses OTHER's.
 function(vellicor_precompile_like target other)
-  if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  if(CMAKE_BUILD_TYPE STREQUAL "Debug" OR CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     target_precompile_headers(${target} REUSE_FROM ${other})
   endif()
 endfunction()
