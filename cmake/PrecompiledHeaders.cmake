@@ -21,6 +21,8 @@ set(VELLICOR_QT_HEADERS
 # standard library and nlohmann's JSON), "qt" (the standard library and Qt Widgets) or "qt-tests" (and
 # Qt Test). The headers of one kind are compiled once, for the first target that asks; the others use
 # that target's (the targets of one kind are built with the same flags: test programs, or libraries).
+# GCC takes them only where every definition they were compiled with is given the same: a target may
+# add definitions of its own, but the first of a kind has none beyond what all of its kind have.
 function(vellicor_precompile target kind)
   get_property(first GLOBAL PROPERTY VELLICOR_PRECOMPILED_${kind})
   if(first)
