@@ -17,9 +17,9 @@ set(VELLICOR_QT_HEADERS
     <QAction> <QApplication> <QCheckBox> <QDialog> <QHBoxLayout> <QLabel> <QLineEdit> <QMenu>
     <QPlainTextEdit> <QPushButton> <QString> <QTabWidget> <QTimer> <QToolButton> <QVBoxLayout> <QWidget>)
 
-# vellicor_precompile(TARGET KIND): KIND is "standard" (the standard library), "tests" (and GoogleTest), "json" (the
-# standard library and nlohmann's JSON), "qt" (the standard library and Qt Widgets) or "qt-tests" (and
-# Qt Test). The headers of one kind are compiled once, for the first target that asks; the others use
+# vellicor_precompile(TARGET KIND): KIND is "standard" (the standard library), "tests" (it and
+# GoogleTest), "json" (it and nlohmann's JSON), "qt" (it and Qt Widgets) or "qt-tests" (those and Qt
+# Test). The headers of one kind are compiled once, for the first target that asks; the others use
 # that target's (the targets of one kind are built with the same flags: test programs, or libraries).
 # GCC takes them only where every definition they were compiled with is given the same: a target may
 # add definitions of its own, but the first of a kind has none beyond what all of its kind have.
