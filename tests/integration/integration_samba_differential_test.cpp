@@ -20,6 +20,7 @@
 #include "ParameterCatalogue.h"
 #include "RandomPicks.h"
 #include "ShownValues.h"
+#include "integration_InProcess.h"
 #include "integration_Process.h"
 #include "integration_Samba.h"
 
@@ -176,14 +177,17 @@ TEST(SambaDifferential, ShowReadsEveryShareAsTestparmDoes) {
     }
     const std::vector<Result> readings = RunAll(commands, "");
 
-    // One show per share that testparm prints.
+    // One show per share that testparm prints, run in this process (integration_InProcess.h), with
+    // the catalogue vellicor-conf loads and its scratch files in tmp: a start of the program for each
+    // of the hundreds of shares was most of the test's time.
+    const CatalogueAsTheProgramLoadsIt catalogue;
+    if (catalogue.Empty()) GTEST_SKIP() << "no catalogue from testparm: " << catalogue.Note();
     struct Share {
         size_t file;
         std::string section;
     };
     std::vector<Share> shares;
     std::vector<SambaView> views(seeds.size());
-    commands.clear();
     size_t refusedAsPredicted = 0;
     std::vector<std::string> problems(seeds.size());
     for (size_t i = 0; i < seeds.size(); ++i) {
@@ -201,10 +205,13 @@ TEST(SambaDifferential, ShowReadsEveryShareAsTestparmDoes) {
         for (const auto& [section, values] : views[i]) {
             if (section == "global") continue;
             shares.push_back({i, section});
-            commands.push_back({VELLICOR_CONF, "show", paths[i], section});
         }
     }
-    const std::vector<Result> shown = RunAll(commands, tmp);
+    std::vector<Result> shown;
+    {
+        const ScratchFilesIn scratch(tmp);
+        for (const Share& share : shares) shown.push_back(ShowHere(paths[share.file], share.section));
+    }
     std::map<std::string, size_t> differing;  // shares per parameter, for the summary
 
     for (size_t s = 0; s < shares.size(); ++s) {
@@ -239,7 +246,7 @@ TEST(SambaDifferential, ShowReadsEveryShareAsTestparmDoes) {
                            << " (the first ten are shown); shares differing, of " << shares.size() << ":" << summary;
     // The generator's refused files must stay a few, or the comparison would cover little.
     EXPECT_LT(refusedAsPredicted * 10, seeds.size()) << refusedAsPredicted << " files refused";
-    EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "vellicor-conf left working copies behind";
+    EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "show left working copies behind";
 }
 
 // Texts of each type, in the spellings a file may hold them; case k of a file takes text k of its list.

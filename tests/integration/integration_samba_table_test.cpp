@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "integration_InProcess.h"
 #include "integration_Process.h"
 #include "integration_Samba.h"
 
@@ -258,6 +260,7 @@ protected:
         if (testparm.empty())
             GTEST_SKIP() << "testparm is not installed (Debian package samba-common-bin)";
         std::filesystem::create_directory(work.Path() / "tmp");
+        if (catalogue.Empty()) GTEST_SKIP() << "no catalogue from testparm: " << catalogue.Note();
     }
     Result Conf(const std::vector<std::string>& args) {
         return integration::Conf(args, (work.Path() / "tmp").string());
@@ -271,18 +274,22 @@ protected:
         EXPECT_EQ(r.status, 0) << "testparm: " << r.err;
         return r.out.empty() || r.out.back() != '\n' ? r.out : r.out.substr(0, r.out.size() - 1);
     }
-    // vellicor-conf's value of one parameter: as show lists it, else as get gives it.
+    // vellicor-conf's value of one parameter: as show lists it, else as get gives it. The two run in
+    // this process (integration_InProcess.h): a row's set is the program itself, and two to four more
+    // starts of it a row were most of the test's time.
     std::string Shown(const std::string& file, const std::string& section, const std::string& key) {
-        const Result r = section == "global" ? Conf({"show", file}) : Conf({"show", file, section});
+        const ScratchFilesIn scratch((work.Path() / "tmp").string());
+        const Result r = ShowHere(file, section == "global" ? std::nullopt : std::optional<std::string>(section));
         EXPECT_EQ(r.status, 0) << "show: " << r.err;
         const auto shown = ParseShow(r.out);
         if (shown.count(key)) return ShowValue(shown, key);
-        const Result got = Conf({"get", file, section, key});
+        const Result got = GetHere(file, section, key);
         EXPECT_EQ(got.status, 0) << "get: " << got.err;
         return got.out.empty() ? got.out : got.out.substr(0, got.out.size() - 1);
     }
 
     std::string testparm;
+    CatalogueAsTheProgramLoadsIt catalogue;
     TempFolder files;
     TempFolder work;
 };

@@ -219,5 +219,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(AccessWindowsTest)
+VELLICOR_UI_TEST(AccessWindowsTest)
 #include "ui_access.moc"

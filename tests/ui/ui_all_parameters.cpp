@@ -552,5 +552,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(AllParametersTest)
+VELLICOR_UI_TEST(AllParametersTest)
 #include "ui_all_parameters.moc"

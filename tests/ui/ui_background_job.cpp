@@ -15,6 +15,7 @@
 #include "WaitWhileBusy.h"
 #include "TestFiles.h"
 #include "TestProcesses.h"
+#include "ui_test_registry.h"
 
 using vellicor::BackgroundJob;
 using vellicor::JobAnswer;
@@ -156,5 +157,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(BackgroundJobTest)
+VELLICOR_UI_TEST(BackgroundJobTest)
 #include "ui_background_job.moc"

@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 
 #include "CheckResultDialog.h"
+#include "ui_test_registry.h"
 
 class CheckResultTest : public QObject {
     Q_OBJECT
@@ -42,5 +43,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(CheckResultTest)
+VELLICOR_UI_TEST(CheckResultTest)
 #include "ui_check_result.moc"

@@ -103,5 +103,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(DesktopIdentityTest)
+VELLICOR_UI_TEST(DesktopIdentityTest)
 #include "ui_desktop_identity.moc"

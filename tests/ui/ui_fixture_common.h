@@ -23,6 +23,7 @@
 #include "ParameterCatalogue.h"
 #include "TestFiles.h"
 #include "TestparmOutput.h"
+#include "ui_test_registry.h"
 
 namespace ui_test {
 

@@ -146,5 +146,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MainBackgroundTest)
+VELLICOR_UI_TEST(MainBackgroundTest)
 #include "ui_main_background.moc"

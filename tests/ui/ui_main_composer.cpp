@@ -186,5 +186,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MainComposerTest)
+VELLICOR_UI_TEST(MainComposerTest)
 #include "ui_main_composer.moc"

@@ -287,5 +287,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MainDesktopTest)
+VELLICOR_UI_TEST(MainDesktopTest)
 #include "ui_main_desktop.moc"

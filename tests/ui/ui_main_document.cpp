@@ -443,5 +443,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MainDocumentTest)
+VELLICOR_UI_TEST(MainDocumentTest)
 #include "ui_main_document.moc"

@@ -321,5 +321,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MainGlobalPageTest)
+VELLICOR_UI_TEST(MainGlobalPageTest)
 #include "ui_main_globalpage.moc"

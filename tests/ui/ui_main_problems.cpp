@@ -398,5 +398,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MainProblemsTest)
+VELLICOR_UI_TEST(MainProblemsTest)
 #include "ui_main_problems.moc"

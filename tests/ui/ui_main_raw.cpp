@@ -563,5 +563,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MainRawTest)
+VELLICOR_UI_TEST(MainRawTest)
 #include "ui_main_raw.moc"

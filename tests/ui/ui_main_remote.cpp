@@ -163,5 +163,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MainRemoteTest)
+VELLICOR_UI_TEST(MainRemoteTest)
 #include "ui_main_remote.moc"

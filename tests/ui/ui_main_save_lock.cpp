@@ -87,5 +87,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MainSaveLockTest)
+VELLICOR_UI_TEST(MainSaveLockTest)
 #include "ui_main_save_lock.moc"

@@ -510,5 +510,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MainSaveQuestionsTest)
+VELLICOR_UI_TEST(MainSaveQuestionsTest)
 #include "ui_main_save_questions.moc"

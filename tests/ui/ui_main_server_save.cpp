@@ -120,5 +120,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MainServerSaveTest)
+VELLICOR_UI_TEST(MainServerSaveTest)
 #include "ui_main_server_save.moc"

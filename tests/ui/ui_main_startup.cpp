@@ -306,5 +306,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MainStartupTest)
+VELLICOR_UI_TEST(MainStartupTest)
 #include "ui_main_startup.moc"

@@ -476,5 +476,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MainUndoTest)
+VELLICOR_UI_TEST(MainUndoTest)
 #include "ui_main_undo.moc"

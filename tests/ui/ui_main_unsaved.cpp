@@ -217,5 +217,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MainUnsavedTest)
+VELLICOR_UI_TEST(MainUnsavedTest)
 #include "ui_main_unsaved.moc"

@@ -343,5 +343,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MainViewsTest)
+VELLICOR_UI_TEST(MainViewsTest)
 #include "ui_main_views.moc"

@@ -13,6 +13,7 @@
 #include "PrivateRegistry.h"
 #include "RegistryBar.h"
 #include "RegistryNotice.h"
+#include "ui_test_registry.h"
 
 class RegistryBarTest : public QObject {
     Q_OBJECT
@@ -58,5 +59,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(RegistryBarTest)
+VELLICOR_UI_TEST(RegistryBarTest)
 #include "ui_registry_bar.moc"

@@ -65,5 +65,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(RegistryServicesTest)
+VELLICOR_UI_TEST(RegistryServicesTest)
 #include "ui_registry_services.moc"

@@ -120,5 +120,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SectionCharTest)
+VELLICOR_UI_TEST(SectionCharTest)
 #include "ui_section_char.moc"

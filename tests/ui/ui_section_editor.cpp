@@ -514,5 +514,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SectionEditorTest)
+VELLICOR_UI_TEST(SectionEditorTest)
 #include "ui_section_editor.moc"

@@ -492,5 +492,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ServicesCommandsTest)
+VELLICOR_UI_TEST(ServicesCommandsTest)
 #include "ui_services_commands.moc"

@@ -495,5 +495,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ServicesListTest)
+VELLICOR_UI_TEST(ServicesListTest)
 #include "ui_services_list.moc"

@@ -72,5 +72,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ServicesLiveServerTest)
+VELLICOR_UI_TEST(ServicesLiveServerTest)
 #include "ui_services_live_server.moc"

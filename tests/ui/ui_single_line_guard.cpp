@@ -151,5 +151,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SingleLineGuardTest)
+VELLICOR_UI_TEST(SingleLineGuardTest)
 #include "ui_single_line_guard.moc"

@@ -163,5 +163,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TabWalkTest)
+VELLICOR_UI_TEST(TabWalkTest)
 #include "ui_tab_walk.moc"

@@ -67,5 +67,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(WindowSizesTest)
+VELLICOR_UI_TEST(WindowSizesTest)
 #include "ui_window_sizes.moc"
