@@ -351,5 +351,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(RegistryEditTest)
+VELLICOR_UI_TEST(RegistryEditTest)
 #include "ui_registry_edit.moc"

@@ -188,5 +188,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(WindowMemoryTest)
+VELLICOR_UI_TEST(WindowMemoryTest)
 #include "ui_window_memory.moc"
