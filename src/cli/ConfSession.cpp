@@ -98,6 +98,9 @@ ConfSession::ConfSession(const std::string& File, Access Mode, const WriteOption
     if (Mode == Access::Write && CanWriteDirectly(File)) lock_ = std::make_unique<TargetLock>(File, Write.Wait);
     SetWorkFolders(folder_.Path(), folder_.Path());
     document_.KeepDiskAsOpened(Keep == AsOpened::Bytes);
+    // The working copy is this run's own, and its save writes the new file from memory: the edit's
+    // writes are not written to the working copy's file first.
+    document_.KeepWritesInMemory(true);
     try {
         document_.Open(File);
     } catch (const Error& error) {

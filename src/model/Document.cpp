@@ -103,11 +103,11 @@ void LoadDocumentModel(DocumentSettings& Settings, const std::string& File) {
     LoadDefaultService(Settings, File);
 }
 
-void SaveDocumentGlobals(DocumentSettings& Settings, const std::string& File) {
+void SaveDocumentGlobals(DocumentSettings& Settings, const std::string& File, bool Flush) {
     Settings.CurrentService = Settings.DefaultService;
     SaveGlobals(Settings, File);
     SaveService(Settings, File, "global");
-    ProfileFile(File).UpdateFile();
+    if (Flush) ProfileFile(File).UpdateFile();
 }
 
 Document::~Document() {
@@ -266,7 +266,7 @@ void Document::SaveService(const std::string& Section) {
     modified_ = true;
     const std::vector<std::size_t> changed = vellicor::SaveService(settings_, work_, Section);
     if (IsGlobalSection(Section)) settings_.DefaultService = settings_.CurrentService;
-    ProfileFile(work_).UpdateFile();
+    FlushAfterCommand();
     try {
         CheckValuesReadBack(work_, Section, InstalledParameters(), WrittenFields(changed, settings_.CurrentService));
     } catch (const Error&) {
@@ -281,7 +281,7 @@ void Document::ReloadDefaultService() { LoadDefaultService(settings_, work_); }
 
 void Document::SaveGlobals() {
     modified_ = true;
-    SaveDocumentGlobals(settings_, work_);
+    SaveDocumentGlobals(settings_, work_, !keepWrites_);
 }
 
 void Document::SaveParameterRows(ParameterRows& Rows, const std::string& Section,
@@ -292,7 +292,7 @@ void Document::SaveParameterRows(ParameterRows& Rows, const std::string& Section
     const bool wasModified = modified_;
     modified_ = true;
     Rows.Apply(Section, WrittenElsewhere);
-    ProfileFile(work_).UpdateFile();
+    FlushAfterCommand();
     try {
         CheckValuesReadBack(work_, Section, InstalledParameters(), WrittenRows(Rows, WrittenElsewhere));
     } catch (const Error&) {
@@ -307,11 +307,16 @@ void Document::Flush() {
     if (!work_.empty()) ProfileFile(work_).UpdateFile();
 }
 
+void Document::FlushAfterCommand() {
+    if (!keepWrites_) Flush();
+}
+
 void Document::EnsureWorkFile() {
     ProfileFile work(work_);
-    work.UpdateFile();
-    // A new document whose every value is a default has written nothing, but a copy needs a file.
     std::error_code error;
+    // The bytes a save writes are read from the cache; a file on disk is needed only where there is none.
+    if (!keepWrites_ || !std::filesystem::exists(work_, error)) work.UpdateFile();
+    // A new document whose every value is a default has written nothing, but a copy needs a file.
     if (!std::filesystem::exists(work_, error)) {
         work.WritePrivateProfileSection("global", {});
         work.UpdateFile();
