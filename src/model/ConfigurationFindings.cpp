@@ -368,7 +368,9 @@ int RegistryIncludeLine(std::string_view Bytes) {
 std::vector<Finding> MergedWithTestparm(std::vector<Finding> Own, const ConfigurationCheck& Check,
                                         std::string_view Bytes) {
     if (Check.Skipped) return Own;
-    const std::vector<std::string> sections = SectionOfEachLine(Bytes);
+    // The sections of the lines are needed only for testparm's messages: most checks have none.
+    const bool said = !Check.Errors.empty() || !Check.Warnings.empty();
+    const std::vector<std::string> sections = said ? SectionOfEachLine(Bytes) : std::vector<std::string>();
     std::vector<Finding> merged;
     auto take = [&](const std::vector<CheckMessage>& messages, FindingSeverity severity) {
         for (const CheckMessage& message : messages) {

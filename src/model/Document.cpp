@@ -202,10 +202,9 @@ std::vector<std::string> Document::Sections() const {
 }
 
 std::string Document::SectionAsSpelt(const std::string& Name) const {
-    // Matched as Samba matches section names: blanks folded, its upper case, any spelling of global.
-    const std::string wanted = NormalSection(Name);
-    for (const std::string& name : Sections())
-        if (NormalSection(name) == wanted) return name;
+    // Matched as Samba matches section names (blanks folded, its upper case, any spelling of global),
+    // by the document's index of them.
+    if (std::optional<std::string> spelt = ProfileFile(work_).SpeltSectionName(Name)) return std::move(*spelt);
     RefuseIncludedSection(Name);
     throw Error("section " + QuotedText(Name) + " does not exist in " + source_);
 }

@@ -231,6 +231,15 @@ const std::vector<size_t>* ProfileDocument::ExistingParts(const std::string& sec
 
 bool ProfileDocument::HasSection(const std::string& section) const { return ExistingParts(section) != nullptr; }
 
+std::optional<std::string> ProfileDocument::SpeltName(const std::string& section) const {
+    const auto* parts = ExistingParts(section);
+    if (!parts) return std::nullopt;
+    // The lines before the first header stand for a global section only while it has no header.
+    const size_t first = parts->front() == 0 && parts->size() > 1 ? (*parts)[1] : parts->front();
+    if (first == 0) return std::string("global");
+    return NameOf(parts_[first].header);
+}
+
 bool ProfileDocument::HasKeyLine(const std::string& key) const {
     const std::string normKey = NormalKey(key);
     const uint32_t hash = KeyHash(normKey);

@@ -88,6 +88,9 @@ public:
     int LastGlobalKeySeenBy(const std::string& section, const std::vector<std::string>& keys) const;
     std::vector<std::string> SectionNames() const;
     bool HasSection(const std::string& section) const;
+    // The section's name as SectionNames() gives it (its first header's spelling), found by its index;
+    // none when it has no such section.
+    std::optional<std::string> SpeltName(const std::string& section) const;
     // Whether a key line of any section (or before the first header) sets key, in any spelling.
     bool HasKeyLine(const std::string& key) const;
     std::vector<std::string> KeyNames(const std::string& section) const;
