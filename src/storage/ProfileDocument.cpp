@@ -212,6 +212,7 @@ void ProfileDocument::InvalidateKeys(const SectionPart& part) const {
 void ProfileDocument::RebuildSectionIndex() {
     keysOfRepeatedSections_.clear();
     partsByName_.clear();
+    partsByName_.reserve(parts_.size());  // one table for a file of many sections, not one for each doubling
     partsByName_[NormalSection("global")].push_back(0);
     for (size_t i = 1; i < parts_.size(); ++i) partsByName_[NormNameOf(parts_[i].header)].push_back(i);
 }
