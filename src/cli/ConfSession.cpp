@@ -12,6 +12,7 @@
 #include "Error.h"
 #include "FileIo.h"
 #include "SambaReload.h"
+#include "ProfileCache.h"
 #include "ProfileDocument.h"
 #include "RemoteConfFile.h"
 #include "SambaView.h"
@@ -94,6 +95,7 @@ std::vector<ListedSection> ListedSectionsOf(const std::string& File) {
 }
 
 ConfSession::ConfSession(const std::string& File, Access Mode, const WriteOptions& Write, AsOpened Keep) {
+    LeaveForgottenFilesToProcessEnd(false);  // what an earlier session left is not kept beside this one
     // A lock held here on a file the helper replaces would keep the helper waiting for it.
     if (Mode == Access::Write && CanWriteDirectly(File)) lock_ = std::make_unique<TargetLock>(File, Write.Wait);
     SetWorkFolders(folder_.Path(), folder_.Path());
@@ -107,6 +109,10 @@ ConfSession::ConfSession(const std::string& File, Access Mode, const WriteOption
         throw Error("cannot read " + File + ": " + error.what());
     }
 }
+
+// A run's session ends with the run, or nearly: the document's lines, a million of a large file, are
+// not taken apart one by one before the process gives back its memory whole.
+ConfSession::~ConfSession() { LeaveForgottenFilesToProcessEnd(true); }
 
 namespace {
 
