@@ -137,7 +137,9 @@ void Document::Open(const std::string& Path) {
     const std::string work = FreeWorkFileName(Path);
     // Without the bytes as opened, their fingerprint is taken as the copy reads them: the file is read once.
     ContentFingerprint print;
-    CopyUnixToDos(Path, work, keepDisk_ ? nullptr : &print);
+    // A document that keeps its writes in memory is the run's only reader of its working copy: parsed
+    // from the bytes as they are copied, while they go to disk.
+    (keepWrites_ ? CopyUnixToDosParsed : CopyUnixToDos)(Path, work, keepDisk_ ? nullptr : &print);
     std::optional<std::string> disk;
     try {
         if (keepDisk_) disk = ReadFileBytes(Path);

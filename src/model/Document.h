@@ -227,7 +227,8 @@ public:
     // Whether the commands leave their writes to the working copy in memory, in the profile cache every
     // reading of the document goes through, rather than writing its file after each: for a run whose
     // working copy no other program reads, and which ends with its save (which writes the new file
-    // from memory). Flush() still writes the file. Off by default.
+    // from memory). Flush() still writes the file, and Open parses the copy as it writes it, without
+    // reading it back. Set before Open; off by default.
     void KeepWritesInMemory(bool Keep) { keepWrites_ = Keep; }
     // The source's bytes as opened or last saved, for the changed-on-disk check and its review; none
     // for a new document or a source that did not exist.

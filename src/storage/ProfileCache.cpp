@@ -120,6 +120,14 @@ void ForgetCachedFile(const std::string& path) {
     Cache().erase(found);
 }
 
+void AdoptCachedFile(const std::string& path, ProfileDocument document) {
+    auto entry = std::make_unique<Entry>();
+    entry->profile.document = std::move(document);
+    entry->signature = SignatureOf(path);
+    ForgetCachedFile(path);
+    Cache()[path] = std::move(entry);
+}
+
 void LeaveForgottenFilesToProcessEnd(bool Leave) {
     leaveForgotten = Leave;
     if (!Leave) Forgotten().clear();

@@ -134,8 +134,12 @@ ProfileDocument& ProfileDocument::operator=(const ProfileDocument& other) {
 ProfileDocument ProfileDocument::Parse(std::string_view bytes) { return Parse(std::string(bytes)); }
 
 ProfileDocument ProfileDocument::Parse(std::string&& text) {
+    return Parse(std::make_unique<const std::string>(std::move(text)));
+}
+
+ProfileDocument ProfileDocument::Parse(std::unique_ptr<const std::string> text) {
     ProfileDocument doc;
-    doc.read_ = std::make_unique<const std::string>(std::move(text));
+    doc.read_ = std::move(text);
     const std::string_view bytes = *doc.read_;
     // Each body is gathered in one scratch vector and then takes exactly its size: one allocation
     // per section instead of one for each doubling.

@@ -67,6 +67,9 @@ public:
     // The document keeps the bytes it reads, once: its lines are views into them.
     static ProfileDocument Parse(std::string_view bytes);
     static ProfileDocument Parse(std::string&& bytes);
+    // The same, with the text itself taken over: its bytes stay where they are, so that another thread
+    // may go on reading them (writing them to a file) while they are parsed.
+    static ProfileDocument Parse(std::unique_ptr<const std::string> bytes);
     static ProfileDocument Parse(const char* bytes) { return Parse(std::string_view(bytes)); }
     ProfileDocument(ProfileDocument&&) noexcept = default;
     ProfileDocument& operator=(ProfileDocument&&) noexcept = default;
