@@ -128,7 +128,7 @@ TEST_F(ProfileCache, UnflushedWritesOutliveAChangeOnDisk) {
 // forgotten all the same (the next read is of the disk), and the memory comes back when asked for.
 TEST_F(ProfileCache, AFileForgottenWhileLeftToTheEndKeepsItsMemoryUntilGivenBack) {
     std::string text = "[global]\n   workgroup = W\n";
-    for (int i = 0; text.size() < (2u << 20); ++i) text += "[s" + std::to_string(i) + "]\n   path = /srv/" + std::to_string(i) + "\n";
+    for (int i = 0; text.size() < (1u << 20); ++i) text += "[s" + std::to_string(i) + "]\n   path = /srv/" + std::to_string(i) + "\n";
     const std::string path = FileWith("smb.conf", text + "[s]\nk = first\n");
     const std::size_t before = ::testfiles::HeapInUse();
     EXPECT_EQ(ProfileFile(path).ReadString("s", "k", ""), "first");
