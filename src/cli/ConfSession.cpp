@@ -12,6 +12,7 @@
 #include "Error.h"
 #include "FileIo.h"
 #include "SambaReload.h"
+#include "ProfileCache.h"
 #include "ProfileDocument.h"
 #include "RemoteConfFile.h"
 #include "SambaView.h"
@@ -94,16 +95,24 @@ std::vector<ListedSection> ListedSectionsOf(const std::string& File) {
 }
 
 ConfSession::ConfSession(const std::string& File, Access Mode, const WriteOptions& Write, AsOpened Keep) {
+    LeaveForgottenFilesToProcessEnd(false);  // what an earlier session left is not kept beside this one
     // A lock held here on a file the helper replaces would keep the helper waiting for it.
     if (Mode == Access::Write && CanWriteDirectly(File)) lock_ = std::make_unique<TargetLock>(File, Write.Wait);
     SetWorkFolders(folder_.Path(), folder_.Path());
     document_.KeepDiskAsOpened(Keep == AsOpened::Bytes);
+    // The working copy is this run's own, and its save writes the new file from memory: the edit's
+    // writes are not written to the working copy's file first.
+    document_.KeepWritesInMemory(true);
     try {
         document_.Open(File);
     } catch (const Error& error) {
         throw Error("cannot read " + File + ": " + error.what());
     }
 }
+
+// A run's session ends with the run, or nearly: the document's lines, a million of a large file, are
+// not taken apart one by one before the process gives back its memory whole.
+ConfSession::~ConfSession() { LeaveForgottenFilesToProcessEnd(true); }
 
 namespace {
 

@@ -59,6 +59,11 @@ public:
     // it cannot be read, or when its lock is not granted within Write.Wait.
     explicit ConfSession(const std::string& File, Access Mode = Access::Read, const WriteOptions& Write = {},
                          AsOpened Keep = AsOpened::Fingerprint);
+    // Its files are removed as ever, but the parsed document's memory is left to the end of the run
+    // (LeaveForgottenFilesToProcessEnd), unless another session starts, which gives it back first.
+    ~ConfSession();
+    ConfSession(const ConfSession&) = delete;
+    ConfSession& operator=(const ConfSession&) = delete;
 
     vellicor::Document& Doc() { return document_; }
     const vellicor::Document& Doc() const { return document_; }

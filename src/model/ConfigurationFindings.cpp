@@ -344,6 +344,7 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
 // for those lines alone, not one for every line of it.
 std::unordered_map<int, std::string> SectionsOfLines(std::string_view bytes, const std::vector<int>& lines) {
     std::unordered_map<int, std::string> sections;
+    if (lines.empty()) return sections;  // most checks name no line: the file is not read again
     std::vector<int> wanted(lines);
     std::sort(wanted.begin(), wanted.end());
     auto next = wanted.begin();

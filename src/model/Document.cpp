@@ -103,11 +103,11 @@ void LoadDocumentModel(DocumentSettings& Settings, const std::string& File) {
     LoadDefaultService(Settings, File);
 }
 
-void SaveDocumentGlobals(DocumentSettings& Settings, const std::string& File) {
+void SaveDocumentGlobals(DocumentSettings& Settings, const std::string& File, bool Flush) {
     Settings.CurrentService = Settings.DefaultService;
     SaveGlobals(Settings, File);
     SaveService(Settings, File, "global");
-    ProfileFile(File).UpdateFile();
+    if (Flush) ProfileFile(File).UpdateFile();
 }
 
 Document::~Document() {
@@ -137,7 +137,9 @@ void Document::Open(const std::string& Path) {
     const std::string work = FreeWorkFileName(Path);
     // Without the bytes as opened, their fingerprint is taken as the copy reads them: the file is read once.
     ContentFingerprint print;
-    CopyUnixToDos(Path, work, keepDisk_ ? nullptr : &print);
+    // A document that keeps its writes in memory is the run's only reader of its working copy: parsed
+    // from the bytes as they are copied, while they go to disk.
+    (keepWrites_ ? CopyUnixToDosParsed : CopyUnixToDos)(Path, work, keepDisk_ ? nullptr : &print);
     std::optional<std::string> disk;
     try {
         if (keepDisk_) disk = ReadFileBytes(Path);
@@ -202,10 +204,9 @@ std::vector<std::string> Document::Sections() const {
 }
 
 std::string Document::SectionAsSpelt(const std::string& Name) const {
-    // Matched as Samba matches section names: blanks folded, its upper case, any spelling of global.
-    const std::string wanted = NormalSection(Name);
-    for (const std::string& name : Sections())
-        if (NormalSection(name) == wanted) return name;
+    // Matched as Samba matches section names (blanks folded, its upper case, any spelling of global),
+    // by the document's index of them.
+    if (std::optional<std::string> spelt = ProfileFile(work_).SpeltSectionName(Name)) return std::move(*spelt);
     RefuseIncludedSection(Name);
     throw Error("section " + QuotedText(Name) + " does not exist in " + source_);
 }
@@ -270,7 +271,7 @@ void Document::SaveService(const std::string& Section) {
     modified_ = true;
     const std::vector<std::size_t> changed = vellicor::SaveService(settings_, work_, Section);
     if (IsGlobalSection(Section)) settings_.DefaultService = settings_.CurrentService;
-    ProfileFile(work_).UpdateFile();
+    FlushAfterCommand();
     try {
         CheckValuesReadBack(work_, Section, InstalledParameters(), WrittenFields(changed, settings_.CurrentService));
     } catch (const Error&) {
@@ -285,7 +286,7 @@ void Document::ReloadDefaultService() { LoadDefaultService(settings_, work_); }
 
 void Document::SaveGlobals() {
     modified_ = true;
-    SaveDocumentGlobals(settings_, work_);
+    SaveDocumentGlobals(settings_, work_, !keepWrites_);
 }
 
 void Document::SaveParameterRows(ParameterRows& Rows, const std::string& Section,
@@ -296,7 +297,7 @@ void Document::SaveParameterRows(ParameterRows& Rows, const std::string& Section
     const bool wasModified = modified_;
     modified_ = true;
     Rows.Apply(Section, WrittenElsewhere);
-    ProfileFile(work_).UpdateFile();
+    FlushAfterCommand();
     try {
         CheckValuesReadBack(work_, Section, InstalledParameters(), WrittenRows(Rows, WrittenElsewhere));
     } catch (const Error&) {
@@ -311,11 +312,16 @@ void Document::Flush() {
     if (!work_.empty()) ProfileFile(work_).UpdateFile();
 }
 
+void Document::FlushAfterCommand() {
+    if (!keepWrites_) Flush();
+}
+
 void Document::EnsureWorkFile() {
     ProfileFile work(work_);
-    work.UpdateFile();
-    // A new document whose every value is a default has written nothing, but a copy needs a file.
     std::error_code error;
+    // The bytes a save writes are read from the cache; a file on disk is needed only where there is none.
+    if (!keepWrites_ || !std::filesystem::exists(work_, error)) work.UpdateFile();
+    // A new document whose every value is a default has written nothing, but a copy needs a file.
     if (!std::filesystem::exists(work_, error)) {
         work.WritePrivateProfileSection("global", {});
         work.UpdateFile();

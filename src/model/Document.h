@@ -86,8 +86,8 @@ struct SaveResult {
 // global section as the default service, where every other service starts from.
 void LoadDocumentModel(DocumentSettings& Settings, const std::string& File);
 // The global section as the global page holds it (Globals and DefaultService) written into File,
-// then the flush.
-void SaveDocumentGlobals(DocumentSettings& Settings, const std::string& File);
+// then the flush (unless not Flush: the writes stay in the profile cache).
+void SaveDocumentGlobals(DocumentSettings& Settings, const std::string& File, bool Flush = true);
 
 class Document {
 public:
@@ -226,12 +226,20 @@ public:
     // them (a message to compare, the administrator helper) reads them from the file, after the
     // fingerprint said it is still the same. Set before Open; kept by default.
     void KeepDiskAsOpened(bool Keep) { keepDisk_ = Keep; }
+    // Whether the commands leave their writes to the working copy in memory, in the profile cache every
+    // reading of the document goes through, rather than writing its file after each: for a run whose
+    // working copy no other program reads, and which ends with its save (which writes the new file
+    // from memory). Flush() still writes the file, and Open parses the copy as it writes it, without
+    // reading it back. Set before Open; off by default.
+    void KeepWritesInMemory(bool Keep) { keepWrites_ = Keep; }
     // The source's bytes as opened or last saved, for the changed-on-disk check and its review; none
     // for a new document or a source that did not exist.
     const std::optional<std::string>& DiskAsOpened() const { return disk_; }
 
 private:
     void EnsureWorkFile();
+    // The flush that ends a command, unless KeepWritesInMemory.
+    void FlushAfterCommand();
     // Loads the settings from Work, a new working copy of Source, which then replaces the old one; on
     // an Error the settings stay as they were and Work is removed.
     void SwitchToWorkFile(const std::string& Work, const std::string& Source);
@@ -253,6 +261,7 @@ private:
     std::optional<std::string> disk_;              // none also when not kept (keepDisk_)
     std::optional<ContentFingerprint> diskPrint_;  // none: there was no file
     bool keepDisk_ = true;
+    bool keepWrites_ = false;
     DocumentSettings settings_;
     std::string printcap_, userMap_, log_;
 };

@@ -34,6 +34,11 @@ std::optional<std::string> BytesNow(const FolderFile& target) {
     return now && S_ISREG(now->Mode) ? std::optional<std::string>(now->Bytes) : std::nullopt;
 }
 
+// A save writes a regular file in the place of one, or a new one.
+void RefuseNonRegular(const std::string& Target, mode_t Mode) {
+    if (!S_ISREG(Mode)) throw Error(Target + " is " + NonRegularKind(Mode) + ", not a regular file");
+}
+
 // Whether this user may replace the file (or make it): the one test of the save that comes before the
 // check is the way it takes.
 bool MayReplace(const std::string& Target) { return ::access(Target.c_str(), W_OK) == 0 || errno == ENOENT; }
@@ -123,27 +128,23 @@ SaveResult Document::WriteOutChecked(const std::string& Target, const SaveOption
     std::unique_ptr<TargetLock> own;
     if (!Options.Held || !Options.Held->Covers(Target)) own = std::make_unique<TargetLock>(Target, Options.LockWait);
 
-    // The target's folder is opened once and the target looked at once, under the lock: every later
-    // step is of this file, and a link another user planted in its place is refused here.
+    // The target's folder is opened once, under the lock: every later step is of this file, and a link
+    // another user planted in its place is refused here.
     const FolderFile target = FolderFile::Open(Target);
-    // How the file stood when it was read: a writer that ignores the lock, at work during the check,
+    // How the file stood before it was read: a writer that ignores the lock, at work during the check,
     // shows in its times and size, and then what was read of it (and the backup made) is of no use.
-    const auto signatureNow = [&target] {
+    const auto statusNow = [&target]() -> std::optional<struct stat> {
         struct stat status {};
-        return ::fstatat(target.Fd(), target.Name().c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 ? SignatureOf(status)
-                                                                                               : FileSignature{};
+        if (::fstatat(target.Fd(), target.Name().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+        return status;
     };
+    const auto signatureNow = [&] {
+        const std::optional<struct stat> status = statusNow();
+        return status ? SignatureOf(*status) : FileSignature{};
+    };
+    // Nothing is written beside what is not a regular file.
+    if (const std::optional<struct stat> status = statusNow()) RefuseNonRegular(Target, status->st_mode);
     const FileSignature looked = signatureNow();
-    std::optional<FileState> disk = ReadFileStateAt(target, WithBytes::No);
-    if (disk && !S_ISREG(disk->Mode))
-        throw Error(Target + " is " + NonRegularKind(disk->Mode) + ", not a regular file");
-    // Only the document's own file has a version to compare with: a Save As chose its target.
-    const bool ownFile = Target == source_ && !untitled_;
-    const auto changedSinceOpened = [&] {
-        const bool asOpened = disk ? diskPrint_ && *diskPrint_ == disk->Print : !diskPrint_;
-        return ownFile && !Options.Overwrite && !asOpened;
-    };
-    bool changed = changedSinceOpened();
 
     // The new file, written once beside the target: what the check reads is what the rename puts in place.
     FingerprintBuilder print;
@@ -157,8 +158,9 @@ SaveResult Document::WriteOutChecked(const std::string& Target, const SaveOption
     if (replacement.ErrorNumber()) ThrowIoError(replacement.ErrorNumber());
     Written = print.Result();
 
-    // Samba's check takes as long as the file is large: the backup is written while it runs, and
-    // nothing the user sees changes before its verdict.
+    // Samba's check takes as long as the file is large, so it starts first: the look at the target, its
+    // backup and the new file's sync are done while it runs, and nothing the user sees changes before
+    // its verdict.
     std::future<ConfigurationCheck> verdict = std::async(
         Options.CheckInPlace ? std::launch::async : std::launch::deferred, [&, path = replacement.Path()] {
             if (Options.CheckInPlace) return Options.CheckInPlace(path, Target);
@@ -167,8 +169,18 @@ SaveResult Document::WriteOutChecked(const std::string& Target, const SaveOption
             none.Note = NotChecked;
             return none;
         });
+    std::optional<FileState> disk = ReadFileStateAt(target, WithBytes::No);
+    if (disk) RefuseNonRegular(Target, disk->Mode);
+    // Only the document's own file has a version to compare with: a Save As chose its target.
+    const bool ownFile = Target == source_ && !untitled_;
+    const auto changedSinceOpened = [&] {
+        const bool asOpened = disk ? diskPrint_ && *diskPrint_ == disk->Print : !diskPrint_;
+        return ownFile && !Options.Overwrite && !asOpened;
+    };
+    bool changed = changedSinceOpened();
     std::optional<PreparedBackup> backup;
     if (disk && !changed) backup.emplace(target);
+    if (const int error = replacement.Sync()) ThrowIoError(error);  // the check's end is waited for
     result.Check = CompareAgainstBefore(
         verdict.get(), Options.Check, [&] { return ReadFileBytes(replacement.Path()).value_or(std::string()); },
         [&]() -> std::optional<std::string> {
@@ -185,8 +197,7 @@ SaveResult Document::WriteOutChecked(const std::string& Target, const SaveOption
     if (!changed && !(signatureNow() == looked)) {
         // Read again, as the save without a check in place reads it only now.
         disk = ReadFileStateAt(target, WithBytes::No);
-        if (disk && !S_ISREG(disk->Mode))
-            throw Error(Target + " is " + NonRegularKind(disk->Mode) + ", not a regular file");
+        if (disk) RefuseNonRegular(Target, disk->Mode);
         changed = changedSinceOpened();
         backup.reset();
         if (disk && !changed) backup.emplace(target);
@@ -236,8 +247,7 @@ SaveResult Document::WriteOut(const std::string& Target, const SaveOptions& Opti
     // of this file, and a link another user planted in its place is refused here.
     const FolderFile target = FolderFile::Open(Target);
     const std::optional<FileState> disk = ReadFileStateAt(target, WithBytes::No);
-    if (disk && !S_ISREG(disk->Mode))
-        throw Error(Target + " is " + NonRegularKind(disk->Mode) + ", not a regular file");
+    if (disk) RefuseNonRegular(Target, disk->Mode);
     // Only the document's own file has a version to compare with: a Save As chose its target.
     const bool own_file = Target == source_ && !untitled_;
     const bool asOpened = disk ? diskPrint_ && *diskPrint_ == disk->Print : !diskPrint_;

@@ -21,11 +21,14 @@ public:
     ContentFingerprint Result() const;
 
 private:
-    void Mix(std::uint64_t word);
+    // Bytes are taken 32 at a time, a word of eight to each of four lanes: the lanes do not wait for
+    // each other, so a file is hashed at the speed it is read.
+    static constexpr unsigned Stripe = 32;
+    void MixStripe(const unsigned char* bytes);
 
     std::uint64_t size_ = 0;
-    std::uint64_t high_ = 0x9e3779b97f4a7c15ULL, low_ = 0xc2b2ae3d27d4eb4fULL;
-    unsigned char pending_[8] = {};
+    std::uint64_t lanes_[4] = {0x9e3779b97f4a7c15ULL, 0xc2b2ae3d27d4eb4fULL, 0x165667b19e3779f9ULL, 0x27d4eb2f165667c5ULL};
+    unsigned char pending_[Stripe] = {};
     unsigned pendingSize_ = 0;
 };
 

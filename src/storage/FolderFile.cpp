@@ -334,21 +334,30 @@ PreparedReplacement::PreparedReplacement(const FolderFile& file, bool ownerOnly,
         }
         if (!writer->Flush() && !error) error = writer->ErrorNumber();
     }
-    if (!error && ::fsync(fd) != 0) error = errno;
-    if (::close(fd) != 0 && !error) error = errno;
+    // Synced by Sync or Commit: a reader of the new file (a check) need not wait for the disk.
+    fd_ = fd;
     error_ = error;
 }
 
 PreparedReplacement::~PreparedReplacement() {
+    if (fd_ >= 0) ::close(fd_);
     if (temporary_.empty()) return;
     ::unlinkat(file_.Fd(), temporary_.c_str(), 0);
     ForgetOnSignal(slot_);
 }
 
+int PreparedReplacement::Sync() {
+    if (fd_ < 0) return error_;
+    if (!error_ && ::fsync(fd_) != 0) error_ = errno;
+    if (::close(fd_) != 0 && !error_) error_ = errno;
+    fd_ = -1;
+    return error_;
+}
+
 std::string PreparedReplacement::Path() const { return error_ || temporary_.empty() ? std::string() : file_.PathOf(temporary_); }
 
 int PreparedReplacement::Commit(const std::function<int()>& beforeRename) {
-    if (error_) return error_;
+    if (Sync()) return error_;
     const int folder = file_.Fd();
     int error = beforeRename ? beforeRename() : 0;
     if (!error && ::renameat(folder, temporary_.c_str(), folder, file_.Name().c_str()) != 0) error = errno;

@@ -88,8 +88,8 @@ int ReplaceFileAt(const FolderFile& file, bool ownerOnly, const std::function<in
                   const std::function<int()>& beforeRename = {});
 
 // ReplaceFileAt in two steps, for a caller with work to do between the complete new file and the
-// rename (a check of the new file where it stands): Prepare writes and syncs the temporary file,
-// Commit renames it over the name. One never committed is removed when it goes.
+// rename (a check of the new file where it stands): the constructor writes the temporary file, Sync
+// (or else Commit) syncs it, Commit renames it over the name. One never committed is removed when it goes.
 class PreparedReplacement {
 public:
     // ErrorNumber() says whether the temporary file was made; the old file is untouched either way.
@@ -101,12 +101,16 @@ public:
     int ErrorNumber() const { return error_; }
     // The new file's path beside the old one, for a program to read; empty when it was not made.
     std::string Path() const;
+    // Puts the new file on disk, for a caller that has time for it before Commit (while a check reads
+    // it); 0 or the error number, which Commit then gives too.
+    int Sync();
     // beforeRename as ReplaceFileAt's; 0 or the error number, and then the old file is untouched.
     int Commit(const std::function<int()>& beforeRename = {});
 
 private:
     const FolderFile& file_;
     std::string temporary_;
+    int fd_ = -1;  // the new file, open until it is synced
     int slot_ = -1;
     int error_ = 0;
 };

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <vector>
 
 #include "Error.h"
 #include "FileIo.h"
@@ -31,6 +32,13 @@ bool CheckedInThisOperation(const Entry& entry) { return operationDepth > 0 && e
 std::unordered_map<std::string, std::unique_ptr<Entry>>& Cache() {
     static std::unordered_map<std::string, std::unique_ptr<Entry>> cache;
     return cache;
+}
+
+bool leaveForgotten = false;
+// Never destroyed, so that its entries go with the process; reachable, so no leak checker counts them.
+std::vector<std::unique_ptr<Entry>>& Forgotten() {
+    static auto* forgotten = new std::vector<std::unique_ptr<Entry>>;
+    return *forgotten;
 }
 
 void Load(const std::string& path, Entry& entry) {
@@ -105,7 +113,25 @@ void FlushCachedFile(const std::string& path) {
     entry.signature = SignatureOf(path);
 }
 
-void ForgetCachedFile(const std::string& path) { Cache().erase(path); }
+void ForgetCachedFile(const std::string& path) {
+    const auto found = Cache().find(path);
+    if (found == Cache().end()) return;
+    if (leaveForgotten) Forgotten().push_back(std::move(found->second));
+    Cache().erase(found);
+}
+
+void AdoptCachedFile(const std::string& path, ProfileDocument document) {
+    auto entry = std::make_unique<Entry>();
+    entry->profile.document = std::move(document);
+    entry->signature = SignatureOf(path);
+    ForgetCachedFile(path);
+    Cache()[path] = std::move(entry);
+}
+
+void LeaveForgottenFilesToProcessEnd(bool Leave) {
+    leaveForgotten = Leave;
+    if (!Leave) Forgotten().clear();
+}
 
 ProfileOperationScope::ProfileOperationScope() {
     if (operationDepth++ == 0) ++currentOperation;

@@ -134,8 +134,12 @@ ProfileDocument& ProfileDocument::operator=(const ProfileDocument& other) {
 ProfileDocument ProfileDocument::Parse(std::string_view bytes) { return Parse(std::string(bytes)); }
 
 ProfileDocument ProfileDocument::Parse(std::string&& text) {
+    return Parse(std::make_unique<const std::string>(std::move(text)));
+}
+
+ProfileDocument ProfileDocument::Parse(std::unique_ptr<const std::string> text) {
     ProfileDocument doc;
-    doc.read_ = std::make_unique<const std::string>(std::move(text));
+    doc.read_ = std::move(text);
     const std::string_view bytes = *doc.read_;
     // Each body is gathered in one scratch vector and then takes exactly its size: one allocation
     // per section instead of one for each doubling.
@@ -212,6 +216,7 @@ void ProfileDocument::InvalidateKeys(const SectionPart& part) const {
 void ProfileDocument::RebuildSectionIndex() {
     keysOfRepeatedSections_.clear();
     partsByName_.clear();
+    partsByName_.reserve(parts_.size());  // one table for a file of many sections, not one for each doubling
     partsByName_[NormalSection("global")].push_back(0);
     for (size_t i = 1; i < parts_.size(); ++i) partsByName_[NormNameOf(parts_[i].header)].push_back(i);
 }
@@ -230,6 +235,15 @@ const std::vector<size_t>* ProfileDocument::ExistingParts(const std::string& sec
 }
 
 bool ProfileDocument::HasSection(const std::string& section) const { return ExistingParts(section) != nullptr; }
+
+std::optional<std::string> ProfileDocument::SpeltName(const std::string& section) const {
+    const auto* parts = ExistingParts(section);
+    if (!parts) return std::nullopt;
+    // The lines before the first header stand for a global section only while it has no header.
+    const size_t first = parts->front() == 0 && parts->size() > 1 ? (*parts)[1] : parts->front();
+    if (first == 0) return std::string("global");
+    return NameOf(parts_[first].header);
+}
 
 bool ProfileDocument::HasKeyLine(const std::string& key) const {
     const std::string normKey = NormalKey(key);

@@ -67,6 +67,9 @@ public:
     // The document keeps the bytes it reads, once: its lines are views into them.
     static ProfileDocument Parse(std::string_view bytes);
     static ProfileDocument Parse(std::string&& bytes);
+    // The same, with the text itself taken over: its bytes stay where they are, so that another thread
+    // may go on reading them (writing them to a file) while they are parsed.
+    static ProfileDocument Parse(std::unique_ptr<const std::string> bytes);
     static ProfileDocument Parse(const char* bytes) { return Parse(std::string_view(bytes)); }
     ProfileDocument(ProfileDocument&&) noexcept = default;
     ProfileDocument& operator=(ProfileDocument&&) noexcept = default;
@@ -88,6 +91,9 @@ public:
     int LastGlobalKeySeenBy(const std::string& section, const std::vector<std::string>& keys) const;
     std::vector<std::string> SectionNames() const;
     bool HasSection(const std::string& section) const;
+    // The section's name as SectionNames() gives it (its first header's spelling), found by its index;
+    // none when it has no such section.
+    std::optional<std::string> SpeltName(const std::string& section) const;
     // Whether a key line of any section (or before the first header) sets key, in any spelling.
     bool HasKeyLine(const std::string& key) const;
     std::vector<std::string> KeyNames(const std::string& section) const;

@@ -51,6 +51,10 @@ bool ProfileFile::Unreadable() const { return CachedFileForReading(fileName_).un
 
 bool ProfileFile::HasSection(const std::string& Section) const { return ForReading(fileName_).HasSection(Section); }
 
+std::optional<std::string> ProfileFile::SpeltSectionName(const std::string& Section) const {
+    return ForReading(fileName_).SpeltName(Section);
+}
+
 void ProfileFile::WriteString(const std::string& Section, const std::string& Key, const std::string& Value) {
     std::string why = WhyNotReadable(Key, Value);
     if (why.empty() && !ForReading(fileName_).FindValue(Section, Key)) why = WhyNotNewKey(Key);

@@ -44,6 +44,8 @@ public:
     // Whether the file has the section (the global section also when only lines before the first header
     // hold its keys).
     bool HasSection(const std::string& Section) const;
+    // The section's name as ReadSections lists it; none when the file has no such section.
+    std::optional<std::string> SpeltSectionName(const std::string& Section) const;
 
     // Replaces the value on the key's last line (the one Samba applies), keeping that line's spelling,
     // indentation and spacing; earlier lines of the key stay as they are. Else adds the key after the

@@ -4,20 +4,6 @@
 
 namespace vellicor {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-
-size_t SkipBlanks(std::string_view text, size_t from) {
-    while (from < text.size() && IsBlank(text[from])) ++from;
-    return from;
-}
-
-std::string_view Trim(std::string_view text) {
-    size_t begin = SkipBlanks(text, 0);
-    size_t end = text.size();
-    while (end > begin && IsBlank(text[end - 1])) --end;
-    return text.substr(begin, end - begin);
-}
-
 bool EndsWithBackslash(std::string_view text) {
     const auto trimmed = Trim(text);
     return !trimmed.empty() && trimmed.back() == '\\';

@@ -14,9 +14,18 @@ namespace vellicor {
 // The blanks Samba skips around names and values: isspace without the line feed, which never reaches
 // here. A carriage return is one: a "\" with blanks or carriage returns after it, up to the line
 // feed, continues the line for Samba.
-bool IsBlank(char c);
-size_t SkipBlanks(std::string_view text, size_t from);
-std::string_view Trim(std::string_view text);
+// Inline: the parse calls them for every byte of a line's blanks, and a call each costs more than the test.
+inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+inline size_t SkipBlanks(std::string_view text, size_t from) {
+    while (from < text.size() && IsBlank(text[from])) ++from;
+    return from;
+}
+inline std::string_view Trim(std::string_view text) {
+    const size_t begin = SkipBlanks(text, 0);
+    size_t end = text.size();
+    while (end > begin && IsBlank(text[end - 1])) --end;
+    return text.substr(begin, end - begin);
+}
 bool EndsWithBackslash(std::string_view text);
 
 // Where the name of a "[name]" header stands in its first physical line: from just after "[" to the

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "Error.h"
@@ -16,6 +17,7 @@
 #include "IoError.h"
 #include "Leftovers.h"
 #include "Mounts.h"
+#include "ProfileCache.h"
 #include "ProfileFile.h"
 #include "SafeFolders.h"
 #include "TextHelpers.h"
@@ -213,41 +215,109 @@ std::map<std::string, int>& WorkFileSlots() {
 
 } // namespace
 
-void CopyUnixToDos(const std::string& Source, const std::string& Destination, ContentFingerprint* SourcePrint) {
-    const int in = OpenSource(Source);
-    // Registered before it is created, so that no signal falls between its creation and its registration;
-    // a signal during the copy removes the half copy too.
-    const int slot = RemoveOnSignal(Destination);
-    const int out = ::open(Destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (out < 0) {
+namespace {
+
+// The two ends of a copy in: the source, refused as CopyUnixToDos says, and the new working copy,
+// made exclusively and registered for removal before it exists, so that no signal falls between.
+struct CopyEnds {
+    int in = -1, out = -1, slot = -1;
+};
+
+CopyEnds OpenCopyEnds(const std::string& Source, const std::string& Destination) {
+    CopyEnds ends;
+    ends.in = OpenSource(Source);
+    ends.slot = RemoveOnSignal(Destination);
+    ends.out = ::open(Destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (ends.out < 0) {
         const int error = errno;
-        ForgetOnSignal(slot);  // not ours: a file of that name was there already, or none could be made
-        ::close(in);
+        ForgetOnSignal(ends.slot);  // not ours: a file of that name was there already, or none could be made
+        ::close(ends.in);
         ThrowWorkFolderError(Destination, error);
     }
-    auto reader = std::make_unique<ByteReader>(in);
-    auto writer = std::make_unique<ByteWriter>(out);
+    return ends;
+}
+
+// Closes both ends; on a failure (readError of the source, else writeError) a half copy is removed, as
+// it must not pass for the document, and the error thrown.
+void CloseCopyEnds(const CopyEnds& ends, const std::string& Destination, int readError, int writeError) {
+    if (::close(ends.out) != 0 && !writeError) writeError = errno;
+    ::close(ends.in);
+    if (readError || writeError) {
+        ::unlink(Destination.c_str());
+        ForgetOnSignal(ends.slot);
+        if (readError) ThrowIoError(readError);
+        ThrowWorkFolderError(Destination, writeError);
+    }
+    if (ends.slot >= 0) WorkFileSlots()[Destination] = ends.slot;
+}
+
+// Every line feed of the block as a carriage return and a line feed, to Put.
+template <typename Put>
+void ToDosLineEnds(std::string_view block, Put&& put) {
+    for (size_t end; (end = block.find('\n')) != std::string_view::npos; block.remove_prefix(end + 1)) {
+        put(block.substr(0, end));
+        put(std::string_view("\r\n"));
+    }
+    put(block);
+}
+
+} // namespace
+
+void CopyUnixToDos(const std::string& Source, const std::string& Destination, ContentFingerprint* SourcePrint) {
+    const CopyEnds ends = OpenCopyEnds(Source, Destination);
+    auto reader = std::make_unique<ByteReader>(ends.in);
+    auto writer = std::make_unique<ByteWriter>(ends.out);
     FingerprintBuilder print;
     for (std::string_view block = reader->NextBlock(); !block.empty(); block = reader->NextBlock()) {
         if (SourcePrint) print.Add(block);
-        for (size_t end; (end = block.find('\n')) != std::string_view::npos; block.remove_prefix(end + 1)) {
-            writer->Write(block.substr(0, end));
-            writer->Write("\r\n");
-        }
-        writer->Write(block);
+        ToDosLineEnds(block, [&](std::string_view piece) { writer->Write(piece); });
     }
-    int error = reader->ErrorNumber();
-    if (!writer->Flush() && !error) error = writer->ErrorNumber();
-    if (::close(out) != 0 && !error) error = errno;
-    ::close(in);
-    if (error) {
-        ::unlink(Destination.c_str()); // a half copy must not pass for the document
-        ForgetOnSignal(slot);
-        if (error == reader->ErrorNumber()) ThrowIoError(error);
-        ThrowWorkFolderError(Destination, error);
-    }
+    const int writeError = writer->Flush() ? 0 : writer->ErrorNumber();
+    CloseCopyEnds(ends, Destination, reader->ErrorNumber(), writeError);
     ProfileFile::ForgetFile(Destination);
-    if (slot >= 0) WorkFileSlots()[Destination] = slot;
+    if (SourcePrint) *SourcePrint = print.Result();
+}
+
+void CopyUnixToDosParsed(const std::string& Source, const std::string& Destination, ContentFingerprint* SourcePrint) {
+    const CopyEnds ends = OpenCopyEnds(Source, Destination);
+    auto copy = std::make_unique<std::string>();
+    struct stat info {};
+    // The room for the source and a carriage return on most lines, taken once.
+    if (::fstat(ends.in, &info) == 0) copy->reserve(static_cast<size_t>(info.st_size) + static_cast<size_t>(info.st_size) / 32);
+    auto reader = std::make_unique<ByteReader>(ends.in);
+    FingerprintBuilder print;
+    for (std::string_view block = reader->NextBlock(); !block.empty(); block = reader->NextBlock()) {
+        if (SourcePrint) print.Add(block);
+        ToDosLineEnds(block, [&](std::string_view piece) { copy->append(piece); });
+    }
+    if (reader->ErrorNumber()) CloseCopyEnds(ends, Destination, reader->ErrorNumber(), 0);
+    // The copy goes to disk while it is parsed: both only read its bytes, which the document keeps in place.
+    const std::string_view bytes = *copy;
+    int writeError = 0;
+    const auto writeCopy = [&] {
+        for (std::string_view left = bytes; !left.empty() && !writeError;) {
+            const ssize_t put = ::write(ends.out, left.data(), left.size());
+            if (put < 0 && errno == EINTR) continue;
+            if (put < 0) writeError = errno;
+            else left.remove_prefix(static_cast<size_t>(put));
+        }
+    };
+    std::optional<std::thread> writing;
+    std::optional<ProfileDocument> parsed;
+    try {
+        writing.emplace(writeCopy);
+        parsed.emplace(ProfileDocument::Parse(std::unique_ptr<const std::string>(std::move(copy))));
+    } catch (...) {
+        if (writing) writing->join();
+        ::close(ends.out);
+        ::close(ends.in);
+        ::unlink(Destination.c_str());
+        ForgetOnSignal(ends.slot);
+        throw;
+    }
+    writing->join();
+    CloseCopyEnds(ends, Destination, 0, writeError);
+    AdoptCachedFile(Destination, std::move(*parsed));
     if (SourcePrint) *SourcePrint = print.Result();
 }
 

@@ -57,6 +57,10 @@ std::string FreeWorkFileName(const std::string& FileName);
 // "File access denied", "Disk full" or "I/O error %d".
 // SourcePrint, when given, gets the fingerprint of the source's bytes as they were read.
 void CopyUnixToDos(const std::string& Source, const std::string& Destination, ContentFingerprint* SourcePrint = nullptr);
+// CopyUnixToDos, with the copy's parsed form put in the profile cache from the bytes as they are
+// written: the copy is not read back, and it is written while it is parsed.
+void CopyUnixToDosParsed(const std::string& Source, const std::string& Destination,
+                         ContentFingerprint* SourcePrint = nullptr);
 
 // The copy out's rule for line ends, for bytes that come in pieces: only a carriage return right
 // before a line feed goes, each one the copy in added, so a file that came with DOS line ends leaves

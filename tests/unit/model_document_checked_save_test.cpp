@@ -137,6 +137,29 @@ TEST_F(CheckedSaveTest, AChangeAtTheLastLookStopsTheRename) {
     EXPECT_TRUE(HiddenEntries(folder_).empty());
 }
 
+// vellicor-conf's document writes its edits to the working copy's file at no point: the new file is
+// written from memory, with the edit, and what the check reads is what the rename puts in place.
+TEST_F(CheckedSaveTest, EditsKeptInMemoryAreSavedWithoutTheWorkingCopysFile) {
+    Document document;
+    document.KeepDiskAsOpened(false);
+    document.KeepWritesInMemory(true);
+    document.Open(source_);
+    const std::string opened = ReadBytes(document.WorkFile());
+    document.LoadService("data");
+    document.Settings().CurrentService.Comment = "kept in memory";
+    document.SaveService("data");
+    document.Settings().Globals.Workgroup = "MEMORY";
+    document.SaveGlobals();
+    std::string checked;
+    const SaveResult result = document.Save(source_, Checked({}, [&](const std::string& path) { checked = ReadBytes(path); }));
+    ASSERT_EQ(result.Outcome, SaveOutcome::Saved);
+    EXPECT_EQ(ReadBytes(document.WorkFile()), opened);
+    for (const char* line : {"comment = kept in memory", "workgroup = MEMORY"})
+        EXPECT_NE(checked.find(line), std::string::npos) << line;
+    EXPECT_EQ(ReadBytes(source_), checked);
+    EXPECT_EQ(ReadBytes(ListBackups(source_).at(0).Path), kConf);
+}
+
 // The file as opened is not kept, but a warning about a line it held is still told from one the edit
 // made: its bytes are read from the file, which the fingerprint says is unchanged.
 TEST_F(CheckedSaveTest, WarningsAreComparedWithTheFileAsOpenedReadFromDisk) {

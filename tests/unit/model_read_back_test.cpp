@@ -150,6 +150,27 @@ TEST_F(WindowSaveTest, TheAllParametersSaveRefusesAValueAnIncludeSetsAgain) {
     EXPECT_FALSE(document.Modified());
 }
 
+// A document that keeps its writes in memory has no file of its working copy as it was before the
+// edit: a refused edit still leaves every earlier one, and the working copy's file on disk is only
+// written where the document must be undone from it.
+TEST_F(WindowSaveTest, ADocumentThatKeepsItsWritesInMemoryTakesARefusedEditBackToTheLastOne) {
+    document.KeepWritesInMemory(true);
+    document.LoadService("data");
+    document.Settings().CurrentService.Comment = "kept";
+    document.SaveService("data");
+    EXPECT_EQ(test::ReadBytes(document.WorkFile()), before) << "the edit is not written to the working copy's file";
+    const std::string kept = document.OutputBytes();  // from memory: the file is not written
+    ASSERT_NE(kept.find("comment = kept"), std::string::npos);
+    EXPECT_EQ(test::ReadBytes(document.WorkFile()), before);
+
+    document.LoadService("data");
+    document.Settings().CurrentService.Browseable = true;
+    const std::string error = ErrorOf([&] { document.SaveService("data"); });
+    EXPECT_NE(error.find("would not take effect in [data]"), std::string::npos) << error;
+    EXPECT_EQ(document.OutputBytes(), kept);
+    EXPECT_TRUE(document.Modified());
+}
+
 TEST_F(WindowSaveTest, ASectionOnlyAnIncludedFileHoldsIsRefusedWithTheFilesName) {
     document.LoadService("included");
     document.Settings().CurrentService.Comment = "new";

@@ -81,9 +81,10 @@ TEST_F(PreparedStepsTest, ABackupMadeReadyIsNumberedOnlyWhenKept) {
 }
 
 TEST(ContentFingerprint, DependsOnTheBytesAloneNotOnHowTheyArePieced) {
-    const std::string text = "[global]\n   workgroup = OFFICE\n[data]\n   path = /srv/data\n";
+    // Longer than a few of the 32-byte stripes the hash takes at a time, and not a whole number of them.
+    const std::string text = "[global]\n   workgroup = OFFICE\n[data]\n   path = /srv/data\n   comment = the data\n";
     const ContentFingerprint whole = FingerprintOf(text);
-    for (const std::size_t piece : {1u, 3u, 7u, 8u, 9u, 64u}) {
+    for (const std::size_t piece : {1u, 3u, 7u, 8u, 9u, 31u, 32u, 33u, 64u, 100u}) {
         FingerprintBuilder builder;
         for (std::size_t at = 0; at < text.size(); at += piece) builder.Add(std::string_view(text).substr(at, piece));
         EXPECT_EQ(builder.Result(), whole) << "pieces of " << piece;
@@ -92,8 +93,11 @@ TEST(ContentFingerprint, DependsOnTheBytesAloneNotOnHowTheyArePieced) {
         const char* what;
         std::string other;
     } others[] = {
-        {"one letter", "[global]\n   workgroup = OFFICF\n[data]\n   path = /srv/data\n"},
-        {"two lines swapped", "[data]\n   path = /srv/data\n[global]\n   workgroup = OFFICE\n"},
+        {"one letter", "[global]\n   workgroup = OFFICF\n[data]\n   path = /srv/data\n   comment = the data\n"},
+        {"a letter of the last stripe", "[global]\n   workgroup = OFFICE\n[data]\n   path = /srv/data\n   comment = the dat!\n"},
+        {"two lines swapped", "[data]\n   path = /srv/data\n[global]\n   workgroup = OFFICE\n   comment = the data\n"},
+        {"two stripes swapped", text.substr(32, 32) + text.substr(0, 32) + text.substr(64)},
+        {"two words of a stripe swapped", text.substr(8, 8) + text.substr(0, 8) + text.substr(16)},
         {"a zero byte more", text + std::string(1, '\0')},
         {"one byte less", text.substr(0, text.size() - 1)},
         {"empty", ""},

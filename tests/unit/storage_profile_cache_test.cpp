@@ -6,6 +6,8 @@
 
 #include "Error.h"
 #include "FileSignature.h"
+#include "HeapInUse.h"
+#include "ProfileCache.h"
 #include "IniFiles.h"
 
 namespace vellicor {
@@ -120,6 +122,32 @@ TEST_F(ProfileCache, UnflushedWritesOutliveAChangeOnDisk) {
     EXPECT_EQ(ProfileFile(path).ReadString("s", "k", ""), "mine");
     profile.UpdateFile();
     EXPECT_EQ(ReadBytes(path), "[s]\nk = mine\n");
+}
+
+// A run that ends with its work leaves a forgotten file's memory to the process's end: the file is
+// forgotten all the same (the next read is of the disk), and the memory comes back when asked for.
+TEST_F(ProfileCache, AFileForgottenWhileLeftToTheEndKeepsItsMemoryUntilGivenBack) {
+    std::string text = "[global]\n   workgroup = W\n";
+    for (int i = 0; text.size() < (1u << 20); ++i) text += "[s" + std::to_string(i) + "]\n   path = /srv/" + std::to_string(i) + "\n";
+    const std::string path = FileWith("smb.conf", text + "[s]\nk = first\n");
+    const std::size_t before = ::testfiles::HeapInUse();
+    EXPECT_EQ(ProfileFile(path).ReadString("s", "k", ""), "first");
+    const std::size_t loaded = ::testfiles::HeapInUse();
+    ASSERT_GT(loaded, before + text.size());
+
+    LeaveForgottenFilesToProcessEnd(true);
+    ProfileFile::ForgetFile(path);
+    EXPECT_GT(::testfiles::HeapInUse(), before + text.size()) << "the forgotten file's memory is kept";
+    WriteBytes(path, "[s]\nk = second\n");
+    EXPECT_EQ(ProfileFile(path).ReadString("s", "k", ""), "second");
+    ProfileFile::ForgetFile(path);
+    LeaveForgottenFilesToProcessEnd(false);
+    EXPECT_LT(::testfiles::HeapInUse(), before + text.size() / 2) << "and given back";
+
+    EXPECT_EQ(ProfileFile(path).ReadString("s", "k", ""), "second");
+    const std::size_t reloaded = ::testfiles::HeapInUse();
+    ProfileFile::ForgetFile(path);
+    EXPECT_LT(::testfiles::HeapInUse(), reloaded) << "without the leave, a forgotten file goes at once";
 }
 
 TEST_F(ProfileCache, WritesReachTheDiskOnlyWithTheFlush) {

@@ -1,6 +1,8 @@
 // Reading through the profile engine: Samba's syntax, names without regard to case and blanks.
 #include "storage_fixture.h"
 
+#include <algorithm>
+
 namespace vellicor {
 namespace {
 
@@ -24,6 +26,37 @@ TEST_F(ProfileRead, ReadsValuesTrimmedWithNamesInAnyCase) {
     EXPECT_EQ(profile.ReadString("data", "path", "other section"), "other section");
     EXPECT_EQ(profile.ReadString("data", "missing", "fallback"), "fallback");
     EXPECT_EQ(profile.ReadString("nosuch", "path", "fallback"), "fallback");
+}
+
+// A section found by its name's index is spelt as the list of sections spells it, in any spelling
+// Samba matches.
+TEST_F(ProfileRead, ASectionIsSpeltAsTheListOfSectionsSpellsIt) {
+    const struct {
+        const char* what;
+        const char* text;
+        const char* asked;
+        std::optional<std::string> spelt;
+    } cases[] = {
+        {"another case", "[Data]\n   path = /d\n", "DATA", "Data"},
+        {"blanks inside", "[my  share]\n   path = /d\n", "My Share", "my  share"},
+        {"the first of two headers", "[Data]\n   path = /d\n[DATA]\n   comment = c\n", "data", "Data"},
+        {"globals for global", "[globals]\n   workgroup = W\n", "global", "globals"},
+        {"global keys before any header", "   workgroup = W\n[data]\n   path = /d\n", "GLOBAL", "global"},
+        {"a global header after keys before it", "   workgroup = W\n[Global]\n   realm = R\n", "global", "Global"},
+        {"no global at all", "[data]\n   path = /d\n", "global", std::nullopt},
+        {"no such section", "[data]\n   path = /d\n", "other", std::nullopt},
+        {"not trimmed", "[ data ]\n   path = /d\n", "data", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProfileFile profile(FileWith("smb.conf", c.text));
+        EXPECT_EQ(profile.SpeltSectionName(c.asked), c.spelt);
+        std::vector<std::string> listed;
+        profile.ReadSections(listed);
+        if (c.spelt) {
+            EXPECT_NE(std::find(listed.begin(), listed.end(), *c.spelt), listed.end());
+        }
+    }
 }
 
 TEST_F(ProfileRead, MissingFileReadsAsEmpty) {

@@ -15,6 +15,7 @@
 #include "FileIo.h"
 #include "IoError.h"
 #include "Mounts.h"
+#include "ProfileCache.h"
 #include "WorkingCopy.h"
 
 namespace vellicor {
@@ -32,6 +33,11 @@ protected:
         CopyUnixToDos(Path("in"), Path("work"));
         const std::string result = ReadBytes(Path("work"));
         ::unlink(Path("work").c_str());
+        // The copy parsed as it is written is the same file, and the profile cache holds its bytes.
+        CopyUnixToDosParsed(Path("in"), Path("work"));
+        EXPECT_EQ(ReadBytes(Path("work")), result);
+        EXPECT_EQ(CachedFileForReading(Path("work")).document.Serialize(), result);
+        DeleteWorkFile(Path("work"));
         return result;
     }
     std::string CopyOut(const std::string& bytes) {
@@ -114,14 +120,17 @@ TEST_F(WorkingCopy, CopyInCreatesOwnerOnlyFileAndNeverOverwrites) {
 }
 
 TEST_F(WorkingCopy, CopyErrorsNameTheCause) {
-    EXPECT_EQ(ErrorOf([&] { CopyUnixToDos(Path("missing"), Path("work")); }), "File not found");
-    EXPECT_FALSE(std::filesystem::exists(Path("work")));
-    WriteBytes(Path("in"), "x\n");
-    const std::string noFolder = ErrorOf([&] { CopyUnixToDos(Path("in"), Path("no/such/folder/work")); });
-    EXPECT_EQ(noFolder.rfind("File not found: the working copy cannot be written in the folder " +
-                                 Path("no/such/folder/"), 0), 0u) << noFolder;
-    EXPECT_EQ(ErrorOf([&] { CopyUnixToDos(Path("in/x"), Path("work")); }), "Invalid filename");
-    EXPECT_EQ(ErrorOf([&] { CopyUnixToDos(Path(std::string(300, 'n')), Path("work")); }), "Invalid filename");
+    for (const auto copyIn : {CopyUnixToDos, CopyUnixToDosParsed}) {
+        SCOPED_TRACE(copyIn == CopyUnixToDos ? "copied" : "parsed as copied");
+        EXPECT_EQ(ErrorOf([&] { copyIn(Path("missing"), Path("work"), nullptr); }), "File not found");
+        EXPECT_FALSE(std::filesystem::exists(Path("work")));
+        WriteBytes(Path("in"), "x\n");
+        const std::string noFolder = ErrorOf([&] { copyIn(Path("in"), Path("no/such/folder/work"), nullptr); });
+        EXPECT_EQ(noFolder.rfind("File not found: the working copy cannot be written in the folder " +
+                                     Path("no/such/folder/"), 0), 0u) << noFolder;
+        EXPECT_EQ(ErrorOf([&] { copyIn(Path("in/x"), Path("work"), nullptr); }), "Invalid filename");
+        EXPECT_EQ(ErrorOf([&] { copyIn(Path(std::string(300, 'n')), Path("work"), nullptr); }), "Invalid filename");
+    }
     EXPECT_EQ(ErrorOf([&] { CopyDosToUnix(Path("missing"), Path("out")); }), "File not found");
 }
 
@@ -279,10 +288,13 @@ TEST_F(WorkingCopy, DiskFullInTheMiddleStopsBothCopiesAndLosesNothing) {
         const struct rlimit limit = {64 * 1024, 64 * 1024};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         // The full folder is the working copy's, and the message names it.
-        std::string problems = Expect("copy in", ErrorOf([&] { CopyUnixToDos(Path("big"), Path("work")); }),
-                                      "Disk full: the working copy cannot be written in the folder " + folder_ +
-                                          "/ (make room there); the file was not opened");
-        problems += Expect("half copy kept", std::filesystem::exists(Path("work")) ? "yes" : "no", "no");
+        std::string problems;
+        for (const auto copyIn : {CopyUnixToDos, CopyUnixToDosParsed}) {
+            problems += Expect("copy in", ErrorOf([&] { copyIn(Path("big"), Path("work"), nullptr); }),
+                               "Disk full: the working copy cannot be written in the folder " + folder_ +
+                                   "/ (make room there); the file was not opened");
+            problems += Expect("half copy kept", std::filesystem::exists(Path("work")) ? "yes" : "no", "no");
+        }
         problems += Expect("copy out", ErrorOf([&] { CopyDosToUnix(Path("big"), Path("target")); }), "Disk full");
         problems += Expect("old target", ReadBytes(Path("target")), "old\n");
         ProfileFile profile(Path("big"));
