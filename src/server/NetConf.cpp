@@ -47,20 +47,26 @@ std::string DeniedLine(const RunResult& run) {
     return kAccessDenied;
 }
 
+bool ElevationSaidNo(const RunResult& run, bool elevated) {
+    return elevated && run.started && !run.timedOut && run.termSignal == 0 &&
+           (run.exitCode == kElevationCancelled || run.exitCode == kElevationRefused);
+}
+
 std::string WhyNetFailed(const RunResult& run, std::chrono::milliseconds limit, bool elevated) {
-    if (elevated && run.started && !run.timedOut && run.termSignal == 0) {
-        if (run.exitCode == kElevationCancelled) return "the authentication was cancelled";
-        if (run.exitCode == kElevationRefused) return "no administrator rights were granted";
-    }
+    if (ElevationSaidNo(run, elevated))
+        return run.exitCode == kElevationCancelled ? "the authentication was cancelled"
+                                                   : "no administrator rights were granted";
     if (DeniedAccess(run)) return "only the administrator may open it (net: " + DeniedLine(run) + ")";
     const std::string said = OneLine(run.err.empty() ? run.out : run.err);
     if (said.empty() || run.timedOut || !run.started) return DescribeFailure(run, limit);
     return said;
 }
 
-// The error of a failed call: NetConfAccessDenied when rights were wanting and no elevation was tried.
+// The error of a failed call: NetConfAccessDenied when rights were wanting and no elevation was tried,
+// NetConfElevationRefused when the elevation said no.
 [[noreturn]] void ThrowFailure(const std::string& text, const RunResult& run, bool elevated) {
     if (!elevated && DeniedAccess(run)) throw NetConfAccessDenied(text);
+    if (ElevationSaidNo(run, elevated)) throw NetConfElevationRefused(text);
     throw NetConfError(text);
 }
 

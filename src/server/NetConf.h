@@ -40,6 +40,12 @@ struct NetConfOptions {
     ProgramRunnerFunction Runner;  // RunProgram unless a test watches the calls
 };
 
+// The elevation itself said no: the person dismissed the authentication, or was not authorised.
+class NetConfElevationRefused : public NetConfError {
+public:
+    using NetConfError::NetConfError;
+};
+
 // The administrator path to a registry only root may open: Samba's /usr/bin/net, the program the
 // polkit action org.vellicor.edit-registry names, run through Elevation (pkexec, or a test's stand-in).
 NetConfOptions AdministratorNetConf(const std::string& Elevation = "/usr/bin/pkexec");

@@ -50,7 +50,11 @@ struct NetAsUsers {
             vellicor::NetConfOptions options = vellicor::AdministratorNetConf("/usr/bin/env");
             options.Runner = [this](const std::vector<std::string>& argv, std::chrono::milliseconds limit) {
                 if (argv.front() == "/usr/bin/env" && argv.at(1) == "/usr/bin/net") ++elevatedRuns;
-                return vellicor::RunProgram(argv, limit);
+                if (!cancelled) return vellicor::RunProgram(argv, limit);
+                vellicor::RunResult dismissed;  // as pkexec exits when the person dismisses its dialog
+                dismissed.started = true;
+                dismissed.exitCode = 126;
+                return dismissed;
             };
             return options;
         };
@@ -61,6 +65,7 @@ struct NetAsUsers {
     NetAsUsers& operator=(const NetAsUsers&) = delete;
 
     std::atomic<int> plainRuns{0}, elevatedRuns{0};
+    std::atomic<bool> cancelled{false};  // the authentication dismissed
 };
 
 // A window on a file of a private registry of root's, with [regshare] in the registry and [filed] in
@@ -146,6 +151,13 @@ private slots:
         QVERIFY(!w.RegistryRow("regshare"));
         QVERIFY(f.asked.empty());
         QCOMPARE(w.net.elevatedRuns.load(), 0);
+
+        // The authentication dismissed: still no rows, and the button offers it again.
+        w.net.cancelled = true;
+        QTest::mouseClick(admin, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(w.net.elevatedRuns.load() == 1 && !admin->isHidden(), 10000);
+        QVERIFY(!w.RegistryRow("regshare"));
+        w.net.cancelled = false;
 
         QTest::mouseClick(admin, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(w.RegistryRow("regshare"), 10000);

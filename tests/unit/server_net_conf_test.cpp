@@ -121,6 +121,16 @@ TEST_F(NetConfAnswersTest, ARegistryOfRootsIsToldApartUnlessElevated) {
             }
         }
     }
+    // The elevation's own no is told apart too: a front end asks again rather than go on through it.
+    for (const int said : {126, 127})
+        EXPECT_THROW((void)With(Exited(said), {"/usr/bin/pkexec"}).List(), NetConfElevationRefused) << said;
+    try {
+        (void)With(Exited(127, "net: broken\n")).List();  // net's own 127, run without an elevation
+        ADD_FAILURE() << "not refused";
+    } catch (const NetConfElevationRefused&) {
+        ADD_FAILURE() << "net's own exit code read as the elevation's";
+    } catch (const NetConfError&) {
+    }
     const NetConfOptions admin = AdministratorNetConf("/opt/stand-in");
     EXPECT_EQ(admin.Elevation, std::vector<std::string>{"/opt/stand-in"});
     EXPECT_EQ(admin.Net, "/usr/bin/net");  // the program the polkit action names, never one from PATH

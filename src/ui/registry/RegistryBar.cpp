@@ -64,6 +64,9 @@ void RegistryBar::ListShares() {
                     std::rethrow_exception(answer.Error);
                 } catch (const vellicor::NetConfAccessDenied&) {
                     denied = true;
+                } catch (const vellicor::NetConfElevationRefused&) {
+                    rights_.Revoke();  // the button offers it again
+                    denied = true;
                 } catch (...) {
                 }
                 // Only the administrator may open it: the bar says so and offers the administrator path.

@@ -19,11 +19,14 @@ public:
     bool Granted(const std::string& Configuration) const { return !Configuration.empty() && granted_ == Configuration; }
     // The administrator path for Configuration from now on (another file's registry is asked afresh).
     void Grant(const std::string& Configuration) { granted_ = Configuration; }
+    // After the authentication was cancelled or refused: the next step asks again.
+    void Revoke() { granted_.clear(); }
 
     // Runs Call with For(Configuration) beside the window (WaitWhileBusy, under Busy). When net is
     // refused for want of rights and the administrator path is not granted yet, asks once whether to
-    // use it; on Yes grants it and runs Call again through it, on No throws an Error that says only
-    // the administrator may open the registry.
+    // use it; on Yes grants it and runs Call again through it, on No throws again net's refusal, which
+    // says only the administrator may open the registry. An authentication cancelled or refused takes
+    // the grant back (and is thrown).
     template <class T>
     T Run(QWidget* Parent, const QString& Busy, const std::string& Configuration,
           const std::function<T(const vellicor::NetConfOptions&)>& Call) {
@@ -33,6 +36,9 @@ public:
                 return vellicor::WaitWhileBusy<T>(Parent, Busy, [&Call, options] { return Call(options); });
             } catch (const vellicor::NetConfAccessDenied& denied) {
                 if (Granted(Configuration) || !AskToElevate(Configuration, denied)) throw;
+            } catch (const vellicor::NetConfElevationRefused&) {
+                Revoke();
+                throw;
             }
         }
     }
