@@ -69,7 +69,8 @@ struct NetAsUsers {
 };
 
 // A window on a file of a private registry of root's, with [regshare] in the registry and [filed] in
-// the file; Ready() false (the test skips) when nobody cannot reach the test's folders.
+// the file; Ready() false (the test skips, saying why) when nobody's net is not refused for want of
+// rights alone.
 struct RootsRegistryWindow {
     RootsRegistryWindow() {
         root.AddShare("regshare", "/srv/regshare");
@@ -84,14 +85,16 @@ struct RootsRegistryWindow {
         // The plain user must be refused for want of rights, not for a folder it cannot reach.
         try {
             (void)vellicor::NetConf(registry.Configuration(), RegistryRights().For(registry.Configuration())).List();
+            why = "nobody may open the registry root's net made";
         } catch (const vellicor::NetConfAccessDenied&) {
             ready = true;
         } catch (const vellicor::NetConfError& other) {
             why = other.what();
         }
         if (!ready) return;
-        ::umask(022);
+        const mode_t mask = ::umask(022);  // the file, readable by nobody
         f.Open(fileText);
+        ::umask(mask);
     }
     bool Ready() const { return ready; }
     std::string Configuration() const { return f.form->CurrentDocument().SourceFile(); }
@@ -143,7 +146,7 @@ private slots:
     // the elevation without another question.
     void TheBarOffersTheAdministratorPath() {
         RootsRegistryWindow w;
-        if (!w.Ready()) QSKIP(qPrintable(QString::fromStdString("nobody cannot reach the test's folders: " + w.why)));
+        if (!w.Ready()) QSKIP(qPrintable(QString::fromStdString("no registry only root may open: " + w.why)));
         Fixture& f = w.f;
         QTRY_VERIFY_WITH_TIMEOUT(w.BarText().contains(QStringLiteral("only the administrator may open it")), 10000);
         auto* admin = f.Control<QPushButton>("registryAdminButton");
@@ -182,7 +185,7 @@ private slots:
     // reads and writes the registry through the elevation, with the one question.
     void ACommandTheRegistryRefusesAsksOnce() {
         RootsRegistryWindow w;
-        if (!w.Ready()) QSKIP(qPrintable(QString::fromStdString("nobody cannot reach the test's folders: " + w.why)));
+        if (!w.Ready()) QSKIP(qPrintable(QString::fromStdString("no registry only root may open: " + w.why)));
         Fixture& f = w.f;
         const std::string listing = w.Root().List();
         QTRY_VERIFY_WITH_TIMEOUT(w.BarText().contains(QStringLiteral("could not be read")), 10000);
