@@ -37,7 +37,6 @@ constexpr const char* kElevation = VELLICOR_TEST_ELEVATION;
 #else
 constexpr const char* kElevation = "/usr/bin/pkexec";
 #endif
-constexpr const char* kNetOfPolicy = "/usr/bin/net";
 
 int WriteText(const std::string& path, const std::string& text) {
     return ReplaceFile(path, true, [&](ByteWriter& out) {
@@ -94,14 +93,14 @@ private:
 };
 
 NetConfOptions NetOptions(const WriteOptions& Write) {
-    NetConfOptions options;
     // Only root may open the registry of the installed Samba: pkexec runs net for another user, under
     // the polkit action for Samba's own net.
-    if (Write.AsAdmin && ::geteuid() != 0) {
-        options.Elevation = {kElevation};
-        options.Net = kNetOfPolicy;  // the program the polkit action names
-    }
-    return options;
+    return Write.AsAdmin && ::geteuid() != 0 ? AdministratorNetConf(kElevation) : NetConfOptions{};
+}
+
+// A registry only the administrator may open, reached without --as-admin: the way to it.
+Error WithAdminAdvice(const NetConfAccessDenied& error) {
+    return Error(std::string(error.what()) + "; give --as-admin to run net as the administrator (through pkexec)");
 }
 
 void Report(const ConfigurationCheck& check, const std::string& shown, std::ostream& Err) {
@@ -141,6 +140,8 @@ void WriteRegistry(const std::string& File, const WriteOptions& Write, std::ostr
             }
             return ReadSourceBytes(listingFile);
         });
+    } catch (const NetConfAccessDenied& error) {
+        throw WithAdminAdvice(NetConfAccessDenied(std::string(error.what()) + "; nothing of " + File + " was changed"));
     } catch (const NetConfError& error) {
         throw Error(std::string(error.what()) + "; nothing of " + File + " was changed");
     }
@@ -175,8 +176,10 @@ std::string RegistryConfiguration(const std::string& File) {
     return rest.empty() ? ServerConfigurationFile() : rest;
 }
 
-int RunRegistryCommand(const std::string& Command, const std::string& File, const std::vector<std::string>& Rest,
-                       bool Json, const WriteOptions& Write, std::ostream& Out, std::ostream& Err) {
+namespace {
+
+int RunOnRegistry(const std::string& Command, const std::string& File, const std::vector<std::string>& Rest,
+                  bool Json, const WriteOptions& Write, std::ostream& Out, std::ostream& Err) {
     const auto optionalName = [&](std::size_t at) {
         return Rest.size() > at ? std::optional<std::string>(Rest[at]) : std::nullopt;
     };
@@ -223,6 +226,17 @@ int RunRegistryCommand(const std::string& Command, const std::string& File, cons
     return 0;
 }
 
+} // namespace
+
+int RunRegistryCommand(const std::string& Command, const std::string& File, const std::vector<std::string>& Rest,
+                       bool Json, const WriteOptions& Write, std::ostream& Out, std::ostream& Err) {
+    try {
+        return RunOnRegistry(Command, File, Rest, Json, Write, Out, Err);
+    } catch (const NetConfAccessDenied& error) {
+        throw WithAdminAdvice(error);
+    }
+}
+
 void MoveToRegistry(const std::string& File, const std::string& Share, const WriteOptions& Write, std::ostream& Err) {
     if (IsRegistryFile(File)) throw Error("move-to-registry takes the configuration file, not " + File);
     const RegistryShare moved = ShareOfSection(ConfSession(File).Doc(), Share, File);
@@ -251,23 +265,30 @@ void MoveToRegistry(const std::string& File, const std::string& Share, const Wri
 
 void CopyToFile(const std::string& File, const std::string& Share, const WriteOptions& Write) {
     if (IsRegistryFile(File)) throw Error("copy-to-file takes the configuration file, not " + File);
-    const NetConf net(File, NetOptions(Write));
-    const RegistryShare share = ShareOfListing(net.ShowShare(Share), Share, std::string(kPrefix) + File);
+    const RegistryShare share = [&] {
+        try {
+            return ShareOfListing(NetConf(File, NetOptions(Write)).ShowShare(Share), Share, std::string(kPrefix) + File);
+        } catch (const NetConfAccessDenied& error) {
+            throw WithAdminAdvice(error);
+        }
+    }();
     ConfSession session(File, Access::Write, Write);
     AddShareToDocument(session.Doc(), share, InstalledParameters(), File);
     session.Save(File, Write);
 }
 
-void ListWithRegistry(const std::string& File, bool Json, std::ostream& Out) {
+void ListWithRegistry(const std::string& File, bool Json, const WriteOptions& Write, std::ostream& Out) {
     std::vector<ListedSection> sections = ListedSectionsOf(File);
     for (ListedSection& section : sections)
         if (section.source.empty()) section.source = "file";
-    {
-        const RegistrySession session(std::string(kPrefix) + File, {});
+    try {
+        const RegistrySession session(std::string(kPrefix) + File, NetOptions(Write));
         for (ListedSection& section : ListedSectionsOf(session.ListingFile())) {
             section.source = "registry";
             sections.push_back(std::move(section));
         }
+    } catch (const NetConfAccessDenied& error) {
+        throw WithAdminAdvice(error);
     }
     if (Json) {
         nlohmann::ordered_json list = nlohmann::ordered_json::array();

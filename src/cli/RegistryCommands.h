@@ -20,7 +20,9 @@ bool IsRegistryFile(const std::string& File);
 std::string RegistryConfiguration(const std::string& File);
 
 // Runs Command ("list", "show", ..., as main's table names them) on the registry FILE names, with the
-// arguments after FILE. Returns the exit status.
+// arguments after FILE; Write.AsAdmin runs every net call, a reading command's too, as the
+// administrator. Without it a registry only root may open is refused with a message naming --as-admin.
+// Returns the exit status.
 int RunRegistryCommand(const std::string& Command, const std::string& File, const std::vector<std::string>& Rest,
                        bool Json, const WriteOptions& Write, std::ostream& Out, std::ostream& Err);
 
@@ -34,7 +36,8 @@ void MoveToRegistry(const std::string& File, const std::string& Share, const Wri
 void CopyToFile(const std::string& File, const std::string& Share, const WriteOptions& Write);
 
 // `list FILE --with-registry`: the file's sections, then those of the registry FILE reads, each with
-// its source ("file", the included file, or "registry").
-void ListWithRegistry(const std::string& File, bool Json, std::ostream& Out);
+// its source ("file", the included file, or "registry"); Write.AsAdmin reads the registry as the
+// administrator.
+void ListWithRegistry(const std::string& File, bool Json, const WriteOptions& Write, std::ostream& Out);
 
 } // namespace vellicor::cli

@@ -66,6 +66,11 @@ const CommandForm Forms[] = {
     {"move-to-registry", 2, 2, false, true}, {"copy-to-file", 2, 2, false, true}, {"apply", 0, 1, true, true},
 };
 
+// The reading commands that take --as-admin: on Samba's registry, which only root may open.
+bool ReadsRegistry(const std::string& command) {
+    return command == "list" || command == "show" || command == "get" || command == "check";
+}
+
 // FILE "-": standard input, kept in a scratch file for the run (the commands read a file by name), up
 // to the size a file may have.
 class StandardInputFile {
@@ -155,7 +160,7 @@ int Run(const std::vector<std::string>& all, std::optional<cli::RemoteConfFile>&
             options.json = true;
         } else if (!optionsEnd && arg == "--force" && form->writes) {
             options.write.Force = true;
-        } else if (!optionsEnd && arg == "--as-admin" && form->writes) {
+        } else if (!optionsEnd && arg == "--as-admin" && (form->writes || ReadsRegistry(command))) {
             options.write.AsAdmin = true;
         } else if (!optionsEnd && arg == "--reload" && form->writes) {
             options.write.Reload = true;
@@ -193,6 +198,9 @@ int Run(const std::vector<std::string>& all, std::optional<cli::RemoteConfFile>&
     if (command == "resave" && args[1] == "-")
         throw UsageError("\"resave\" writes OUT, which cannot be standard output");
 
+    if (options.write.AsAdmin && !form->writes && !cli::IsRegistryFile(args[0]) && !options.withRegistry)
+        throw UsageError("\"" + command + "\" takes --as-admin only on Samba's registry (FILE registry: or "
+                         "registry:CONF, or list --with-registry), which only root may open");
     if (command == "move-to-registry") {
         cli::MoveToRegistry(args[0], args[1], options.write, std::cerr);
         return 0;
@@ -205,7 +213,7 @@ int Run(const std::vector<std::string>& all, std::optional<cli::RemoteConfFile>&
         return cli::RunRegistryCommand(command, args[0], {args.begin() + 1, args.end()}, options.json, options.write,
                                        std::cout, std::cerr);
     if (options.withRegistry) {
-        cli::ListWithRegistry(args[0], options.json, std::cout);
+        cli::ListWithRegistry(args[0], options.json, options.write, std::cout);
         return 0;
     }
     std::optional<StandardInputFile> input;

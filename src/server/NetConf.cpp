@@ -32,19 +32,52 @@ std::string OneLine(const std::string& text) {
     return joined;
 }
 
+constexpr const char* kAccessDenied = "WERR_ACCESS_DENIED";
+
+bool DeniedAccess(const RunResult& run) {
+    return run.started && !run.timedOut && run.termSignal == 0 &&
+           (run.err.find(kAccessDenied) != std::string::npos || run.out.find(kAccessDenied) != std::string::npos);
+}
+
+// net's line that says it was denied; the "Can't load FILE - run testparm" after it only follows from it.
+std::string DeniedLine(const RunResult& run) {
+    std::istringstream in(run.err.find(kAccessDenied) != std::string::npos ? run.err : run.out);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(kAccessDenied) != std::string::npos) return line;
+    return kAccessDenied;
+}
+
+bool ElevationSaidNo(const RunResult& run, bool elevated) {
+    return elevated && run.started && !run.timedOut && run.termSignal == 0 &&
+           (run.exitCode == kElevationCancelled || run.exitCode == kElevationRefused);
+}
+
 std::string WhyNetFailed(const RunResult& run, std::chrono::milliseconds limit, bool elevated) {
-    if (elevated && run.started && !run.timedOut && run.termSignal == 0) {
-        if (run.exitCode == kElevationCancelled) return "the authentication was cancelled";
-        if (run.exitCode == kElevationRefused) return "no administrator rights were granted";
-    }
+    if (ElevationSaidNo(run, elevated))
+        return run.exitCode == kElevationCancelled ? "the authentication was cancelled"
+                                                   : "no administrator rights were granted";
+    if (DeniedAccess(run)) return "only the administrator may open it (net: " + DeniedLine(run) + ")";
     const std::string said = OneLine(run.err.empty() ? run.out : run.err);
     if (said.empty() || run.timedOut || !run.started) return DescribeFailure(run, limit);
-    if (said.find("WERR_ACCESS_DENIED") != std::string::npos)
-        return said + " (only the administrator may use this registry)";
     return said;
 }
 
+// The error of a failed call: NetConfAccessDenied when rights were wanting and no elevation was tried,
+// NetConfElevationRefused when the elevation said no.
+[[noreturn]] void ThrowFailure(const std::string& text, const RunResult& run, bool elevated) {
+    if (!elevated && DeniedAccess(run)) throw NetConfAccessDenied(text);
+    if (ElevationSaidNo(run, elevated)) throw NetConfElevationRefused(text);
+    throw NetConfError(text);
+}
+
 } // namespace
+
+NetConfOptions AdministratorNetConf(const std::string& Elevation) {
+    NetConfOptions options;
+    options.Elevation = {Elevation};
+    options.Net = kNetFallback;
+    return options;
+}
 
 std::string LocateNet(const std::string& given) {
     if (given.find('/') != std::string::npos) return ::access(given.c_str(), X_OK) == 0 ? given : std::string();
@@ -77,8 +110,8 @@ RunResult NetConf::Run(const std::vector<std::string>& Args, const std::string& 
     // Said when net went on without the file (it changed since it was looked at).
     if (run.Succeeded() && run.err.find("Can't load " + configuration_) != std::string::npos) run.exitCode = 1;
     if (!run.Succeeded())
-        throw NetConfError("Samba's registry of " + configuration_ + " " + What + ": " +
-                           WhyNetFailed(run, limit, elevated));
+        ThrowFailure("Samba's registry of " + configuration_ + " " + What + ": " + WhyNetFailed(run, limit, elevated),
+                     run, elevated);
     return run;
 }
 
@@ -113,8 +146,10 @@ std::optional<std::string> NetConf::GetParm(const std::string& Share, const std:
     }
     if (run.started && !run.timedOut && run.termSignal == 0 && run.err.find("is not set") != std::string::npos)
         return std::nullopt;
-    throw NetConfError("Samba's registry of " + configuration_ + " could not give " + Key + " of [" + Share +
-                       "]: " + WhyNetFailed(run, limit, !options_.Elevation.empty()));
+    const bool elevated = !options_.Elevation.empty();
+    ThrowFailure("Samba's registry of " + configuration_ + " could not give " + Key + " of [" + Share +
+                     "]: " + WhyNetFailed(run, limit, elevated),
+                 run, elevated);
 }
 
 void NetConf::SetParm(const std::string& Share, const std::string& Key, const std::string& Value) const {

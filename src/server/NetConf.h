@@ -19,6 +19,14 @@ public:
     using Error::Error;
 };
 
+// net could not open the registry for want of rights (a registry of root's, run as another user): the
+// same call through the administrator path (AdministratorNetConf) may succeed. Never thrown for a call
+// that already went through an elevation.
+class NetConfAccessDenied : public NetConfError {
+public:
+    using NetConfError::NetConfError;
+};
+
 struct NetConfOptions {
     // The net program: a path, or a name looked up on PATH. Empty: "net" on PATH, else /usr/bin/net.
     // Never a name read from a configuration file.
@@ -31,6 +39,16 @@ struct NetConfOptions {
     std::chrono::milliseconds ElevatedLimit{std::chrono::minutes(10)};
     ProgramRunnerFunction Runner;  // RunProgram unless a test watches the calls
 };
+
+// The elevation itself said no: the person dismissed the authentication, or was not authorised.
+class NetConfElevationRefused : public NetConfError {
+public:
+    using NetConfError::NetConfError;
+};
+
+// The administrator path to a registry only root may open: Samba's /usr/bin/net, the program the
+// polkit action org.vellicor.edit-registry names, run through Elevation (pkexec, or a test's stand-in).
+NetConfOptions AdministratorNetConf(const std::string& Elevation = "/usr/bin/pkexec");
 
 // The net program for a NetConfOptions::Net; empty when there is none.
 std::string LocateNet(const std::string& given = {});

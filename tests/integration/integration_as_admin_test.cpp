@@ -56,9 +56,31 @@ protected:
         if (!installed_.empty()) fs::remove(installed_, ignored);
         if (!area_.empty()) fs::remove_all(area_, ignored);
     }
+    // A configuration of root's whose registry, in root's folders of the test's area, only root may
+    // open, with the share [regshare]; empty when net is missing (the test is skipped then).
+    std::string RootsRegistry() {
+        if (LocateNet().empty() || ::access("/usr/bin/net", X_OK) != 0) return {};
+        // Samba's folders of this registry, root's, in the test's area.
+        const std::pair<const char*, const char*> folders[] = {{"state", "state directory"}, {"lock", "lock directory"},
+                                                               {"cache", "cache directory"}, {"private", "private dir"},
+                                                               {"pid", "pid directory"},     {"ncalrpc", "ncalrpc dir"}};
+        std::string lines = "[global]\n";
+        for (const auto& [folder, key] : folders) {
+            fs::create_directories(area_ / folder);
+            if (::chmod((area_ / folder).c_str(), 0755) != 0) return {};
+            lines += std::string("   ") + key + " = " + (area_ / folder).string() + "\n";
+        }
+        const std::string conf = (area_ / "registry.conf").string();
+        WriteBytes(conf, lines + "   include = registry\n");
+        if (::chmod(conf.c_str(), 0644) != 0) return {};
+        NetConf(conf).AddShare("regshare", "/srv/regshare");
+        return conf;
+    }
     Result AsUser(const std::vector<std::string>& command) {
         std::vector<std::string> argv{"/usr/bin/setpriv", "--reuid=" + std::to_string(kUser), "--regid=" + std::to_string(kUser),
-                                      "--clear-groups", VELLICOR_CONF_ADMIN_TEST};
+                                      "--clear-groups",
+                                      // A cache of the user's own: testparm's catalogue is read once, not each run.
+                                      "/usr/bin/env", "HOME=" + tmp_.string(), VELLICOR_CONF_ADMIN_TEST};
         argv.insert(argv.end(), command.begin(), command.end());
         return integration::Run(argv, tmp_.string());
     }
@@ -106,34 +128,64 @@ TEST_F(AsAdminTest, TheHelperWaitsForAnotherSavesLockAsLongAsTold) {
 // through the elevation, to Samba's /usr/bin/net, the program the polkit action org.vellicor.edit-registry
 // names. The registry is a private one in the test's area, never the machine's.
 TEST_F(AsAdminTest, APlainUsersRegistryChangeRunsNetThroughTheElevation) {
-    if (LocateNet().empty()) GTEST_SKIP() << "net is not installed (Debian package samba-common-bin)";
-    if (::access("/usr/bin/net", X_OK) != 0) GTEST_SKIP() << "the polkit action's /usr/bin/net is not installed";
-    // Samba's folders of this registry, root's, in the test's area.
-    const std::pair<const char*, const char*> folders[] = {{"state", "state directory"}, {"lock", "lock directory"},
-                                                           {"cache", "cache directory"}, {"private", "private dir"},
-                                                           {"pid", "pid directory"},     {"ncalrpc", "ncalrpc dir"}};
-    std::string lines = "[global]\n";
-    for (const auto& [folder, key] : folders) {
-        fs::create_directories(area_ / folder);
-        ASSERT_EQ(::chmod((area_ / folder).c_str(), 0755), 0);
-        lines += std::string("   ") + key + " = " + (area_ / folder).string() + "\n";
-    }
-    const std::string conf = (area_ / "registry.conf").string();
-    WriteBytes(conf, lines + "   include = registry\n");
-    ASSERT_EQ(::chmod(conf.c_str(), 0644), 0);
+    const std::string conf = RootsRegistry();
+    if (conf.empty()) GTEST_SKIP() << "Samba's /usr/bin/net, the polkit action's program, is not installed";
     const NetConf root(conf);
-    root.AddShare("regshare", "/srv/regshare");
     const std::string registry = "registry:" + conf;
 
     const Result alone = AsUser({"set", registry, "regshare", "comment=by the administrator"});
     EXPECT_EQ(alone.status, 1) << alone.err;
-    EXPECT_FALSE(alone.err.empty());
+    EXPECT_NE(alone.err.find("only the administrator may open it"), std::string::npos) << alone.err;
+    EXPECT_NE(alone.err.find("give --as-admin"), std::string::npos) << alone.err;
     EXPECT_EQ(root.GetParm("regshare", "comment"), std::nullopt);
 
     const Result admin = AsUser({"set", "--as-admin", registry, "regshare", "comment=by the administrator"});
     ASSERT_EQ(admin.status, 0) << admin.err;
     EXPECT_EQ(root.GetParm("regshare", "comment"), std::optional<std::string>("by the administrator"));
     EXPECT_EQ(root.GetParm("regshare", "path"), std::optional<std::string>("/srv/regshare"));
+}
+
+} // namespace
+} // namespace vellicor::integration
+
+namespace vellicor::integration {
+namespace {
+
+// The reading commands on a registry of root's: without --as-admin the plain user's net is refused and
+// the message says what to give; with it, net runs through the elevation and the share is read.
+TEST_F(AsAdminTest, APlainUserReadsARootOnlyRegistryWithAsAdminOnly) {
+    const std::string conf = RootsRegistry();
+    if (conf.empty()) GTEST_SKIP() << "Samba's /usr/bin/net, the polkit action's program, is not installed";
+    const std::string registry = "registry:" + conf;
+    struct Case {
+        std::vector<std::string> command;
+        const char* reads;  // on standard output, with --as-admin
+    };
+    const Case cases[] = {
+        {{"list", registry}, "regshare\t/srv/regshare"},
+        {{"show", registry, "regshare"}, "path = /srv/regshare"},
+        {{"get", registry, "regshare", "path"}, "/srv/regshare\n"},
+        {{"list", "--with-registry", conf}, "regshare\t/srv/regshare"},
+        {{"check", registry}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command[0] + " " + c.command[1]);
+        const Result alone = AsUser(c.command);
+        EXPECT_EQ(alone.status, 1) << alone.err;
+        EXPECT_NE(alone.err.find("only the administrator may open it"), std::string::npos) << alone.err;
+        EXPECT_NE(alone.err.find("give --as-admin"), std::string::npos) << alone.err;
+        EXPECT_EQ(alone.out.find("/srv/regshare"), std::string::npos) << alone.out;
+
+        std::vector<std::string> elevated = c.command;
+        elevated.insert(elevated.begin() + 1, "--as-admin");
+        const Result admin = AsUser(elevated);
+        EXPECT_EQ(admin.status, 0) << admin.err;
+        EXPECT_NE(admin.out.find(c.reads), std::string::npos) << admin.out << admin.err;
+    }
+    // A file of the user's own takes no --as-admin to be read: only the registry does.
+    const Result plain = AsUser({"show", "--as-admin", file_, "data"});
+    EXPECT_EQ(plain.status, 2) << plain.err;
+    EXPECT_NE(plain.err.find("only on Samba's registry"), std::string::npos) << plain.err;
 }
 
 } // namespace

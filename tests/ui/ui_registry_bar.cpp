@@ -13,6 +13,7 @@
 #include "PrivateRegistry.h"
 #include "RegistryBar.h"
 #include "RegistryNotice.h"
+#include "RegistryRights.h"
 #include "ui_test_registry.h"
 
 class RegistryBarTest : public QObject {
@@ -31,7 +32,8 @@ private slots:
     void TextFollowsWhereTheConfigurationLives() {
         QFETCH(QString, text);
         QFETCH(QString, says);
-        RegistryBar bar;
+        RegistryRights rights;
+        RegistryBar bar(rights);
         bar.ShowFor(text.toStdString(), "/etc/samba/smb.conf");
         auto* label = bar.findChild<QLabel*>(QStringLiteral("registryBarText"));
         QVERIFY(label);
@@ -44,7 +46,8 @@ private slots:
         if (vellicor::LocateNet().empty()) QSKIP("net is not installed (Debian package samba-common-bin)");
         vellicor::testfiles::PrivateRegistry registry;
         vellicor::NetConf(registry.Configuration()).AddShare("regshare", "/srv/regshare");
-        RegistryBar bar;
+        RegistryRights rights;
+        RegistryBar bar(rights);
         bar.ShowFor("[global]\n   include = registry\n", registry.Configuration());
         QSignalSpy listed(&bar, &RegistryBar::RegistryListed);
         auto* button = bar.findChild<QPushButton*>(QStringLiteral("openRegistryButton"));

@@ -3,6 +3,7 @@
 // command line net is given.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,8 +73,8 @@ TEST_F(NetConfAnswersTest, EachFailureReadsAsOneLine) {
         {"net's lines", Exited(255, "Unknown parameter encountered: \"x\"\nInvalid parameter 'x' given.\n"), {},
          "Unknown parameter encountered: \"x\"; Invalid parameter 'x' given."},
         {"a line said twice", Exited(255, "Error: bad\nError: bad\n"), {}, ": Error: bad"},
-        {"no access", Exited(255, "Failed to initialize the registry: WERR_ACCESS_DENIED\n"), {},
-         "(only the administrator may use this registry)"},
+        {"no access", Exited(255, "Failed to initialize the registry: WERR_ACCESS_DENIED\nCan't load /x - run testparm\n"),
+         {}, "only the administrator may open it (net: Failed to initialize the registry: WERR_ACCESS_DENIED)"},
         {"dismissed", Exited(126), {"/usr/bin/pkexec"}, "the authentication was cancelled"},
         {"not authorised", Exited(127), {"/usr/bin/pkexec"}, "no administrator rights were granted"},
         {"silent", Exited(3), {}, "exit code 3"},
@@ -87,6 +88,52 @@ TEST_F(NetConfAnswersTest, EachFailureReadsAsOneLine) {
     }
     // 127 is net's own exit code when it runs without pkexec: its words count then.
     EXPECT_EQ(Refusal(With(Exited(127, "net: broken\n"))).find("administrator rights"), std::string::npos);
+}
+
+// A registry net may not open for want of rights is told apart from every other refusal, so that a
+// front end can offer the administrator path; through an elevation it is not (that path was taken).
+TEST_F(NetConfAnswersTest, ARegistryOfRootsIsToldApartUnlessElevated) {
+    const RunResult denied = Exited(255, "Failed to initialize the registry: WERR_ACCESS_DENIED\n");
+    struct Case {
+        const char* what;
+        RunResult run;
+        std::vector<std::string> elevation;
+        bool wantsRights;
+    };
+    const Case cases[] = {
+        {"denied", denied, {}, true},
+        {"denied, on stdout", Exited(255, {}, "WERR_ACCESS_DENIED\n"), {}, true},
+        {"denied through pkexec", denied, {"/usr/bin/pkexec"}, false},
+        {"another refusal", Exited(255, "Invalid parameter 'x' given.\n"), {}, false},
+    };
+    for (const Case& c : cases) {
+        const NetConf net = With(c.run, c.elevation);
+        for (const auto& call : std::vector<std::function<void()>>{[&] { (void)net.List(); },
+                                                                   [&] { (void)net.GetParm("data", "comment"); },
+                                                                   [&] { net.SetParm("data", "comment", "x"); }}) {
+            try {
+                call();
+                ADD_FAILURE() << c.what << ": not refused";
+            } catch (const NetConfAccessDenied&) {
+                EXPECT_TRUE(c.wantsRights) << c.what;
+            } catch (const NetConfError&) {
+                EXPECT_FALSE(c.wantsRights) << c.what;
+            }
+        }
+    }
+    // The elevation's own no is told apart too: a front end asks again rather than go on through it.
+    for (const int said : {126, 127})
+        EXPECT_THROW((void)With(Exited(said), {"/usr/bin/pkexec"}).List(), NetConfElevationRefused) << said;
+    try {
+        (void)With(Exited(127, "net: broken\n")).List();  // net's own 127, run without an elevation
+        ADD_FAILURE() << "not refused";
+    } catch (const NetConfElevationRefused&) {
+        ADD_FAILURE() << "net's own exit code read as the elevation's";
+    } catch (const NetConfError&) {
+    }
+    const NetConfOptions admin = AdministratorNetConf("/opt/stand-in");
+    EXPECT_EQ(admin.Elevation, std::vector<std::string>{"/opt/stand-in"});
+    EXPECT_EQ(admin.Net, "/usr/bin/net");  // the program the polkit action names, never one from PATH
 }
 
 TEST_F(NetConfAnswersTest, AValueNotSetIsNoneAndOtherFailuresThrow) {

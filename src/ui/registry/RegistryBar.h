@@ -1,6 +1,8 @@
 #pragma once
 // The bar above the services list of a file that brings in Samba's registry: what that means for the
-// file, and a button that shows the registry's shares (net conf list, run beside the window).
+// file, and a button that shows the registry's shares (net conf list, run beside the window). A
+// registry only the administrator may open is said there, with a button that reads it as
+// administrator.
 #include <QFrame>
 #include <functional>
 #include <string>
@@ -10,6 +12,7 @@
 
 class QLabel;
 class QPushButton;
+class RegistryRights;
 
 namespace vellicor {
 class BackgroundJob;
@@ -18,7 +21,8 @@ class BackgroundJob;
 class RegistryBar : public QFrame {
     Q_OBJECT
 public:
-    explicit RegistryBar(QWidget* parent = nullptr);
+    // Rights: how net reaches the registry, the page's, outliving the bar.
+    explicit RegistryBar(RegistryRights& Rights, QWidget* parent = nullptr);
 
     // Shown with its text for a file whose bytes bring in the registry, hidden otherwise; Configuration
     // is the file whose registry the button lists.
@@ -33,6 +37,12 @@ signals:
 
 private:
     void ListRegistry();
+    void ListShares();  // the shares for the receiver, beside the window
+    void ReadAsAdministrator();
+
+    RegistryRights& rights_;
+    QString notice_;  // what the file's lines say of the registry
+    QPushButton* admin_ = nullptr;  // shown when only the administrator may open the registry
 
     QLabel* text_ = nullptr;
     QPushButton* open_ = nullptr;

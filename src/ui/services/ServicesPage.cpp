@@ -29,6 +29,7 @@
 #include "Document.h"
 #include "DocumentEvents.h"
 #include "RegistryBar.h"
+#include "RegistryRights.h"
 #include "RegistryNotice.h"
 #include "ServiceImages.h"
 #include "ServicesPage.h"
@@ -164,7 +165,8 @@ void ServicesPage::Build() {
     pathListBox = new QGroupBox(QStringLiteral("Pathlist"), this);
     pathListBox->setObjectName(QStringLiteral("pathListBox"));
     auto* pageLayout = new QVBoxLayout(this);
-    registryBar = new RegistryBar(this);
+    registryRights_ = std::make_unique<RegistryRights>();
+    registryBar = new RegistryBar(*registryRights_, this);
     registryBar->SetSharesReceiver([this](const std::vector<vellicor::RegistryShare>& shares) {
         for (const vellicor::RegistryShare& share : shares) AddRegistryRow(share);
     });

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -28,6 +29,7 @@ class QStackedWidget;
 class QToolButton;
 class QTreeView;
 class RegistryBar;
+class RegistryRights;
 class DocumentEvents;
 class EditHistory;
 class ServiceListModel;
@@ -129,6 +131,8 @@ private:
     // Throws Error naming Command when Item is a share of Samba's registry, which the file's commands
     // do not change.
     void RefuseRegistryRow(const QModelIndex& Item, const char* Command) const;
+    // The registry of Configuration opened as a document, beside the window, with the rights it needs.
+    std::unique_ptr<vellicor::RegistryDocument> ReadRegistry(const std::string& Configuration);
     // Modify on a share of Samba's registry: the section editor on it, OK writes the registry.
     void ModifyRegistryShare(const QPersistentModelIndex& Item);
     // Writes the registry's edits (Listing, made from its Opened(), in place of its document's),
@@ -153,6 +157,8 @@ private:
     QHash<QPair<qint64, qint64>, QIcon> RegistryIcons;  // the same, with the registry's mark
 
     QGroupBox* pathListBox = nullptr;  // "Pathlist"
+    // How net reaches the registry: as this user, or as the administrator once the user agreed.
+    std::unique_ptr<RegistryRights> registryRights_;
     RegistryBar* registryBar = nullptr;  // above the list, for a file that brings in Samba's registry
     QFrame* viewButtonsRow = nullptr;
     QFrame* viewButtonsPanel = nullptr;

@@ -1,6 +1,7 @@
 // A share of Samba's registry in the section editor: read through net conf beside the window, edited
 // with the file's rules on a document of its own, and written back through the core's registry write
-// (check, lock, numbered backup, net conf). The file and its edit history stay as they were.
+// (check, lock, numbered backup, net conf). The file and its edit history stay as they were. A registry
+// only root may open is reached through the administrator path once the user agrees (RegistryRights).
 #include <QPersistentModelIndex>
 #include <memory>
 
@@ -17,6 +18,7 @@
 #include "ProfileDocument.h"
 #include "RegistryDocument.h"
 #include "RegistryMoves.h"
+#include "RegistryRights.h"
 #include "ReviewDialog.h"
 #include "SectionEditorDialog.h"
 #include "ServiceListModel.h"
@@ -42,13 +44,23 @@ QString NewErrors(const ConfigurationCheck& check) {
 
 } // namespace
 
+std::unique_ptr<RegistryDocument> ServicesPage::ReadRegistry(const std::string& Configuration) {
+    return registryRights_->Run<std::unique_ptr<RegistryDocument>>(
+        this, tr("Reading Samba's registry..."), Configuration,
+        [Configuration](const NetConfOptions& net) { return std::make_unique<RegistryDocument>(Configuration, net); });
+}
+
 RegistryWriteResult ServicesPage::WriteRegistryAsked(RegistryDocument& Registry, const QString& What,
                                                      const std::optional<std::string>& Listing) {
     RegistryWriteOptions options;
     const auto write = [&] {
-        return WaitWhileBusy<RegistryWriteResult>(this, tr("Writing Samba's registry..."), [&Registry, &options, &Listing] {
-            return Listing ? Registry.WriteListing(*Listing, options) : Registry.Write(options);
-        });
+        return registryRights_->Run<RegistryWriteResult>(
+            this, tr("Writing Samba's registry..."), Registry.Configuration(),
+            [&Registry, &options, &Listing](const NetConfOptions& net) {
+                RegistryWriteOptions through = options;
+                through.Net = net;
+                return Listing ? Registry.WriteListing(*Listing, through) : Registry.Write(through);
+            });
     };
     RegistryWriteResult result = write();
     if (result.Outcome == RegistryWriteOutcome::CheckFailed &&
@@ -74,9 +86,7 @@ RegistryWriteResult ServicesPage::WriteRegistryAsked(RegistryDocument& Registry,
 void ServicesPage::ModifyRegistryShare(const QPersistentModelIndex& Item) {
     const std::string name = ServiceName(Item);
     const std::string configuration = document_.SourceFile();
-    std::unique_ptr<RegistryDocument> registry = WaitWhileBusy<std::unique_ptr<RegistryDocument>>(
-        this, tr("Reading Samba's registry..."),
-        [configuration] { return std::make_unique<RegistryDocument>(configuration); });
+    std::unique_ptr<RegistryDocument> registry = ReadRegistry(configuration);
     if (!registry->HasShare(name))
         throw Error("[" + name + "] is no longer in Samba's registry of " + configuration);
     Document& shares = registry->Doc();
@@ -156,9 +166,7 @@ void ServicesPage::MoveToRegistry() {
     if (document_.Untitled()) throw Error("Save the new file first: its registry is the one its state folder holds");
     const RegistryShare share = ShareOfSection(document_, name, document_.SourceFile());
     const std::string configuration = document_.SourceFile();
-    std::unique_ptr<RegistryDocument> registry = WaitWhileBusy<std::unique_ptr<RegistryDocument>>(
-        this, tr("Reading Samba's registry..."),
-        [configuration] { return std::make_unique<RegistryDocument>(configuration); });
+    std::unique_ptr<RegistryDocument> registry = ReadRegistry(configuration);
     const std::string listingAfter = ListingWithShare(registry->Opened(), share, "registry:" + configuration);
     const std::string fileBefore = document_.OutputBytes();
     const std::string fileAfter =
@@ -181,7 +189,7 @@ void ServicesPage::MoveToRegistry() {
                         [&] { events_.DeleteService(document_.SectionAsSpelt(name)); });
     } catch (const std::exception& error) {
         try {
-            NetConf(configuration).DelShare(share.Name);
+            NetConf(configuration, registryRights_->For(configuration)).DelShare(share.Name);
         } catch (const NetConfError& undo) {
             throw Error(std::string(error.what()) + "; [" + share.Name + "] is in both now: " + undo.what());
         }
@@ -196,8 +204,9 @@ void ServicesPage::CopyToFile() {
     if (!ServiceListModel::InRegistry(serviceRows->At(item.row())))
         throw Error("[" + name + "] is a section of the file already: only a share of Samba's registry is copied to it");
     const std::string configuration = document_.SourceFile();
-    const std::string listing = WaitWhileBusy<std::string>(this, tr("Reading Samba's registry..."),
-                                                           [configuration] { return NetConf(configuration).List(); });
+    const std::string listing = registryRights_->Run<std::string>(
+        this, tr("Reading Samba's registry..."), configuration,
+        [configuration](const NetConfOptions& net) { return NetConf(configuration, net).List(); });
     const RegistryShare share = ShareOfListing(listing, name, "registry:" + configuration);
     const std::string fileBefore = document_.OutputBytes();
     const auto copy = [&](Document& into) { AddShareToDocument(into, share, InstalledParameters(), configuration); };
