@@ -213,7 +213,8 @@ std::map<std::string, int>& WorkFileSlots() {
 
 } // namespace
 
-void CopyUnixToDos(const std::string& Source, const std::string& Destination, ContentFingerprint* SourcePrint) {
+void CopyUnixToDos(const std::string& Source, const std::string& Destination,
+                   const std::function<void(std::string_view)>& SourceBlocks) {
     const int in = OpenSource(Source);
     // Registered before it is created, so that no signal falls between its creation and its registration;
     // a signal during the copy removes the half copy too.
@@ -227,9 +228,8 @@ void CopyUnixToDos(const std::string& Source, const std::string& Destination, Co
     }
     auto reader = std::make_unique<ByteReader>(in);
     auto writer = std::make_unique<ByteWriter>(out);
-    FingerprintBuilder print;
     for (std::string_view block = reader->NextBlock(); !block.empty(); block = reader->NextBlock()) {
-        if (SourcePrint) print.Add(block);
+        if (SourceBlocks) SourceBlocks(block);
         for (size_t end; (end = block.find('\n')) != std::string_view::npos; block.remove_prefix(end + 1)) {
             writer->Write(block.substr(0, end));
             writer->Write("\r\n");
@@ -248,7 +248,6 @@ void CopyUnixToDos(const std::string& Source, const std::string& Destination, Co
     }
     ProfileFile::ForgetFile(Destination);
     if (slot >= 0) WorkFileSlots()[Destination] = slot;
-    if (SourcePrint) *SourcePrint = print.Result();
 }
 
 void UnixLineEnds::Write(std::string_view piece) {
