@@ -4,6 +4,8 @@
 // file: the document's text and index, the bytes as opened, the views' own items; the problems scan
 // keeps the keys of one share at a time, and lets go of its copy of the text once it has answered.
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
@@ -161,6 +163,44 @@ private slots:
         QVERIFY2(listed < 4 * text.size(), qPrintable(Says("with the list shown", listed, text.size())));
         QVERIFY2(scanned < 3 * text.size(), qPrintable(Says("after the problems scan", scanned, text.size())));
         QVERIFY2(most < 6 * text.size(), qPrintable(Says("at most, the scan included", most, text.size())));
+    }
+
+    // The problems panel's own check with Samba's testparm keeps none of what testparm prints on its
+    // standard output (the file again, as large as it is): only its standard error is read. A testparm
+    // found on PATH that prints 40 MB there adds a small share of that to the heap while it runs.
+    void theChecksTestparmOutputIsNotKept() {
+        Fixture f;
+        ShowOnce(f);
+        auto* panel = f.form->findChild<ProblemsPanel*>("ProblemsPanel");
+        QVERIFY(panel);
+        QVERIFY(ScanDone(panel));
+        const std::string bin = f.Folder() + "bin/";
+        QVERIFY(QDir().mkpath(QString::fromStdString(bin)));
+        const std::string ran = f.Folder() + "testparm-ran";
+        constexpr std::size_t printed = 40u << 20;
+        // Any other run (the parameter list, the version) is the installed testparm's.
+        ui_test::WriteBytes(bin + "testparm", "#!/bin/sh\n"
+                                              "if [ \"$1\" = -s ]; then\n"
+                                              "  : > '" + ran + "'\n"
+                                              "  head -c " + std::to_string(printed) + " /dev/zero\n"
+                                              "  echo 'Loaded services file OK.' >&2\n"
+                                              "  exit 0\n"
+                                              "fi\n"
+                                              "exec /usr/bin/testparm \"$@\"\n");
+        QVERIFY(QFile::setPermissions(QString::fromStdString(bin + "testparm"),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QByteArray::fromStdString(bin) + ":" + path);
+        HeapPeak peak;
+        panel->Refresh();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while ((panel->Scanning() || panel->Checking()) && std::chrono::steady_clock::now() < deadline) QTest::qWait(10);
+        const std::size_t most = peak.Added();
+        qputenv("PATH", path);
+        QVERIFY(!panel->Scanning() && !panel->Checking());
+        QVERIFY2(QFile::exists(QString::fromStdString(ran)), "the panel's check did not run the testparm on PATH");
+        QVERIFY2(most < printed / 8,
+                 qPrintable(QStringLiteral("the check took at most %1 bytes; testparm printed %2").arg(most).arg(printed)));
     }
 
     // The window's save has Samba's check read the new file where the save writes it, beside the
