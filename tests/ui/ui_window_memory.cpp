@@ -1,8 +1,9 @@
 // What the window holds of a big file: the services list shown, and the problems scan after it. The
 // list's rows are a small share of the file (they serve paths and comments from the document instead of
 // holding a copy of each), and the heap the whole window adds for the file stays within a few times the
-// file: the document's text and index, the bytes as opened, the views' own items; the problems scan
-// keeps the keys of one share at a time, and lets go of its copy of the text once it has answered.
+// file: the document's text and index, the views' own items (the bytes as opened lie in a file); the
+// problems scan keeps the keys of one share at a time, and lets go of its copy of the text once it has
+// answered.
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -142,7 +143,8 @@ private slots:
 
     // The whole window: open, the list shown, then our problems scan (without testparm's check).
     // Where the list held copies, the scan the keys of every share and the panel its text for good,
-    // the window held 4.4 times the file with the list shown, 4.3 after the scan and 9.4 at its peak.
+    // the window held 4.4 times the file with the list shown, 4.3 after the scan and 9.4 at its peak;
+    // the document's bytes as opened, held in memory, added the file's size once more to each.
     void theWindowHoldsAFewTimesTheFile() {
         Fixture f;
         ShowOnce(f);
@@ -160,9 +162,9 @@ private slots:
         QVERIFY(panel->Findings().empty());
         const std::size_t scanned = HeapInUse() - std::min(HeapInUse(), bare);
         const std::size_t most = peak.Added();
-        QVERIFY2(listed < 4 * text.size(), qPrintable(Says("with the list shown", listed, text.size())));
-        QVERIFY2(scanned < 3 * text.size(), qPrintable(Says("after the problems scan", scanned, text.size())));
-        QVERIFY2(most < 6 * text.size(), qPrintable(Says("at most, the scan included", most, text.size())));
+        QVERIFY2(listed < 3 * text.size(), qPrintable(Says("with the list shown", listed, text.size())));
+        QVERIFY2(scanned < 5 * text.size() / 2, qPrintable(Says("after the problems scan", scanned, text.size())));
+        QVERIFY2(most < 5 * text.size(), qPrintable(Says("at most, the scan included", most, text.size())));
     }
 
     // The problems panel's own check with Samba's testparm keeps none of what testparm prints on its
