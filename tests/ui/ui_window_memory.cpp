@@ -73,6 +73,13 @@ bool ScanDone(ProblemsPanel* panel) {
     return !panel->Scanning();
 }
 
+// Waits for the panel's scan and check of the latest refresh; false when they did not come within a minute.
+bool Answered(ProblemsPanel* panel) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((panel->Scanning() || panel->Checking()) && std::chrono::steady_clock::now() < deadline) QTest::qWait(10);
+    return !panel->Scanning() && !panel->Checking();
+}
+
 QString Says(const char* what, std::size_t bytes, std::size_t file) {
     return QStringLiteral("%1: %2 bytes for a file of %3").arg(QLatin1String(what)).arg(bytes).arg(file);
 }
@@ -175,7 +182,8 @@ private slots:
         ShowOnce(f);
         auto* panel = f.form->findChild<ProblemsPanel*>("ProblemsPanel");
         QVERIFY(panel);
-        QVERIFY(ScanDone(panel));
+        // No check is out while PATH changes: its thread looks testparm up there.
+        QVERIFY(Answered(panel));
         const std::string bin = f.Folder() + "bin/";
         QVERIFY(QDir().mkpath(QString::fromStdString(bin)));
         const std::string ran = f.Folder() + "testparm-ran";
@@ -195,11 +203,10 @@ private slots:
         qputenv("PATH", QByteArray::fromStdString(bin) + ":" + path);
         HeapPeak peak;
         panel->Refresh();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while ((panel->Scanning() || panel->Checking()) && std::chrono::steady_clock::now() < deadline) QTest::qWait(10);
+        const bool answered = Answered(panel);
         const std::size_t most = peak.Added();
         qputenv("PATH", path);
-        QVERIFY(!panel->Scanning() && !panel->Checking());
+        QVERIFY(answered);
         QVERIFY2(QFile::exists(QString::fromStdString(ran)), "the panel's check did not run the testparm on PATH");
         QVERIFY2(most < printed / 8,
                  qPrintable(QStringLiteral("the check took at most %1 bytes; testparm printed %2").arg(most).arg(printed)));
