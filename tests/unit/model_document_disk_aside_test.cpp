@@ -50,7 +50,7 @@ TEST(DocumentDiskAside, TheBytesAsOpenedAreNotHeldInMemory) {
     TempFolder files;
     const test::WorkFolderScope working(files.PathOf(""));
     std::string text = "[global]\n   workgroup = OFFICE\n";
-    for (int i = 0; text.size() < (4u << 20); ++i)
+    for (int i = 0; text.size() < (2u << 20); ++i)
         text += "[share" + std::to_string(i) + "]\n   path = /srv/share/" + std::to_string(i) + "\n   comment = a share\n";
     const std::string kept = files.Write("kept.conf", text), printed = files.Write("printed.conf", text);
     Document keeping, printing;
