@@ -135,14 +135,23 @@ void Document::Open(const std::string& Path) {
     if (!work_.empty()) ProfileFile(work_).UpdateFile();
     RefuseOversizedFile(Path);
     const std::string work = FreeWorkFileName(Path);
-    // Without the bytes as opened, their fingerprint is taken as the copy reads them: the file is read once.
-    ContentFingerprint print;
-    // A document that keeps its writes in memory is the run's only reader of its working copy: parsed
-    // from the bytes as they are copied, while they go to disk.
-    (keepWrites_ ? CopyUnixToDosParsed : CopyUnixToDos)(Path, work, keepDisk_ ? nullptr : &print);
-    std::optional<std::string> disk;
+    // The bytes as opened and their fingerprint are taken as the copy reads them: the file is read
+    // once, and the three agree even when another program writes it meanwhile. A document that keeps
+    // its writes in memory is the run's only reader of its working copy: parsed from the bytes as they
+    // are copied, while they go to disk.
+    FingerprintBuilder print;
+    std::unique_ptr<BytesAside> disk = keepDisk_ ? std::make_unique<BytesAside>(WorkFolder()) : nullptr;
+    (keepWrites_ ? CopyUnixToDosParsed : CopyUnixToDos)(Path, work, [&](std::string_view block) {
+        print.Add(block);
+        if (disk) disk->Add(block);
+    });
     try {
-        if (keepDisk_) disk = ReadFileBytes(Path);
+        if (disk && !disk->Finish()) {
+            // No room for them in the work folder: in memory, when the file still holds what was copied.
+            std::optional<std::string> again = ReadFileBytes(Path);
+            if (again && FingerprintOf(*again) == print.Result()) disk->KeepInMemory(std::move(*again));
+            else disk.reset();
+        }
     } catch (...) {
         DeleteWorkFile(work);
         throw;
@@ -151,15 +160,36 @@ void Document::Open(const std::string& Path) {
     source_ = Path;
     untitled_ = false;
     modified_ = false;
-    SetDisk(std::move(disk));
-    if (!keepDisk_) diskPrint_ = print;
+    diskPrint_ = print.Result();
+    disk_ = std::move(disk);
 }
 
 void Document::SetDisk(std::optional<std::string> Bytes) {
     diskPrint_.reset();
-    if (Bytes) diskPrint_ = FingerprintOf(*Bytes);
     disk_.reset();
-    if (keepDisk_) disk_ = std::move(Bytes);
+    if (!Bytes) return;
+    diskPrint_ = FingerprintOf(*Bytes);
+    if (!keepDisk_) return;
+    disk_ = std::make_unique<BytesAside>(WorkFolder());
+    disk_->Add(*Bytes);
+    if (!disk_->Finish()) disk_->KeepInMemory(std::move(*Bytes));
+}
+
+void Document::SetDiskToOutput(const ContentFingerprint& Print) {
+    diskPrint_ = Print;
+    disk_.reset();
+    if (!keepDisk_) return;
+    disk_ = std::make_unique<BytesAside>(WorkFolder());
+    WriteOutput([this](std::string_view piece) { disk_->Add(piece); });
+    if (!disk_->Finish()) disk_->KeepInMemory(OutputBytes());
+}
+
+std::optional<std::string> Document::DiskAsOpened() const {
+    if (!disk_ || !diskPrint_) return std::nullopt;
+    std::optional<std::string> bytes = disk_->Read();
+    // Bytes that are no longer those put aside would show a change that never was, or hide one.
+    if (bytes && FingerprintOf(*bytes) != *diskPrint_) return std::nullopt;
+    return bytes;
 }
 
 void Document::LoadSettings(const std::string& Work, const std::string& Source) {

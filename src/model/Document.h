@@ -5,12 +5,14 @@
 // configuration names: nothing of one document is shared with another in the same process.
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "Backups.h"
+#include "BytesAside.h"
 #include "ConfigurationCheck.h"
 #include "ContentFingerprint.h"
 #include "DocumentSettings.h"
@@ -224,7 +226,8 @@ public:
     // Whether the document keeps the source's bytes as opened or last saved (DiskAsOpened), or only their
     // fingerprint, for a run that never shows them: then DiskAsOpened() is none, and a save that needs
     // them (a message to compare, the administrator helper) reads them from the file, after the
-    // fingerprint said it is still the same. Set before Open; kept by default.
+    // fingerprint said it is still the same. Set before Open; kept by default, in a private file of
+    // the work folder (BytesAside), in memory only when none can be written there.
     void KeepDiskAsOpened(bool Keep) { keepDisk_ = Keep; }
     // Whether the commands leave their writes to the working copy in memory, in the profile cache every
     // reading of the document goes through, rather than writing its file after each: for a run whose
@@ -232,9 +235,10 @@ public:
     // from memory). Flush() still writes the file, and Open parses the copy as it writes it, without
     // reading it back. Set before Open; off by default.
     void KeepWritesInMemory(bool Keep) { keepWrites_ = Keep; }
-    // The source's bytes as opened or last saved, for the changed-on-disk check and its review; none
-    // for a new document or a source that did not exist.
-    const std::optional<std::string>& DiskAsOpened() const { return disk_; }
+    // The source's bytes as opened or last saved, for the changed-on-disk check and its review, read
+    // from where they were put aside; none for a new document, a source that did not exist, or bytes
+    // that can no longer be read as they were kept (the fingerprint still tells a change).
+    std::optional<std::string> DiskAsOpened() const;
 
 private:
     void EnsureWorkFile();
@@ -251,6 +255,8 @@ private:
     SaveResult WriteOutChecked(const std::string& Target, const SaveOptions& Options, ContentFingerprint& Written);
     // What the source held on disk when opened or last saved: Bytes (none: no file) as disk_ and its print.
     void SetDisk(std::optional<std::string> Bytes);
+    // After a save of OutputBytes() to the source, whose print is Print: those bytes as disk_.
+    void SetDiskToOutput(const ContentFingerprint& Print);
     // The source's bytes as opened: disk_, else those of Target when its fingerprint is still diskPrint_.
     std::optional<std::string> BytesAsOpened(const std::string& Target) const;
 
@@ -258,7 +264,7 @@ private:
     std::string work_;
     bool untitled_ = false;
     bool modified_ = false;
-    std::optional<std::string> disk_;              // none also when not kept (keepDisk_)
+    std::unique_ptr<BytesAside> disk_;             // none also when not kept (keepDisk_)
     std::optional<ContentFingerprint> diskPrint_;  // none: there was no file
     bool keepDisk_ = true;
     bool keepWrites_ = false;

@@ -94,7 +94,7 @@ std::string Document::OutputBytes() {
 }
 
 std::optional<std::string> Document::BytesAsOpened(const std::string& Target) const {
-    if (disk_ || !diskPrint_) return disk_;
+    if (std::optional<std::string> kept = DiskAsOpened(); kept || !diskPrint_) return kept;
     std::optional<std::string> now = ReadFileBytes(Target);
     if (now && FingerprintOf(*now) == *diskPrint_) return now;
     return std::nullopt;
@@ -107,9 +107,7 @@ SaveResult Document::Save(const std::string& Target, const SaveOptions& Options)
         SaveResult result = WriteOutChecked(Target, Options, written);
         if (result.Outcome == SaveOutcome::Saved && Target == source_) {
             modified_ = false;
-            diskPrint_ = written;
-            disk_.reset();
-            if (keepDisk_) disk_ = OutputBytes();
+            SetDiskToOutput(written);
         }
         return result;
     }
@@ -184,7 +182,7 @@ SaveResult Document::WriteOutChecked(const std::string& Target, const SaveOption
     result.Check = CompareAgainstBefore(
         verdict.get(), Options.Check, [&] { return ReadFileBytes(replacement.Path()).value_or(std::string()); },
         [&]() -> std::optional<std::string> {
-            if (disk_ || !disk || changed) return disk_;
+            if (std::optional<std::string> kept = DiskAsOpened(); kept || !disk || changed) return kept;
             // Under the lock, and with the fingerprint of the file as opened: these are its bytes.
             std::optional<FileState> now = ReadFileStateAt(target);
             return now && SameVersion(now, disk) ? std::optional<std::string>(std::move(now->Bytes)) : std::nullopt;
@@ -226,7 +224,7 @@ SaveResult Document::WriteOut(const std::string& Target, const SaveOptions& Opti
     std::string bytes = OutputBytes();  // moved into Written at the end: the file's bytes are not copied again
 
     if (Options.Check) {
-        result.Check = CheckAgainstBefore(Options.Check, bytes, Target, keepDisk_ ? disk_ : BytesAsOpened(Target),
+        result.Check = CheckAgainstBefore(Options.Check, bytes, Target, BytesAsOpened(Target),
                                           source_);
     } else {
         result.Check.Skipped = true;
@@ -263,7 +261,7 @@ SaveResult Document::WriteOut(const std::string& Target, const SaveOptions& Opti
     if (Options.Replace) {
         // The step takes the lock this process may not be able to open, and compares under it.
         const bool compare = own_file && !Options.Overwrite;
-        const ExpectedOnDisk expected{compare, compare ? BytesAsOpened(Target) : disk_};
+        const ExpectedOnDisk expected{compare, compare ? BytesAsOpened(Target) : DiskAsOpened()};
         if (compare && diskPrint_ && !expected.Bytes) {
             result.Outcome = SaveOutcome::ChangedOnDisk;
             result.Disk = BytesNow(target);

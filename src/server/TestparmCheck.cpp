@@ -376,7 +376,7 @@ TestparmAnswer RunTestparmOn(const std::string& File, const TestparmCheckOptions
     // What testparm prints on its standard output is the file again, as large as it is: only its
     // standard error says anything of the file.
     answer.Run = Options.Runner ? Options.Runner(argv, answer.Limit)
-                                : RunProgramWith(argv, answer.Limit, RunOutput::ErrorsOnly);
+                                : RunProgramWith(argv, answer.Limit, RunOutput::ErrorsOnly, Options.Stop);
     answer.Took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
     return answer;
 }

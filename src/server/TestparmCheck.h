@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,9 @@ struct TestparmCheckOptions {
     // The longest testparm may take; none: CheckLimitFor the size of what it reads.
     std::optional<std::chrono::milliseconds> Limit;
     ProgramRunnerFunction Runner;  // RunProgram unless a test watches the calls
+    // A stop requested here kills testparm at once (a window that closes does not wait for a check
+    // nobody reads any more); with Runner, the runner's to honour.
+    std::stop_token Stop{};
 };
 
 // How long testparm may take on a file of Size bytes: it reads about a megabyte in a tenth of a second,

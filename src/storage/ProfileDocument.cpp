@@ -4,9 +4,18 @@
 #include <tuple>
 #include <unordered_set>
 
+#include "Error.h"
 #include "ProfileSyntax.h"
 
 namespace vellicor {
+
+static_assert(sizeof(StoredLine) == 16, "an entry per line of the file: keep it small");
+
+StoredLine::StoredLine(std::string_view bytes, uint32_t keyHash, LineKind kind, bool open, bool joined)
+    : data_(bytes.data()), size_(static_cast<uint32_t>(bytes.size())), keyHash_(Folded(keyHash)), kind(kind),
+      open(open), joined(joined) {
+    if (bytes.size() > UINT32_MAX) throw Error("a line of the file is too long (4 GiB or more)");
+}
 
 namespace {
 
@@ -17,7 +26,7 @@ constexpr size_t LongBody = 24;
 // The name of a header or key line, as Samba reads it.
 std::string NameOf(const StoredLine& line) {
     std::string name;
-    ReadAsOneLogicalLine(line.bytes, [&](const LineReading& reading) { name = reading.name; });
+    ReadAsOneLogicalLine(line.Bytes(), [&](const LineReading& reading) { name = reading.name; });
     return name;
 }
 
@@ -28,7 +37,7 @@ std::string NormNameOf(const StoredLine& line) {
 // A key line's value as Samba reads it.
 std::string ValueOf(const StoredLine& line) {
     std::string value;
-    ReadAsOneLogicalLine(line.bytes, [&](const LineReading& reading) { value = FoldedBlanks(reading.rawValue); });
+    ReadAsOneLogicalLine(line.Bytes(), [&](const LineReading& reading) { value = FoldedBlanks(reading.rawValue); });
     return value;
 }
 
@@ -47,8 +56,8 @@ bool IsNormalKey(std::string_view text, std::string_view normKey) {
 // Whether a key line sets normKey, whose KeyHash is hash. A key on one physical line is what stands
 // before its first "=".
 bool IsKeyLineOf(const StoredLine& line, std::string_view normKey, uint32_t hash) {
-    if (line.kind != LineKind::Key || line.keyHash != hash) return false;
-    if (!line.joined) return IsNormalKey(line.bytes.substr(0, line.bytes.find('=')), normKey);
+    if (line.kind != LineKind::Key || !line.MayBeKeyOf(hash)) return false;
+    if (!line.joined) return IsNormalKey(line.Bytes().substr(0, line.Bytes().find('=')), normKey);
     return IsNormalKey(NameOf(line), normKey);
 }
 
@@ -90,7 +99,7 @@ const uint32_t IncludeHash = KeyHash(IncludeKey);
 // does for any continued line).
 void ProfileDocument::Seal(StoredLine& line) {
     if (!line.open) return;
-    std::string bytes(line.bytes);
+    std::string bytes(line.Bytes());
     bool open = true;
     while (open) {
         if (bytes.back() != '\n') bytes += eol_;
@@ -188,8 +197,8 @@ void ProfileDocument::WriteTo(const std::function<void(std::string_view)>& put) 
     auto take = [&](const StoredLine& line) {
         if (line.Absent()) return;
         if (lineOpen) append(eol_);
-        append(line.bytes);
-        lineOpen = line.bytes.back() != '\n';
+        append(line.Bytes());
+        lineOpen = line.Bytes().back() != '\n';
     };
     for (const auto& part : parts_) {
         take(part.header);
@@ -439,7 +448,7 @@ std::vector<std::string> ProfileDocument::BodyLines(const std::string& section) 
             end = TailStart(body);
         }
         for (size_t j = begin; j < end; ++j)
-            ForEachPhysicalText(body[j].bytes, [&](std::string_view text) { lines.emplace_back(text); });
+            ForEachPhysicalText(body[j].Bytes(), [&](std::string_view text) { lines.emplace_back(text); });
     }
     return lines;
 }
@@ -456,7 +465,7 @@ ProfileDocument::KeyStyle ProfileDocument::StyleOf(const std::string& section) c
                 break;
             }
     if (!model) return style;
-    const std::string text(PhysicalSpansOf(model->bytes).front().text);
+    const std::string text(PhysicalSpansOf(model->Bytes()).front().text);
     const size_t keyBegin = SkipBlanks(text, 0);
     style.indent = text.substr(0, keyBegin);
     const size_t equals = text.find('=', keyBegin);
@@ -565,7 +574,7 @@ void ProfileDocument::SetValue(const std::string& section, const std::string& ke
     // The last line of the key, the one Samba applies, takes the value where it stands; the lines up to
     // its "=" stay as they are, so a key continued from an earlier line stays a key.
     StoredLine& line = parts_[place->part].body[place->line];
-    const std::vector<PhysicalSpan> lines = PhysicalSpansOf(line.bytes);
+    const std::vector<PhysicalSpan> lines = PhysicalSpansOf(line.Bytes());
     const std::string_view eol = lines.back().eol;
     size_t holder = 0;
     while (holder + 1 < lines.size() && lines[holder].text.find('=') == std::string_view::npos) ++holder;
@@ -581,7 +590,7 @@ void ProfileDocument::SetValue(const std::string& section, const std::string& ke
     if (value.empty())
         while (IsBlank(prefix.back())) prefix.pop_back(); // the "=" is never blank, so this stops there
     // The lines before the holder stay byte for byte, their line ends included.
-    std::string bytes(line.bytes.substr(0, static_cast<size_t>(lines[holder].text.data() - line.bytes.data())));
+    std::string bytes(line.Bytes().substr(0, static_cast<size_t>(lines[holder].text.data() - line.Bytes().data())));
     bytes += prefix + value;
     bytes += eol;
     const bool wasLast = &line == LastLogicalLine();
@@ -788,11 +797,11 @@ void ProfileDocument::ReplaceBody(const std::string& section, const std::vector<
 // Only the name between "[" and "]" changes; a header whose name runs onto a continuation line is
 // written on one line.
 StoredLine ProfileDocument::RenamedHeader(const StoredLine& header, const std::string& newName) {
-    const std::vector<PhysicalSpan> lines = PhysicalSpansOf(header.bytes);
+    const std::vector<PhysicalSpan> lines = PhysicalSpansOf(header.Bytes());
     const std::string_view first = lines.front().text;
     size_t begin = 0, end = 0;
     if (HeaderNameSpan(first, begin, end)) {
-        std::string bytes(header.bytes);
+        std::string bytes(header.Bytes());
         bytes.replace(begin, end - begin, newName);
         return Store(std::move(bytes));
     }
@@ -858,7 +867,7 @@ bool ProfileDocument::ReplaceSection(const std::string& target, const std::strin
     }
     std::vector<std::string> lines;
     auto take = [&lines](const StoredLine& line) {
-        ForEachPhysicalText(line.bytes, [&](std::string_view text) { lines.emplace_back(text); });
+        ForEachPhysicalText(line.Bytes(), [&](std::string_view text) { lines.emplace_back(text); });
     };
     for (const StoredLine& line : OwnLines(*from)) take(line);
     RemoveSection(source);

@@ -33,15 +33,31 @@ struct LogicalLine {
 
 // One logical line of a document: its physical lines with their line ends, seen where they stand in
 // the text the document was read from, or in a text of its own once written. Its name and value are
-// read from those bytes when asked for.
-struct StoredLine {
-    std::string_view bytes;
-    uint32_t keyHash = 0; // key: KeyHash of its name, so that a lookup passes over other keys at a glance
-    LineKind kind = LineKind::Other;
-    bool open = false;   // Samba would read a line put after it as part of it
-    bool joined = false; // more than one physical line
+// read from those bytes when asked for. A file has one of these for each line: it takes 16 bytes (the
+// view's length in 32 bits, the key's hash in 16), where a whole string_view and hash took 24.
+class StoredLine {
+public:
+    StoredLine() = default;
+    // Throws Error for bytes of 4 GiB or more, which no file the program reads holds in one line.
+    StoredLine(std::string_view bytes, uint32_t keyHash, LineKind kind, bool open, bool joined);
 
-    bool Absent() const { return bytes.empty(); }
+    std::string_view Bytes() const { return {data_, size_}; }
+    bool Absent() const { return size_ == 0; }
+    // Whether its key may be the one of this KeyHash: a lookup passes over other keys at a glance, and
+    // compares the names of those that may be.
+    bool MayBeKeyOf(uint32_t keyHash) const { return keyHash_ == Folded(keyHash); }
+
+private:
+    static uint16_t Folded(uint32_t hash) { return static_cast<uint16_t>(hash ^ (hash >> 16)); }
+
+    const char* data_ = nullptr;
+    uint32_t size_ = 0;
+    uint16_t keyHash_ = 0;  // key: KeyHash of its name, Folded
+
+public:
+    LineKind kind = LineKind::Other;
+    bool open : 1 = false;    // Samba would read a line put after it as part of it
+    bool joined : 1 = false;  // more than one physical line
 };
 
 // The lines of one header and the body under it. The document's first part has no header: it holds

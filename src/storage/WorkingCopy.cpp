@@ -263,31 +263,30 @@ void ToDosLineEnds(std::string_view block, Put&& put) {
 
 } // namespace
 
-void CopyUnixToDos(const std::string& Source, const std::string& Destination, ContentFingerprint* SourcePrint) {
+void CopyUnixToDos(const std::string& Source, const std::string& Destination,
+                   const std::function<void(std::string_view)>& SourceBlocks) {
     const CopyEnds ends = OpenCopyEnds(Source, Destination);
     auto reader = std::make_unique<ByteReader>(ends.in);
     auto writer = std::make_unique<ByteWriter>(ends.out);
-    FingerprintBuilder print;
     for (std::string_view block = reader->NextBlock(); !block.empty(); block = reader->NextBlock()) {
-        if (SourcePrint) print.Add(block);
+        if (SourceBlocks) SourceBlocks(block);
         ToDosLineEnds(block, [&](std::string_view piece) { writer->Write(piece); });
     }
     const int writeError = writer->Flush() ? 0 : writer->ErrorNumber();
     CloseCopyEnds(ends, Destination, reader->ErrorNumber(), writeError);
     ProfileFile::ForgetFile(Destination);
-    if (SourcePrint) *SourcePrint = print.Result();
 }
 
-void CopyUnixToDosParsed(const std::string& Source, const std::string& Destination, ContentFingerprint* SourcePrint) {
+void CopyUnixToDosParsed(const std::string& Source, const std::string& Destination,
+                         const std::function<void(std::string_view)>& SourceBlocks) {
     const CopyEnds ends = OpenCopyEnds(Source, Destination);
     auto copy = std::make_unique<std::string>();
     struct stat info {};
     // The room for the source and a carriage return on most lines, taken once.
     if (::fstat(ends.in, &info) == 0) copy->reserve(static_cast<size_t>(info.st_size) + static_cast<size_t>(info.st_size) / 32);
     auto reader = std::make_unique<ByteReader>(ends.in);
-    FingerprintBuilder print;
     for (std::string_view block = reader->NextBlock(); !block.empty(); block = reader->NextBlock()) {
-        if (SourcePrint) print.Add(block);
+        if (SourceBlocks) SourceBlocks(block);
         ToDosLineEnds(block, [&](std::string_view piece) { copy->append(piece); });
     }
     if (reader->ErrorNumber()) CloseCopyEnds(ends, Destination, reader->ErrorNumber(), 0);
@@ -318,7 +317,6 @@ void CopyUnixToDosParsed(const std::string& Source, const std::string& Destinati
     writing->join();
     CloseCopyEnds(ends, Destination, 0, writeError);
     AdoptCachedFile(Destination, std::move(*parsed));
-    if (SourcePrint) *SourcePrint = print.Result();
 }
 
 void UnixLineEnds::Write(std::string_view piece) {

@@ -55,12 +55,14 @@ std::string FreeWorkFileName(const std::string& FileName);
 // without waiting on it: Error "<Source> is a named pipe (FIFO), not a regular file; ...".
 // Else throws Error with "File not found", "Invalid filename", "Too many open files",
 // "File access denied", "Disk full" or "I/O error %d".
-// SourcePrint, when given, gets the fingerprint of the source's bytes as they were read.
-void CopyUnixToDos(const std::string& Source, const std::string& Destination, ContentFingerprint* SourcePrint = nullptr);
+// SourceBlocks, when given, sees each block of the source's bytes as it is read, for a caller that
+// takes what it needs of them (a fingerprint, a copy) without a second read.
+void CopyUnixToDos(const std::string& Source, const std::string& Destination,
+                   const std::function<void(std::string_view)>& SourceBlocks = {});
 // CopyUnixToDos, with the copy's parsed form put in the profile cache from the bytes as they are
 // written: the copy is not read back, and it is written while it is parsed.
 void CopyUnixToDosParsed(const std::string& Source, const std::string& Destination,
-                         ContentFingerprint* SourcePrint = nullptr);
+                         const std::function<void(std::string_view)>& SourceBlocks = {});
 
 // The copy out's rule for line ends, for bytes that come in pieces: only a carriage return right
 // before a line feed goes, each one the copy in added, so a file that came with DOS line ends leaves

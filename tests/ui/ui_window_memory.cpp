@@ -1,9 +1,12 @@
 // What the window holds of a big file: the services list shown, and the problems scan after it. The
 // list's rows are a small share of the file (they serve paths and comments from the document instead of
 // holding a copy of each), and the heap the whole window adds for the file stays within a few times the
-// file: the document's text and index, the bytes as opened, the views' own items; the problems scan
-// keeps the keys of one share at a time, and lets go of its copy of the text once it has answered.
+// file: the document's text and index, the views' own items (the bytes as opened lie in a file); the
+// problems scan keeps the keys of one share at a time, and lets go of its copy of the text once it has
+// answered.
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
@@ -68,6 +71,13 @@ bool ScanDone(ProblemsPanel* panel) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (panel->Scanning() && std::chrono::steady_clock::now() < deadline) QTest::qWait(10);
     return !panel->Scanning();
+}
+
+// Waits for the panel's scan and check of the latest refresh; false when they did not come within a minute.
+bool Answered(ProblemsPanel* panel) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((panel->Scanning() || panel->Checking()) && std::chrono::steady_clock::now() < deadline) QTest::qWait(10);
+    return !panel->Scanning() && !panel->Checking();
 }
 
 QString Says(const char* what, std::size_t bytes, std::size_t file) {
@@ -140,7 +150,8 @@ private slots:
 
     // The whole window: open, the list shown, then our problems scan (without testparm's check).
     // Where the list held copies, the scan the keys of every share and the panel its text for good,
-    // the window held 4.4 times the file with the list shown, 4.3 after the scan and 9.4 at its peak.
+    // the window held 4.4 times the file with the list shown, 4.3 after the scan and 9.4 at its peak;
+    // the document's bytes as opened, held in memory, added the file's size once more to each.
     void theWindowHoldsAFewTimesTheFile() {
         Fixture f;
         ShowOnce(f);
@@ -158,9 +169,47 @@ private slots:
         QVERIFY(panel->Findings().empty());
         const std::size_t scanned = HeapInUse() - std::min(HeapInUse(), bare);
         const std::size_t most = peak.Added();
-        QVERIFY2(listed < 4 * text.size(), qPrintable(Says("with the list shown", listed, text.size())));
-        QVERIFY2(scanned < 3 * text.size(), qPrintable(Says("after the problems scan", scanned, text.size())));
-        QVERIFY2(most < 6 * text.size(), qPrintable(Says("at most, the scan included", most, text.size())));
+        QVERIFY2(listed < 3 * text.size(), qPrintable(Says("with the list shown", listed, text.size())));
+        QVERIFY2(scanned < 5 * text.size() / 2, qPrintable(Says("after the problems scan", scanned, text.size())));
+        QVERIFY2(most < 5 * text.size(), qPrintable(Says("at most, the scan included", most, text.size())));
+    }
+
+    // The problems panel's own check with Samba's testparm keeps none of what testparm prints on its
+    // standard output (the file again, as large as it is): only its standard error is read. A testparm
+    // found on PATH that prints 40 MB there adds a small share of that to the heap while it runs.
+    void theChecksTestparmOutputIsNotKept() {
+        Fixture f;
+        ShowOnce(f);
+        auto* panel = f.form->findChild<ProblemsPanel*>("ProblemsPanel");
+        QVERIFY(panel);
+        // No check is out while PATH changes: its thread looks testparm up there.
+        QVERIFY(Answered(panel));
+        const std::string bin = f.Folder() + "bin/";
+        QVERIFY(QDir().mkpath(QString::fromStdString(bin)));
+        const std::string ran = f.Folder() + "testparm-ran";
+        constexpr std::size_t printed = 40u << 20;
+        // Any other run (the parameter list, the version) is the installed testparm's.
+        ui_test::WriteBytes(bin + "testparm", "#!/bin/sh\n"
+                                              "if [ \"$1\" = -s ]; then\n"
+                                              "  : > '" + ran + "'\n"
+                                              "  head -c " + std::to_string(printed) + " /dev/zero\n"
+                                              "  echo 'Loaded services file OK.' >&2\n"
+                                              "  exit 0\n"
+                                              "fi\n"
+                                              "exec /usr/bin/testparm \"$@\"\n");
+        QVERIFY(QFile::setPermissions(QString::fromStdString(bin + "testparm"),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QByteArray::fromStdString(bin) + ":" + path);
+        HeapPeak peak;
+        panel->Refresh();
+        const bool answered = Answered(panel);
+        const std::size_t most = peak.Added();
+        qputenv("PATH", path);
+        QVERIFY(answered);
+        QVERIFY2(QFile::exists(QString::fromStdString(ran)), "the panel's check did not run the testparm on PATH");
+        QVERIFY2(most < printed / 8,
+                 qPrintable(QStringLiteral("the check took at most %1 bytes; testparm printed %2").arg(most).arg(printed)));
     }
 
     // The window's save has Samba's check read the new file where the save writes it, beside the

@@ -44,6 +44,19 @@ TEST(DocumentMemory, ParsedDocumentHoldsAboutTheFile) {
     }
 }
 
+// The index of a file of a million lines takes a few words for each: a line's entry is the view of its
+// bytes and a short hash of its key (16 bytes; a whole string_view and hash took 24).
+TEST(DocumentMemory, EachLineTakesLessThanThreeWordsOfIndex) {
+    std::string bytes = "[share]\n";
+    constexpr size_t Lines = 100000;
+    for (size_t i = 0; i < Lines; ++i) bytes += i % 10 == 0 ? "# a remark\n" : "k" + std::to_string(i % 10) + "=v\n";
+    const size_t before = HeapInUse();
+    const ProfileDocument document = ProfileDocument::Parse(std::move(bytes));  // the bytes are taken, not copied
+    const size_t index = HeapInUse() - before;
+    EXPECT_LT(index, 20 * Lines) << "the index of " << Lines << " lines takes " << index << " bytes";
+    EXPECT_EQ(document.FindValue("share", "k9"), "v");
+}
+
 TEST(DocumentMemory, WrittenLinesAloneTakeTextsOfTheirOwn) {
     std::string bytes = Shares(2000, "\n");
     const size_t size = bytes.size();

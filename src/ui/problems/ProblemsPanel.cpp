@@ -36,9 +36,7 @@ ProblemsPanel::ProblemsPanel(vellicor::Document& Doc, QWidget* parent)
     setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable | QDockWidget::DockWidgetClosable);
     checker_ = [](const std::string& bytes, const std::string& target, std::stop_token stop) {
         vellicor::TestparmCheckOptions options;
-        options.Runner = [stop](const std::vector<std::string>& argv, std::chrono::milliseconds limit) {
-            return vellicor::RunProgramUnlessStopped(argv, limit, stop);
-        };
+        options.Stop = stop;
         return vellicor::CheckWithTestparm(bytes, target, options);
     };
     scanner_ = [](const std::string& bytes, const vellicor::ParameterCatalogue& catalogue) {
