@@ -161,17 +161,20 @@ std::string SectionSambaReads(const Document& Doc, const SambaViewFile& View, co
 }
 
 void LoadAsSambaReads(Document& Doc, const SambaViewFile& View, const std::string& Section) {
+    const ProfileOperationScope loading;
     if (View.Path() != Doc.WorkFile()) LoadDocumentModel(Doc.Settings(), View.Path());
     if (!IsGlobalSection(Section)) LoadService(Doc.Settings(), View.Path(), Section);
 }
 
 std::vector<ShownValue> TableValues(const DocumentSettings& Settings, const std::string& WorkFile,
                                     const std::string& Section) {
+    const ProfileOperationScope reading;  // one look at the file on disk for all of the section's values
     FileRead read(WorkFile);
     return TableValuesOf(Settings, read, Section);
 }
 
 std::vector<ShownValue> OtherKeys(const std::string& WorkFile, const std::string& Section) {
+    const ProfileOperationScope reading;
     FileRead read(WorkFile);
     const ProfileFile& profile = read.profile;
     std::vector<std::string> keys;
@@ -196,6 +199,7 @@ ShownValueReader::~ShownValueReader() = default;
 
 std::optional<ShownValue> ShownValueReader::ValueOf(const DocumentSettings& Settings, const std::string& Section,
                                                     const std::string& Key) {
+    const ProfileOperationScope reading;
     const ProfileFile& profile = state_->profile;
     KeySpellings& spellings = state_->spellings;
     const std::string& WorkFile = profile.FileName();
