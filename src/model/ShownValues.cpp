@@ -56,7 +56,8 @@ bool InTable(const std::string& key) { return RowOfKey(key).has_value(); }
 // What one read of the file looks at for each value: its lines, its keys' spellings and what Samba
 // makes of them, each worked out once for the values of the read.
 struct FileRead {
-    explicit FileRead(const std::string& workFile) : profile(workFile), spellings(profile), effects(workFile, InstalledParameters()) {}
+    explicit FileRead(const std::string& workFile)
+        : profile(workFile), spellings(profile), effects(workFile, InstalledParameters()) {}
     const ProfileFile profile;
     KeySpellings spellings;
     ValuesSambaUses effects;
