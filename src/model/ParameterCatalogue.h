@@ -49,9 +49,23 @@ public:
     std::vector<const SambaParameter*> GroupOf(const SambaParameter& parameter) const;
 
 private:
+    // Names are kept in their normal form and found in any spelling without making its normal form:
+    // a value shown looks up several names, and a file shown looks up thousands.
+    struct KeyHasher {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const;
+    };
+    struct KeyEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
+    template <typename Value> using ByKey = std::unordered_map<std::string, Value, KeyHasher, KeyEqual>;
+
     std::string version_;
     std::vector<SambaParameter> parameters_;
-    std::unordered_map<std::string, std::size_t> byKey_;
+    ByKey<std::size_t> byKey_;
+    // The synonyms of each name, by the name they stand for, in the catalogue's order.
+    ByKey<std::vector<std::size_t>> synonymsOf_;
 };
 
 // The catalogue of the installed Samba for this process (empty until a front end installs one).

@@ -278,10 +278,9 @@ RowGroup GroupOf(std::size_t row) {
 }
 
 std::optional<std::size_t> RowOfKey(std::string_view key) {
-    const std::string wanted = NormalKey(key);
     std::optional<std::size_t> found;
     for (std::size_t row = 0; row < ParmCount; ++row) {
-        if (NormalKey(ParmTable[row].Name) != wanted) continue;
+        if (!SameKey(ParmTable[row].Name, key)) continue;
         if (ParmTable[row].Name == key) return row;
         if (!found) found = row;
     }

@@ -51,11 +51,10 @@ bool SameLine(const std::optional<AppliedLine>& a, const std::optional<AppliedLi
 
 // Where one of Samba's rules after loading sets the global section's value (the role's values, a
 // list edited by "+x"), the share starts from what the rule gives.
-void InheritRuleOfGlobal(const ProfileFile& profile, const RowGroup& group, InheritedValues& inherited) {
+void InheritRuleOfGlobal(ValuesSambaUses& effects, const RowGroup& group, InheritedValues& inherited) {
     const SambaParameter* known = SambaParameterOf(ParmTable[group.First]);
     if (!known) return;
-    const ParameterCatalogue& catalogue = InstalledParameters();
-    const auto rule = ValueByLoadRule(profile.FileName(), GlobalSectionName, catalogue, catalogue.PrimaryOf(*known));
+    const auto rule = effects.ByLoadRule(GlobalSectionName, *known);
     if (!rule || !rule->Meaning) return;
     const std::string text = known->Inverse ? NegatedMeaning(*rule->Meaning) : *rule->Meaning;
     if (AssignFromText(ParmTable[group.First], inherited.Values, text))
@@ -83,6 +82,7 @@ InheritedValues InheritedBy(const ProfileFile& Profile, const std::string& Secti
     InheritedValues inherited;
     const bool isGlobal = IsGlobalSection(Section);
     inherited.Values = isGlobal ? ServerServiceDefaults() : Defaults;
+    ValuesSambaUses effects(Profile.FileName(), InstalledParameters());
     for (std::size_t row = FirstLocalRow; row < ParmCount;) {
         const RowGroup group = GroupOf(row);
         auto& meaning = inherited.Meaning[group.First - FirstLocalRow];
@@ -101,7 +101,7 @@ InheritedValues InheritedBy(const ProfileFile& Profile, const std::string& Secti
                            TargetField(ParmTable[group.First], &values));
             }
         }
-        if (!isGlobal) InheritRuleOfGlobal(Profile, group, inherited);
+        if (!isGlobal) InheritRuleOfGlobal(effects, group, inherited);
         row = group.End;
     }
     return inherited;

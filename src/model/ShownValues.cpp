@@ -53,9 +53,19 @@ private:
 
 bool InTable(const std::string& key) { return RowOfKey(key).has_value(); }
 
-std::optional<ShownValue> CatalogueValue(const std::string& workFile, const ProfileFile& profile, KeySpellings& spellings,
-                                         const std::string& section, const ParameterCatalogue& catalogue,
+// What one read of the file looks at for each value: its lines, its keys' spellings and what Samba
+// makes of them, each worked out once for the values of the read.
+struct FileRead {
+    explicit FileRead(const std::string& workFile)
+        : profile(workFile), spellings(profile), effects(workFile, InstalledParameters()) {}
+    const ProfileFile profile;
+    KeySpellings spellings;
+    ValuesSambaUses effects;
+};
+
+std::optional<ShownValue> CatalogueValue(FileRead& read, const std::string& section, const ParameterCatalogue& catalogue,
                                          const SambaParameter& parameter) {
+    const ProfileFile& profile = read.profile;
     const auto group = catalogue.GroupOf(parameter);
     std::vector<std::string> names;
     for (const SambaParameter* name : group) names.push_back(name->Name);
@@ -73,7 +83,7 @@ std::optional<ShownValue> CatalogueValue(const std::string& workFile, const Prof
         if (!text) return;
         meaning = MeaningOf(catalogue, name, *text);
         if (!meaning) return;
-        spelt = spellings.Of(seenFromShare ? GlobalName : where, name.Name);
+        spelt = read.spellings.Of(seenFromShare ? GlobalName : where, name.Name);
         // A share's value from the global lines, or a global parameter asked of a share, is the global one.
         from = seenFromShare || (!IsGlobalSection(section) && where == GlobalName) ? "global" : "section";
     };
@@ -81,32 +91,18 @@ std::optional<ShownValue> CatalogueValue(const std::string& workFile, const Prof
     if (shareAsks) take(profile.LastGlobalKeySeenBy(section, names), true);
     // The value itself is Samba's, with what it sets after loading a section; the lines above say
     // only where it comes from.
-    if (const auto used = ValueSambaUses(workFile, where, catalogue, primary).Meaning) meaning = used;
+    if (const auto used = read.effects.Of(where, primary).Meaning) meaning = used;
     if (!meaning && primary.Default) meaning = MeaningOf(catalogue, primary, *primary.Default);
     if (!meaning) meaning = "";
-    if (const auto rule = ValueByLoadRule(profile.FileName(), where, catalogue, primary); rule && rule->Meaning)
+    if (const auto rule = read.effects.ByLoadRule(where, primary); rule && rule->Meaning)
         meaning = rule->Meaning;
     if (parameter.Inverse && &primary != &parameter) meaning = NegatedMeaning(*meaning);
     return ShownValue{parameter.Name, spelt, PrintedText(parameter, *meaning), from};
 }
 
-} // namespace
-
-std::string SectionSambaReads(const Document& Doc, const SambaViewFile& View, const std::string& Section) {
-    if (IsGlobalSection(Section)) return GlobalName;
-    if (auto spelt = View.SectionAsSpelt(Section)) return *spelt;
-    throw Error("section " + QuotedText(Section) + " does not exist in " + Doc.SourceFile());
-}
-
-void LoadAsSambaReads(Document& Doc, const SambaViewFile& View, const std::string& Section) {
-    if (View.Path() != Doc.WorkFile()) LoadDocumentModel(Doc.Settings(), View.Path());
-    if (!IsGlobalSection(Section)) LoadService(Doc.Settings(), View.Path(), Section);
-}
-
-std::vector<ShownValue> TableValues(const DocumentSettings& Settings, const std::string& WorkFile,
-                                    const std::string& Section) {
-    const ProfileFile profile(WorkFile);
-    KeySpellings spellings(profile);
+std::vector<ShownValue> TableValuesOf(const DocumentSettings& Settings, FileRead& read, const std::string& Section) {
+    const ProfileFile& profile = read.profile;
+    KeySpellings& spellings = read.spellings;
     const bool global = IsGlobalSection(Section);
     const InheritedValues inherited = InheritedBy(profile, Section, Settings.DefaultService);
     const ParameterCatalogue& catalogue = InstalledParameters();
@@ -119,8 +115,7 @@ std::vector<ShownValue> TableValues(const DocumentSettings& Settings, const std:
         std::optional<std::string> meaning;
         // A value one of Samba's rules after loading decides is shown as Samba has it.
         if (const SambaParameter* known = SambaParameterOf(entry)) {
-            const ParameterCatalogue& catalogue = InstalledParameters();
-            const auto rule = ValueByLoadRule(WorkFile, where, catalogue, catalogue.PrimaryOf(*known));
+            const auto rule = read.effects.ByLoadRule(where, *known);
             if (rule && rule->Meaning) {
                 const std::string value = known->Inverse ? NegatedMeaning(*rule->Meaning) : *rule->Meaning;
                 shown.Value = PrintedText(*known, value);
@@ -145,7 +140,7 @@ std::vector<ShownValue> TableValues(const DocumentSettings& Settings, const std:
         if (!IsTextRow(entry) && meaning && meaning != ServerMeaning(entry, shown.Value)) shown.Value = *meaning;
         // Where the installed Samba knows the key, the value is its own, in the form testparm prints.
         if (const SambaParameter* known = catalogue.Find(entry.Name))
-            shown.Value = CatalogueValue(WorkFile, profile, spellings, Section, catalogue, *known)->Value;
+            shown.Value = CatalogueValue(read, Section, catalogue, *known)->Value;
         values.push_back(std::move(shown));
     };
     if (global) {
@@ -158,9 +153,31 @@ std::vector<ShownValue> TableValues(const DocumentSettings& Settings, const std:
     return values;
 }
 
+} // namespace
+
+std::string SectionSambaReads(const Document& Doc, const SambaViewFile& View, const std::string& Section) {
+    if (IsGlobalSection(Section)) return GlobalName;
+    if (auto spelt = View.SectionAsSpelt(Section)) return *spelt;
+    throw Error("section " + QuotedText(Section) + " does not exist in " + Doc.SourceFile());
+}
+
+void LoadAsSambaReads(Document& Doc, const SambaViewFile& View, const std::string& Section) {
+    const ProfileOperationScope loading;
+    if (View.Path() != Doc.WorkFile()) LoadDocumentModel(Doc.Settings(), View.Path());
+    if (!IsGlobalSection(Section)) LoadService(Doc.Settings(), View.Path(), Section);
+}
+
+std::vector<ShownValue> TableValues(const DocumentSettings& Settings, const std::string& WorkFile,
+                                    const std::string& Section) {
+    const ProfileOperationScope reading;  // one look at the file on disk for all of the section's values
+    FileRead read(WorkFile);
+    return TableValuesOf(Settings, read, Section);
+}
+
 std::vector<ShownValue> OtherKeys(const std::string& WorkFile, const std::string& Section) {
-    const ProfileFile profile(WorkFile);
-    KeySpellings spellings(profile);
+    const ProfileOperationScope reading;
+    FileRead read(WorkFile);
+    const ProfileFile& profile = read.profile;
     std::vector<std::string> keys;
     profile.ReadSection(Section, keys);
     std::vector<ShownValue> values;
@@ -168,16 +185,14 @@ std::vector<ShownValue> OtherKeys(const std::string& WorkFile, const std::string
         if (!InTable(key) && SambaKeepsKey(WorkFile, Section, key)) {
             const SambaParameter* known = InstalledParameters().Find(key);
             std::string value = profile.ReadValue(Section, key).value_or("");
-            if (known) value = CatalogueValue(WorkFile, profile, spellings, Section, InstalledParameters(), *known)->Value;
+            if (known) value = CatalogueValue(read, Section, InstalledParameters(), *known)->Value;
             values.push_back({known ? known->Name : key, key, value, "section"});
         }
     return values;
 }
 
-struct ShownValueReader::State {
-    explicit State(const std::string& workFile) : profile(workFile), spellings(profile) {}
-    const ProfileFile profile;
-    KeySpellings spellings;
+struct ShownValueReader::State : FileRead {
+    using FileRead::FileRead;
 };
 
 ShownValueReader::ShownValueReader(const std::string& WorkFile) : state_(std::make_unique<State>(WorkFile)) {}
@@ -185,15 +200,16 @@ ShownValueReader::~ShownValueReader() = default;
 
 std::optional<ShownValue> ShownValueReader::ValueOf(const DocumentSettings& Settings, const std::string& Section,
                                                     const std::string& Key) {
+    const ProfileOperationScope reading;
     const ProfileFile& profile = state_->profile;
     KeySpellings& spellings = state_->spellings;
     const std::string& WorkFile = profile.FileName();
     const ParameterCatalogue& catalogue = InstalledParameters();
     if (const SambaParameter* parameter = catalogue.Find(Key))
-        return CatalogueValue(WorkFile, profile, spellings, Section, catalogue, *parameter);
+        return CatalogueValue(*state_, Section, catalogue, *parameter);
     if (const auto found = RowOfKey(Key)) {
         const std::size_t row = *found, primary = GroupOf(row).First;
-        for (ShownValue& shown : TableValues(Settings, WorkFile, IsGlobalSection(Section) || row < FirstLocalRow ? GlobalName : Section))
+        for (ShownValue& shown : TableValuesOf(Settings, *state_, IsGlobalSection(Section) || row < FirstLocalRow ? GlobalName : Section))
             if (shown.Name == ParmTable[primary].Name) {
                 if (ParmTable[row].ParmType != ParmTable[primary].ParmType) shown.Value = NegatedMeaning(shown.Value);
                 shown.Name = ParmTable[row].Name;

@@ -23,7 +23,7 @@ namespace {
 
 bool IsNamed(const std::string& section, const char* name) { return NormalSection(section) == NormalSection(name); }
 
-bool Is(const SambaParameter& primary, const char* name) { return NormalKey(primary.Name) == NormalKey(name); }
+bool Is(const SambaParameter& primary, const char* name) { return SameKey(primary.Name, name); }
 
 std::string LineText(const std::string& key, const std::string& text) { return QuotedText(key + " = " + text); }
 
@@ -39,13 +39,30 @@ ValueInEffect FromLine(const ParameterCatalogue& catalogue, const std::vector<co
     return effect;
 }
 
+// What the global section decides for the values of every section (the role of an active directory
+// domain controller, the settings held in the registry, whether the file has a share), worked out when
+// first asked and kept while the file is read: each value shown depends on them.
+class GlobalFacts {
+public:
+    GlobalFacts(const ProfileFile& profile, const ParameterCatalogue& catalogue) : profile_(profile), catalogue_(catalogue) {}
+
+    bool ActiveDirectoryDc();
+    bool RegistryBackend();
+    bool HasShare();
+
+private:
+    const ProfileFile& profile_;
+    const ParameterCatalogue& catalogue_;
+    std::optional<bool> activeDirectoryDc_, registryBackend_, hasShare_;
+};
+
+// The defaults the server role changes, where nothing in the file sets the value.
+std::optional<ValueInEffect> RoleDefault(const SambaParameter& primary, GlobalFacts& facts);
+
 // The section's own value, else what it inherits (a share: the global lines above its header), else the
 // default. Unsure is set when an include or copy after the line that counts may set the value again.
-std::optional<ValueInEffect> RoleDefault(const ProfileFile& profile, const ParameterCatalogue& catalogue,
-                                         const SambaParameter& primary);
-
 ValueInEffect AsTheFileSays(const ProfileFile& profile, const std::string& section, const ParameterCatalogue& catalogue,
-                            const SambaParameter& primary) {
+                            const SambaParameter& primary, GlobalFacts& facts) {
     const auto group = catalogue.GroupOf(primary);
     std::vector<std::string> names;
     for (const SambaParameter* name : group) names.push_back(name->Name);
@@ -79,35 +96,42 @@ ValueInEffect AsTheFileSays(const ProfileFile& profile, const std::string& secti
     ValueInEffect effect;
     if (primary.Default) effect.Meaning = MeaningOf(catalogue, primary, *primary.Default);
     effect.Why = "its default";
-    if (auto role = RoleDefault(profile, catalogue, primary)) effect = *role;
+    if (auto role = RoleDefault(primary, facts)) effect = *role;
     effect.Unsure = unsure;
     return effect;
 }
 
 ValueInEffect ValueIn(const ProfileFile& profile, const std::string& section, const ParameterCatalogue& catalogue,
-                      const SambaParameter& primary);
+                      const SambaParameter& primary, GlobalFacts& facts);
 
 // Whether the flag of that name comes out as "no" in the section, as Samba reads it.
-bool IsOff(const ProfileFile& profile, const std::string& section, const ParameterCatalogue& catalogue, const char* name) {
+bool IsOff(const ProfileFile& profile, const std::string& section, const ParameterCatalogue& catalogue, const char* name,
+           GlobalFacts& facts) {
     const SambaParameter* parameter = catalogue.Find(name);
-    return parameter && ValueIn(profile, section, catalogue, catalogue.PrimaryOf(*parameter)).Meaning == "no";
+    return parameter && ValueIn(profile, section, catalogue, catalogue.PrimaryOf(*parameter), facts).Meaning == "no";
 }
 
-bool IsOn(const ProfileFile& profile, const std::string& section, const ParameterCatalogue& catalogue, const char* name) {
+bool IsOn(const ProfileFile& profile, const std::string& section, const ParameterCatalogue& catalogue, const char* name,
+          GlobalFacts& facts) {
     const SambaParameter* parameter = catalogue.Find(name);
-    return parameter && ValueIn(profile, section, catalogue, catalogue.PrimaryOf(*parameter)).Meaning == "yes";
+    return parameter && ValueIn(profile, section, catalogue, catalogue.PrimaryOf(*parameter), facts).Meaning == "yes";
 }
 
-bool IsRegistryBackend(const ProfileFile& profile, const ParameterCatalogue& catalogue) {
-    const SambaParameter* backend = catalogue.Find("config backend");
-    return backend && AsTheFileSays(profile, "global", catalogue, catalogue.PrimaryOf(*backend)).Meaning == "registry";
+bool GlobalFacts::RegistryBackend() {
+    if (!registryBackend_) {
+        const SambaParameter* backend = catalogue_.Find("config backend");
+        registryBackend_ =
+            backend && AsTheFileSays(profile_, "global", catalogue_, catalogue_.PrimaryOf(*backend), *this).Meaning == "registry";
+    }
+    return *registryBackend_;
 }
 
-bool HasNoPath(const ProfileFile& profile, const std::string& section, const ParameterCatalogue& catalogue) {
+bool HasNoPath(const ProfileFile& profile, const std::string& section, const ParameterCatalogue& catalogue,
+               GlobalFacts& facts) {
     for (const char* name : {"path", "msdfs proxy"}) {
         const SambaParameter* parameter = catalogue.Find(name);
         if (!parameter) return false;
-        const auto meaning = AsTheFileSays(profile, section, catalogue, catalogue.PrimaryOf(*parameter)).Meaning;
+        const auto meaning = AsTheFileSays(profile, section, catalogue, catalogue.PrimaryOf(*parameter), facts).Meaning;
         if (!meaning || !meaning->empty()) return false;
     }
     return true;
@@ -115,29 +139,35 @@ bool HasNoPath(const ProfileFile& profile, const std::string& section, const Par
 
 const std::string ActiveDirectoryDc = "as Samba sets it so for an active directory domain controller";
 
-bool IsActiveDirectoryDc(const ProfileFile& profile, const ParameterCatalogue& catalogue) {
+bool IsActiveDirectoryDc(const ProfileFile& profile, const ParameterCatalogue& catalogue, GlobalFacts& facts) {
     const SambaParameter* role = catalogue.Find("server role");
     if (!role) return false;
-    const auto meaning = AsTheFileSays(profile, "global", catalogue, catalogue.PrimaryOf(*role)).Meaning;
+    const auto meaning = AsTheFileSays(profile, "global", catalogue, catalogue.PrimaryOf(*role), facts).Meaning;
     if (meaning != "activedirectorydomaincontroller" && meaning != "domaincontroller" && meaning != "dc") return false;
     // A domain's security makes the server a member of it, whatever role the file names.
     const SambaParameter* security = catalogue.Find("security");
     if (!security) return true;
-    const auto by = AsTheFileSays(profile, "global", catalogue, catalogue.PrimaryOf(*security)).Meaning;
+    const auto by = AsTheFileSays(profile, "global", catalogue, catalogue.PrimaryOf(*security), facts).Meaning;
     return by != "domain" && by != "ads";
 }
 
-// Whether the file has a share: Samba sets what the role forces on shares when it meets the first.
-bool HasShare(const ProfileFile& profile) {
-    std::vector<std::string> sections;
-    profile.ReadSections(sections);
-    return std::any_of(sections.begin(), sections.end(), [](const std::string& name) { return !IsGlobalName(name); });
+bool GlobalFacts::ActiveDirectoryDc() {
+    if (!activeDirectoryDc_) activeDirectoryDc_ = IsActiveDirectoryDc(profile_, catalogue_, *this);
+    return *activeDirectoryDc_;
 }
 
-// The defaults the server role changes, where nothing in the file sets the value.
-std::optional<ValueInEffect> RoleDefault(const ProfileFile& profile, const ParameterCatalogue& catalogue,
-                                         const SambaParameter& primary) {
-    if (Is(primary, "vfs objects") && IsActiveDirectoryDc(profile, catalogue))
+// Whether the file has a share: Samba sets what the role forces on shares when it meets the first.
+bool GlobalFacts::HasShare() {
+    if (!hasShare_) {
+        std::vector<std::string> sections;
+        profile_.ReadSections(sections);
+        hasShare_ = std::any_of(sections.begin(), sections.end(), [](const std::string& name) { return !IsGlobalName(name); });
+    }
+    return *hasShare_;
+}
+
+std::optional<ValueInEffect> RoleDefault(const SambaParameter& primary, GlobalFacts& facts) {
+    if (Is(primary, "vfs objects") && facts.ActiveDirectoryDc())
         return ValueInEffect{"dfs_samba4 acl_xattr", "its default for an active directory domain controller", "", true};
     return std::nullopt;
 }
@@ -234,22 +264,23 @@ void AdjustedAfterLoad(const ParameterCatalogue& catalogue, const SambaParameter
 
 // What Samba sets after it has read a share, whatever the file says.
 std::optional<ValueInEffect> ForcedAfterLoad(const ProfileFile& profile, const std::string& section,
-                                             const ParameterCatalogue& catalogue, const SambaParameter& primary) {
-    if (IsActiveDirectoryDc(profile, catalogue)) {
+                                             const ParameterCatalogue& catalogue, const SambaParameter& primary,
+                                             GlobalFacts& facts) {
+    if (facts.ActiveDirectoryDc()) {
         if (IsGlobalName(section) && Is(primary, "passdb backend")) return ValueInEffect{"samba_dsdb", ActiveDirectoryDc, "", true};
         // The DOS attributes are stored, not mapped: in [global] whatever it says, in a share unless it says.
         const bool stored = Is(primary, "store dos attributes");
         const bool mapped = Is(primary, "map archive") || Is(primary, "map hidden") || Is(primary, "map system") ||
                             Is(primary, "map readonly");
-        if ((stored || mapped) && HasShare(profile) &&
+        if ((stored || mapped) && facts.HasShare() &&
             (IsGlobalName(section) || profile.LastKeyOf(section, NamesWith(catalogue, primary, nullptr)) < 0))
             return ValueInEffect{stored ? "yes" : "no", ActiveDirectoryDc, "", true};
     }
     if (IsGlobalName(section)) {
         // The client's older authentications stand only on the ones below them.
-        if (Is(primary, "client lanman auth") && IsOn(profile, section, catalogue, "client NTLMv2 auth"))
+        if (Is(primary, "client lanman auth") && IsOn(profile, section, catalogue, "client NTLMv2 auth", facts))
             return ValueInEffect{"no", "as Samba turns it off while \"client NTLMv2 auth\" is yes", "", true};
-        if (Is(primary, "client plaintext auth") && IsOff(profile, section, catalogue, "client lanman auth"))
+        if (Is(primary, "client plaintext auth") && IsOff(profile, section, catalogue, "client lanman auth", facts))
             return ValueInEffect{"no", "as Samba turns it off while \"client lanman auth\" is in effect no", "", true};
         return std::nullopt;
     }
@@ -257,26 +288,34 @@ std::optional<ValueInEffect> ForcedAfterLoad(const ProfileFile& profile, const s
         return ValueInEffect{"yes", "as Samba makes [printers] printable whatever the file says", "", true};
     if (IsNamed(section, "printers") && Is(primary, "browseable"))
         return ValueInEffect{"no", "as Samba hides [printers] from the browse list whatever the file says", "", true};
-    if (Is(primary, "available") && !IsNamed(section, "homes") && HasNoPath(profile, section, catalogue))
+    if (Is(primary, "available") && !IsNamed(section, "homes") && HasNoPath(profile, section, catalogue, facts))
         return ValueInEffect{"no", "as Samba makes a share without a path unavailable", "", true};
     return std::nullopt;
 }
 
 ValueInEffect ValueIn(const ProfileFile& profile, const std::string& section, const ParameterCatalogue& catalogue,
-                      const SambaParameter& primary) {
-    if (auto forced = ForcedAfterLoad(profile, section, catalogue, primary)) return *forced;
+                      const SambaParameter& primary, GlobalFacts& facts) {
+    if (auto forced = ForcedAfterLoad(profile, section, catalogue, primary, facts)) return *forced;
     ValueInEffect effect;
     if (auto printing = SetByPrintingStyle(profile, section, catalogue, primary))
         effect = *printing;
     else if (auto list = EditedList(profile, section, catalogue, primary))
         effect = *list;
     else
-        effect = AsTheFileSays(profile, section, catalogue, primary);
+        effect = AsTheFileSays(profile, section, catalogue, primary, facts);
     AdjustedAfterLoad(catalogue, primary, effect);
     // With its configuration in the registry, Samba reads the file's other lines no more.
-    if (effect.Unsure.empty() && !Is(primary, "config backend") && IsRegistryBackend(profile, catalogue))
+    if (effect.Unsure.empty() && !Is(primary, "config backend") && facts.RegistryBackend())
         effect.Unsure = "\"config backend = registry\" makes Samba take its settings from the registry";
     return effect;
+}
+
+ValueInEffect UsedIn(const ProfileFile& profile, const std::string& section, const ParameterCatalogue& catalogue,
+                     const SambaParameter& parameter, GlobalFacts& facts) {
+    const SambaParameter& primary = catalogue.PrimaryOf(parameter);
+    if (primary.Global && !IsGlobalName(section))
+        return {std::nullopt, "as it is a global parameter, which Samba ignores in a share (set it in [global])", ""};
+    return ValueIn(profile, section, catalogue, primary, facts);
 }
 
 } // namespace
@@ -284,7 +323,7 @@ ValueInEffect ValueIn(const ProfileFile& profile, const std::string& section, co
 bool SambaKeepsKey(const std::string& FileName, const std::string& Section, const std::string& Key) {
     if (IsGlobalName(Section) || Key.find(':') == std::string::npos) return true;
     for (const std::string& key : ProfileFile(FileName).KeysUnderLastHeader(Section))
-        if (NormalKey(key) == NormalKey(Key)) return true;
+        if (SameKey(key, Key)) return true;
     return false;
 }
 
@@ -297,11 +336,42 @@ std::optional<ValueInEffect> ValueByLoadRule(const std::string& FileName, const 
 
 ValueInEffect ValueSambaUses(const std::string& FileName, const std::string& Section, const ParameterCatalogue& Catalogue,
                              const SambaParameter& Parameter) {
-    const SambaParameter& primary = Catalogue.PrimaryOf(Parameter);
-    if (primary.Global && !IsGlobalName(Section))
-        return {std::nullopt, "as it is a global parameter, which Samba ignores in a share (set it in [global])", ""};
     const ProfileFile profile(FileName);
-    return ValueIn(profile, Section, Catalogue, primary);
+    GlobalFacts facts(profile, Catalogue);
+    return UsedIn(profile, Section, Catalogue, Parameter, facts);
+}
+
+struct ValuesSambaUses::State {
+    State(const std::string& fileName, const ParameterCatalogue& catalogue)
+        : profile(fileName), catalogue(catalogue), facts(profile, catalogue) {}
+    const ProfileFile profile;
+    const ParameterCatalogue& catalogue;
+    GlobalFacts facts;
+    // The value last asked, of a section and a primary: a value shown asks for its own more than once.
+    const SambaParameter* lastPrimary = nullptr;
+    std::string lastSection;
+    ValueInEffect last;
+};
+
+ValuesSambaUses::ValuesSambaUses(const std::string& FileName, const ParameterCatalogue& Catalogue)
+    : state_(std::make_unique<State>(FileName, Catalogue)) {}
+ValuesSambaUses::~ValuesSambaUses() = default;
+
+ValueInEffect ValuesSambaUses::Of(const std::string& Section, const SambaParameter& Parameter) {
+    State& state = *state_;
+    const SambaParameter* primary = &state.catalogue.PrimaryOf(Parameter);
+    if (primary != state.lastPrimary || Section != state.lastSection) {
+        state.last = UsedIn(state.profile, Section, state.catalogue, *primary, state.facts);
+        state.lastPrimary = primary;
+        state.lastSection = Section;
+    }
+    return state.last;
+}
+
+std::optional<ValueInEffect> ValuesSambaUses::ByLoadRule(const std::string& Section, const SambaParameter& Parameter) {
+    ValueInEffect effect = Of(Section, Parameter);
+    if (!effect.ByLoadRule) return std::nullopt;
+    return effect;
 }
 
 namespace {

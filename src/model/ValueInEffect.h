@@ -5,6 +5,7 @@
 // inheritance of the global lines above its header, and the rules Samba applies after loading a
 // section ([printers] is printable and not browseable, a share without a path is unavailable, and the
 // rules of ValueByLoadRule).
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,24 @@ struct ValueInEffect {
 
 ValueInEffect ValueSambaUses(const std::string& FileName, const std::string& Section, const ParameterCatalogue& Catalogue,
                              const SambaParameter& Parameter);
+
+// ValueSambaUses and ValueByLoadRule for many values of one file while it stays as it is: what its global
+// section decides for the values of every section (the role of an active directory domain controller,
+// the settings held in the registry) is worked out once, not once a value.
+class ValuesSambaUses {
+public:
+    ValuesSambaUses(const std::string& FileName, const ParameterCatalogue& Catalogue);
+    ~ValuesSambaUses();
+    ValuesSambaUses(const ValuesSambaUses&) = delete;
+    ValuesSambaUses& operator=(const ValuesSambaUses&) = delete;
+
+    ValueInEffect Of(const std::string& Section, const SambaParameter& Parameter);
+    std::optional<ValueInEffect> ByLoadRule(const std::string& Section, const SambaParameter& Parameter);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // ValueSambaUses with the file's includes and copies applied as Samba applies them (SambaViewFile):
 // only an include whose file depends on the client leaves the value Unsure.

@@ -76,6 +76,8 @@ std::string NormalSection(std::string_view name);
 std::string NormalKey(std::string_view key);
 // A hash of NormalKey(key), made without it: every spelling of a key has the same.
 uint32_t KeyHash(std::string_view key);
+// Whether NormalKey(a) == NormalKey(b), found without making either.
+bool SameKey(std::string_view a, std::string_view b);
 
 class ProfileDocument {
 public:

@@ -327,6 +327,17 @@ uint32_t KeyHash(std::string_view key) {
     return hash;
 }
 
+bool SameKey(std::string_view a, std::string_view b) {
+    auto folded = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    std::size_t i = 0, j = 0;
+    for (;;) {
+        while (i < a.size() && IsBlank(a[i])) ++i;
+        while (j < b.size() && IsBlank(b[j])) ++j;
+        if (i == a.size() || j == b.size()) return i == a.size() && j == b.size();
+        if (folded(a[i++]) != folded(b[j++])) return false;
+    }
+}
+
 std::string WhyNotReadable(const std::string& key, const std::string& value) {
     const std::string trimmedKey(Trim(key));
     const std::string whose = "the value of \"" + trimmedKey + "\"";

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Error.h"
 #include "TestparmOutput.h"
@@ -226,6 +227,48 @@ TEST(ValueInEffectTest, AShareGivenAgainKeepsTheParametricOptionsOfItsLastPart) 
         SCOPED_TRACE(c.what);
         TempFolder folder;
         EXPECT_EQ(SambaKeepsKey(folder.Write("smb.conf", c.text), c.section, c.key), c.kept);
+    }
+}
+
+// One reader of many values of a file gives each as ValueSambaUses gives it alone, whatever it was asked
+// before: what the global section decides is the file's, and a value it keeps is that of its own section.
+TEST(ValueInEffectTest, ManyValuesOfOneFileReadAsEachAlone) {
+    const ParameterCatalogue& catalogue = Samba417();
+    const std::string shares = "[s]\n   path = /p\n   map archive = yes\n[printers]\n   path = /q\n[homes]\n   comment = h\n";
+    const struct {
+        const char* what;
+        std::string text;
+    } files[] = {
+        {"a domain controller", "[global]\n   server role = dc\n   client NTLMv2 auth = no\n" + shares},
+        {"a domain controller made a member by its security",
+         "[global]\n   server role = dc\n   security = ads\n   realm = a.b\n" + shares},
+        {"settings in the registry", "[global]\n   config backend = registry\n   workgroup = W\n" + shares},
+        {"a standalone server", "[global]\n   server role = standalone server\n   store dos attributes = no\n" + shares},
+        {"a domain controller without a share", "[global]\n   server role = dc\n   map archive = yes\n"},
+    };
+    const char* sections[] = {"global", "s", "printers", "homes"};
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.what);
+        TempFolder folder;
+        const std::string path = folder.Write("smb.conf", file.text);
+        ValuesSambaUses reader(path, catalogue);
+        std::vector<std::string> differences;
+        auto differ = [&](const SambaParameter& parameter, const char* section, const std::string& what) {
+            if (differences.size() < 5) differences.push_back(parameter.Name + " in [" + section + "]: " + what);
+        };
+        // Each parameter in every section in turn: a value kept of the section before is not this one's.
+        for (const SambaParameter& parameter : catalogue.All())
+            for (const char* section : sections) {
+                const ValueInEffect alone = ValueSambaUses(path, section, catalogue, parameter);
+                const ValueInEffect read = reader.Of(section, parameter);
+                if (read.Meaning != alone.Meaning)
+                    differ(parameter, section, read.Meaning.value_or("(none)") + " for " + alone.Meaning.value_or("(none)"));
+                if (read.Why != alone.Why || read.Unsure != alone.Unsure || read.ByLoadRule != alone.ByLoadRule)
+                    differ(parameter, section, "\"" + read.Why + "\" for \"" + alone.Why + "\"");
+                if (reader.ByLoadRule(section, parameter).has_value() != alone.ByLoadRule)
+                    differ(parameter, section, "a load rule where there is none, or none where there is one");
+            }
+        EXPECT_TRUE(differences.empty()) << ::testing::PrintToString(differences);
     }
 }
 
