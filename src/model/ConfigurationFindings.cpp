@@ -12,6 +12,7 @@
 #include "ParameterValues.h"
 #include "ProfileFile.h"
 #include "ProfileSyntax.h"
+#include "RegistryNotice.h"
 #include "SambaView.h"
 
 namespace vellicor {
@@ -84,7 +85,6 @@ bool EachLineCounts(const std::string& normKey) { return normKey == "include" ||
 
 // The value Samba takes for its registry, as an include's file or the configuration's backend: it
 // compares without regard to case.
-bool IsRegistryWord(std::string_view value) { return Lower(value) == "registry"; }
 
 std::string ShareList(const std::vector<std::string>& shares) {
     std::string list;
@@ -190,11 +190,11 @@ private:
         }
         if (line.normName == "include") {
             IncludeAfter(seen);
-            if (IsRegistryWord(line.value)) RegistryIncluded(seen, inGlobal);
+            if (NamesRegistry(line.value)) RegistryIncluded(seen, inGlobal);
             else IncludedFile(seen);
         }
         if (inGlobal && parameter && NormalKey(catalogue_.PrimaryOf(*parameter).Name) == "configbackend" &&
-            IsRegistryWord(line.value))
+            NamesRegistry(line.value))
             RegistryBackend(seen);
         if (EachLineCounts(line.normName)) return;
         auto& keys = keys_[sectionKey_];
@@ -414,7 +414,7 @@ int RegistryBackendLine(std::string_view Bytes) {
     ForEachLogicalLine(Bytes, [&](LogicalLine&& line) {
         if (line.kind == LineKind::Header) inGlobal = IsGlobalName(line.name);
         else if (!found && inGlobal && line.kind == LineKind::Key && line.normName == "configbackend" &&
-                 IsRegistryWord(line.value))
+                 NamesRegistry(line.value))
             found = number;
         number += static_cast<int>(line.lines.size());
     });
@@ -427,7 +427,7 @@ int RegistryIncludeLine(std::string_view Bytes) {
     ForEachLogicalLine(Bytes, [&](LogicalLine&& line) {
         if (line.kind == LineKind::Header) inGlobal = IsGlobalName(line.name);
         else if (!found && inGlobal && line.kind == LineKind::Key && line.normName == "include" &&
-                 IsRegistryWord(line.value))
+                 NamesRegistry(line.value))
             found = number;
         number += static_cast<int>(line.lines.size());
     });

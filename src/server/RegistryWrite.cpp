@@ -9,6 +9,7 @@
 #include "FileIo.h"
 #include "ProfileDocument.h"
 #include "ProfileSyntax.h"
+#include "RegistryNotice.h"
 #include "RegistryStore.h"
 #include "ScratchFiles.h"
 #include "TestparmCheck.h"
@@ -58,7 +59,7 @@ std::string CombinedView(const std::string& Configuration, const std::string& Li
     ScanLogicalLines(bytes, [&](const LineReading& line) {
         if (line.kind == LineKind::Header) inGlobal = IsGlobalName(line.name);
         const bool registry = inGlobal && line.kind == LineKind::Key && NormalKey(line.name) == "include" &&
-                              NormalKey(FoldedBlanks(line.rawValue)) == "registry";
+                              NamesRegistry(FoldedBlanks(line.rawValue));
         if (registry && !included) {
             combined += globals;
             included = true;
