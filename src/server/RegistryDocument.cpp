@@ -37,19 +37,13 @@ RegistryWriteResult RegistryDocument::Write(const RegistryWriteOptions& Options)
 }
 
 RegistryWriteResult RegistryDocument::WriteListing(const std::string& after, const RegistryWriteOptions& Options) {
-    RegistryWriteResult result =
-        WriteRegistry(configuration_, Options, [&](const std::string&, const std::string& withGlobals) {
-            if (withGlobals != opened_)
-                throw Error("Samba's registry of " + configuration_ +
-                            " (or the global lines of the file it inherits) changed since it was read; nothing was "
-                            "written: open the share again to edit it as it is now");
-            return after;
-        });
-    if (result.Outcome == RegistryWriteOutcome::Written) {
-        listing_ = NetConf(configuration_, Options.Net).List();
-        opened_ = FileGlobals(configuration_) + listing_;
-    }
-    return result;
+    return WriteRegistry(configuration_, Options, [&](const std::string&, const std::string& withGlobals) {
+        if (withGlobals != opened_)
+            throw Error("Samba's registry of " + configuration_ +
+                        " (or the global lines of the file it inherits) changed since it was read; nothing was "
+                        "written: open the share again to edit it as it is now");
+        return after;
+    });
 }
 
 } // namespace vellicor

@@ -28,7 +28,8 @@ public:
     const std::string& Listing() const { return listing_; }
 
     // The edits of Doc() made in the registry. Refuses, changing nothing, when the registry or the
-    // file's global lines changed since the open: the edits were made on what was read then.
+    // file's global lines changed since the open: the edits were made on what was read then. One write
+    // per document: after it, the registry holds what the document does, and a later edit opens anew.
     RegistryWriteResult Write(const RegistryWriteOptions& Options);
     // The same for After, a text made from Opened() in place of Doc()'s.
     RegistryWriteResult WriteListing(const std::string& After, const RegistryWriteOptions& Options);

@@ -145,12 +145,6 @@ TEST_F(AsAdminTest, APlainUsersRegistryChangeRunsNetThroughTheElevation) {
     EXPECT_EQ(root.GetParm("regshare", "path"), std::optional<std::string>("/srv/regshare"));
 }
 
-} // namespace
-} // namespace vellicor::integration
-
-namespace vellicor::integration {
-namespace {
-
 // The reading commands on a registry of root's: without --as-admin the plain user's net is refused and
 // the message says what to give; with it, net runs through the elevation and the share is read.
 TEST_F(AsAdminTest, APlainUserReadsARootOnlyRegistryWithAsAdminOnly) {
@@ -159,7 +153,7 @@ TEST_F(AsAdminTest, APlainUserReadsARootOnlyRegistryWithAsAdminOnly) {
     const std::string registry = "registry:" + conf;
     struct Case {
         std::vector<std::string> command;
-        const char* reads;  // on standard output, with --as-admin
+        const char* reads;  // on standard output, with --as-admin (check prints nothing of a sound file)
     };
     const Case cases[] = {
         {{"list", registry}, "regshare\t/srv/regshare"},
@@ -180,6 +174,7 @@ TEST_F(AsAdminTest, APlainUserReadsARootOnlyRegistryWithAsAdminOnly) {
         elevated.insert(elevated.begin() + 1, "--as-admin");
         const Result admin = AsUser(elevated);
         EXPECT_EQ(admin.status, 0) << admin.err;
+        EXPECT_EQ(admin.err.find("only the administrator may open it"), std::string::npos) << admin.err;
         EXPECT_NE(admin.out.find(c.reads), std::string::npos) << admin.out << admin.err;
     }
     // A file of the user's own takes no --as-admin to be read: only the registry does.
