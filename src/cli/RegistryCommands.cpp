@@ -250,12 +250,7 @@ void MoveToRegistry(const std::string& File, const std::string& Share, const Wri
     try {
         DeleteSection(File, moved.Name, file);
     } catch (const std::exception& error) {
-        try {
-            NetConf(File, NetOptions(Write)).DelShare(moved.Name);
-        } catch (const NetConfError& undo) {
-            throw Error(std::string(error.what()) + "; [" + moved.Name + "] is in both now: " + undo.what());
-        }
-        throw Error(std::string(error.what()) + "; [" + moved.Name + "] was taken out of the registry again");
+        throw Error(error.what() + TakeBackMovedShare(NetConf(File, NetOptions(Write)), moved.Name));
     }
     if (Write.Reload) {
         const ReloadResult reload = ReloadSamba(File);

@@ -123,4 +123,13 @@ RegistryWriteResult WriteRegistry(
     return result;
 }
 
+std::string TakeBackMovedShare(const NetConf& Net, const std::string& Share) {
+    try {
+        Net.DelShare(Share);
+    } catch (const NetConfError& undo) {
+        return "; [" + Share + "] is in both now: " + undo.what();
+    }
+    return "; [" + Share + "] was taken out of the registry again";
+}
+
 } // namespace vellicor

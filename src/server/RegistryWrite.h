@@ -60,4 +60,9 @@ RegistryWriteResult WriteRegistry(
     const std::string& Configuration, const RegistryWriteOptions& Options,
     const std::function<std::string(const std::string& Listing, const std::string& WithFileGlobals)>& Change);
 
+// After a share went into the registry and taking it out of the file failed: takes it out of the
+// registry again through Net. Returns what to add to the failure's message: that the share was taken out
+// again, or that it is now in both, and why. Never throws.
+std::string TakeBackMovedShare(const NetConf& Net, const std::string& Share);
+
 } // namespace vellicor

@@ -188,12 +188,12 @@ void ServicesPage::MoveToRegistry() {
         history_.Record(tr("Move of [%1] to the registry").arg(Shown(name)),
                         [&] { events_.DeleteService(document_.SectionAsSpelt(name)); });
     } catch (const std::exception& error) {
-        try {
-            NetConf(configuration, registryRights_->For(configuration)).DelShare(share.Name);
-        } catch (const NetConfError& undo) {
-            throw Error(std::string(error.what()) + "; [" + share.Name + "] is in both now: " + undo.what());
-        }
-        throw Error(std::string(error.what()) + "; [" + share.Name + "] was taken out of the registry again");
+        const std::string failed = error.what();
+        throw Error(failed + registryRights_->Run<std::string>(
+                                 this, tr("Taking [%1] out of the registry again...").arg(Shown(name)), configuration,
+                                 [&share, configuration](const NetConfOptions& net) {
+                                     return TakeBackMovedShare(NetConf(configuration, net), share.Name);
+                                 }));
     }
 }
 
