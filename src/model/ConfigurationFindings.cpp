@@ -408,31 +408,26 @@ std::vector<Finding> FindingsOf(std::string_view Bytes, const ParameterCatalogue
     return scan.Finish(Bytes);
 }
 
-int RegistryBackendLine(std::string_view Bytes) {
+namespace {
+
+// The line of the first [global] Key (its normal name) that names the registry; 0 when none does.
+int FirstGlobalLineNamingRegistry(std::string_view Bytes, std::string_view Key) {
     int number = 1, found = 0;
     bool inGlobal = true;
     ForEachLogicalLine(Bytes, [&](LogicalLine&& line) {
         if (line.kind == LineKind::Header) inGlobal = IsGlobalName(line.name);
-        else if (!found && inGlobal && line.kind == LineKind::Key && line.normName == "configbackend" &&
-                 NamesRegistry(line.value))
+        else if (!found && inGlobal && line.kind == LineKind::Key && line.normName == Key && NamesRegistry(line.value))
             found = number;
         number += static_cast<int>(line.lines.size());
     });
     return found;
 }
 
-int RegistryIncludeLine(std::string_view Bytes) {
-    int number = 1, found = 0;
-    bool inGlobal = true;
-    ForEachLogicalLine(Bytes, [&](LogicalLine&& line) {
-        if (line.kind == LineKind::Header) inGlobal = IsGlobalName(line.name);
-        else if (!found && inGlobal && line.kind == LineKind::Key && line.normName == "include" &&
-                 NamesRegistry(line.value))
-            found = number;
-        number += static_cast<int>(line.lines.size());
-    });
-    return found;
-}
+} // namespace
+
+int RegistryBackendLine(std::string_view Bytes) { return FirstGlobalLineNamingRegistry(Bytes, "configbackend"); }
+
+int RegistryIncludeLine(std::string_view Bytes) { return FirstGlobalLineNamingRegistry(Bytes, "include"); }
 
 std::vector<Finding> MergedWithTestparm(std::vector<Finding> Own, const ConfigurationCheck& Check,
                                         std::string_view Bytes) {

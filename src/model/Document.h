@@ -140,9 +140,9 @@ public:
     std::string PathOf(const std::string& Section) const;
     // The section's "comment" as the server reads it; empty when it has none.
     std::string CommentOf(const std::string& Section) const;
-    // The section's value of Key as the server reads it (the key's last line); none when it is not set.
     // The lines under Section's header, as the file has them (comments and blank lines too).
     std::vector<std::string> SectionLines(const std::string& Section) const;
+    // The section's value of Key as the server reads it (the key's last line); none when it is not set.
     std::optional<std::string> ValueOf(const std::string& Section, const std::string& Key) const;
     // Sections() with each one's path and comment, in one read of the working copy: what a list of
     // every section needs, without a look-up of the file per section. The sections only included

@@ -1,4 +1,5 @@
-// The one save path of the document: check, lock, re-check, backup, copy out.
+// The document's save, in two ways with the same steps (check, lock, re-check, backup, copy out):
+// the new file written beside the target and checked there (CheckInPlace), or checked from memory.
 #include <cerrno>
 #include <fcntl.h>
 #include <future>
@@ -215,7 +216,7 @@ SaveResult Document::WriteOutChecked(const std::string& Target, const SaveOption
     }
     const int error = replacement.Commit(
         [&] { return LastLook(Options, target, disk); });
-    if (ChangedAtLastLook(error, target, result)) return result;
+    ChangedAtLastLook(error, target, result);
     return result;
 }
 
