@@ -63,7 +63,8 @@ const std::vector<std::string>& AccessReader::ParameterNames() {
 }
 
 AccessReader::AccessReader(const std::string& File, const ParameterCatalogue& Catalogue)
-    : file_(File), catalogue_(Catalogue), view_(std::make_unique<SambaViewFile>(File, Catalogue)) {
+    : file_(File), catalogue_(Catalogue), view_(std::make_unique<SambaViewFile>(File, Catalogue)),
+      values_(std::make_unique<ValuesSambaUses>(view_->Path(), Catalogue)) {
     const std::string bytes = ReadSourceBytes(File);
     std::string section = GlobalKey;
     int line = 1;
@@ -129,7 +130,7 @@ AccessValue AccessReader::ValueOf(const std::string& Section, const std::string&
         global = primary.Global;
         keys.clear();
         for (const SambaParameter* name : catalogue_.GroupOf(primary)) keys.push_back(NormalKey(name->Name));
-        const ValueInEffect effect = ValueSambaUses(view_->Path(), global ? GlobalKey : Section, catalogue_, primary);
+        const ValueInEffect effect = values_->Of(global ? GlobalKey : Section, primary);
         value.Value = effect.Meaning.value_or(fallback ? fallback->Value : "");
         if (effect.ByLoadRule || view_->Reading().Expanded) value.Why = effect.Why;
         value.Text = primary.Default.value_or(value.Value);

@@ -12,6 +12,7 @@
 namespace vellicor {
 
 class SambaViewFile;
+class ValuesSambaUses;
 
 struct AccessValue {
     std::string Name;   // the parameter, as Samba spells it
@@ -71,6 +72,7 @@ private:
     std::string file_;
     const ParameterCatalogue& catalogue_;
     std::unique_ptr<SambaViewFile> view_;
+    std::unique_ptr<ValuesSambaUses> values_;  // of view_'s file: its global facts read once, not once a value
     std::vector<KeyLine> lines_;
     std::map<std::string, std::size_t> firstHeader_;  // normalised section -> position of its first header
 };
