@@ -5,13 +5,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <initializer_list>
 #include <string_view>
 
 #include "AccessShareSecurity.h"
 #include "AccessUserMap.h"
+#include "DocumentFiles.h"
+#include "Error.h"
+#include "IoError.h"
 #include "ProfileDocument.h"
 
 namespace vellicor {
@@ -155,12 +156,15 @@ std::string MappedName(Explanation& explain, const ShareAccessSettings& share, A
 } // namespace
 
 std::optional<std::string> AccessSystem::FileText(const std::string& Path, std::string& Why) {
-    std::ifstream in(Path, std::ios::binary);
-    if (!in) {
-        Why = std::strerror(errno);
+    // As the document reads a file: a named pipe or a folder is refused, not waited on.
+    try {
+        std::optional<std::string> text = ReadFileBytes(Path);
+        if (!text) Why = IoErrorText(ENOENT);
+        return text;
+    } catch (const Error& error) {
+        Why = error.what();
         return std::nullopt;
     }
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 const std::map<std::string, std::vector<ShareAce>>* AccessSystem::KeptDescriptors(const std::string& StateDirectory,
