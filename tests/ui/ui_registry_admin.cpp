@@ -90,6 +90,7 @@ struct RootsRegistryWindow {
             ready = true;
         } catch (const vellicor::NetConfError& other) {
             why = other.what();
+            refusedOtherwise = true;  // a refusal the window would not tell apart: a fault, not the machine
         }
         if (!ready) return;
         const mode_t mask = ::umask(022);  // the file, readable by nobody
@@ -115,6 +116,7 @@ struct RootsRegistryWindow {
     vellicor::NetConf root{registry.Configuration()};
     std::string fileText, why;
     bool ready = false;
+    bool refusedOtherwise = false;  // nobody's net refused for another reason than rights
     Fixture f;
 };
 
@@ -146,6 +148,7 @@ private slots:
     // the elevation without another question.
     void TheBarOffersTheAdministratorPath() {
         RootsRegistryWindow w;
+        if (w.refusedOtherwise) QFAIL(qPrintable(QString::fromStdString("nobody's net was refused, but not for rights: " + w.why)));
         if (!w.Ready()) QSKIP(qPrintable(QString::fromStdString("no registry only root may open: " + w.why)));
         Fixture& f = w.f;
         QTRY_VERIFY_WITH_TIMEOUT(w.BarText().contains(QStringLiteral("only the administrator may open it")), 10000);
@@ -185,6 +188,7 @@ private slots:
     // reads and writes the registry through the elevation, with the one question.
     void ACommandTheRegistryRefusesAsksOnce() {
         RootsRegistryWindow w;
+        if (w.refusedOtherwise) QFAIL(qPrintable(QString::fromStdString("nobody's net was refused, but not for rights: " + w.why)));
         if (!w.Ready()) QSKIP(qPrintable(QString::fromStdString("no registry only root may open: " + w.why)));
         Fixture& f = w.f;
         const std::string listing = w.Root().List();
