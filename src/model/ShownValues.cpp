@@ -94,8 +94,6 @@ std::optional<ShownValue> CatalogueValue(FileRead& read, const std::string& sect
     if (const auto used = read.effects.Of(where, primary).Meaning) meaning = used;
     if (!meaning && primary.Default) meaning = MeaningOf(catalogue, primary, *primary.Default);
     if (!meaning) meaning = "";
-    if (const auto rule = read.effects.ByLoadRule(where, primary); rule && rule->Meaning)
-        meaning = rule->Meaning;
     if (parameter.Inverse && &primary != &parameter) meaning = NegatedMeaning(*meaning);
     return ShownValue{parameter.Name, spelt, PrintedText(parameter, *meaning), from};
 }
