@@ -41,6 +41,10 @@ ShareAccessSettings HomeShareOf(const ShareAccessSettings& Homes, const std::str
     return refused;
 }
 
+std::string HomesSessionName(const ShareAccessSettings& Homes, const std::string& User, AccessSystem& System) {
+    return User == GuestUser ? User : MapSessionName(Homes, User, System).Name;
+}
+
 std::optional<ShareAccessSettings> ReachedShare(const AccessReader& Reader, const std::string& Name, const std::string& User,
                                                 AccessSystem& System) {
     std::string spelt, homes;
@@ -48,7 +52,7 @@ std::optional<ShareAccessSettings> ReachedShare(const AccessReader& Reader, cons
     const bool guest = User == GuestUser;
     const ShareAccessSettings homesSettings = hasHomes ? Reader.Settings(homes) : ShareAccessSettings{};
     // The session's name: the given one after the username map.
-    const std::string session = guest || !hasHomes ? User : MapSessionName(homesSettings, User, System).Name;
+    const std::string session = hasHomes ? HomesSessionName(homesSettings, User, System) : User;
     // "homes", and the session's own name, reach the home share smbd made for the session at logon: a
     // share of the user's name where there is one.
     if (hasHomes && (IsHomesName(Name) || (!guest && SameName(Name, session)))) {

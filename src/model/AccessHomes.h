@@ -19,6 +19,9 @@ std::optional<ShareAccessSettings> ReachedShare(const AccessReader& Reader, cons
 // [homes] as the home share User reaches by connecting to "homes": named after the user, its folder
 // the user's home folder unless [homes] gives a path; a refusal where the user has no home.
 ShareAccessSettings HomeShareOf(const ShareAccessSettings& Homes, const std::string& User, AccessSystem& System);
+// The name User's session has under the settings of [homes] (Homes): the given one after the username
+// map; a guest keeps its name.
+std::string HomesSessionName(const ShareAccessSettings& Homes, const std::string& User, AccessSystem& System);
 
 // Whether the file's share of that name is the [homes] section.
 bool IsHomesName(const std::string& Share);

@@ -1,12 +1,14 @@
 // The Access page of the section editor and the "Who can use what" window, on a machine the test
 // describes: alice is in staff, bob is not; both are Samba's users; only staff may write the folders.
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -202,6 +204,25 @@ private slots:
             share = std::find_if(steps.begin(), steps.end(), [](const Step& s) { return s.step == "share"; });
             QVERIFY(share != steps.end());
             QCOMPARE(share->verdict, QStringLiteral("refused"));
+        });
+    }
+
+    // The session's name is the username map's: bob, mapped to alice, gets alice's home share.
+    void theHomesPageMapsTheNameFirst() {
+        QTemporaryDir folder;
+        const QString map = folder.filePath(QStringLiteral("users.map"));
+        QFile file(map);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("alice = bob\n") > 0);
+        file.close();
+        Fixture f;
+        f.Open("[global]\n   username map = " + map.toStdString() + "\n[homes]\n   read only = no\n   valid users = %S\n");
+        Modify(f, "homes", [&](SectionEditorDialog* editor) {
+            auto* page = ui_test::Control<AccessPage>(editor, "accessPage");
+            ExplainFor(page, QStringLiteral("bob"));  // bob alone has no home folder
+            const std::vector<Step> steps = StepsOf(page);
+            const auto share = std::find_if(steps.begin(), steps.end(), [](const Step& s) { return s.step == "share"; });
+            QVERIFY(share != steps.end());
+            QCOMPARE(share->verdict, QStringLiteral("allowed"));
         });
     }
 

@@ -140,8 +140,10 @@ void AccessPage::Explain() {
     explainJob_.Start<AccessAnswer>(
         [settings, user, from, source = source_](std::stop_token) {
             const auto system = CurrentAccessSystemMaker()(source, true);
-            // [homes] answers for the user's own home share, which smbd makes from it.
-            return ExplainAccess(IsHomesName(settings.Share) ? HomeShareOf(settings, user, *system) : settings,
+            // [homes] answers for the home share smbd makes from it for the user's session (after the map).
+            return ExplainAccess(IsHomesName(settings.Share)
+                                     ? HomeShareOf(settings, HomesSessionName(settings, user, *system), *system)
+                                     : settings,
                                  {user, ClientOf(from.empty() ? "127.0.0.1" : from)}, *system);
         },
         [this](JobAnswer<AccessAnswer> answer) {
