@@ -175,13 +175,10 @@ void Document::SetDisk(std::optional<std::string> Bytes) {
     if (!disk_->Finish()) disk_->KeepInMemory(std::move(*Bytes));
 }
 
-void Document::SetDiskToOutput(const ContentFingerprint& Print) {
+void Document::SetDiskToOutput(const ContentFingerprint& Print, std::unique_ptr<BytesAside> Aside) {
     diskPrint_ = Print;
-    disk_.reset();
-    if (!keepDisk_) return;
-    disk_ = std::make_unique<BytesAside>(WorkFolder());
-    WriteOutput([this](std::string_view piece) { disk_->Add(piece); });
-    if (!disk_->Finish()) disk_->KeepInMemory(OutputBytes());
+    disk_ = std::move(Aside);
+    if (disk_ && !disk_->Finish()) disk_->KeepInMemory(OutputBytes());
 }
 
 std::optional<std::string> Document::DiskAsOpened() const {

@@ -251,12 +251,15 @@ private:
     void LoadSettings(const std::string& Work, const std::string& Source);
     // The steps of Save; Written gets the bytes when the outcome is Saved.
     SaveResult WriteOut(const std::string& Target, const SaveOptions& Options, std::string& Written);
-    // The steps of Save with Options.CheckInPlace; Written gets the fingerprint of what was written.
-    SaveResult WriteOutChecked(const std::string& Target, const SaveOptions& Options, ContentFingerprint& Written);
+    // The steps of Save with Options.CheckInPlace; Written gets the fingerprint of what was written, and
+    // Aside, when given, the bytes themselves as they are written.
+    SaveResult WriteOutChecked(const std::string& Target, const SaveOptions& Options, ContentFingerprint& Written,
+                               BytesAside* Aside);
     // What the source held on disk when opened or last saved: Bytes (none: no file) as disk_ and its print.
     void SetDisk(std::optional<std::string> Bytes);
-    // After a save of OutputBytes() to the source, whose print is Print: those bytes as disk_.
-    void SetDiskToOutput(const ContentFingerprint& Print);
+    // After a save of OutputBytes() to the source, whose print is Print: those bytes, put aside in
+    // Aside as they were written (none: not kept), as disk_.
+    void SetDiskToOutput(const ContentFingerprint& Print, std::unique_ptr<BytesAside> Aside);
     // The source's bytes as opened: disk_, else those of Target when its fingerprint is still diskPrint_.
     std::optional<std::string> BytesAsOpened(const std::string& Target) const;
 

@@ -105,10 +105,13 @@ SaveResult Document::Save(const std::string& Target, const SaveOptions& Options)
     // Without a check, or with one that reads the file where it stands, the new file is written once.
     if ((Options.CheckInPlace || !Options.Check) && !Options.Replace && MayReplace(Target)) {
         ContentFingerprint written;
-        SaveResult result = WriteOutChecked(Target, Options, written);
+        // The bytes as saved are put aside as they are written, not made a second time after.
+        std::unique_ptr<BytesAside> aside =
+            keepDisk_ && Target == source_ ? std::make_unique<BytesAside>(WorkFolder()) : nullptr;
+        SaveResult result = WriteOutChecked(Target, Options, written, aside.get());
         if (result.Outcome == SaveOutcome::Saved && Target == source_) {
             modified_ = false;
-            SetDiskToOutput(written);
+            SetDiskToOutput(written, std::move(aside));
         }
         return result;
     }
@@ -122,7 +125,7 @@ SaveResult Document::Save(const std::string& Target, const SaveOptions& Options)
 }
 
 SaveResult Document::WriteOutChecked(const std::string& Target, const SaveOptions& Options,
-                                     ContentFingerprint& Written) {
+                                     ContentFingerprint& Written, BytesAside* Aside) {
     SaveResult result;
     std::unique_ptr<TargetLock> own;
     if (!Options.Held || !Options.Held->Covers(Target)) own = std::make_unique<TargetLock>(Target, Options.LockWait);
@@ -151,6 +154,7 @@ SaveResult Document::WriteOutChecked(const std::string& Target, const SaveOption
         WriteOutput([&](std::string_view piece) {
             print.Add(piece);
             writer.Write(piece);
+            if (Aside) Aside->Add(piece);
         });
         return 0;
     });
