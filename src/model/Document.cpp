@@ -128,6 +128,9 @@ void Document::New() {
     untitled_ = true;
 }
 
+Document::ReadPass::ReadPass() : scope_(std::make_unique<ProfileOperationScope>()) {}
+Document::ReadPass::~ReadPass() = default;
+
 void Document::Open(const std::string& Path) {
     // Writes still pending in the old copy are part of the document that may have to stay; on disk
     // its copy also keeps the new copy from taking its name. (A copy never written may share it:

@@ -22,6 +22,7 @@
 namespace vellicor {
 
 class ParameterRows;
+class ProfileOperationScope;
 struct ParameterRow;
 
 // What the services list shows of one section.
@@ -135,6 +136,18 @@ public:
     std::optional<std::string> IncludedFileOf(const std::string& Name) const;
     // Throws Error naming the included file when Name is a section only an included file holds.
     void RefuseIncludedSection(const std::string& Name) const;
+    // While one lives, reads of the document look at its file on disk once, not at every read: for a
+    // pass of many reads, such as every row of a list. A change by another program shows after it.
+    class ReadPass {
+    public:
+        ReadPass();
+        ~ReadPass();
+        ReadPass(const ReadPass&) = delete;
+        ReadPass& operator=(const ReadPass&) = delete;
+
+    private:
+        std::unique_ptr<ProfileOperationScope> scope_;
+    };
     // The folder a section shares, as the server reads it: its "path" or "directory" line, whichever
     // comes last; empty when it has neither.
     std::string PathOf(const std::string& Section) const;

@@ -452,6 +452,7 @@ void ServicesPage::FitDetailsColumns() {
     QHeaderView* header = serviceDetailsView->header();
     auto* captions = static_cast<CaptionDelegate*>(serviceDetailsView->itemDelegate());
     CaptionWidths& widths = captions->WidthsIn(serviceDetailsView->font());
+    const Document::ReadPass pass;  // the widest path and comment ask the document of every row
     for (int column = 0; column < ServiceListModel::ColumnCount; ++column) {
         int width = header->sectionSizeHint(column);
         if (const int widest = serviceRows->WidestRow(column, widths); widest >= 0) {
