@@ -38,13 +38,6 @@ constexpr const char* kElevation = VELLICOR_TEST_ELEVATION;
 constexpr const char* kElevation = "/usr/bin/pkexec";
 #endif
 
-int WriteText(const std::string& path, const std::string& text) {
-    return ReplaceFile(path, true, [&](ByteWriter& out) {
-        out.Write(text);
-        return out.Flush() ? 0 : out.ErrorNumber();
-    });
-}
-
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
     if (from.empty()) return text;
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -60,7 +53,7 @@ public:
         : shown_(File), configuration_(RegistryConfiguration(File)), net_(configuration_, Options) {
         listingFile_ = folder_.Path() + "/registry.conf";
         before_ = net_.List();
-        if (const int error = WriteText(listingFile_, before_))
+        if (const int error = ReplaceFileWith(listingFile_, before_))
             throw Error("cannot keep the registry's listing in " + listingFile_ + ": " + std::strerror(error));
     }
 
@@ -75,7 +68,7 @@ public:
     std::string CombinedFile(const std::string& Name, const std::string& Listing) const {
         // Listing: the registry's listing as text.
         const std::string path = folder_.Path() + "/" + Name;
-        if (const int error = WriteText(path, CombinedView(configuration_, Listing)))
+        if (const int error = ReplaceFileWith(path, CombinedView(configuration_, Listing)))
             throw Error("cannot write " + path + ": " + std::strerror(error));
         return path;
     }
@@ -131,7 +124,7 @@ void WriteRegistry(const std::string& File, const WriteOptions& Write, std::ostr
         result = vellicor::WriteRegistry(configuration, options, [&](const std::string&, const std::string& withGlobals) {
             const PrivateFolder folder;
             const std::string listingFile = folder.Path() + "/registry.conf";
-            if (const int error = WriteText(listingFile, withGlobals))
+            if (const int error = ReplaceFileWith(listingFile, withGlobals))
                 throw Error("cannot keep the registry's listing in " + listingFile + ": " + std::strerror(error));
             try {
                 command(listingFile, inner);
@@ -242,7 +235,7 @@ void MoveToRegistry(const std::string& File, const std::string& Share, const Wri
     const RegistryShare moved = ShareOfSection(ConfSession(File).Doc(), Share, File);
     const std::string registry = std::string(kPrefix) + File;
     WriteRegistry(registry, Write, Err, [&](const std::string& listing, const WriteOptions&) {
-        if (const int error = WriteText(listing, ListingWithShare(ReadSourceBytes(listing), moved, registry)))
+        if (const int error = ReplaceFileWith(listing, ListingWithShare(ReadSourceBytes(listing), moved, registry)))
             throw Error("cannot write " + listing + ": " + std::strerror(error));
     });
     WriteOptions file = Write;

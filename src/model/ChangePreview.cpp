@@ -13,11 +13,7 @@ std::string BytesAfterChange(const std::string& Bytes, const std::function<void(
     if (folder.ErrorNumber())
         throw Error("cannot create a temporary folder in " + TemporaryFolder() + ": " + std::strerror(folder.ErrorNumber()));
     const std::string file = folder.Path() + "/smb.conf";
-    const int error = ReplaceFile(file, true, [&](ByteWriter& out) {
-        out.Write(Bytes);
-        return out.Flush() ? 0 : out.ErrorNumber();
-    });
-    if (error) throw Error("cannot write " + file + ": " + std::strerror(error));
+    if (const int error = ReplaceFileWith(file, Bytes)) throw Error("cannot write " + file + ": " + std::strerror(error));
     Document copy;
     copy.Open(file);
     Change(copy);

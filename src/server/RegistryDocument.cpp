@@ -18,11 +18,7 @@ RegistryDocument::RegistryDocument(std::string Configuration, const NetConfOptio
     if (folder.ErrorNumber())
         throw Error("cannot create a temporary folder in " + TemporaryFolder() + ": " + std::strerror(folder.ErrorNumber()));
     const std::string file = folder.Path() + "/registry.conf";
-    const int error = ReplaceFile(file, true, [&](ByteWriter& out) {
-        out.Write(opened_);
-        return out.Flush() ? 0 : out.ErrorNumber();
-    });
-    if (error) throw Error("cannot keep the registry's listing in " + file + ": " + std::strerror(error));
+    if (const int error = ReplaceFileWith(file, opened_)) throw Error("cannot keep the registry's listing in " + file + ": " + std::strerror(error));
     doc_->Open(file);  // the document works on a copy of its own; the folder may go
 }
 

@@ -10,13 +10,6 @@ namespace {
 
 constexpr std::chrono::milliseconds kTestparmLimit{std::chrono::seconds(15)};
 
-int WriteText(const std::string& path, const std::string& text) {
-    return ReplaceFile(path, true, [&](ByteWriter& out) {
-        out.Write(text);
-        return out.Flush() ? 0 : out.ErrorNumber();
-    });
-}
-
 } // namespace
 
 std::optional<std::string> RegistryStateFolder(const std::string& Configuration, std::string& Why) {
@@ -38,12 +31,12 @@ std::string RegistryListingFile(const std::string& StateFolder) { return StateFo
 
 BackupResult KeepRegistryBackup(const std::string& StateFolder, const std::string& Listing) {
     const std::string file = RegistryListingFile(StateFolder);
-    if (const int error = WriteText(file, Listing)) return {{}, std::string(std::strerror(error))};
+    if (const int error = ReplaceFileWith(file, Listing)) return {{}, std::string(std::strerror(error))};
     return KeepBackup(file);
 }
 
 int KeepRegistryListing(const std::string& StateFolder, const std::string& Listing) {
-    return WriteText(RegistryListingFile(StateFolder), Listing);
+    return ReplaceFileWith(RegistryListingFile(StateFolder), Listing);
 }
 
 void ApplyRegistryChanges(const NetConf& Net, const std::vector<RegistryChange>& Changes,
@@ -58,7 +51,7 @@ void ApplyRegistryChanges(const NetConf& Net, const std::vector<RegistryChange>&
             case RegistryChange::Kind::AddShare: {
                 // One import makes the share with all its values, or nothing.
                 const std::string file = ScratchFolder + "/new-share.conf";
-                if (const int error = WriteText(file, change.Text))
+                if (const int error = ReplaceFileWith(file, change.Text))
                     throw NetConfError("cannot write " + file + ": " + std::strerror(error));
                 Net.Import(file, change.Share);
                 break;

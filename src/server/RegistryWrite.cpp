@@ -18,11 +18,7 @@ namespace vellicor {
 namespace {
 
 void WriteText(const std::string& path, const std::string& text) {
-    const int error = ReplaceFile(path, true, [&](ByteWriter& out) {
-        out.Write(text);
-        return out.Flush() ? 0 : out.ErrorNumber();
-    });
-    if (error) throw Error("cannot write " + path + ": " + std::strerror(error));
+    if (const int error = ReplaceFileWith(path, text)) throw Error("cannot write " + path + ": " + std::strerror(error));
 }
 
 // The check of the changed listing in the configuration as the server combines them, beside the

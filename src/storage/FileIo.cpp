@@ -87,4 +87,11 @@ int ReplaceFile(const std::string& path, bool ownerOnly, const std::function<int
     return file ? ReplaceFileAt(*file, ownerOnly, produce, beforeRename) : error;
 }
 
+int ReplaceFileWith(const std::string& path, std::string_view Bytes) {
+    return ReplaceFile(path, true, [&](ByteWriter& out) {
+        out.Write(Bytes);
+        return out.Flush() ? 0 : out.ErrorNumber();
+    });
+}
+
 } // namespace vellicor

@@ -72,5 +72,7 @@ std::string TemporaryFolder();
 // Returns 0 or the error number of the first failure; the old file is then untouched.
 int ReplaceFile(const std::string& path, bool ownerOnly, const std::function<int(ByteWriter&)>& produce,
                 const std::function<int()>& beforeRename = {});
+// ReplaceFile with Bytes for the whole of a private file (mode 0600 when new).
+int ReplaceFileWith(const std::string& path, std::string_view Bytes);
 
 } // namespace vellicor
